@@ -1,0 +1,45 @@
+# tavlex_library(<name> [DEPS ...])
+# Builds every .cpp/.h/.qrc of the calling folder into the static library tavlex_<name>.
+function(tavlex_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  set(target tavlex_${name})
+  if(NOT srcs)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp "// nothing here yet\n")
+    set(srcs ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp)
+  endif()
+  add_library(${target} STATIC ${srcs} ${ARG_UNPARSED_ARGUMENTS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_precompile_headers(${target} PRIVATE <QtCore/QtCore>)
+endfunction()
+
+# tavlex_tests(<name> [DEPS ...])
+# Builds every .cpp of the calling test folder into tavlex_tests_<name>; each
+# test case runs in its own process with private, temporary home folders
+# (tests/support/TestMain.cpp) and the offscreen platform.
+function(tavlex_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  if(NOT srcs)
+    return()
+  endif()
+  set(target tavlex_tests_${name})
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE tavlex_test_support ${ARG_DEPS})
+  target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
+  target_precompile_headers(${target} PRIVATE <QtCore/QtCore> <gtest/gtest.h>)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TAVLEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVLEX_BINARY_DIR=${PROJECT_BINARY_DIR}"
+      TIMEOUT 120)
+endfunction()

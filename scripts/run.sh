@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Tavlex (on the given bookmark
+# file, or on the default one).
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+tavlex_install_missing
+tavlex_build
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "Tavlex is built at $BUILD_DIR/tavlex, but there is no display to show it on (DISPLAY is not set)."
+  exit 0
+fi
+exec "$BUILD_DIR/tavlex" "$@"

@@ -1,0 +1,124 @@
+#include "platform/MessageSeam.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+class RealMessageSeam : public IMessageSeam {
+public:
+    int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type) override {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+        QMessageBox box(parent ? parent : QApplication::activeWindow());
+        box.setWindowTitle(caption.isEmpty() ? QStringLiteral("Tavlex") : caption);
+        box.setText(text);
+        switch (type & MB_ICONMASK) {
+        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+        default: break;
+        }
+        struct B { QMessageBox::StandardButton b; int id; };
+        std::vector<B> buttons;
+        switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        case MB_ABORTRETRYIGNORE: buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}; break;
+        case MB_YESNOCANCEL: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+        case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+        }
+        QMessageBox::StandardButtons all;
+        for (auto& b : buttons) all |= b.b;
+        box.setStandardButtons(all);
+        const size_t def = (type & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
+        box.setDefaultButton(buttons[def].b);
+        const int r = box.exec();
+        for (auto& b : buttons)
+            if (r == b.b) return b.id;
+        // Closed by Escape or the window's close button.
+        for (auto& b : buttons)
+            if (b.id == IDCANCEL || b.id == IDNO) return b.id;
+        return buttons.front().id;
+    }
+
+    QStringList ChooseFiles(QWidget* parent, const FileDialogRequest& r) override {
+        switch (r.kind) {
+        case FileDialogRequest::Open: {
+            QString f = QFileDialog::getOpenFileName(parent, r.caption, r.directory, r.filter);
+            return f.isEmpty() ? QStringList() : QStringList{f};
+        }
+        case FileDialogRequest::OpenMany:
+            return QFileDialog::getOpenFileNames(parent, r.caption, r.directory, r.filter);
+        case FileDialogRequest::Save: {
+            QFileDialog dlg(parent, r.caption, r.directory, r.filter);
+            dlg.setAcceptMode(QFileDialog::AcceptSave);
+            if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
+            if (dlg.exec() != QDialog::Accepted) return {};
+            return dlg.selectedFiles();
+        }
+        case FileDialogRequest::Folder: {
+            QString d = QFileDialog::getExistingDirectory(parent, r.caption, r.directory);
+            return d.isEmpty() ? QStringList() : QStringList{d};
+        }
+        }
+        return {};
+    }
+};
+
+RealMessageSeam g_real;
+std::atomic<IMessageSeam*> g_seam{nullptr};
+
+} // namespace
+
+IMessageSeam& MessageSeam() {
+    IMessageSeam* s = g_seam.load();
+    return s ? *s : g_real;
+}
+
+void SetMessageSeam(IMessageSeam* seam) { g_seam.store(seam); }
+
+int TxMessageBox(const QString& text, const QString& caption, unsigned type, QWidget* parent) {
+    return MessageSeam().MessageBox(parent, text, caption, type);
+}
+
+QString TxGetOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Open;
+    r.caption = caption;
+    r.directory = dir;
+    r.filter = filter;
+    const QStringList l = MessageSeam().ChooseFiles(parent, r);
+    return l.isEmpty() ? QString() : l.front();
+}
+
+QString TxGetSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                          const QString& defaultSuffix) {
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Save;
+    r.caption = caption;
+    r.directory = dir;
+    r.filter = filter;
+    r.defaultSuffix = defaultSuffix;
+    const QStringList l = MessageSeam().ChooseFiles(parent, r);
+    return l.isEmpty() ? QString() : l.front();
+}
+
+QString TxGetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Folder;
+    r.caption = caption;
+    r.directory = dir;
+    const QStringList l = MessageSeam().ChooseFiles(parent, r);
+    return l.isEmpty() ? QString() : l.front();
+}
+
+} // namespace platform

@@ -1,0 +1,59 @@
+#include "platform/PlatformRegistry.h"
+#include "platform/SettingsStore.h"
+#include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(PlatformRegistry, ValuesPersistAcrossInstancesAndMatchWithoutCase) {
+    const QString root = tavlex_test::MakeTempSubdir("reg");
+    {
+        PlatformRegistry reg(root);
+        ASSERT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\A", "Name", RegValue::fromString("x")));
+        ASSERT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\A", "Num", RegValue::fromDWord(7)));
+        ASSERT_TRUE(reg.setValue(Hive::LocalMachine, "Software\\A", "Bin", RegValue::fromBinary("\x01\x02")));
+        ASSERT_TRUE(reg.createKey(Hive::CurrentUser, "Software\\Mem", true));
+        ASSERT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\Mem", "V", RegValue::fromDWord(1)));
+    }
+    PlatformRegistry reg(root);
+    EXPECT_EQ(reg.value(Hive::CurrentUser, "software\\a", "NAME")->str, "x");
+    EXPECT_EQ(reg.value(Hive::CurrentUser, "Software\\A", "Num")->dword, 7u);
+    EXPECT_EQ(reg.value(Hive::LocalMachine, "Software\\A", "Bin")->bin, QByteArray("\x01\x02"));
+    EXPECT_FALSE(reg.value(Hive::LocalMachine, "Software\\A", "Name").has_value());
+    EXPECT_FALSE(reg.keyExists(Hive::CurrentUser, "Software\\Mem")) << "volatile keys are not written";
+    EXPECT_EQ(reg.valueNames(Hive::CurrentUser, "Software\\A"), (QStringList{"Name", "Num"}));
+}
+
+TEST(PlatformRegistry, DeleteKeyRefusesSubKeysDeleteTreeDoesNot) {
+    PlatformRegistry reg(tavlex_test::MakeTempSubdir("reg"));
+    reg.createKey(Hive::CurrentUser, "A\\B\\C");
+    EXPECT_FALSE(reg.deleteKey(Hive::CurrentUser, "A\\B"));
+    EXPECT_TRUE(reg.deleteKey(Hive::CurrentUser, "A\\B\\C"));
+    reg.createKey(Hive::CurrentUser, "A\\B\\D");
+    EXPECT_TRUE(reg.deleteTree(Hive::CurrentUser, "A"));
+    EXPECT_FALSE(reg.keyExists(Hive::CurrentUser, "A"));
+}
+
+TEST(SettingsStore, DefaultsAndTypedValues) {
+    PlatformRegistry reg(tavlex_test::MakeTempSubdir("reg"));
+    SettingsStore store(&reg);
+    EXPECT_EQ(store.GetProfileInt("SystemOption", "RecentFileNum", 10), 10);
+    store.WriteProfileInt("SystemOption", "RecentFileNum", 4);
+    EXPECT_EQ(store.GetProfileInt("systemoption", "recentfilenum", 10), 4);
+    EXPECT_EQ(store.GetProfileString("General", "X", "def"), "def");
+    store.WriteProfileString("General", "X", "v");
+    EXPECT_EQ(store.GetProfileString("General", "X"), "v");
+    EXPECT_TRUE(reg.keyExists(Hive::CurrentUser, "Software\\Pelorin Software\\Tavlex\\General"));
+}
+
+TEST(MessageSeam, FakeAnswersFromQueueThenDefault) {
+    tavlex_test::FakeMessageSeam seam;
+    seam.QueueAnswer(IDNO);
+    EXPECT_EQ(TxMessageBox("q?", "warning", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(TxMessageBox("q?", "warning", MB_YESNO), IDYES);
+    EXPECT_EQ(TxMessageBox("done"), IDOK);
+    ASSERT_EQ(seam.boxes.size(), 3u);
+    EXPECT_EQ(seam.boxes[0].caption, "warning");
+}

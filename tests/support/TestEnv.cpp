@@ -1,0 +1,41 @@
+#include "support/TestEnv.h"
+
+#include "platform/MessageSeam.h"
+#include "platform/PlatformRegistry.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tavlex_test {
+
+static QString g_root;
+
+TestEnv::TestEnv() : m_dir(QDir::tempPath() + "/tavlex-test-XXXXXX") {
+    g_root = m_dir.path();
+    const char* names[] = {"home", "config", "data", "cache", "runtime", "tmp"};
+    for (const char* n : names) QDir().mkpath(g_root + "/" + n);
+    QFile::setPermissions(g_root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", (g_root + "/home").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (g_root + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (g_root + "/data").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (g_root + "/cache").toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (g_root + "/runtime").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+TestEnv::~TestEnv() {
+    platform::SetMessageSeam(nullptr);
+}
+
+QString TestEnv::root() { return g_root; }
+QString TestEnv::tempDir() { return g_root + "/tmp"; }
+
+QString MakeTempSubdir(const QString& name) {
+    static int counter = 0;
+    const QString p = TestEnv::tempDir() + "/" + name + "-" + QString::number(++counter);
+    QDir().mkpath(p);
+    return p;
+}
+
+} // namespace tavlex_test

@@ -1,0 +1,22 @@
+#pragma once
+// Private, temporary home folders for one test process.
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace tavlex_test {
+
+class TestEnv {
+public:
+    TestEnv();
+    ~TestEnv();
+    static QString root();     // the temporary root of this process
+    static QString tempDir();  // a scratch folder under it
+private:
+    QTemporaryDir m_dir;
+};
+
+// A fresh sub-folder of the scratch folder for one test.
+QString MakeTempSubdir(const QString& name);
+
+} // namespace tavlex_test
