@@ -16,9 +16,11 @@ QEvent::Type CAddressComboBox::ComboEnterEvent() {
 }
 
 void CAddressComboBox::NotifyEnter(const QEvent* e) {
-    // The same key event can pass the line edit and then the combo box.
-    if (e == m_lastNotified) return;
+    // The same key press can pass the line edit and then the combo box.
+    const quint64 stamp = static_cast<const QInputEvent*>(e)->timestamp();
+    if (e == m_lastNotified && stamp == m_lastStamp) return;
     m_lastNotified = e;
+    m_lastStamp = stamp;
     QObject* target = m_notify ? m_notify.data() : parent();
     if (target) QCoreApplication::postEvent(target, new QEvent(ComboEnterEvent()));
 }

@@ -28,4 +28,5 @@ private:
 
     QPointer<QObject> m_notify;
     const QEvent* m_lastNotified = nullptr;
+    quint64 m_lastStamp = 0;
 };
