@@ -131,6 +131,16 @@ bool CListTipWnd::eventFilter(QObject* watched, QEvent* e) {
         }
         return false;
     }
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress: {
+        // Where the mouse grab is not granted, input reaches the widgets
+        // beneath directly: let it through and get out of the way.
+        if (watched == this || !watched->isWidgetType()) return false;
+        auto* me = static_cast<QMouseEvent*>(e);
+        const QPoint inTip = mapFromGlobal(me->globalPosition().toPoint());
+        if (e->type() == QEvent::MouseButtonPress || !m_tipArea.contains(inTip)) HideTip();
+        return false;
+    }
     case QEvent::ApplicationDeactivate:
         HideTip();
         return false;
