@@ -9,27 +9,29 @@ QByteArray CDBTemplate::Data() {
     return res.readAll();
 }
 
-bool CDBTemplate::Write(const QString& path, QString* error) {
+bool CDBTemplate::Write(const QString& path, QString* error) { return WriteFile(path, error) == Ok; }
+
+CDBTemplate::Result CDBTemplate::WriteFile(const QString& path, QString* error) {
     const QByteArray data = Data();
     if (data.isEmpty()) {
         if (error) *error = QStringLiteral("The built-in bookmark file template is missing.");
-        return false;
+        return NoTemplate;
     }
     // Written beside the target and renamed over it at the end, so a copy
     // that fails half way leaves nothing behind.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         if (error) *error = out.errorString();
-        return false;
+        return CannotCreate;
     }
     if (out.write(data) != data.size()) {
         if (error) *error = out.errorString();
         out.cancelWriting();
-        return false;
+        return WriteFailed;
     }
     if (!out.commit()) {
         if (error) *error = out.errorString();
-        return false;
+        return WriteFailed;
     }
-    return true;
+    return Ok;
 }

@@ -13,4 +13,9 @@ public:
     // partial file is left behind, a file that was there is unchanged, and
     // error (when given) says why.
     static bool Write(const QString& path, QString* error = nullptr);
+
+    enum Result { Ok, NoTemplate, CannotCreate, WriteFailed };
+    // As Write, telling a file that could not be created from a copy that
+    // failed part way.
+    static Result WriteFile(const QString& path, QString* error = nullptr);
 };
