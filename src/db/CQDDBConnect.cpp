@@ -130,8 +130,42 @@ bool CQDDBConnect::openFile(const QString& path, const QString& dbPassword) {
     return true;
 }
 
+sqlite3_stmt* CQDDBConnect::TakeCachedStatement(const QByteArray& sql, QStringList* names, QStringList* types) {
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) return nullptr;
+    sqlite3_stmt* st = it->statement;
+    *names = it->names;
+    *types = it->types;
+    m_statements.erase(it);
+    return st;
+}
+
+void CQDDBConnect::KeepStatement(const QByteArray& sql, sqlite3_stmt* statement, const QStringList& names,
+                                 const QStringList& types) {
+    if (!statement) return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (!m_db || m_statements.size() >= 32 || m_statements.contains(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    m_statements.insert(sql, KeptStatement{statement, names, types});
+}
+
+bool CQDDBConnect::IsSchemaChange(const QString& sql) {
+    const QString head = sql.trimmed().left(6).toLower();
+    return head.startsWith(QLatin1String("create")) || head.startsWith(QLatin1String("alter")) ||
+           head.startsWith(QLatin1String("drop"));
+}
+
+void CQDDBConnect::clearStatementCache() {
+    for (const KeptStatement& k : std::as_const(m_statements)) sqlite3_finalize(k.statement);
+    m_statements.clear();
+}
+
 bool CQDDBConnect::Close() {
     if (!m_db) return true;
+    clearStatementCache();
     const int rc = sqlite3_close(m_db);
     if (rc != SQLITE_OK) {
         SetLastError(QString::fromLatin1(kMsgClose), rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
@@ -146,6 +180,7 @@ bool CQDDBConnect::Close() {
 bool CQDDBConnect::Execute(const QString& sql) {
     if (!m_db) return false;
     char* err = nullptr;
+    clearStatementCache(); // the text may change the schema
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         SetLastError(QString::fromLatin1(kMsgExecute), rc, QString::fromUtf8(err ? err : sqlite3_errstr(rc)));

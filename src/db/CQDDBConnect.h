@@ -3,9 +3,13 @@
 // construction nothing throws: every operation reports failure by its result
 // and leaves a last-error text for diagnosis.
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class CQDDBConnect {
 public:
@@ -36,6 +40,16 @@ public:
     bool RollbackTrans();
 
     sqlite3* GetConnection() const { return m_db; }
+
+    // Prepared read statements kept for reuse between record-set opens. A kept
+    // statement is always reset, so it holds no lock; Close finalises them all.
+    // The column names and declared types travel with the statement.
+    sqlite3_stmt* TakeCachedStatement(const QByteArray& sql, QStringList* names, QStringList* types);
+    void KeepStatement(const QByteArray& sql, sqlite3_stmt* statement, const QStringList& names,
+                       const QStringList& types);
+    // After a change of the schema: kept statements may name old columns.
+    void ForgetStatements() { clearStatementCache(); }
+    static bool IsSchemaChange(const QString& sql);
     QString GetFilePath() const { return m_path; }
 
     // "%s: %d %s;\n" with an engine error code, "%s\n" without one.
@@ -48,7 +62,14 @@ public:
 private:
     bool openFile(const QString& path, const QString& dbPassword);
 
+    void clearStatementCache();
+
     sqlite3* m_db = nullptr;
+    struct KeptStatement {
+        sqlite3_stmt* statement;
+        QStringList names, types;
+    };
+    QHash<QByteArray, KeptStatement> m_statements;
     unsigned char m_inTrans = 0;
     QString m_lastError;
     QString m_path;

@@ -65,31 +65,39 @@ bool CQDDBRecordset::Open(const QString& sql) {
     }
     sqlite3* db = m_conn->GetConnection();
     const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, &tail);
-    if (rc != SQLITE_OK) {
-        SetLastError(msg, rc, QString::fromUtf8(sqlite3_errmsg(db)));
-        return false;
-    }
+    QStringList names, types;
+    sqlite3_stmt* st = m_conn->TakeCachedStatement(text, &names, &types);
     if (!st) {
-        SetLastError(msg + QStringLiteral(": empty statement"));
-        return false;
-    }
-    // One statement per call: anything after it would otherwise be dropped unseen.
-    for (const char* p = tail; p && *p; ++p) {
-        if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p))) {
-            sqlite3_finalize(st);
-            SetLastError(msg + QStringLiteral(": more than one statement"));
+        const char* tail = nullptr;
+        const int prc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        if (prc != SQLITE_OK) {
+            SetLastError(msg, prc, QString::fromUtf8(sqlite3_errmsg(db)));
             return false;
         }
+        if (!st) {
+            SetLastError(msg + QStringLiteral(": empty statement"));
+            return false;
+        }
+        // One statement per call: anything after it would otherwise be dropped unseen.
+        for (const char* p = tail; p && *p; ++p) {
+            if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p))) {
+                sqlite3_finalize(st);
+                SetLastError(msg + QStringLiteral(": more than one statement"));
+                return false;
+            }
+        }
     }
+    int rc = SQLITE_OK;
     const int cols = sqlite3_column_count(st);
-    QStringList names, types;
-    for (int c = 0; c < cols; ++c) {
+    // A kept statement's schema may have changed since; its column count tells.
+    if (names.size() != cols) {
+        names.clear();
+        types.clear();
+        for (int c = 0; c < cols; ++c) {
         names << QString::fromUtf8(sqlite3_column_name(st, c));
         const char* decl = sqlite3_column_decltype(st, c);
         types << QString::fromUtf8(decl ? decl : "").toUpper();
+        }
     }
     std::vector<std::vector<QVariant>> rows;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -119,7 +127,14 @@ bool CQDDBRecordset::Open(const QString& sql) {
         sqlite3_finalize(st);
         return false;
     }
-    sqlite3_finalize(st);
+    // Queries are kept for the next Open of the same text; changes are not
+    // (their texts carry their values and rarely repeat).
+    if (sqlite3_stmt_readonly(st)) {
+        m_conn->KeepStatement(text, st, names, types);
+    } else {
+        sqlite3_finalize(st);
+        if (CQDDBConnect::IsSchemaChange(sql)) m_conn->ForgetStatements();
+    }
     if (cols == 0) return true; // no result: the set stays closed
     m_names = names;
     m_declTypes = types;

@@ -50,6 +50,7 @@ public:
     int GetFieldCount() const { return int(m_names.size()); }
     QString GetFieldName(int index) const;
     QString GetFieldDeclType(int index) const;   // declared column type, upper case
+    QStringList GetFieldNames() const { return m_names; }
 
     static void EscapeQuotes(QString& text);
 

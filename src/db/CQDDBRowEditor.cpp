@@ -54,37 +54,55 @@ bool CQDDBRowEditor::Open(const QString& table, const QString& keyColumn, long k
 }
 
 bool CQDDBRowEditor::load() {
-    m_columns.clear();
-    m_columnCount = 0;
-    m_hasAudit = false;
-    m_hasEditFlag = false;
     const QString sql = QStringLiteral("select * from %1 where %2 = %3").arg(m_table, m_keyColumn).arg(m_key);
-    if (!m_rs->Open(sql)) return false;
-    std::vector<RowColumn> columns;
-    const int n = m_rs->GetFieldCount();
-    columns.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        RowColumn col;
-        col.name = m_rs->GetFieldName(i);
-        col.kind = KindOfDeclType(m_rs->GetFieldDeclType(i));
-        if (m_state == StateNew) {
+    if (!m_rs->Open(sql)) {
+        m_columns.clear();
+        m_columnCount = 0;
+        m_loadedNames.clear();
+        m_hasAudit = m_hasEditFlag = false;
+        return false;
+    }
+    const QStringList names = m_rs->GetFieldNames();
+    const int n = names.size();
+    // A new row of the table loaded last: the column list is the same, only the values reset.
+    const bool sameShape = m_state == StateNew && m_table == m_loadedTable && names == m_loadedNames &&
+                           int(m_columns.size()) == n;
+    if (sameShape) {
+        for (RowColumn& col : m_columns) {
             col.value = QStringLiteral("NULL");
-        } else if (!m_rs->GetFieldText(col.name, col.value)) {
-            m_rs->Close();
-            return false;
+            col.modified = false;
         }
-        columns.push_back(col);
+    } else {
+        std::vector<RowColumn> columns;
+        columns.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            RowColumn col;
+            col.name = names.at(i);
+            col.kind = KindOfDeclType(m_rs->GetFieldDeclType(i));
+            if (m_state == StateNew) {
+                col.value = QStringLiteral("NULL");
+            } else if (!m_rs->GetFieldText(col.name, col.value)) {
+                m_rs->Close();
+                m_columns.clear();
+                m_columnCount = 0;
+                m_loadedNames.clear();
+                return false;
+            }
+            columns.push_back(col);
+        }
+        m_columns = std::move(columns);
+        m_columnCount = n;
+        m_loadedNames = names;
+        m_loadedTable = m_table;
+        int audit = 0;
+        for (const char* a : kAuditColumns)
+            if (findColumn(QString::fromLatin1(a)) >= 0) ++audit;
+        m_hasAudit = audit == 6;
+        m_hasEditFlag = findColumn(QStringLiteral("edit_flag")) >= 0;
     }
     if (!m_rs->IsClosed()) m_rs->Close();
-    m_columns = std::move(columns);
-    m_columnCount = n;
-    int audit = 0;
-    for (const char* a : kAuditColumns)
-        if (findColumn(QString::fromLatin1(a)) >= 0) ++audit;
-    m_hasAudit = audit == 6;
-    const int ef = findColumn(QStringLiteral("edit_flag"));
-    m_hasEditFlag = ef >= 0;
-    if (m_hasEditFlag && m_state != StateNew && TrimRight(m_columns[size_t(ef)].value) == QLatin1String("D"))
+    if (m_hasEditFlag && m_state != StateNew &&
+        TrimRight(m_columns[size_t(findColumn(QStringLiteral("edit_flag")))].value) == QLatin1String("D"))
         return false;
     return true;
 }

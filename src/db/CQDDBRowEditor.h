@@ -5,6 +5,7 @@
 // the keys of new rows. Nothing throws.
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -88,6 +89,8 @@ private:
     bool m_loaded = false;
     std::unique_ptr<CQDDBRecordset> m_rs;
     std::vector<RowColumn> m_columns;
+    QStringList m_loadedNames;   // the field list the columns were built from
+    QString m_loadedTable;
     int m_columnCount = 0;
     int m_state = StateNew;
     RowAuditInfo m_audit;
