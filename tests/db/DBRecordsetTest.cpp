@@ -145,6 +145,14 @@ TEST_F(RecordsetTest, StatementsCursorAndClosedSet) {
     EXPECT_TRUE(rs.Close());
     EXPECT_FALSE(rs.Close());
 
+    // A kept query follows a change of the table's columns.
+    ASSERT_TRUE(rs.Open("select * from t where id = 1"));
+    EXPECT_EQ(rs.GetFieldCount(), 5);
+    ASSERT_TRUE(rs.Open("alter table t add column extra TEXT"));
+    ASSERT_TRUE(rs.Open("select * from t where id = 1"));
+    EXPECT_EQ(rs.GetFieldCount(), 6);
+    EXPECT_EQ(rs.GetFieldName(5), "extra");
+
     // No statement outlives Open: the connection closes at once.
     ASSERT_TRUE(rs.Open("select id from t"));
     EXPECT_TRUE(conn().Close());

@@ -90,6 +90,16 @@ TEST_F(RowEditorTest, InsertAndUpdateStatementsAndEditFlag) {
     EXPECT_EQ(cell("select * from tx_type", "edit_flag"), "A");
     EXPECT_FALSE(row.Update()) << "a clean row has nothing to write";
 
+    // The same editor on the next new row starts from nothing again.
+    ASSERT_TRUE(row.Open("tx_type", "type_id", -1, &conn()));
+    QString fresh;
+    ASSERT_TRUE(row.GetText("type_name", fresh));
+    EXPECT_EQ(fresh, "NULL");
+    ASSERT_TRUE(row.SetText("type_name", "second"));
+    ASSERT_TRUE(row.Update());
+    EXPECT_EQ(row.GetLastStatement(), "insert into tx_type (type_id, type_name, edit_flag) values (1000001, 'second', 'A')");
+    ASSERT_TRUE(file->Exec("delete from tx_type where type_id = 1000001"));
+
     CQDDBRowEditor edit;
     ASSERT_TRUE(edit.Open("tx_type", "type_id", 1000000, &conn()));
     EXPECT_EQ(edit.GetState(), CQDDBRowEditor::StateClean);
