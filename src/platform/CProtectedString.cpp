@@ -1,6 +1,7 @@
 #include "platform/CProtectedString.h"
 
 #include "platform/PlatformRegistry.h"
+#include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,6 +159,25 @@ bool CProtectedString::Decrypt(const QString& value, QString& out) {
     clear.truncate(total);
     out = QString::fromUtf8(clear);
     return true;
+}
+
+bool CProtectedString::ReadSetting(SettingsStore& store, const QString& section, const QString& entry,
+                                   QString& out) {
+    const QString stored = store.GetProfileString(section, entry);
+    if (!Decrypt(stored, out))
+        return false;
+    if (!stored.isEmpty() && !IsProtected(stored)) {
+        QString sealed;
+        if (Encrypt(out, sealed))
+            store.WriteProfileString(section, entry, sealed);
+    }
+    return true;
+}
+
+bool CProtectedString::WriteSetting(SettingsStore& store, const QString& section, const QString& entry,
+                                    const QString& plain) {
+    QString sealed;
+    return Encrypt(plain, sealed) && store.WriteProfileString(section, entry, sealed);
 }
 
 } // namespace platform

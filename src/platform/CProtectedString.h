@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class SettingsStore;
+
 class CProtectedString {
 public:
     // keyFile: the key's file; empty for "protect.key" in the registry root.
@@ -20,6 +22,12 @@ public:
     // The clear text of a protected value, or a legacy value as it is; false
     // (and out empty) when a protected value cannot be opened with this key.
     bool Decrypt(const QString& value, QString& out);
+
+    // A protected setting of the settings store. A legacy clear value is
+    // returned as it is and written back protected. False when the stored
+    // value cannot be opened (out then empty).
+    bool ReadSetting(SettingsStore& store, const QString& section, const QString& entry, QString& out);
+    bool WriteSetting(SettingsStore& store, const QString& section, const QString& entry, const QString& plain);
 
     QString KeyFile() const { return m_keyFile; }
     QString LastError() const { return m_error; }

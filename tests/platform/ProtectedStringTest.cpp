@@ -1,5 +1,6 @@
 #include "platform/CProtectedString.h"
 
+#include "platform/SettingsStore.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -71,6 +72,29 @@ TEST(CProtectedString, WrongOrDamagedKeyAndValueFail) {
     EXPECT_FALSE(one.Decrypt("prot1:%%%", out));
     EXPECT_TRUE(one.Decrypt(sealed, out));
     EXPECT_EQ(out, "secret");
+}
+
+TEST(CProtectedString, LegacySettingIsWrittenBackProtected) {
+    const QString dir = tavlex_test::MakeTempSubdir("prot");
+    platform::PlatformRegistry reg(dir);
+    platform::SettingsStore store(&reg);
+    store.WriteProfileString("SystemOption", "MailPwd", "old clear");
+    CProtectedString prot(dir + "/protect.key");
+    QString out;
+    ASSERT_TRUE(prot.ReadSetting(store, "SystemOption", "MailPwd", out));
+    EXPECT_EQ(out, "old clear");
+    const QString stored = store.GetProfileString("SystemOption", "MailPwd");
+    EXPECT_TRUE(CProtectedString::IsProtected(stored));
+    EXPECT_FALSE(stored.contains("old clear"));
+    ASSERT_TRUE(prot.ReadSetting(store, "SystemOption", "MailPwd", out));
+    EXPECT_EQ(out, "old clear");
+
+    ASSERT_TRUE(prot.WriteSetting(store, "SystemOption", "ProxyPwd", "p"));
+    EXPECT_TRUE(CProtectedString::IsProtected(store.GetProfileString("SystemOption", "ProxyPwd")));
+    ASSERT_TRUE(prot.ReadSetting(store, "SystemOption", "ProxyPwd", out));
+    EXPECT_EQ(out, "p");
+    ASSERT_TRUE(prot.ReadSetting(store, "SystemOption", "Missing", out));
+    EXPECT_EQ(out, "");
 }
 
 } // namespace
