@@ -124,7 +124,9 @@ bool CIniProfile::Load(Parsed& parsed) const {
     if (!file.open(QIODevice::ReadOnly))
         return false;
     parsed.exists = true;
-    const QString text = DecodeText(file.readAll(), &parsed.utf8);
+    const QByteArray bytes = file.readAll();
+    const QString text = DecodeText(bytes, &parsed.utf8);
+    parsed.bom = parsed.utf8 && bytes.startsWith("\xEF\xBB\xBF");
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();   // the end of the last line
@@ -147,7 +149,7 @@ bool CIniProfile::Save(const Parsed& parsed) const {
     if (!parsed.utf8)
         bytes = EncodeWindows1252(text, &fits);
     if (!fits)
-        bytes = text.toUtf8();
+        bytes = (parsed.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;

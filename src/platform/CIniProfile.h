@@ -58,6 +58,7 @@ private:
     struct Parsed {
         QList<Line> lines;
         bool utf8 = true;
+        bool bom = false;   // a UTF-8 byte-order mark is kept
         bool exists = false;
     };
     bool Load(Parsed& parsed) const;

@@ -129,6 +129,12 @@ TEST(CIniProfile, WritesCreateDeleteAndKeepEncoding) {
     ASSERT_TRUE(old.WriteString("M", "other", QString::fromUtf8("\u4E2D")));
     EXPECT_EQ(ReadBytes(legacy), QByteArray("[M]\r\nname=Caf\xC3\xA9 \xE2\x82\xAC\r\nother=\xE4\xB8\xAD\r\n"));
     EXPECT_EQ(old.GetString("M", "name"), QString::fromUtf8("Caf\u00E9 \u20AC"));
+
+    const QString marked = WriteBytes("\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\n", "bom.ini");
+    CIniProfile bom(marked);
+    EXPECT_EQ(bom.GetString("s", "K"), QString::fromUtf8("\u00E9"));
+    ASSERT_TRUE(bom.WriteString("S", "k", QString::fromUtf8("\u00E9")));
+    EXPECT_EQ(ReadBytes(marked), QByteArray("\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\n"));
 }
 
 TEST(CIniProfile, FileNameComparisonsIgnoreCase) {
