@@ -12,7 +12,14 @@ namespace {
 
 constexpr int kMailProgramWaitMs = 60000;
 
+QStringList& searchPath() {
+    static QStringList dirs;
+    return dirs;
+}
+
 QString findProgram(const QString& name) {
+    if (!searchPath().isEmpty())
+        return QStandardPaths::findExecutable(name, searchPath());
     QString found = QStandardPaths::findExecutable(name);
     if (found.isEmpty() && name == QLatin1String("sendmail")) {
         const QStringList dirs{QStringLiteral("/usr/sbin"), QStringLiteral("/usr/lib")};
@@ -90,6 +97,8 @@ bool CMapiMail::IsMailAvailable() {
     return available;
 }
 
+void CMapiMail::SetProgramSearchPath(const QStringList& dirs) { searchPath() = dirs; }
+
 void CMapiMail::Fail(const QString& text) { CUiPost::MessageBox(text); }
 
 bool CMapiMail::Send(unsigned long flags) {
@@ -119,6 +128,7 @@ bool CMapiMail::SendWithDialog() {
 
     QProcess proc;
     proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc.setStandardInputFile(QProcess::nullDevice());
     proc.start(m_xdgEmail, args);
     if (!proc.waitForStarted() || !proc.waitForFinished(kMailProgramWaitMs) ||
         proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0) {

@@ -30,6 +30,9 @@ public:
     int TakeLastError();
 
     static bool IsMailAvailable();
+    // Where the mail programs are looked for; empty (the default) means the
+    // PATH, then /usr/sbin and /usr/lib for sendmail.
+    static void SetProgramSearchPath(const QStringList& dirs);
 
     // The full message handed to sendmail (headers and MIME body); empty
     // when an attachment cannot be read.

@@ -507,6 +507,11 @@ int CUrlChecker::Perform(bool withProxyLogin) {
             m_bodyComplete = true;
             return status > 0 ? status : -1;
         }
+        // A redirection that may not be followed (another scheme, too many)
+        // stands as the answer.
+        if (followed && m_transfer->headersDone &&
+            (rc == CURLE_UNSUPPORTED_PROTOCOL || rc == CURLE_TOO_MANY_REDIRECTS))
+            return status;
         // A failure after the final answer's headers is a failure of the body
         // only: the answer stands with what was read.
         if (m_transfer->headersDone && status > 0 && !followed &&

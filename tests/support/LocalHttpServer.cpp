@@ -201,7 +201,10 @@ void LocalHttpServer::serve(int fd) {
             }
         }
     }
-    if (needProxyAuth) {
+    if (found && !resp.login.isEmpty() && req.header("Authorization") != "Basic " + resp.login.toBase64()) {
+        resp = Status(401, "login");
+        resp.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"site\"")));
+    } else if (needProxyAuth) {
         resp = Status(407, "proxy login");
         resp.headers.append(qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"local\"")));
     } else if (!found) {

@@ -36,6 +36,7 @@ public:
         bool silent = false;          // read the request, never answer
         int dripBytes = 0;            // > 0: send the body this many bytes at a time ...
         int dripIntervalMs = 0;       // ... with this pause between pieces
+        QByteArray login;             // "user:password": 401 until the request carries it (Basic)
     };
 
     struct Request {
