@@ -3,16 +3,8 @@
 #include "check/CMapiMail.h"
 #include "check/CUiPost.h"
 
-#if __has_include("util/CWavePlayer.h")
-#include "util/CWavePlayer.h"
 #include "uikit/CommandDispatcher.h"
-#define TAVLEX_HAVE_WAVE_PLAYER 1
-#else
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QSoundEffect>
-#include <QUrl>
-#endif
+#include "util/CWavePlayer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,30 +19,16 @@ CUrlActionSink& CUrlActionSink::instance() {
 void CUrlActionSink::ShowMessage(const QString& text) { CUiPost::MessageBox(text); }
 
 void CUrlActionSink::PlayWave(const QString& path) {
-#ifdef TAVLEX_HAVE_WAVE_PLAYER
-    // One sound at a time: a new one stops the one still playing.
+    // One player for all checks, kept to the end of the program: a check
+    // thread ends right after its actions, and its own player would cut the
+    // sound off. A new sound stops the one still playing.
     static std::mutex mutex;
-    static CWavePlayer player;
+    static CWavePlayer* player = new CWavePlayer;
     std::lock_guard<std::mutex> lock(mutex);
-    player.Stop();
-    player.CloseDevice();
-    player.OpenDevice();
-    player.Play(GetMainWnd(), path);
-#else
-    CUiPost::Run([path] {
-        if (!QFileInfo(path).isFile()) {
-            CUiPost::MessageBox(QStringLiteral("The specified file was not found."));
-            return;
-        }
-        auto* effect = new QSoundEffect(QCoreApplication::instance());
-        QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
-            if (!effect->isPlaying())
-                effect->deleteLater();
-        });
-        effect->setSource(QUrl::fromLocalFile(path));
-        effect->play();
-    });
-#endif
+    player->Stop();
+    player->CloseDevice();
+    player->OpenDevice();
+    player->Play(uikit::GetMainWnd(), path);
 }
 
 void CUrlActionSink::SendMail(const QString& recipient, const QString& subject, const QString& body) {

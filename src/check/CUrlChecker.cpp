@@ -3,10 +3,7 @@
 #include "check/CUrlActionSink.h"
 #include "check/IUrlActionSink.h"
 
-#if __has_include("util/CHtmlHeadReader.h")
 #include "util/CHtmlHeadReader.h"
-#define TAVLEX_HAVE_HEAD_READER 1
-#endif
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -27,57 +24,6 @@ void globalInitOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-#ifndef TAVLEX_HAVE_HEAD_READER
-// Stand-in until the shared head reader is in: the same patterns, case
-// ignored, blanks of the text skipped where the pattern has none.
-int findNoCase(const QString& text, int from, const QString& pattern, int& end) {
-    for (int i = from; i < text.size(); ++i) {
-        int j = i, k = 0;
-        while (k < pattern.size() && j < text.size()) {
-            if (text[j].toLower() == pattern[k].toLower()) {
-                ++j;
-                ++k;
-            } else if (j > i && text[j].isSpace() && !pattern[k].isSpace()) {
-                ++j;
-            } else {
-                break;
-            }
-        }
-        if (k == pattern.size()) {
-            end = j;
-            return i;
-        }
-    }
-    return -1;
-}
-
-struct CHtmlHeadReader {
-    static int GetTitle(const QString& text, QString& title, int = 0) {
-        int openEnd = 0, closeEnd = 0;
-        if (findNoCase(text, 0, QStringLiteral("<title>"), openEnd) < 0)
-            return 0;
-        int close = findNoCase(text, 0, QStringLiteral("</title>"), closeEnd);
-        title = (close < 0 || close < openEnd) ? QString() : text.mid(openEnd, close - openEnd);
-        return close < 0 ? 0 : closeEnd;
-    }
-    static int Meta(const QString& text, const QString& p1, const QString& p2, QString& value) {
-        int end = 0;
-        if (findNoCase(text, 0, p1, end) < 0 && (p2.isEmpty() || findNoCase(text, 0, p2, end) < 0))
-            return 0;
-        int closeEnd = 0;
-        int close = findNoCase(text, end, QStringLiteral("\">"), closeEnd);
-        value = close < 0 ? QString() : text.mid(end, close - end);
-        return close < 0 ? 0 : closeEnd;
-    }
-    static int GetKeywords(const QString& text, QString& keywords, int = 0) {
-        return Meta(text, QStringLiteral("meta name=\"keywords\"content=\""), QString(), keywords);
-    }
-    static int GetDescription(const QString& text, QString& description, int = 0) {
-        return Meta(text, QStringLiteral("meta name=\"description\"content=\""),
-                    QStringLiteral("meta_name=\"description\"content=\""), description);
-    }
-};
-#endif
 
 struct ReasonRow {
     int code;
