@@ -344,7 +344,6 @@ void CUrlChecker::Reset() {
 }
 
 bool CUrlChecker::Check() {
-    m_cancel = false;
     Reset();
     if (!Connect()) {
         if (!m_cancel)

@@ -72,7 +72,9 @@ public:
     QString GetPageText() const { return m_pageText; }
     QByteArray GetPageBytes() const { return m_pageBytes; }
 
-    // Ends a running check from another thread within about a second.
+    // Ends a running check from another thread within about a second; the
+    // engine stays cancelled, so a check that has not begun yet does nothing.
+    // A cancelled check fails with 604 and runs no action.
     void Cancel() { m_cancel = true; }
     bool IsCancelled() const { return m_cancel; }
 
