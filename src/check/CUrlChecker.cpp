@@ -134,6 +134,11 @@ struct CUrlChecker::Transfer {
     bool headersDone = false;
     bool bodyRefused = false;   // not a text page: its body is not read
     QByteArray body;
+    std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+    std::chrono::milliseconds idleLimit{15000};
+    curl_off_t lastDown = 0, lastUp = 0;
+    qsizetype lastHeaderCount = 0;
+    bool timedOut = false;
 
     static size_t OnHeader(char* data, size_t size, size_t n, void* user) {
         auto* t = static_cast<Transfer*>(user);
@@ -168,9 +173,23 @@ struct CUrlChecker::Transfer {
         return size * n;
     }
 
-    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    // Called at least once a second: ends the request when it is cancelled
+    // or when no byte has moved for the receive time-out.
+    static int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
         auto* t = static_cast<Transfer*>(user);
-        return t->owner->m_cancel ? 1 : 0;
+        if (t->owner->m_cancel)
+            return 1;
+        const auto now = std::chrono::steady_clock::now();
+        if (dlnow != t->lastDown || ulnow != t->lastUp || t->headers.size() != t->lastHeaderCount) {
+            t->lastDown = dlnow;
+            t->lastUp = ulnow;
+            t->lastHeaderCount = t->headers.size();
+            t->lastActivity = now;
+        } else if (now - t->lastActivity > t->idleLimit) {
+            t->timedOut = true;
+            return 1;
+        }
+        return 0;
     }
 };
 
@@ -394,11 +413,6 @@ bool CUrlChecker::OpenSession() {
     bool ok = curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK;
     ok &= curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     ok &= curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeout) * 1000) == CURLE_OK;
-    // No byte for the receive time-out (or the send time-out while the
-    // request goes out) ends the request.
-    ok &= curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    ok &= curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max(1, std::max(m_receiveTimeout, m_sendTimeout))))
-          == CURLE_OK;
     if (m_useProxy) {
         const QByteArray proxy = QStringLiteral("%1:%2").arg(m_proxyServer).arg(m_proxyPort).toUtf8();
         ok &= curl_easy_setopt(h, CURLOPT_PROXY, proxy.constData()) == CURLE_OK;   // copied by libcurl
@@ -424,6 +438,8 @@ int CUrlChecker::Perform(bool withProxyLogin) {
         delete m_transfer;
         m_transfer = new Transfer;
         m_transfer->owner = this;
+        // The send and receive time-outs both end a request on which nothing moves.
+        m_transfer->idleLimit = std::chrono::seconds(std::max(1, std::max(m_receiveTimeout, m_sendTimeout)));
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, m_transfer);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
@@ -460,7 +476,8 @@ int CUrlChecker::Perform(bool withProxyLogin) {
         // A failure after the final answer's headers is a failure of the body
         // only: the answer stands with what was read.
         if (m_transfer->headersDone && status > 0 && !followed &&
-            (rc == CURLE_WRITE_ERROR || rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_PARTIAL_FILE ||
+            (rc == CURLE_WRITE_ERROR || rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_ABORTED_BY_CALLBACK ||
+             rc == CURLE_PARTIAL_FILE ||
              rc == CURLE_RECV_ERROR || rc == CURLE_BAD_CONTENT_ENCODING)) {
             m_bodyComplete = m_transfer->bodyRefused;
             return status;

@@ -254,6 +254,29 @@ TEST_F(UrlCheckerHttp, UnreachableServersGive604) {
     EXPECT_GE(t.elapsed(), 900);   // one retry after the back-off
 }
 
+TEST_F(UrlCheckerHttp, StalledBodyKeepsTheCheckValid) {
+    LocalHttpServer::Response r = LocalHttpServer::Page("<title>T</title>.........<p>more</p>");
+    r.dripBytes = 20;
+    r.dripIntervalMs = 5000;
+    server.setRoute("/stall", r);
+    engine.SetLimits(5, 1, 1, 1, 1);
+    EXPECT_TRUE(check(server.url("/stall")));
+    EXPECT_EQ(engine.GetResultCode(), 0);
+    EXPECT_EQ(engine.GetPageText(), QStringLiteral("<title>T</title>...."));
+    EXPECT_EQ(engine.GetStoredLength(), 20);
+    EXPECT_TRUE(engine.GetTitle().isEmpty());   // no head facts from a broken body
+}
+
+TEST_F(UrlCheckerHttp, HttpsAddressIsAskedOverTls) {
+    // The plain server cannot answer a TLS greeting: the check fails, and
+    // no plain request reaches it.
+    engine.SetLimits(2, 0, 1, 1, 1);
+    EXPECT_FALSE(check(QStringLiteral("https://127.0.0.1:%1/ok").arg(server.port())));
+    EXPECT_EQ(engine.GetResultCode(), 604);
+    for (const auto& r : server.requests())
+        EXPECT_NE(r.method, "GET");
+}
+
 TEST_F(UrlCheckerHttp, CancelEndsASlowBodyQuickly) {
     LocalHttpServer::Response r = LocalHttpServer::Page(QByteArray(200, 'z'));
     r.dripBytes = 1;
