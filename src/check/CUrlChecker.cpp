@@ -93,7 +93,7 @@ QByteArray encodeForRequest(const QString& object) {
 }
 
 QString charsetOf(const QByteArray& contentType, const QByteArray& body) {
-    static const QRegularExpression re(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9._:-]+)"),
+    thread_local const QRegularExpression re(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9._:-]+)"),
                                        QRegularExpression::CaseInsensitiveOption);
     auto m = re.match(QString::fromLatin1(contentType));
     if (m.hasMatch())
@@ -242,7 +242,7 @@ bool CUrlChecker::NormalizeAddress(QString& address) {
         return true;
     // Another scheme ("ftp://", "mailto:", "javascript:") is not an HTTP
     // address; "host:port/..." is.
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?!\\d+(?:[/?#]|$))"));
+    thread_local const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?!\\d+(?:[/?#]|$))"));
     if (scheme.match(address).hasMatch())
         return false;
     for (int i = 0; i < 2 && address.startsWith(QLatin1Char('/')); ++i)
@@ -297,7 +297,7 @@ bool CUrlChecker::SplitAddress(const QString& address, AddressParts& parts) {
             portText = authority.mid(colon + 1);
         }
     }
-    static const QRegularExpression hostChars(QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[^\\s\\[\\]]+)$"));
+    thread_local const QRegularExpression hostChars(QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[^\\s\\[\\]]+)$"));
     if (host.isEmpty() || !hostChars.match(host).hasMatch())
         return false;
     parts.port = parts.scheme == QLatin1String("https") ? 443 : 80;
