@@ -2,7 +2,11 @@
 
 #include "check/CUiPost.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QThread>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,6 +15,23 @@
 namespace {
 
 constexpr int kMailProgramWaitMs = 60000;
+constexpr int kMailWindowWaitMs = 5000;
+
+// A wait cursor while a mail goes out from the UI thread.
+class WaitCursor {
+public:
+    WaitCursor() : m_on(QCoreApplication::instance() && QThread::currentThread() == qApp->thread() &&
+                        qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor() {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+private:
+    bool m_on;
+};
 
 QStringList& searchPath() {
     static QStringList dirs;
@@ -126,18 +147,28 @@ bool CMapiMail::SendWithDialog() {
         if (!to.startsWith(QLatin1Char('-')))   // never read as an option
             args << to;
 
-    QProcess proc;
-    proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    proc.setStandardInputFile(QProcess::nullDevice());
-    proc.start(m_xdgEmail, args);
-    if (!proc.waitForStarted() || !proc.waitForFinished(kMailProgramWaitMs) ||
-        proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0) {
-        proc.kill();
-        proc.waitForFinished(1000);
+    // Some mail programs keep xdg-email waiting while their window is open:
+    // after a short wait the mail window counts as shown, and the program is
+    // left running.
+    auto* proc = new QProcess;
+    proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc->setStandardInputFile(QProcess::nullDevice());
+    WaitCursor busy;
+    proc->start(m_xdgEmail, args);
+    if (!proc->waitForStarted()) {
+        delete proc;
         Fail(QStringLiteral("Send Mail failed to send message."));
         return false;
     }
-    return true;
+    if (!proc->waitForFinished(kMailWindowWaitMs)) {
+        QObject::connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
+        return true;
+    }
+    const bool ok = proc->exitStatus() == QProcess::NormalExit && proc->exitCode() == 0;
+    delete proc;
+    if (!ok)
+        Fail(QStringLiteral("Send Mail failed to send message."));
+    return ok;
 }
 
 QByteArray CMapiMail::ComposeMessage() const {
@@ -192,6 +223,7 @@ bool CMapiMail::SendSilently() {
     const QByteArray message = ComposeMessage();
     bool ok = !message.isEmpty();
     if (ok) {
+        WaitCursor busy;
         QProcess proc;
         proc.setProcessChannelMode(QProcess::ForwardedChannels);
         proc.start(m_sendmail, {QStringLiteral("-t"), QStringLiteral("-i")});
