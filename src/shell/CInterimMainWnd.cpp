@@ -37,6 +37,7 @@ CInterimMainWnd::CInterimMainWnd(CTavlexApp& app) : m_app(app), m_files(new QLab
 }
 
 void CInterimMainWnd::ShowOpenFiles(const QStringList& files, const QString& current) {
+    if (!m_files) return;
     if (files.isEmpty()) {
         m_files->setText(QStringLiteral("No bookmark file is open."));
         return;

@@ -3,6 +3,7 @@
 // open bookmark files and asks before the program ends.
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QLabel;
 class CTavlexApp;
@@ -12,11 +13,13 @@ class CInterimMainWnd : public QMainWindow {
 public:
     explicit CInterimMainWnd(CTavlexApp& app);
     void ShowOpenFiles(const QStringList& files, const QString& current);
+    // The folder tree takes the place of the file list.
+    void SetFolderTree(QWidget* tree) { setCentralWidget(tree); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     CTavlexApp& m_app;
-    QLabel* m_files;
+    QPointer<QLabel> m_files;
 };

@@ -6,6 +6,9 @@
 #include "shell/CInterimMainWnd.h"
 #include "shell/CPlainFileHost.h"
 #include "shell/CTavlexDoc.h"
+#include "shell/CTreeFileHost.h"
+#include "check/CMapiMail.h"
+#include "views/CTabClassView.h"
 #include "uikit/CommandDispatcher.h"
 
 #include <QApplication>
@@ -164,10 +167,10 @@ bool CTavlexApp::OpenDocumentFile(const QString& path) {
 }
 
 bool CTavlexApp::CloseAllFiles() {
-    while (m_fileHost->IsConnectionOpen()) {
-        if (!m_fileHost->CloseCurFile()) break;
-    }
-    return true;
+    // Every open file closes, also when reopening the next one fails.
+    for (int left = m_fileHost->OpenFileCount(); left > 0 && m_fileHost->OpenFileCount() > 0; --left)
+        m_fileHost->CloseCurFile();
+    return m_fileHost->OpenFileCount() == 0;
 }
 
 void CTavlexApp::RegisterHtmlFormat() {
@@ -297,6 +300,17 @@ bool CTavlexApp::CreateMainFrame() {
     auto* wnd = new CInterimMainWnd(*this);
     wnd->setAttribute(Qt::WA_DeleteOnClose, false);
     m_mainWnd = wnd;
+    auto* tree = new CTabClassView(wnd);
+    wnd->SetFolderTree(tree);
+    SetFolderTreeView(tree);
+    tree->FileOps().SetUserName(m_userName);
+    tree->FileOps().SetMailSender([](const QString& path) {
+        CMapiMail mail;   // tells the user itself when no mail program is there
+        mail.AddAttachment(path, QString());
+        return mail.Send(CMapiMail::MAPI_DIALOG);
+    });
+    m_treeHost = std::make_unique<CTreeFileHost>(tree);
+    SetFileHost(m_treeHost.get());
     uikit::SetMainWnd(wnd);
     uikit::SetCommandHandler([this](int id) { return OnCommand(id); });
     return true;
@@ -327,4 +341,6 @@ void CTavlexApp::ShowAboutBox() {}
 // The current file's properties.
 void CTavlexApp::ShowFileProperties() {}
 // Mailing the current file.
-void CTavlexApp::SendFile() {}
+void CTavlexApp::SendFile() {
+    if (CTabClassView* tree = GetFolderTreeView()) tree->SendFile();
+}

@@ -17,6 +17,7 @@
 class CTavlexDoc;
 class IBookmarkFileHost;
 class CPlainFileHost;
+class CTreeFileHost;
 
 namespace platform { class SettingsStore; }
 
@@ -103,6 +104,7 @@ private:
     QString m_startupFile;
     std::unique_ptr<CRecentFileList> m_recentFiles;
     std::unique_ptr<CPlainFileHost> m_plainHost;
+    std::unique_ptr<CTreeFileHost> m_treeHost;
     IBookmarkFileHost* m_fileHost = nullptr;
     std::unique_ptr<CTavlexDoc> m_doc;
     QPointer<QMainWindow> m_mainWnd;

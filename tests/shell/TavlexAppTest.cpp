@@ -3,7 +3,8 @@
 #include "db/CQDDBRecordset.h"
 #include "platform/SettingsStore.h"
 #include "shell/CCommandLineInfo.h"
-#include "shell/CPlainFileHost.h"
+#include "shell/IBookmarkFileHost.h"
+#include "views/CTabClassView.h"
 #include "shell/CRecentFileList.h"
 #include "shell/CTavlexApp.h"
 #include "support/BookmarkFileBuilder.h"
@@ -45,8 +46,6 @@ QString BuildDir() {
     const QString env = qEnvironmentVariable("TAVLEX_BINARY_DIR");
     return env.isEmpty() ? QDir(QCoreApplication::applicationDirPath() + "/../..").absolutePath() : env;
 }
-
-CPlainFileHost& PlainHost(CTavlexApp& app) { return dynamic_cast<CPlainFileHost&>(app.FileHost()); }
 
 } // namespace
 
@@ -116,7 +115,10 @@ TEST(CTavlexApp, StartUpOpensTheRecentFileAndKeepsOneInstance) {
     ASSERT_NE(app.MainWnd(), nullptr);
     EXPECT_TRUE(app.MainWnd()->isVisible());
     EXPECT_EQ(app.RecentFileList()->GetSize(), 1) << "RecentFileNum 0 still gives a list";
-    EXPECT_EQ(PlainHost(app).OpenFiles(), QStringList{QFileInfo(file).canonicalFilePath()});
+    EXPECT_EQ(app.FileHost().OpenFileCount(), 1);
+    EXPECT_TRUE(app.FileHost().IsFileOpen(file));
+    ASSERT_NE(GetFolderTreeView(), nullptr);
+    EXPECT_EQ(GetFolderTreeView()->GetCurFilePath(), file);
     EXPECT_FALSE(app.GetUserName().isEmpty());
     EXPECT_TRUE(seam.boxes.empty());
     QDir().mkpath(BuildDir() + "/screens");
@@ -152,7 +154,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
 
     // Cancel: nothing at all.
     app.OnCommand(CTavlexApp::ID_FILE_NEW);
-    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     EXPECT_FALSE(Store().HasValue("General", "TXNewFileDir"));
     ASSERT_EQ(seam.fileRequests.size(), 1u);
     EXPECT_EQ(seam.fileRequests[0].kind, platform::FileDialogRequest::Save);
@@ -163,7 +165,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
     seam.QueueFiles({path});
     app.OnCommand(CTavlexApp::ID_FILE_NEW);
     EXPECT_EQ(FolderCount(path), 0) << "a new, empty bookmark file";
-    EXPECT_TRUE(PlainHost(app).IsFileOpen(path));
+    EXPECT_TRUE(app.FileHost().IsFileOpen(path));
     EXPECT_EQ(app.RecentFileList()->operator[](0), QFileInfo(path).absoluteFilePath());
     EXPECT_EQ(Store().GetProfileString("General", "TXNewFileDir"), dir + "/");
     EXPECT_TRUE(seam.boxes.empty());
@@ -211,7 +213,7 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
 
     seam.QueueFiles({bad});
     app.OnCommand(CTavlexApp::ID_FILE_OPEN);
-    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     EXPECT_EQ(app.RecentFileList()->GetCount(), 0);
     EXPECT_EQ(Store().GetProfileString("General", "TXFileDir"), dir + "/");
     EXPECT_EQ(app.MainWnd()->statusBar()->currentMessage(), "Loading file over!");
@@ -221,7 +223,7 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     seam.QueueFiles({good});
     app.OnCommand(CTavlexApp::ID_FILE_OPEN);
     EXPECT_EQ(seam.fileRequests.back().directory, dir + "/");
-    EXPECT_TRUE(PlainHost(app).IsFileOpen(good));
+    EXPECT_TRUE(app.FileHost().IsFileOpen(good));
     EXPECT_EQ(app.RecentFileList()->operator[](0), good);
     EXPECT_TRUE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
 
@@ -240,7 +242,7 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     seam.QueueAnswer(platform::IDYES);
     app.OnCommand(CTavlexApp::ID_APP_EXIT);
     EXPECT_FALSE(app.MainWnd()->isVisible());
-    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     app.ExitInstance();
     EXPECT_EQ(Store().GetProfileString("Recent File List", "File1"), good);
 }
