@@ -50,7 +50,7 @@ TEST(PasswordDlg, ModesShowTheirRowsAndCaptions) {
         EXPECT_EQ(Edit(dlg, CPasswordDlg::IDC_OLD_PWD)->maxLength(), 32);
         EXPECT_EQ(Edit(dlg, CPasswordDlg::IDC_NEW_PWD)->echoMode(), QLineEdit::Password);
         if (c.mode == 2) {
-            const QString dir = qEnvironmentVariable("TAVLEX_BINARY_DIR", QDir::tempPath()) + "/screens";
+            const QString dir = QStringLiteral(TAVLEX_BINARY_DIR) + "/screens";
             QDir().mkpath(dir);
             dlg.show();
             dlg.grab().save(dir + "/password-enter.png");

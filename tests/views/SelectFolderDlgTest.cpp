@@ -63,7 +63,7 @@ TEST(SelectFolderDlg, OffersTheLiveFoldersAndPreselects) {
         for (QTreeWidgetItemIterator it(dlg.FolderTree()); *it; ++it) ++folders;
         EXPECT_EQ(folders, 4);   // root, A, A1, B
         if (c.preset == fx.a1) {
-            const QString dir = qEnvironmentVariable("TAVLEX_BINARY_DIR", QDir::tempPath()) + "/screens";
+            const QString dir = QStringLiteral(TAVLEX_BINARY_DIR) + "/screens";
             QDir().mkpath(dir);
             dlg.show();
             dlg.grab().save(dir + "/select-folder.png");
