@@ -1,3 +1,4 @@
+#include "ScreenDir.h"
 #include "support/FakeMessageSeam.h"
 #include "uikit/CCaptionStatic.h"
 #include "uikit/CKVPropShtCtrl.h"
@@ -273,8 +274,7 @@ TEST(PropHostDlg, Screenshot) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.ShowActiveLook(true);
     QTest::qWait(150);
-    const QString dir = qEnvironmentVariable("TAVLEX_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screens");
-    QDir().mkpath(dir);
+    const QString dir = uikit_test::ScreenDir();
     ASSERT_TRUE(dlg.grab().save(dir + QStringLiteral("/prop_dialog.png")));
     dlg.Sheet()->SetActivePage(1);
     QTest::qWait(10);

@@ -1,3 +1,4 @@
+#include "ScreenDir.h"
 #include "uikit/CCaptionStatic.h"
 #include "uikit/CSkinDialog.h"
 #include "uikit/CommandDispatcher.h"
@@ -46,12 +47,6 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButtons bu
     QMouseEvent ev(type, QPointF(local), QPointF(global),
                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &ev);
-}
-
-QString ScreenDir() {
-    const QString dir = qEnvironmentVariable("TAVLEX_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screens");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 } // namespace
@@ -228,9 +223,9 @@ TEST(SkinDialog, Screenshot) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.ShowActiveLook(true);
     QTest::qWait(120);
-    ASSERT_TRUE(dlg.grab().save(ScreenDir() + QStringLiteral("/skin_dialog.png")));
+    ASSERT_TRUE(dlg.grab().save(uikit_test::ScreenDir() + QStringLiteral("/skin_dialog.png")));
     dlg.ShowActiveLook(false);
     QTest::qWait(10);
-    ASSERT_TRUE(dlg.grab().save(ScreenDir() + QStringLiteral("/skin_dialog_inactive.png")));
+    ASSERT_TRUE(dlg.grab().save(uikit_test::ScreenDir() + QStringLiteral("/skin_dialog_inactive.png")));
     dlg.hide();
 }
