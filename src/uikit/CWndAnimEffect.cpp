@@ -10,6 +10,7 @@ namespace uikit {
 using M = CAnimMatrix;
 
 namespace {
+IAnimRenderer* g_screenRenderer = nullptr;
 constexpr int kOne = CAnimMatrix::kOne;
 int Deg(int d) { return d * kOne; }
 } // namespace
@@ -33,8 +34,11 @@ bool CWndAnimEffect::CanAnimateScreen() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+void CWndAnimEffect::SetScreenRenderer(IAnimRenderer* renderer) { g_screenRenderer = renderer; }
+
 IAnimRenderer* CWndAnimEffect::Renderer(const QRect& area) {
     if (m_pRenderer) return m_pRenderer;
+    if (g_screenRenderer) return g_screenRenderer;
     if (!CanAnimateScreen()) return nullptr;
     m_ownRenderer = std::make_unique<CAnimOverlay>(area);
     return m_ownRenderer.get();
