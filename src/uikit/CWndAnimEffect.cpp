@@ -31,7 +31,11 @@ void CWndAnimEffect::SetStepsAndTrail(int steps, int trail) {
 }
 
 bool CWndAnimEffect::CanAnimateScreen() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    // Under XWayland the screen cannot be read back, so the overlay would
+    // show a black picture.
+    return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+           qgetenv("XDG_SESSION_TYPE") != QByteArrayLiteral("wayland");
 }
 
 void CWndAnimEffect::SetScreenRenderer(IAnimRenderer* renderer) { g_screenRenderer = renderer; }
