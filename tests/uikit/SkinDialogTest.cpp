@@ -264,3 +264,17 @@ TEST(SkinDialog, ShowingAndHidingPlayTheOpeningEffectAndEndingPlaysTheZoom) {
     EXPECT_TRUE(rec.onScreen.empty());
     EXPECT_TRUE(dlg.IsDestroyed());
 }
+
+TEST(SkinDialog, DoubleClickOnTheCaptionMaximisesOnlyAResizableTarget) {
+    for (bool thick : {false, true}) {
+        SampleSkinDlg dlg(thick ? WS_THICKFRAME : 0);
+        ASSERT_TRUE(dlg.Create());
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        QTest::mouseDClick(dlg.ActiveCaption(), Qt::LeftButton, {}, QPoint(100, 20));
+        EXPECT_EQ(dlg.isMaximized(), thick);
+        QTest::mouseDClick(dlg.ActiveCaption(), Qt::LeftButton, {}, QPoint(100, 20));
+        EXPECT_FALSE(dlg.isMaximized());
+        dlg.hide();
+    }
+}
