@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QStyle>
 
+#include <cstdio>
+
 namespace {
 constexpr int kDataRole = Qt::UserRole;
 
@@ -52,6 +54,8 @@ CKVDBTreeView::CKVDBTreeView(const QString& rootText, QWidget* parent)
 }
 
 CKVDBTreeView::~CKVDBTreeView() {
+    // The items go with the base class; no selection handling on the way.
+    disconnect(this, &QTreeWidget::currentItemChanged, this, nullptr);
     ++m_nDeleting;
     if (m_hRootItem) {
         for (int i = 0; i < m_hRootItem->childCount(); ++i) freeData(m_hRootItem->child(i));
@@ -219,11 +223,9 @@ bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
         // half-written file in place of one the user had.
         const QString temp = newPath + QStringLiteral(".tavlex-copy");
         QFile::remove(temp);
-        if (QFile::copy(source, temp)) {
-            QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
-            if (QFile::exists(newPath)) QFile::remove(newPath);
-            copied = QFile::rename(temp, newPath);
-        }
+        // rename(2) replaces an existing file in one step.
+        if (QFile::copy(source, temp))
+            copied = ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(newPath).constData()) == 0;
         if (!copied) QFile::remove(temp);
     }
     if (copied) desc->strPath = newPath;

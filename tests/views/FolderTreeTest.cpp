@@ -257,8 +257,15 @@ TEST(FolderTree, SaveAsMovesTheFileOnlyWhenTheCopyWorked) {
     EXPECT_EQ(tree.GetCurFilePath(), path);
     ASSERT_NE(tree.GetConnection(), nullptr);
 
+    // A file already at the new path (the user confirmed replacing it) is replaced.
     const QString copy = dir + QStringLiteral("/copy.tx");
+    {
+        BookmarkFileBuilder old(copy);
+        old.AddFolder(0, QStringLiteral("old folder"));
+    }
     EXPECT_TRUE(tree.SaveFileAs(copy));
+    EXPECT_EQ(tree.GetFolderCount(), 0);
+    EXPECT_FALSE(QFile::exists(copy + QStringLiteral(".tavlex-copy")));
     EXPECT_EQ(tree.GetCurFilePath(), copy);
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), copy);
     EXPECT_EQ(tree.GetFileNode(0)->text(0), QStringLiteral("S"));
