@@ -246,3 +246,42 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     app.ExitInstance();
     EXPECT_EQ(Store().GetProfileString("Recent File List", "File1"), good);
 }
+
+TEST(CTavlexApp, FilesOpenSideBySideInTheTreeAndAllCloseAtExit) {
+    const QString dir = tavlex_test::MakeTempSubdir("tree");
+    const QString first = dir + "/first.tx", second = dir + "/second.tx";
+    {
+        tavlex_test::BookmarkFileBuilder a(first), b(second);
+        a.SetFileProperty("file_title", "First");
+        a.AddFolder(a.AddFolder(0, "News"), "Daily");
+        b.SetFileProperty("file_title", "Second");
+        b.AddFolder(0, "Work");
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CTabClassView* tree = GetFolderTreeView();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->window(), app.MainWnd());
+    seam.QueueFiles({first});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    seam.QueueFiles({second});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    ASSERT_EQ(tree->GetFileCount(), 2);
+    EXPECT_EQ(tree->GetFolderPath(tree->GetFileNode(0)->child(0)->child(0)), "First\\News\\Daily\\");
+    EXPECT_EQ(GetCurrentConnection()->GetFilePath(), second);
+    tree->GetFileNode(0)->setExpanded(true);
+    tree->GetFileNode(0)->child(0)->setExpanded(true);
+    tree->GetFileNode(1)->setExpanded(true);
+    app.MainWnd()->grab().save(BuildDir() + "/screens/main-with-tree.png");
+
+    // Closing the second makes the first current; its reopen fails when the
+    // first is gone, and exit still closes every file.
+    QFile::rename(first, first + ".moved");
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    EXPECT_EQ(tree->GetFileCount(), 0);
+    EXPECT_EQ(tree->GetRootItem()->childCount(), 0);
+    EXPECT_EQ(GetCurrentConnection(), nullptr);
+    app.ExitInstance();
+}
