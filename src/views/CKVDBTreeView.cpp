@@ -49,6 +49,9 @@ CKVDBTreeView::CKVDBTreeView(const QString& rootText, QWidget* parent)
     SetBold(m_hRootItem);
     addTopLevelItem(m_hRootItem);
     applyTreeStyle();
+    m_flatScroll.Initialize(this);
+    m_flatScroll.EnableScrollBar(CFlatScrollHelper::SB_HORZ, CFlatScrollHelper::ESB_ENABLE_BOTH);
+    m_flatScroll.EnableScrollBar(CFlatScrollHelper::SB_VERT, CFlatScrollHelper::ESB_ENABLE_BOTH);
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* cur, QTreeWidgetItem* prev) { OnSelChanged(cur, prev); });
 }

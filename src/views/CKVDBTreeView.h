@@ -4,6 +4,7 @@
 // open-file array, the index of the current file and the one connection,
 // which always points at the current file.
 
+#include "uikit/CFlatScrollHelper.h"
 #include "views/DBFileDesc.h"
 #include "views/FolderNodeInfo.h"
 #include "views/TreeNodeData.h"
@@ -137,6 +138,7 @@ private:
     int m_nLoadedFolders = 0;
     int m_nTotalFolders = 0;
     unsigned m_nContextMenuId = 0;
+    CFlatScrollHelper m_flatScroll;
     unsigned m_nTreeStyle = TVS_DISABLEDRAGDROP;
     int m_nDeleting = 0;   // > 0 while items are removed: the selection does not re-point
 };
