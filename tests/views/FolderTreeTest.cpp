@@ -4,6 +4,8 @@
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
 #include "util/MakeMD5Text.h"
+#include "views/CFolderTreeCtrl.h"
+#include "views/CSelectFolderDlg.h"
 #include "views/CTabClassView.h"
 #include "views/PasswordAnswerer.h"
 
@@ -269,4 +271,36 @@ TEST(FolderTree, SaveAsMovesTheFileOnlyWhenTheCopyWorked) {
     EXPECT_EQ(tree.GetCurFilePath(), copy);
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), copy);
     EXPECT_EQ(tree.GetFileNode(0)->text(0), QStringLiteral("S"));
+}
+
+TEST(FolderTree, AWideLevelLoadsWholeInTheTreeAndTheChooser) {
+    const QString path = tavlex_test::MakeTempSubdir(QStringLiteral("wide")) + QStringLiteral("/wide.tx");
+    constexpr int kWide = 4100;   // more than one level of the old fixed buffers
+    {
+        BookmarkFileBuilder b(path);
+        ASSERT_TRUE(b.Exec(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+            "insert into tx_type (type_id, type_name, parent_id, edit_flag) select i, 'F' || i, 0, 'A' from n")
+                               .arg(kWide)));
+        b.AddFolder(kWide, QStringLiteral("Deep"));
+    }
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    EXPECT_EQ(tree.GetLoadedFolderCount(), kWide + 1);
+    HTREEITEM file = tree.GetFileNode(0);
+    ASSERT_EQ(file->childCount(), kWide);
+    EXPECT_EQ(tree.GetFolderPath(file->child(kWide - 1)->child(0)),
+              QStringLiteral("Untitled file\\F%1\\Deep\\").arg(kWide));
+
+    SetFolderTreeView(&tree);
+    {
+        CSelectFolderDlg dlg(GetCurrentConnection());
+        dlg.SetFolderId(987654321);   // no such id: the root stays selected
+        ASSERT_TRUE(dlg.Create());
+        ASSERT_EQ(dlg.RootItem()->childCount(), kWide);
+        EXPECT_EQ(dlg.RootItem()->child(kWide - 1)->childCount(), 1);
+        EXPECT_EQ(dlg.FolderTree()->currentItem(), dlg.RootItem());
+    }
+    SetFolderTreeView(nullptr);
+    EXPECT_TRUE(tree.CloseCurFile());
 }
