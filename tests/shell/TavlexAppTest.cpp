@@ -3,13 +3,13 @@
 #include "db/CQDDBRecordset.h"
 #include "platform/SettingsStore.h"
 #include "shell/CCommandLineInfo.h"
-#include "shell/IBookmarkFileHost.h"
-#include "views/CTabClassView.h"
 #include "shell/CRecentFileList.h"
 #include "shell/CTavlexApp.h"
+#include "shell/IBookmarkFileHost.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "views/CTabClassView.h"
 
 #include <QApplication>
 #include <QDir>
