@@ -21,7 +21,9 @@ CKVNeoFrmWnd::CKVNeoFrmWnd(QWidget* parent) : QWidget(parent) {
     m_left = new CSkinBar(CSkinBar::LeftBar, this, this);
     m_right = new CSkinBar(CSkinBar::RightBar, this, this);
     m_bottom = new CSkinBar(CSkinBar::BottomBar, this, this);
-    m_inner = new QMainWindow(this, Qt::Widget);
+    m_inner = new QMainWindow(this);
+    // A main window is a top-level window by construction; this one lives inside the skin.
+    m_inner->setWindowFlags(Qt::Widget);
     m_inner->setObjectName(QStringLiteral("innerWindow"));
 
     // Docked in the order top, left, right, bottom: the top bar spans the

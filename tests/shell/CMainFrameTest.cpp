@@ -349,10 +349,10 @@ TEST(MainFrameLayout, BarsPanesAndCommands) {
     EXPECT_EQ(f.WorkspaceTabs()->currentIndex(), 1);
     EXPECT_TRUE(t.Execute(32806));
     EXPECT_FALSE(f.IsPreviewShown());
-    EXPECT_TRUE(f.ListSplitter()->widget(1)->isHidden());
+    EXPECT_FALSE(f.ListSplitter()->widget(1)->isVisible());
     EXPECT_TRUE(t.Execute(32805));
     EXPECT_TRUE(f.IsInfoPaneShown());
-    EXPECT_FALSE(f.InfoSplitter()->widget(0)->isHidden());
+    EXPECT_TRUE(f.InfoSplitter()->widget(0)->isVisible());
     EXPECT_TRUE(t.Execute(32859));
     EXPECT_TRUE(f.IsTopMost());
     t.UpdatePass();
@@ -383,7 +383,8 @@ TEST(MainFrameLayout, GrabTheWholeWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.SetStatusMode(1, true);
     f.SetStatusTexts("3 folders, 12 bookmarks", "sample.tx");
-    QTest::qWait(50);
+    QTest::qWait(150);
+    EXPECT_TRUE(f.InfoSplitter()->isVisible());
     const QString dir = qEnvironmentVariable("TAVLEX_BINARY_DIR", QDir::currentPath());
     const QImage img = f.grab().toImage();
     EXPECT_FALSE(img.isNull());
