@@ -1,10 +1,10 @@
 #include "shell/TavlexMain.h"
 
+#include "shell/CTavlexApp.h"
+
 #include <QApplication>
-#include <QLabel>
 
 #include <cstdio>
-#include <cstdlib>
 
 static bool HaveDisplay() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -17,11 +17,14 @@ int TavlexMain(int argc, char** argv) {
         std::fprintf(stderr, "Tavlex: no display found (set DISPLAY or WAYLAND_DISPLAY); cannot start the window.\n");
         return 2;
     }
-    QApplication app(argc, argv);
+    QApplication qapp(argc, argv);
     QApplication::setOrganizationName("Pelorin Software");
     QApplication::setApplicationName("Tavlex");
-    QLabel w("Tavlex");
-    w.resize(640, 480);
-    w.show();
-    return app.exec();
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    CTavlexApp app;
+    if (!app.InitInstance(QApplication::arguments().mid(1))) return 0;
+    const int rc = QApplication::exec();
+    app.ExitInstance();
+    return rc;
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The empty bookmark file built into the program. A new bookmark file is a
+// byte-for-byte copy of it.
+
+#include <QByteArray>
+#include <QString>
+
+class CDBTemplate {
+public:
+    // The template's bytes; empty when the resource is missing.
+    static QByteArray Data();
+    // Writes the template to path, replacing any file there. On failure no
+    // partial file is left behind, a file that was there is unchanged, and
+    // error (when given) says why.
+    static bool Write(const QString& path, QString* error = nullptr);
+
+    enum Result { Ok, NoTemplate, CannotCreate, WriteFailed };
+    // As Write, telling a file that could not be created from a copy that
+    // failed part way.
+    static Result WriteFile(const QString& path, QString* error = nullptr);
+};

@@ -1,0 +1,261 @@
+#include "db/CQDDBConnect.h"
+
+#include "db/DBPasswordDigest.h"
+#include "platform/SettingsStore.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+const char kMsgCreate[] = "error creating object";
+const char kMsgConnect[] = "failed to connect to the database";
+const char kMsgClose[] = "failed to close the database connection";
+const char kMsgExecute[] = "failed to execute the SQL statement";
+const char kMsgSetTimeout[] = "failed to set the connection time-out";
+const char kMsgGetCommandTimeout[] = "failed to get the command time-out";
+const char kMsgGetConnectionTimeout[] = "failed to get the connection time-out";
+const char kMsgBegin[] = "failed to open a new transaction";
+const char kMsgCommit[] = "failed to commit the transaction";
+const char kMsgRollback[] = "failed to roll back the transaction";
+
+// Runs a statement that yields one integer (a PRAGMA); false on any error.
+bool QueryInt(sqlite3* db, const char* sql, qint64& out, int& rc) {
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return false;
+    rc = sqlite3_step(st);
+    const bool ok = rc == SQLITE_ROW;
+    if (ok) out = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (ok) rc = SQLITE_OK;
+    return ok;
+}
+} // namespace
+
+CQDDBConnect::CQDDBConnect() {
+    const int rc = sqlite3_initialize();
+    if (rc != SQLITE_OK) {
+        SetLastError(QString::fromLatin1(kMsgCreate), rc, QString::fromUtf8(sqlite3_errstr(rc)));
+        throw QString(m_lastError);
+    }
+}
+
+CQDDBConnect::~CQDDBConnect() {
+    Close();
+    if (m_db) sqlite3_close_v2(m_db); // Close failed: let the engine finish it
+    m_db = nullptr;
+}
+
+void CQDDBConnect::SetLastError(const QString& message, int code, const QString& detail) {
+    if (code != 0)
+        m_lastError = QStringLiteral("%1: %2 %3;\n").arg(message).arg(code).arg(detail);
+    else
+        m_lastError = message + QLatin1Char('\n');
+}
+
+QString CQDDBConnect::DatabasePassword() {
+    return platform::SettingsStore::instance().GetProfileString(
+        QStringLiteral("Database"), QStringLiteral("Password"),
+        QString::fromUtf8(tavlex_db::kShippedDatabasePassword.data(),
+                          int(tavlex_db::kShippedDatabasePassword.size())));
+}
+
+bool CQDDBConnect::Open(const QString& connect, const QString&, const QString&) {
+    QString path, password;
+    const QStringList parts = connect.split(QLatin1Char(';'));
+    for (const QString& part : parts) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        const QString key = part.left(eq).trimmed();
+        const QString value = part.mid(eq + 1).trimmed();
+        if (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0) path = value;
+        else if (key.compare(QLatin1String("Jet OLEDB:Database Password"), Qt::CaseInsensitive) == 0) password = value;
+    }
+    return openFile(path, password);
+}
+
+bool CQDDBConnect::OpenAccess(const QString& path, const QString&, const QString& dbPassword) {
+    // Straight to the file: a path may hold ';' which a connection string cannot.
+    return openFile(path, dbPassword);
+}
+
+bool CQDDBConnect::OpenSQLServer(const QString&, const QString&, const QString&, const QString&) {
+    SetLastError(QStringLiteral("%1: SQL Server connections are not available in this build")
+                     .arg(QString::fromLatin1(kMsgConnect)));
+    return false;
+}
+
+bool CQDDBConnect::openFile(const QString& path, const QString& dbPassword) {
+    if (IsOpen() && !Close()) return false;
+    const QString msg = QString::fromLatin1(kMsgConnect);
+    if (path.isEmpty()) {
+        SetLastError(msg + QStringLiteral(": no file given"));
+        return false;
+    }
+    if (!QFileInfo(path).isFile()) {
+        SetLastError(msg, SQLITE_CANTOPEN, QStringLiteral("no such file: %1").arg(path));
+        return false;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        SetLastError(msg, rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        if (db) sqlite3_close(db);
+        return false;
+    }
+    auto fail = [&](int code, const QString& detail) {
+        SetLastError(msg, code, detail);
+        sqlite3_close(db);
+        return false;
+    };
+    qint64 appId = 0, version = 0;
+    if (!QueryInt(db, "PRAGMA application_id", appId, rc))
+        return fail(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+    if (appId != tavlex_db::kBookmarkFileAppId)
+        return fail(SQLITE_NOTADB, QStringLiteral("not a bookmark file"));
+    if (!QueryInt(db, "PRAGMA user_version", version, rc))
+        return fail(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+    const QByteArray pwd = dbPassword.toUtf8();
+    if (version != tavlex_db::PasswordDigest(std::string_view(pwd.constData(), size_t(pwd.size()))))
+        return fail(SQLITE_AUTH, QStringLiteral("not a valid password"));
+    sqlite3_busy_timeout(db, int(m_commandTimeout * 1000));
+    // A bookmark file stays one file; a read-only file keeps whatever it has.
+    if (!sqlite3_db_readonly(db, "main"))
+        sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    m_db = db;
+    m_path = path;
+    m_inTrans = 0;
+    return true;
+}
+
+sqlite3_stmt* CQDDBConnect::TakeCachedStatement(const QByteArray& sql, QStringList* names, QStringList* types) {
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) return nullptr;
+    sqlite3_stmt* st = it->statement;
+    *names = it->names;
+    *types = it->types;
+    m_statements.erase(it);
+    return st;
+}
+
+void CQDDBConnect::KeepStatement(const QByteArray& sql, sqlite3_stmt* statement, const QStringList& names,
+                                 const QStringList& types) {
+    if (!statement) return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (!m_db || m_statements.size() >= 32 || m_statements.contains(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    m_statements.insert(sql, KeptStatement{statement, names, types});
+}
+
+bool CQDDBConnect::IsSchemaChange(const QString& sql) {
+    const QString head = sql.trimmed().left(6).toLower();
+    return head.startsWith(QLatin1String("create")) || head.startsWith(QLatin1String("alter")) ||
+           head.startsWith(QLatin1String("drop"));
+}
+
+void CQDDBConnect::clearStatementCache() {
+    for (const KeptStatement& k : std::as_const(m_statements)) sqlite3_finalize(k.statement);
+    m_statements.clear();
+}
+
+bool CQDDBConnect::Close() {
+    if (!m_db) return true;
+    clearStatementCache();
+    const int rc = sqlite3_close(m_db);
+    if (rc != SQLITE_OK) {
+        SetLastError(QString::fromLatin1(kMsgClose), rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return false;
+    }
+    m_db = nullptr;
+    m_path.clear();
+    m_inTrans = 0;
+    return true;
+}
+
+bool CQDDBConnect::Execute(const QString& sql) {
+    if (!m_db) return false;
+    char* err = nullptr;
+    clearStatementCache(); // the text may change the schema
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        SetLastError(QString::fromLatin1(kMsgExecute), rc, QString::fromUtf8(err ? err : sqlite3_errstr(rc)));
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+bool CQDDBConnect::SetConnectionTimeout(long seconds) {
+    if (seconds < 0) {
+        SetLastError(QString::fromLatin1(kMsgSetTimeout));
+        return false;
+    }
+    m_connectionTimeout = seconds;
+    return true;
+}
+
+bool CQDDBConnect::SetCommandTimeout(long seconds) {
+    if (seconds < 0 || seconds > 2000000) {
+        SetLastError(QString::fromLatin1(kMsgSetTimeout));
+        return false;
+    }
+    m_commandTimeout = seconds;
+    if (m_db) sqlite3_busy_timeout(m_db, int(seconds * 1000));
+    return true;
+}
+
+long CQDDBConnect::GetConnectionTimeout() { return m_connectionTimeout; }
+long CQDDBConnect::GetCommandTimeout() { return m_commandTimeout; }
+
+bool CQDDBConnect::BeginTrans() {
+    if (!m_db) {
+        SetLastError(QString::fromLatin1(kMsgBegin));
+        return false;
+    }
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        SetLastError(QString::fromLatin1(kMsgBegin), rc, QString::fromUtf8(err ? err : sqlite3_errstr(rc)));
+        sqlite3_free(err);
+        return false;
+    }
+    m_inTrans = 1;
+    return true;
+}
+
+bool CQDDBConnect::CommitTrans() {
+    if (!m_db) {
+        SetLastError(QString::fromLatin1(kMsgCommit));
+        return false;
+    }
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        SetLastError(QString::fromLatin1(kMsgCommit), rc, QString::fromUtf8(err ? err : sqlite3_errstr(rc)));
+        sqlite3_free(err);
+        return false;
+    }
+    m_inTrans = 0;
+    return true;
+}
+
+bool CQDDBConnect::RollbackTrans() {
+    if (!m_db) {
+        SetLastError(QString::fromLatin1(kMsgRollback));
+        return false;
+    }
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        SetLastError(QString::fromLatin1(kMsgRollback), rc, QString::fromUtf8(err ? err : sqlite3_errstr(rc)));
+        sqlite3_free(err);
+        return false;
+    }
+    m_inTrans = 0;
+    return true;
+}

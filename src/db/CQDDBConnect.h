@@ -1,0 +1,78 @@
+#pragma once
+// One connection to one bookmark file (an SQLite database). After
+// construction nothing throws: every operation reports failure by its result
+// and leaves a last-error text for diagnosis.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class CQDDBConnect {
+public:
+    CQDDBConnect();   // throws QString when the database engine cannot start
+    ~CQDDBConnect();
+    CQDDBConnect(const CQDDBConnect&) = delete;
+    CQDDBConnect& operator=(const CQDDBConnect&) = delete;
+
+    // Connection string of "key = value" pairs separated by ';'; the keys read
+    // are "Data Source" and "Jet OLEDB:Database Password". userId / password unused.
+    bool Open(const QString& connect, const QString& userId = QString(), const QString& password = QString());
+    // Opens an existing bookmark file: never creates one, and refuses a file
+    // that is not SQLite, carries another application id or another password.
+    bool OpenAccess(const QString& path, const QString& userId, const QString& dbPassword);
+    // No SQL Server here: always false, with a last-error text saying so.
+    bool OpenSQLServer(const QString& server, const QString& database, const QString& userId,
+                       const QString& password);
+    bool Close();
+    bool IsOpen() const { return m_db != nullptr; }
+
+    bool Execute(const QString& sql);
+    bool SetConnectionTimeout(long seconds);
+    bool SetCommandTimeout(long seconds);   // the busy wait on a locked file
+    long GetConnectionTimeout();            // -1 on failure
+    long GetCommandTimeout();
+    bool BeginTrans();
+    bool CommitTrans();
+    bool RollbackTrans();
+
+    sqlite3* GetConnection() const { return m_db; }
+
+    // Prepared read statements kept for reuse between record-set opens. A kept
+    // statement is always reset, so it holds no lock; Close finalises them all.
+    // The column names and declared types travel with the statement.
+    sqlite3_stmt* TakeCachedStatement(const QByteArray& sql, QStringList* names, QStringList* types);
+    void KeepStatement(const QByteArray& sql, sqlite3_stmt* statement, const QStringList& names,
+                       const QStringList& types);
+    // After a change of the schema: kept statements may name old columns.
+    void ForgetStatements() { clearStatementCache(); }
+    static bool IsSchemaChange(const QString& sql);
+    QString GetFilePath() const { return m_path; }
+
+    // "%s: %d %s;\n" with an engine error code, "%s\n" without one.
+    void SetLastError(const QString& message, int code = 0, const QString& detail = QString());
+    QString GetLastError() const { return m_lastError; }
+
+    // The database password of this installation (a setting; shipped default).
+    static QString DatabasePassword();
+
+private:
+    bool openFile(const QString& path, const QString& dbPassword);
+
+    void clearStatementCache();
+
+    sqlite3* m_db = nullptr;
+    struct KeptStatement {
+        sqlite3_stmt* statement;
+        QStringList names, types;
+    };
+    QHash<QByteArray, KeptStatement> m_statements;
+    unsigned char m_inTrans = 0;
+    QString m_lastError;
+    QString m_path;
+    long m_connectionTimeout = 15;
+    long m_commandTimeout = 5;
+};

@@ -1,0 +1,374 @@
+#include "db/CQDDBRecordset.h"
+
+#include "db/CQDDBConnect.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+#include <climits>
+#include <cstring>
+
+namespace {
+const char kMsgOpen[] = "error executing the SQL statement";
+const char kMsgCount[] = "error getting the record count";
+const char kMsgPosition[] = "error determining the cursor position";
+const char kMsgGetMax[] = "error getting the maximum number of records returned";
+const char kMsgSetMax[] = "error setting the maximum number of records returned";
+const char kMsgClose[] = "error closing the record set";
+const char kMsgMove[] = "error moving the cursor";
+const char kMsgField[] = "error getting the field value";
+const char kMsgToLong[] = "field data type conversion error, the value cannot be converted to an integer";
+const char kMsgToFloat[] = "field data type conversion error, the value cannot be converted to a floating-point value";
+
+constexpr int kNoField = 1; // error code reported for an unknown field name or index
+
+QString TrimRight(const QString& s) {
+    int n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace()) --n;
+    return s.left(n);
+}
+} // namespace
+
+CQDDBRecordset::CQDDBRecordset(CQDDBConnect* connection) : m_conn(connection) {}
+
+CQDDBRecordset::~CQDDBRecordset() {
+    clearResult();
+    m_conn = nullptr;
+}
+
+void CQDDBRecordset::SetLastError(const QString& message, int code, const QString& detail) {
+    if (code != 0)
+        m_lastError = QStringLiteral("%1: %2 %3;\n").arg(message).arg(code).arg(detail);
+    else
+        m_lastError = message + QLatin1Char('\n');
+}
+
+void CQDDBRecordset::EscapeQuotes(QString& text) {
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+void CQDDBRecordset::clearResult() {
+    m_open = false;
+    m_names.clear();
+    m_declTypes.clear();
+    m_rows.clear();
+    m_pos = 0;
+}
+
+bool CQDDBRecordset::Open(const QString& sql) {
+    clearResult();
+    const QString msg = QString::fromLatin1(kMsgOpen);
+    if (!m_conn || !m_conn->IsOpen()) {
+        SetLastError(msg + QStringLiteral(": the connection is not open"));
+        return false;
+    }
+    sqlite3* db = m_conn->GetConnection();
+    const QByteArray text = sql.toUtf8();
+    QStringList names, types;
+    sqlite3_stmt* st = m_conn->TakeCachedStatement(text, &names, &types);
+    if (!st) {
+        const char* tail = nullptr;
+        const int prc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        if (prc != SQLITE_OK) {
+            SetLastError(msg, prc, QString::fromUtf8(sqlite3_errmsg(db)));
+            return false;
+        }
+        if (!st) {
+            SetLastError(msg + QStringLiteral(": empty statement"));
+            return false;
+        }
+        // One statement per call: anything after it would otherwise be dropped unseen.
+        for (const char* p = tail; p && *p; ++p) {
+            if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p))) {
+                sqlite3_finalize(st);
+                SetLastError(msg + QStringLiteral(": more than one statement"));
+                return false;
+            }
+        }
+    }
+    int rc = SQLITE_OK;
+    const int cols = sqlite3_column_count(st);
+    // A kept statement's schema may have changed since; its column count tells.
+    if (names.size() != cols) {
+        names.clear();
+        types.clear();
+        for (int c = 0; c < cols; ++c) {
+        names << QString::fromUtf8(sqlite3_column_name(st, c));
+        const char* decl = sqlite3_column_decltype(st, c);
+        types << QString::fromUtf8(decl ? decl : "").toUpper();
+        }
+    }
+    std::vector<std::vector<QVariant>> rows;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (m_maxRecords > 0 && long(rows.size()) >= m_maxRecords) continue;
+        std::vector<QVariant> row(static_cast<size_t>(cols));
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: row[size_t(c)] = QVariant(qint64(sqlite3_column_int64(st, c))); break;
+            case SQLITE_FLOAT: row[size_t(c)] = QVariant(sqlite3_column_double(st, c)); break;
+            case SQLITE_TEXT:
+                row[size_t(c)] = QVariant(QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+                break;
+            case SQLITE_BLOB: {
+                const void* b = sqlite3_column_blob(st, c);
+                row[size_t(c)] = QVariant(b ? QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(st, c))
+                                            : QByteArray("", 0));
+                break;
+            }
+            default: break; // NULL
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        SetLastError(msg, rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_finalize(st);
+        return false;
+    }
+    // Queries are kept for the next Open of the same text; changes are not
+    // (their texts carry their values and rarely repeat).
+    if (sqlite3_stmt_readonly(st)) {
+        m_conn->KeepStatement(text, st, names, types);
+    } else {
+        sqlite3_finalize(st);
+        if (CQDDBConnect::IsSchemaChange(sql)) m_conn->ForgetStatements();
+    }
+    if (cols == 0) return true; // no result: the set stays closed
+    m_names = names;
+    m_declTypes = types;
+    m_rows = std::move(rows);
+    m_pos = 0;
+    m_open = true;
+    return true;
+}
+
+bool CQDDBRecordset::Close() {
+    if (!m_open) {
+        SetLastError(QString::fromLatin1(kMsgClose) + QStringLiteral(": the record set is not open"));
+        return false;
+    }
+    clearResult();
+    return true;
+}
+
+bool CQDDBRecordset::IsEOF() {
+    if (!m_open) return true;
+    return m_rows.empty() || m_pos >= long(m_rows.size());
+}
+
+bool CQDDBRecordset::IsBOF() {
+    if (!m_open) return true;
+    return m_pos < 0 || m_rows.empty();
+}
+
+bool CQDDBRecordset::MoveFirst() {
+    if (!m_open) {
+        SetLastError(QString::fromLatin1(kMsgMove));
+        return false;
+    }
+    m_pos = 0;
+    return true;
+}
+
+bool CQDDBRecordset::MoveLast() {
+    if (!m_open) {
+        SetLastError(QString::fromLatin1(kMsgMove));
+        return false;
+    }
+    m_pos = m_rows.empty() ? 0 : long(m_rows.size()) - 1;
+    return true;
+}
+
+bool CQDDBRecordset::MoveNext() {
+    if (!m_open || m_pos >= long(m_rows.size())) {
+        SetLastError(QString::fromLatin1(kMsgMove), m_open ? 3021 : 0, QStringLiteral("already at the end"));
+        return false;
+    }
+    ++m_pos;
+    return true;
+}
+
+bool CQDDBRecordset::MovePrevious() {
+    if (!m_open || m_pos < 0) {
+        SetLastError(QString::fromLatin1(kMsgMove), m_open ? 3021 : 0, QStringLiteral("already at the start"));
+        return false;
+    }
+    --m_pos;
+    return true;
+}
+
+bool CQDDBRecordset::Move(long count) {
+    if (!m_open) {
+        SetLastError(QString::fromLatin1(kMsgMove));
+        return false;
+    }
+    const long target = m_pos + count;
+    if (target < -1 || target > long(m_rows.size())) {
+        SetLastError(QString::fromLatin1(kMsgMove), 3021, QStringLiteral("beyond the rows of the set"));
+        return false;
+    }
+    m_pos = target;
+    return true;
+}
+
+int CQDDBRecordset::GetRecordCount() {
+    if (!m_open) return 0;
+    m_pos = 0;
+    return int(m_rows.size());
+}
+
+long CQDDBRecordset::GetMaxRecords() { return m_maxRecords; }
+
+bool CQDDBRecordset::SetMaxRecords(long maxRecords) {
+    if (maxRecords < 0) {
+        SetLastError(QString::fromLatin1(kMsgSetMax));
+        return false;
+    }
+    m_maxRecords = maxRecords;
+    return true;
+}
+
+QString CQDDBRecordset::GetFieldName(int index) const {
+    return index >= 0 && index < m_names.size() ? m_names.at(index) : QString();
+}
+
+QString CQDDBRecordset::GetFieldDeclType(int index) const {
+    return index >= 0 && index < m_declTypes.size() ? m_declTypes.at(index) : QString();
+}
+
+CQDDBRecordset::Lookup CQDDBRecordset::locate(const QString* name, int index, const QVariant*& cell, int& column) {
+    if (!m_open) return Lookup::NotOpen;
+    column = -1;
+    if (name) {
+        for (int c = 0; c < m_names.size(); ++c) {
+            if (m_names.at(c).compare(*name, Qt::CaseInsensitive) == 0) { column = c; break; }
+        }
+    } else if (index >= 0 && index < m_names.size()) {
+        column = index;
+    }
+    if (m_pos < 0 || m_pos >= long(m_rows.size())) return Lookup::AtEof;
+    if (column < 0) {
+        SetLastError(QString::fromLatin1(kMsgField), kNoField,
+                     name ? QStringLiteral("no field named %1").arg(*name)
+                          : QStringLiteral("no field at index %1").arg(index));
+        return Lookup::NoField;
+    }
+    cell = &m_rows[size_t(m_pos)][size_t(column)];
+    return Lookup::Ok;
+}
+
+bool CQDDBRecordset::readText(const QString* name, int index, QString& value) {
+    const QVariant* cell = nullptr;
+    int column = -1;
+    if (locate(name, index, cell, column) != Lookup::Ok) return false;
+    QString out;
+    if (cell->isNull()) {
+        out.clear();
+    } else if (cell->typeId() == QMetaType::LongLong) {
+        out = QString::number(cell->toLongLong());
+    } else if (cell->typeId() == QMetaType::Double) {
+        out = QString::number(cell->toDouble(), 'g', 15);
+    } else if (cell->typeId() == QMetaType::QByteArray) {
+        out = QString::fromUtf8(cell->toByteArray());
+    } else {
+        out = cell->toString(); // whole, whatever its length
+    }
+    value = TrimRight(out);
+    return true;
+}
+
+bool CQDDBRecordset::readLong(const QString* name, int index, long& value) {
+    const QVariant* cell = nullptr;
+    int column = -1;
+    switch (locate(name, index, cell, column)) {
+    case Lookup::NotOpen: return false;
+    case Lookup::AtEof: value = 0; return false;
+    case Lookup::NoField: return false;
+    case Lookup::Ok: break;
+    }
+    if (cell->isNull()) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    qint64 v = 0;
+    if (cell->typeId() == QMetaType::LongLong) {
+        v = cell->toLongLong();
+        ok = true;
+    } else if (cell->typeId() == QMetaType::Double) {
+        const double d = cell->toDouble();
+        ok = std::isfinite(d) && d > double(INT_MIN) - 0.5 && d < double(INT_MAX) + 0.5;
+        if (ok) v = qint64(std::llround(d));
+    } else if (cell->typeId() == QMetaType::QString) {
+        const QString s = cell->toString().trimmed();
+        v = s.toLongLong(&ok);
+        if (!ok) {
+            const double d = s.toDouble(&ok);
+            ok = ok && std::isfinite(d) && d > double(INT_MIN) - 0.5 && d < double(INT_MAX) + 0.5;
+            if (ok) v = qint64(std::llround(d));
+        }
+    }
+    if (!ok || v < INT_MIN || v > INT_MAX) {
+        value = 0;
+        SetLastError(QString::fromLatin1(kMsgToLong));
+        return false;
+    }
+    value = long(v);
+    return true;
+}
+
+bool CQDDBRecordset::readFloat(const QString* name, int index, double& value) {
+    const QVariant* cell = nullptr;
+    int column = -1;
+    switch (locate(name, index, cell, column)) {
+    case Lookup::NotOpen: return false;
+    case Lookup::AtEof: value = 0; return false;
+    case Lookup::NoField: return false;
+    case Lookup::Ok: break;
+    }
+    if (cell->isNull()) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    double d = 0;
+    if (cell->typeId() == QMetaType::LongLong) {
+        d = double(cell->toLongLong());
+        ok = true;
+    } else if (cell->typeId() == QMetaType::Double) {
+        d = cell->toDouble();
+        ok = true;
+    } else if (cell->typeId() == QMetaType::QString) {
+        d = cell->toString().trimmed().toDouble(&ok);
+    }
+    if (!ok) {
+        value = 0;
+        SetLastError(QString::fromLatin1(kMsgToFloat));
+        return false;
+    }
+    value = d;
+    return true;
+}
+
+int CQDDBRecordset::readBytes(const QString* name, int index, void* buffer, int size) {
+    const QVariant* cell = nullptr;
+    int column = -1;
+    if (locate(name, index, cell, column) != Lookup::Ok) return -1;
+    if (cell->isNull() || cell->typeId() != QMetaType::QByteArray) return -1;
+    const QByteArray bytes = cell->toByteArray();
+    if (bytes.isEmpty() || size <= 0 || !buffer) return 0;
+    const int n = qMin(size, int(bytes.size()));
+    std::memcpy(buffer, bytes.constData(), size_t(n));
+    return n;
+}
+
+bool CQDDBRecordset::GetFieldText(const QString& name, QString& value) { return readText(&name, -1, value); }
+bool CQDDBRecordset::GetFieldTextAt(int index, QString& value) { return readText(nullptr, index, value); }
+bool CQDDBRecordset::GetFieldLong(const QString& name, long& value) { return readLong(&name, -1, value); }
+bool CQDDBRecordset::GetFieldLongAt(int index, long& value) { return readLong(nullptr, index, value); }
+bool CQDDBRecordset::GetFieldFloat(const QString& name, double& value) { return readFloat(&name, -1, value); }
+bool CQDDBRecordset::GetFieldFloatAt(int index, double& value) { return readFloat(nullptr, index, value); }
+int CQDDBRecordset::GetFieldBytes(const QString& name, void* buffer, int size) { return readBytes(&name, -1, buffer, size); }
+int CQDDBRecordset::GetFieldBytesAt(int index, void* buffer, int size) { return readBytes(nullptr, index, buffer, size); }

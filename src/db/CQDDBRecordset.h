@@ -1,0 +1,77 @@
+#pragma once
+// The result of one SQL statement on a CQDDBConnect. Open runs the statement
+// to the end and keeps the rows in memory, so no statement outlives Open and
+// no lock is held while the caller walks the rows. Field names match without
+// case. After construction nothing throws.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+class CQDDBConnect;
+
+class CQDDBRecordset {
+public:
+    explicit CQDDBRecordset(CQDDBConnect* connection);
+    virtual ~CQDDBRecordset();
+    CQDDBRecordset(const CQDDBRecordset&) = delete;
+    CQDDBRecordset& operator=(const CQDDBRecordset&) = delete;
+
+    // A statement that yields no columns (insert, update, delete) leaves the set closed.
+    bool Open(const QString& sql);
+    bool IsClosed() const { return !m_open; }
+    bool Close();
+
+    bool IsEOF();   // true on a closed set as well, so reading loops end
+    bool IsBOF();
+    bool MoveFirst();
+    bool MoveNext();
+    bool MoveLast();
+    bool MovePrevious();
+    bool Move(long count);
+    int GetRecordCount();
+    long GetMaxRecords();
+    bool SetMaxRecords(long maxRecords);   // 0: no limit
+
+    bool GetFieldText(const QString& name, QString& value);
+    bool GetFieldTextAt(int index, QString& value);
+    bool GetFieldLong(const QString& name, long& value);
+    bool GetFieldLongAt(int index, long& value);
+    bool GetFieldFloat(const QString& name, double& value);
+    bool GetFieldFloatAt(int index, double& value);
+    // Copies at most size bytes; the count copied, 0 for an empty value, -1 at
+    // EOF, for NULL, for a value that is not bytes, or on an error.
+    int GetFieldBytes(const QString& name, void* buffer, int size);
+    int GetFieldBytesAt(int index, void* buffer, int size);
+
+    int GetFieldCount() const { return int(m_names.size()); }
+    QString GetFieldName(int index) const;
+    QString GetFieldDeclType(int index) const;   // declared column type, upper case
+    QStringList GetFieldNames() const { return m_names; }
+
+    static void EscapeQuotes(QString& text);
+
+    void SetLastError(const QString& message, int code = 0, const QString& detail = QString());
+    QString GetLastError() const { return m_lastError; }
+
+private:
+    enum class Lookup { Ok, NotOpen, AtEof, NoField };
+    Lookup locate(const QString* name, int index, const QVariant*& cell, int& column);
+    bool readText(const QString* name, int index, QString& value);
+    bool readLong(const QString* name, int index, long& value);
+    bool readFloat(const QString* name, int index, double& value);
+    int readBytes(const QString* name, int index, void* buffer, int size);
+    void clearResult();
+
+    CQDDBConnect* m_conn;
+    bool m_open = false;
+    QStringList m_names;
+    QStringList m_declTypes;
+    std::vector<std::vector<QVariant>> m_rows;   // null QVariant for NULL
+    long m_pos = 0;                               // -1 before the first row (BOF)
+    long m_maxRecords = 0;
+    QString m_lastError;
+};

@@ -1,0 +1,29 @@
+#include "db/TxValueConv.h"
+
+char BoolToYN(bool value) { return value ? 'Y' : 'N'; }
+
+bool YNToBool(char flag) { return flag == 'Y'; }
+
+bool YNTextToBool(const QString& text) { return !text.isEmpty() && text.at(0) == QLatin1Char('Y'); }
+
+QString TimeToStr(const QDateTime& time) {
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime StrToTime(const QString& text) {
+    // "YYYY-MM-DD HH:MM:SS": digits at fixed positions, separators between.
+    static const char kLayout[] = "dddd-dd-dd dd:dd:dd";
+    if (text.size() < 19) return {};
+    for (int i = 0; i < 19; ++i) {
+        const QChar c = text.at(i);
+        if (kLayout[i] == 'd' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(kLayout[i]))
+            return {};
+    }
+    for (int i = 19; i < text.size(); ++i)
+        if (!text.at(i).isSpace()) return {};
+    auto num = [&](int from, int len) { return text.mid(from, len).toInt(); };
+    const QDate date(num(0, 4), num(5, 2), num(8, 2));
+    const QTime clock(num(11, 2), num(14, 2), num(17, 2));
+    if (!date.isValid() || !clock.isValid()) return {};
+    return QDateTime(date, clock, Qt::LocalTime);
+}

@@ -1,0 +1,330 @@
+#include "shell/CTavlexApp.h"
+
+#include "db/CDBTemplate.h"
+#include "platform/MessageSeam.h"
+#include "platform/SettingsStore.h"
+#include "shell/CInterimMainWnd.h"
+#include "shell/CPlainFileHost.h"
+#include "shell/CTavlexDoc.h"
+#include "uikit/CommandDispatcher.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QStandardPaths>
+#include <QStatusBar>
+
+#include <curl/curl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+CTavlexApp* g_app = nullptr;
+QString g_htmlFormat;
+
+const QString kSystemOption = QStringLiteral("SystemOption");
+const QString kGeneral = QStringLiteral("General");
+const QString kCaption = QStringLiteral("Tavlex");
+const QString kFilter = QStringLiteral("Tavlex File(*.tx)");
+const QString kDefaultName = QStringLiteral("NewUrlDBFile.tx");
+} // namespace
+
+CTavlexApp::CTavlexApp() : m_plainHost(std::make_unique<CPlainFileHost>()) {
+    m_fileHost = m_plainHost.get();
+    m_plainHost->onChanged = [this] {
+        if (auto* w = qobject_cast<CInterimMainWnd*>(m_mainWnd.data()))
+            w->ShowOpenFiles(m_plainHost->OpenFiles(), m_plainHost->CurrentFile());
+    };
+    if (!g_app) g_app = this;
+}
+
+CTavlexApp::~CTavlexApp() {
+    delete m_mainWnd.data();
+    if (g_app == this) g_app = nullptr;
+}
+
+CTavlexApp* CTavlexApp::Instance() { return g_app; }
+
+QString CTavlexApp::HtmlFormat() { return g_htmlFormat; }
+
+void CTavlexApp::SetFileHost(IBookmarkFileHost* host) { m_fileHost = host ? host : m_plainHost.get(); }
+
+bool CTavlexApp::IsAlreadyRunning() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    auto lock = std::make_unique<QLockFile>(dir + QStringLiteral("/Tavlex.lock"));
+    lock->setStaleLockTime(0); // only a lock of a live process counts
+    if (lock->tryLock(0)) {
+        m_instanceLock = std::move(lock); // held for the life of the process
+        return false;
+    }
+    return lock->error() == QLockFile::LockFailedError;
+}
+
+bool CTavlexApp::InitInstance(const QStringList& args) {
+    m_args = args;
+    // 1. A second start ends here, silently.
+    if (IsAlreadyRunning()) return false;
+
+    // 2-3. The settings store, and the recent-file list sized from it.
+    m_settings = &platform::SettingsStore::instance();
+    const int recentNum = m_settings->GetProfileInt(kSystemOption, QStringLiteral("RecentFileNum"), 10);
+    m_recentFiles = std::make_unique<CRecentFileList>(*m_settings, recentNum);
+    m_recentFiles->ReadList();
+
+    // 4. Splash.
+    if (m_settings->GetProfileInt(kSystemOption, QStringLiteral("NoSplash"), 0) == 0) ShowSplashWindow();
+
+    // 5. Sockets (the network library); 6. OLE has nothing to start here.
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        platform::TxMessageBox(QStringLiteral("Windows sockets initialization failed."), kCaption, platform::MB_OK);
+        DestroySplashWindow();
+        return false;
+    }
+
+    // 7-11. Look, clipboard format, user name, flat-look hook.
+    ApplyToolkitLook();
+    RegisterHtmlFormat();
+    m_userName = ReadUserName();
+    InstallFlatLookHook();
+
+    // 12-13. The document.
+    m_doc = std::make_unique<CTavlexDoc>();
+
+    // 14. Command line and the start-up file.
+    CCommandLineInfo cmdInfo;
+    cmdInfo.Parse(args);
+    ChooseStartupFile(cmdInfo);
+
+    // 15. Whatever the command line asked, the first New builds the window.
+    OnFileNew();
+    if (!m_mainWnd) {
+        DestroySplashWindow();
+        return false;
+    }
+
+    // 16-17.
+    RestoreWindowState();
+    m_mainWnd->setAcceptDrops(true);
+    DestroySplashWindow();
+
+    // 18.
+    ShowTipAtStartup();
+    return true;
+}
+
+int CTavlexApp::ExitInstance() {
+    if (m_recentFiles) m_recentFiles->WriteList();
+    curl_global_cleanup();
+    return 0;
+}
+
+bool CTavlexApp::ChooseStartupFile(const CCommandLineInfo& cmdInfo) {
+    platform::SettingsStore& store = m_settings ? *m_settings : platform::SettingsStore::instance();
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew) {
+        const int openFile = store.GetProfileInt(kSystemOption, QStringLiteral("OpenFile"), 0);
+        const QString file1 = store.GetProfileString(QStringLiteral("Recent File List"), QStringLiteral("File1"));
+        if (openFile != 0 && !file1.isEmpty()) SetStartupFile(1, file1);
+    } else if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        SetStartupFile(1, cmdInfo.m_strFileName);
+    }
+    return true;
+}
+
+void CTavlexApp::SetStartupFile(int flag, const QString& path) {
+    m_startupFlag = flag;
+    m_startupFile = path;
+}
+
+bool CTavlexApp::WriteDBTemplate(const QString& path) {
+    QString error;
+    const CDBTemplate::Result r = CDBTemplate::WriteFile(path, &error);
+    if (r == CDBTemplate::WriteFailed) {
+        // Nothing of the copy is left on disk; the user learns why New did nothing.
+        platform::TxMessageBox(QStringLiteral("Failed to write the new bookmark file %1:\n%2").arg(path, error),
+                               kCaption, platform::MB_OK | platform::MB_ICONERROR, m_mainWnd);
+    }
+    return r == CDBTemplate::Ok;
+}
+
+bool CTavlexApp::OpenBookmarkFile(const QString& path) {
+    return m_fileHost->AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"),
+                                 QStringLiteral("parent_id"), QStringLiteral("type_name"),
+                                 QStringLiteral("edit_flag"), 0);
+}
+
+bool CTavlexApp::OpenDocumentFile(const QString& path) {
+    const bool ok = OpenBookmarkFile(path);
+    if (!ok && m_recentFiles) {
+        const int i = m_recentFiles->Files().indexOf(QFileInfo(path).absoluteFilePath());
+        if (i >= 0) m_recentFiles->Remove(i);
+    }
+    return ok;
+}
+
+bool CTavlexApp::CloseAllFiles() {
+    while (m_fileHost->IsConnectionOpen()) {
+        if (!m_fileHost->CloseCurFile()) break;
+    }
+    return true;
+}
+
+void CTavlexApp::RegisterHtmlFormat() {
+    // The clipboard helper registers its private type for this name when it exists.
+    g_htmlFormat = QStringLiteral("HTML Format");
+}
+
+void CTavlexApp::ShowTipAtStartup() {
+    CCommandLineInfo again;
+    again.Parse(m_args);
+    if (again.m_bShowSplash) ShowTipOfTheDay(true);
+}
+
+void CTavlexApp::OnFileNew() {
+    if (m_firstNew) {
+        if (CreateMainFrame()) {
+            m_firstNew = 0;
+            OnFolderTreeFirstUpdate();
+        }
+        return;
+    }
+    NewBookmarkFile();
+}
+
+void CTavlexApp::NewBookmarkFile() {
+    platform::SettingsStore& store = Settings();
+    const QString dir = store.GetProfileString(kGeneral, QStringLiteral("TXNewFileDir"));
+    const QString start = dir.isEmpty() ? kDefaultName : dir + kDefaultName;
+    const QString path = platform::TxGetSaveFileName(m_mainWnd, QStringLiteral("Save As"), start, kFilter,
+                                                     QStringLiteral("tx"));
+    if (path.isEmpty()) return;
+    if (m_fileHost->IsFileOpen(path)) {
+        // Writing the template over it would truncate a database in use.
+        platform::TxMessageBox(QStringLiteral("The file %1 is open in Tavlex.\nClose it before creating a new "
+                                              "file in its place.").arg(path),
+                               kCaption, platform::MB_OK | platform::MB_ICONWARNING, m_mainWnd);
+        return;
+    }
+    if (!WriteDBTemplate(path)) return;
+    if (!OpenBookmarkFile(path)) return;
+    m_recentFiles->Add(path);
+    store.WriteProfileString(kGeneral, QStringLiteral("TXNewFileDir"), PathFolder(path));
+}
+
+void CTavlexApp::OnFileOpen() {
+    platform::SettingsStore& store = Settings();
+    const QString dir = store.GetProfileString(kGeneral, QStringLiteral("TXFileDir"));
+    const QString path = platform::TxGetOpenFileName(m_mainWnd, QStringLiteral("Open"),
+                                                     dir.isEmpty() ? QString() : dir, kFilter);
+    if (path.isEmpty()) return;
+    SetLoadingStatus(true, QStringLiteral("Loading URL folder..."));
+    if (OpenBookmarkFile(path)) m_recentFiles->Add(path);
+    SetLoadingStatus(false, QStringLiteral("Loading file over!"));
+    store.WriteProfileString(kGeneral, QStringLiteral("TXFileDir"), PathFolder(path));
+}
+
+void CTavlexApp::OnFileClose() { m_fileHost->CloseCurFile(); }
+
+void CTavlexApp::OnFileSaveAs() {
+    platform::SettingsStore& store = Settings();
+    const QString dir = store.GetProfileString(kGeneral, QStringLiteral("TXSaveFileDir"));
+    const QString start = dir.isEmpty() ? kDefaultName : dir + kDefaultName;
+    const QString path = platform::TxGetSaveFileName(m_mainWnd, QStringLiteral("Save As"), start, kFilter,
+                                                     QStringLiteral("tx"));
+    if (path.isEmpty()) return;
+    m_fileHost->SaveFileAs(path);
+    store.WriteProfileString(kGeneral, QStringLiteral("TXSaveFileDir"), PathFolder(path));
+}
+
+void CTavlexApp::OnAppExit() {
+    m_bExiting = true;
+    if (m_mainWnd) m_mainWnd->close();
+}
+
+bool CTavlexApp::OnCommand(int id) {
+    switch (id) {
+    case ID_FILE_NEW: OnFileNew(); return true;
+    case ID_FILE_OPEN: OnFileOpen(); return true;
+    case ID_FILE_CLOSE: OnFileClose(); return true;
+    case ID_FILE_PROPERTY: ShowFileProperties(); return true;
+    case ID_FILE_SAVE_AS: OnFileSaveAs(); return true;
+    case ID_FILE_SEND_MAIL: SendFile(); return true;
+    case ID_APP_ABOUT: ShowAboutBox(); return true;
+    case ID_APP_EXIT: OnAppExit(); return true;
+    case ID_TIP_OF_THE_DAY: ShowTipOfTheDay(false); return true;
+    default: return false;
+    }
+}
+
+bool CTavlexApp::IsCommandEnabled(int id) const {
+    switch (id) {
+    case ID_FILE_CLOSE:
+    case ID_FILE_PROPERTY:
+    case ID_FILE_SAVE_AS:
+    case ID_FILE_SEND_MAIL:
+        return m_fileHost->HasSelectedItem();
+    default:
+        return true;
+    }
+}
+
+QString CTavlexApp::PathFolder(const QString& path) {
+    QString folder = QFileInfo(path).absolutePath();
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder.left(512);
+}
+
+QString CTavlexApp::ReadUserName() {
+    QString name;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) name = QString::fromLocal8Bit(pw->pw_name);
+    if (name.isEmpty()) name = qEnvironmentVariable("USER");
+    return name.left(255);
+}
+
+// ---- Start-up steps that later parts of the program fill in ----
+
+// The about box shown modeless as a splash window.
+void CTavlexApp::ShowSplashWindow() {}
+void CTavlexApp::DestroySplashWindow() {}
+// The toolkit's face colours and fonts.
+void CTavlexApp::ApplyToolkitLook() {}
+// The flat look of dialog controls.
+void CTavlexApp::InstallFlatLookHook() {}
+
+// The frame, the document and the panes (the first New).
+bool CTavlexApp::CreateMainFrame() {
+    auto* wnd = new CInterimMainWnd(*this);
+    wnd->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_mainWnd = wnd;
+    uikit::SetMainWnd(wnd);
+    uikit::SetCommandHandler([this](int id) { return OnCommand(id); });
+    return true;
+}
+
+// The folder tree's first update: opens the start-up file, starts the check scheduler.
+void CTavlexApp::OnFolderTreeFirstUpdate() {
+    if (HasStartupFile() && !GetStartupFile().isEmpty()) {
+        OpenBookmarkFile(GetStartupFile());
+        m_startupFlag = 0; // consumed once
+    }
+}
+
+// The saved bar layout and window placement.
+void CTavlexApp::RestoreWindowState() {
+    if (m_mainWnd) m_mainWnd->show();
+}
+
+// The status bar's loading mode and its text.
+void CTavlexApp::SetLoadingStatus(bool, const QString& text) {
+    if (m_mainWnd) m_mainWnd->statusBar()->showMessage(text);
+}
+
+// The tip of the day (at start-up only when Tip\StartUp asks for it).
+void CTavlexApp::ShowTipOfTheDay(bool) {}
+// The about box, modal.
+void CTavlexApp::ShowAboutBox() {}
+// The current file's properties.
+void CTavlexApp::ShowFileProperties() {}
+// Mailing the current file.
+void CTavlexApp::SendFile() {}

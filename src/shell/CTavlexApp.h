@@ -1,0 +1,110 @@
+#pragma once
+// The application object: single instance, the settings store, start-up and
+// shut-down, which bookmark file opens at start, and the file commands New,
+// Open, Save As, Close and Exit.
+
+#include "shell/CCommandLineInfo.h"
+#include "shell/CRecentFileList.h"
+
+#include <QLockFile>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CTavlexDoc;
+class IBookmarkFileHost;
+class CPlainFileHost;
+
+namespace platform { class SettingsStore; }
+
+class CTavlexApp {
+public:
+    // Command ids of the application's commands.
+    enum : int {
+        ID_FILE_NEW = 57600, ID_FILE_OPEN = 57601, ID_FILE_CLOSE = 32775, ID_FILE_PROPERTY = 32838,
+        ID_FILE_SAVE_AS = 32868, ID_FILE_SEND_MAIL = 57612, ID_APP_ABOUT = 57664, ID_APP_EXIT = 57665,
+        ID_TIP_OF_THE_DAY = 32771
+    };
+
+    CTavlexApp();
+    ~CTavlexApp();
+    CTavlexApp(const CTavlexApp&) = delete;
+    CTavlexApp& operator=(const CTavlexApp&) = delete;
+
+    // The one application object of the process (null before it is made).
+    static CTavlexApp* Instance();
+
+    // args: the command line after the program name. False ends the program.
+    bool InitInstance(const QStringList& args);
+    int ExitInstance();
+
+    bool IsAlreadyRunning();
+    bool ChooseStartupFile(const CCommandLineInfo& cmdInfo);
+    void SetStartupFile(int flag, const QString& path);
+    bool HasStartupFile() const { return m_startupFlag != 0; }
+    QString GetStartupFile() const { return m_startupFile; }
+
+    bool WriteDBTemplate(const QString& path);
+    bool OpenBookmarkFile(const QString& path);
+    bool OpenDocumentFile(const QString& path);
+    bool CloseAllFiles();
+    void RegisterHtmlFormat();
+    void ShowTipAtStartup();
+
+    // Command handlers.
+    void OnFileNew();
+    void NewBookmarkFile();
+    void OnFileOpen();
+    void OnFileClose();
+    void OnFileSaveAs();
+    void OnAppExit();
+    // Runs one of the application's commands; false for an id it does not carry.
+    bool OnCommand(int id);
+    bool IsCommandEnabled(int id) const;
+
+    QString GetUserName() const { return m_userName; }
+    platform::SettingsStore& Settings() const { return *m_settings; }
+    CRecentFileList* RecentFileList() const { return m_recentFiles.get(); }
+    IBookmarkFileHost& FileHost() const { return *m_fileHost; }
+    // The folder tree installs itself here when it exists; null restores the plain host.
+    void SetFileHost(IBookmarkFileHost* host);
+    QMainWindow* MainWnd() const { return m_mainWnd; }
+    CTavlexDoc* Document() const { return m_doc.get(); }
+    static QString HtmlFormat();
+
+    bool m_bExiting = false;
+
+private:
+    // Steps of the start-up that later parts of the program fill in.
+    void ShowSplashWindow();
+    void DestroySplashWindow();
+    void ApplyToolkitLook();
+    void InstallFlatLookHook();
+    bool CreateMainFrame();
+    void OnFolderTreeFirstUpdate();
+    void RestoreWindowState();
+    void SetLoadingStatus(bool loading, const QString& text);
+    void ShowTipOfTheDay(bool atStartup);
+    void ShowAboutBox();
+    void ShowFileProperties();
+    void SendFile();
+
+    static QString PathFolder(const QString& path);
+    static QString ReadUserName();
+
+    std::unique_ptr<QLockFile> m_instanceLock;
+    QString m_userName;
+    platform::SettingsStore* m_settings = nullptr;
+    int m_firstNew = 1;
+    int m_startupFlag = 0;
+    QString m_startupFile;
+    std::unique_ptr<CRecentFileList> m_recentFiles;
+    std::unique_ptr<CPlainFileHost> m_plainHost;
+    IBookmarkFileHost* m_fileHost = nullptr;
+    std::unique_ptr<CTavlexDoc> m_doc;
+    QPointer<QMainWindow> m_mainWnd;
+    QStringList m_args;
+};

@@ -1,0 +1,169 @@
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordsetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = std::make_unique<tavlex_test::BookmarkFileBuilder>(tavlex_test::MakeTempSubdir("rs") + "/r.tx");
+        ASSERT_TRUE(file->ok());
+        ASSERT_TRUE(file->Exec("create table t (id INTEGER, txt TEXT, num INTEGER, r REAL, b BLOB)"));
+    }
+    CQDDBConnect& conn() { return file->connection(); }
+    std::unique_ptr<tavlex_test::BookmarkFileBuilder> file;
+};
+
+} // namespace
+
+TEST_F(RecordsetTest, FieldReadingRules) {
+    const QString longText(5000, QChar('z'));
+    ASSERT_TRUE(file->Exec("insert into t values (1, NULL, NULL, NULL, NULL)"));
+    ASSERT_TRUE(file->Exec("insert into t values (2, 'abc  \t ', 42, 2.5, x'0102')"));
+    ASSERT_TRUE(file->Exec("insert into t values (3, '12abc', 7, 1e300, x'')"));
+    ASSERT_TRUE(file->Exec("insert into t values (4, ' 17 ', 2147483647, -3.5, NULL)"));
+    ASSERT_TRUE(file->Exec(QString("insert into t values (5, '%1', -8, 0, NULL)").arg(longText)));
+
+    struct Case {
+        int id;
+        const char* field;
+        bool textOk; QString text;   // GetFieldText
+        bool longOk; long number;    // GetFieldLong
+    } cases[] = {
+        {1, "txt", true, "", true, 0},             // NULL: empty text, 0
+        {1, "num", true, "", true, 0},
+        {2, "txt", true, "abc", false, 0},         // trailing blanks removed; not a number
+        {2, "NUM", true, "42", true, 42},          // any case of the field name
+        {2, "r", true, "2.5", true, 3},            // a real rounds to the nearest long
+        {3, "txt", true, "12abc", false, 0},       // strict: no leading-digits parse
+        {3, "r", true, "1e+300", false, 0},        // out of range
+        {4, "txt", true, " 17", true, 17},         // leading blanks kept in text, number parses
+        {4, "num", true, "2147483647", true, 2147483647},
+        {5, "txt", true, longText, false, 0},      // 2048 characters and more come back whole
+        {5, "num", true, "-8", true, -8},
+    };
+    CQDDBRecordset rs(&conn());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("id %1 field %2").arg(c.id).arg(c.field).toStdString());
+        ASSERT_TRUE(rs.Open(QString("select * from t where id = %1").arg(c.id)));
+        QString text = "untouched";
+        EXPECT_EQ(rs.GetFieldText(c.field, text), c.textOk);
+        EXPECT_EQ(text, c.text);
+        long n = 99;
+        EXPECT_EQ(rs.GetFieldLong(c.field, n), c.longOk);
+        EXPECT_EQ(n, c.number);
+        if (!c.longOk) {
+            EXPECT_TRUE(rs.GetLastError().startsWith("field data type conversion error"));
+        }
+    }
+
+    // At EOF: text unchanged and FALSE; long 0 and FALSE.
+    ASSERT_TRUE(rs.Open("select * from t where id = 99"));
+    EXPECT_TRUE(rs.IsEOF());
+    QString text = "kept";
+    long n = 5;
+    EXPECT_FALSE(rs.GetFieldText("txt", text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_FALSE(rs.GetFieldLong("num", n));
+    EXPECT_EQ(n, 0);
+
+    // An unknown field: FALSE, value unchanged, a field-value error.
+    ASSERT_TRUE(rs.Open("select * from t where id = 2"));
+    n = 5;
+    EXPECT_FALSE(rs.GetFieldLong("nope", n));
+    EXPECT_EQ(n, 5);
+    EXPECT_TRUE(rs.GetLastError().startsWith("error getting the field value: "));
+    EXPECT_FALSE(rs.GetFieldTextAt(9, text));
+
+    // Floats and bytes.
+    double d = 0;
+    EXPECT_TRUE(rs.GetFieldFloat("r", d));
+    EXPECT_DOUBLE_EQ(d, 2.5);
+    EXPECT_FALSE(rs.GetFieldFloat("txt", d));
+    char buf[4] = {};
+    EXPECT_EQ(rs.GetFieldBytes("b", buf, 1), 1);
+    EXPECT_EQ(rs.GetFieldBytes("b", buf, 4), 2);
+    EXPECT_EQ(buf[1], 2);
+    EXPECT_EQ(rs.GetFieldBytes("txt", buf, 4), -1) << "not bytes";
+    ASSERT_TRUE(rs.Open("select * from t where id = 3"));
+    EXPECT_EQ(rs.GetFieldBytes("b", buf, 4), 0);
+    ASSERT_TRUE(rs.Open("select * from t where id = 1"));
+    EXPECT_EQ(rs.GetFieldBytes("b", buf, 4), -1) << "NULL";
+}
+
+TEST_F(RecordsetTest, StatementsCursorAndClosedSet) {
+    CQDDBRecordset rs(&conn());
+    EXPECT_TRUE(rs.IsClosed());
+    EXPECT_TRUE(rs.IsEOF()) << "a closed set reads as EOF so loops end";
+    EXPECT_FALSE(rs.MoveNext());
+    EXPECT_EQ(rs.GetRecordCount(), 0);
+
+    ASSERT_TRUE(rs.Open("insert into t (id, txt) values (1, 'a')"));
+    EXPECT_TRUE(rs.IsClosed()) << "a change statement leaves the set closed";
+    ASSERT_TRUE(rs.Open("insert into t (id, txt) values (2, 'b')"));
+    ASSERT_TRUE(rs.Open("insert into t (id, txt) values (3, 'c')"));
+
+    EXPECT_FALSE(rs.Open("select * from no_table"));
+    EXPECT_TRUE(QRegularExpression("^error executing the SQL statement: \\d+ .*;\\n$")
+                    .match(rs.GetLastError()).hasMatch()) << rs.GetLastError().toStdString();
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_FALSE(rs.Open("delete from t; delete from tx_file")) << "one statement per call";
+    ASSERT_TRUE(rs.Open("select count(*) as TCount from t"));
+    long count = 0;
+    ASSERT_TRUE(rs.GetFieldLong("TCount", count));
+    EXPECT_EQ(count, 3);
+
+    ASSERT_TRUE(rs.Open("select id, txt from t order by id"));
+    EXPECT_EQ(rs.GetRecordCount(), 3);
+    QStringList seen;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        QString t;
+        ASSERT_TRUE(rs.GetFieldTextAt(1, t));
+        seen << t;
+    }
+    EXPECT_EQ(seen, (QStringList{"a", "b", "c"}));
+    EXPECT_FALSE(rs.MoveNext()) << "past EOF";
+    ASSERT_TRUE(rs.MoveLast());
+    long id = 0;
+    rs.GetFieldLongAt(0, id);
+    EXPECT_EQ(id, 3);
+    ASSERT_TRUE(rs.MovePrevious());
+    ASSERT_TRUE(rs.Move(-1));
+    rs.GetFieldLong("id", id);
+    EXPECT_EQ(id, 1);
+    EXPECT_FALSE(rs.Move(10));
+    ASSERT_TRUE(rs.MovePrevious());
+    EXPECT_TRUE(rs.IsBOF());
+
+    ASSERT_TRUE(rs.SetMaxRecords(2));
+    ASSERT_TRUE(rs.Open("select id from t"));
+    EXPECT_EQ(rs.GetRecordCount(), 2);
+    EXPECT_TRUE(rs.Close());
+    EXPECT_FALSE(rs.Close());
+
+    // A kept query follows a change of the table's columns.
+    ASSERT_TRUE(rs.Open("select * from t where id = 1"));
+    EXPECT_EQ(rs.GetFieldCount(), 5);
+    ASSERT_TRUE(rs.Open("alter table t add column extra TEXT"));
+    ASSERT_TRUE(rs.Open("select * from t where id = 1"));
+    EXPECT_EQ(rs.GetFieldCount(), 6);
+    EXPECT_EQ(rs.GetFieldName(5), "extra");
+
+    // No statement outlives Open: the connection closes at once.
+    ASSERT_TRUE(rs.Open("select id from t"));
+    EXPECT_TRUE(conn().Close());
+    EXPECT_FALSE(rs.Open("select id from t"));
+}
+
+TEST(CQDDBRecordsetStatic, EscapeQuotesDoublesEveryQuote) {
+    struct { QString in, out; } cases[] = {{"O'Neil", "O''Neil"}, {"''", "''''"}, {"none", "none"}, {"", ""}};
+    for (auto& c : cases) {
+        QString s = c.in;
+        CQDDBRecordset::EscapeQuotes(s);
+        EXPECT_EQ(s, c.out);
+    }
+}

@@ -1,0 +1,114 @@
+#include "db/CDBTemplate.h"
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+#include "db/DBPasswordDigest.h"
+#include "db/TxValueConv.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(BookmarkFileTemplate, NewFileHasTheTablesAndOneFileRow) {
+    const QString path = tavlex_test::MakeTempSubdir("tpl") + "/new.tx";
+    ASSERT_TRUE(CDBTemplate::Write(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), CDBTemplate::Data()) << "a byte copy of the template";
+    f.close();
+
+    CQDDBConnect conn;
+    ASSERT_TRUE(conn.OpenAccess(path, "", CQDDBConnect::DatabasePassword())) << conn.GetLastError().toStdString();
+    CQDDBRecordset rs(&conn);
+    ASSERT_TRUE(rs.Open("PRAGMA application_id"));
+    long appId = 0;
+    rs.GetFieldLongAt(0, appId);
+    EXPECT_EQ(appId, 1414941784);
+
+    struct { const char* table; int columns; const char* first; const char* last; } tables[] = {
+        {"tx_file", 21, "file_id", "enable_monitor_cb"},
+        {"tx_type", 24, "type_id", "download_visited"},
+        {"tx_url", 46, "url_id", "url_dologs"},
+    };
+    for (auto& t : tables) {
+        ASSERT_TRUE(rs.Open(QString("select * from %1 where 0").arg(t.table)));
+        EXPECT_EQ(rs.GetFieldCount(), t.columns) << t.table;
+        EXPECT_EQ(rs.GetFieldName(0), t.first);
+        EXPECT_EQ(rs.GetFieldName(t.columns - 1), t.last);
+    }
+    ASSERT_TRUE(rs.Open("select * from tx_file"));
+    EXPECT_EQ(rs.GetRecordCount(), 1);
+    QString title = "x", valid, openPwd;
+    long id = 0, times = -1;
+    rs.GetFieldLong("file_id", id);
+    rs.GetFieldText("file_title", title);
+    rs.GetFieldText("is_valid", valid);
+    rs.GetFieldLong("modify_times", times);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(valid, "Y");
+    EXPECT_EQ(times, 0);
+    ASSERT_TRUE(rs.Open("select count(*) as TCount from tx_url where url_name = 'ABC'"));
+    // Text compares without case, as the statements of the program expect.
+    ASSERT_TRUE(rs.Open("insert into tx_type (type_id, type_name) values (1, 'News')"));
+    ASSERT_TRUE(rs.Open("select count(*) as TCount from tx_type where type_name = 'NEWS'"));
+    long n = 0;
+    rs.GetFieldLong("TCount", n);
+    EXPECT_EQ(n, 1);
+}
+
+TEST(BookmarkFileTemplate, WriteReplacesAFileAndLeavesNothingOnFailure) {
+    const QString dir = tavlex_test::MakeTempSubdir("tplw");
+    const QString path = dir + "/old.tx";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents that are longer than nothing");
+    }
+    ASSERT_TRUE(CDBTemplate::Write(path));
+    EXPECT_EQ(QFileInfo(path).size(), CDBTemplate::Data().size());
+    QString error;
+    EXPECT_FALSE(CDBTemplate::Write(dir + "/no/such/folder/x.tx", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir + "/no/such/folder/x.tx"));
+}
+
+TEST(ValueConventions, FlagsAndTimes) {
+    EXPECT_EQ(BoolToYN(2), 'Y');
+    EXPECT_EQ(BoolToYN(true), 'Y');
+    EXPECT_EQ(BoolToYN(false), 'N');
+    struct { char c; bool b; } flags[] = {{'Y', true}, {'y', false}, {'N', false}, {' ', false}, {'\0', false}};
+    for (auto& f : flags) EXPECT_EQ(YNToBool(f.c), f.b) << int(f.c);
+    struct { const char* t; bool b; } texts[] = {{"", false}, {"Yes", true}, {"Y", true}, {"yes", false}, {"N", false}};
+    for (auto& t : texts) EXPECT_EQ(YNTextToBool(t.t), t.b) << t.t;
+
+    const QDateTime when(QDate(2003, 3, 28), QTime(14, 5, 9), Qt::LocalTime);
+    EXPECT_EQ(TimeToStr(when), "2003-03-28 14:05:09");
+    struct { const char* text; QDateTime expected; } times[] = {
+        {"2003-03-28 14:05:09", when},
+        {"1971-01-01 00:00:00", QDateTime(QDate(1971, 1, 1), QTime(0, 0, 0), Qt::LocalTime)},
+        {"2003-12-31 23:59:58", QDateTime(QDate(2003, 12, 31), QTime(23, 59, 58), Qt::LocalTime)},
+        {"2003-03-28 14:05:09  ", when},   // trailing blanks as a padded column gives them
+        {"", {}},
+        {"never", {}},
+        {"2003-03-28", {}},
+        {"2003/03/28 14:05:09", {}},
+        {"2003-13-28 14:05:09", {}},
+        {"2003-02-30 14:05:09", {}},
+        {"2003-03-28 24:05:09", {}},
+        {"2003-03-28 14:05:09x", {}},
+    };
+    for (auto& t : times) {
+        const QDateTime got = StrToTime(t.text);
+        EXPECT_EQ(got.isValid(), t.expected.isValid()) << t.text;
+        if (t.expected.isValid()) {
+            EXPECT_EQ(got, t.expected) << t.text;
+            EXPECT_EQ(TimeToStr(got), QString(t.text).trimmed());
+        }
+    }
+}
+
+TEST(DatabasePassword, IsASettingWithTheShippedDefault) {
+    EXPECT_EQ(CQDDBConnect::DatabasePassword().size(), 19);
+    EXPECT_EQ(CQDDBConnect::DatabasePassword().toStdString(), std::string(tavlex_db::kShippedDatabasePassword));
+}

@@ -1,0 +1,246 @@
+#include "db/CDBTemplate.h"
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+#include "platform/SettingsStore.h"
+#include "shell/CCommandLineInfo.h"
+#include "shell/CPlainFileHost.h"
+#include "shell/CRecentFileList.h"
+#include "shell/CTavlexApp.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+using platform::SettingsStore;
+
+namespace {
+
+SettingsStore& Store() { return SettingsStore::instance(); }
+
+QString NewTxFile(const QString& dir, const QString& name) {
+    const QString p = dir + "/" + name;
+    EXPECT_TRUE(CDBTemplate::Write(p));
+    return p;
+}
+
+long FolderCount(const QString& path) {
+    CQDDBConnect conn;
+    if (!conn.OpenAccess(path, "", CQDDBConnect::DatabasePassword())) return -1;
+    CQDDBRecordset rs(&conn);
+    long n = -1;
+    if (rs.Open("select count(*) as TCount from tx_type")) rs.GetFieldLong("TCount", n);
+    return n;
+}
+
+// The build folder: the test program lives in <build>/tests/shell.
+QString BuildDir() {
+    const QString env = qEnvironmentVariable("TAVLEX_BINARY_DIR");
+    return env.isEmpty() ? QDir(QCoreApplication::applicationDirPath() + "/../..").absolutePath() : env;
+}
+
+CPlainFileHost& PlainHost(CTavlexApp& app) { return dynamic_cast<CPlainFileHost&>(app.FileHost()); }
+
+} // namespace
+
+TEST(CTavlexApp, ChooseStartupFile) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        int openFile;
+        QString file1;
+        bool has;
+        QString file;
+    } cases[] = {
+        {"nothing asked", {}, 0, "/r/last.tx", false, ""},
+        {"OpenFile with an empty list", {}, 1, "", false, ""},
+        {"OpenFile takes the first recent file", {}, 1, "/r/last.tx", true, "/r/last.tx"},
+        {"file argument without OpenFile", {"/c/given.tx"}, 0, "/r/last.tx", true, "/c/given.tx"},
+        {"file argument beats the recent file", {"/c/given.tx"}, 1, "/r/last.tx", true, "/c/given.tx"},
+        {"print switch", {"/p", "/c/given.tx"}, 1, "/r/last.tx", false, ""},
+        {"print-to switch", {"/pt", "/c/given.tx", "printer", "driver", "port"}, 0, "", false, ""},
+        {"dde", {"/dde"}, 1, "/r/last.tx", false, ""},
+        {"unregister", {"-Unregister"}, 1, "/r/last.tx", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store().WriteProfileInt("SystemOption", "OpenFile", c.openFile);
+        Store().WriteProfileString("Recent File List", "File1", c.file1);
+        CTavlexApp app;
+        CCommandLineInfo info;
+        info.Parse(c.args);
+        EXPECT_TRUE(app.ChooseStartupFile(info));
+        EXPECT_EQ(app.HasStartupFile(), c.has);
+        EXPECT_EQ(app.GetStartupFile(), c.file);
+    }
+    CCommandLineInfo embedded;
+    embedded.Parse({"/Embedding"});
+    EXPECT_FALSE(embedded.m_bShowSplash);
+    EXPECT_EQ(embedded.m_nShellCommand, CCommandLineInfo::FileNew);
+}
+
+TEST(CRecentFileList, SizeIsBoundedAndOrderKept) {
+    struct { int stored, size; } sizes[] = {{0, 1}, {-4, 1}, {1, 1}, {10, 10}, {15, 15}, {16, 15}, {1000, 15}};
+    for (auto& s : sizes) EXPECT_EQ(CRecentFileList(Store(), s.stored).GetSize(), s.size) << s.stored;
+
+    CRecentFileList list(Store(), 3);
+    for (const char* f : {"/a.tx", "/b.tx", "/c.tx", "/a.tx", "/d.tx"}) list.Add(f);
+    EXPECT_EQ(list.Files(), (QStringList{"/d.tx", "/a.tx", "/c.tx"}));
+    list.WriteList();
+    CRecentFileList shorter(Store(), 2);
+    shorter.ReadList();
+    EXPECT_EQ(shorter.Files(), (QStringList{"/d.tx", "/a.tx"}));
+    shorter.Remove(0);
+    shorter.WriteList();
+    EXPECT_EQ(Store().GetProfileString("Recent File List", "File1"), "/a.tx");
+    EXPECT_FALSE(Store().HasValue("Recent File List", "File2"));
+}
+
+TEST(CTavlexApp, StartUpOpensTheRecentFileAndKeepsOneInstance) {
+    const QString dir = tavlex_test::MakeTempSubdir("start");
+    const QString file = NewTxFile(dir, "last.tx");
+    Store().WriteProfileInt("SystemOption", "OpenFile", 1);
+    Store().WriteProfileInt("SystemOption", "RecentFileNum", 0);
+    Store().WriteProfileString("Recent File List", "File1", file);
+    tavlex_test::FakeMessageSeam seam;
+
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_NE(app.MainWnd(), nullptr);
+    EXPECT_TRUE(app.MainWnd()->isVisible());
+    EXPECT_EQ(app.RecentFileList()->GetSize(), 1) << "RecentFileNum 0 still gives a list";
+    EXPECT_EQ(PlainHost(app).OpenFiles(), QStringList{QFileInfo(file).canonicalFilePath()});
+    EXPECT_FALSE(app.GetUserName().isEmpty());
+    EXPECT_TRUE(seam.boxes.empty());
+    QDir().mkpath(BuildDir() + "/screens");
+    app.MainWnd()->grab().save(BuildDir() + "/screens/interim-main.png");
+
+    // A second application object in the same session does not start.
+    CTavlexApp second;
+    EXPECT_TRUE(second.IsAlreadyRunning());
+    EXPECT_FALSE(second.InitInstance({}));
+    EXPECT_EQ(second.MainWnd(), nullptr);
+
+    // Nor does a second program: it ends at once, silently.
+    const QString exe = BuildDir() + "/tavlex";
+    ASSERT_TRUE(QFile::exists(exe));
+    QProcess proc;
+    proc.start(exe, {file});
+    if (!proc.waitForFinished(20000)) {
+        proc.kill();
+        proc.waitForFinished();
+        FAIL() << "the second start kept running";
+    }
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(proc.exitCode(), 0);
+    EXPECT_EQ(proc.readAllStandardOutput(), "");
+    EXPECT_EQ(proc.readAllStandardError(), "");
+}
+
+TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
+    const QString dir = tavlex_test::MakeTempSubdir("new");
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+
+    // Cancel: nothing at all.
+    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    EXPECT_FALSE(Store().HasValue("General", "TXNewFileDir"));
+    ASSERT_EQ(seam.fileRequests.size(), 1u);
+    EXPECT_EQ(seam.fileRequests[0].kind, platform::FileDialogRequest::Save);
+    EXPECT_EQ(seam.fileRequests[0].directory, "NewUrlDBFile.tx");
+    EXPECT_EQ(seam.fileRequests[0].defaultSuffix, "tx");
+
+    const QString path = dir + "/mine.tx";
+    seam.QueueFiles({path});
+    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    EXPECT_EQ(FolderCount(path), 0) << "a new, empty bookmark file";
+    EXPECT_TRUE(PlainHost(app).IsFileOpen(path));
+    EXPECT_EQ(app.RecentFileList()->operator[](0), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(Store().GetProfileString("General", "TXNewFileDir"), dir + "/");
+    EXPECT_TRUE(seam.boxes.empty());
+
+    // The next New starts in the remembered folder.
+    seam.QueueFiles({});
+    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    EXPECT_EQ(seam.fileRequests.back().directory, dir + "/NewUrlDBFile.tx");
+
+    // New onto the open file is refused; its data stays.
+    {
+        CQDDBConnect conn;
+        ASSERT_TRUE(conn.OpenAccess(path, "", CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(conn.Execute("insert into tx_type (type_id, type_name, parent_id) values (1000000, 'kept', 0)"));
+    }
+    seam.QueueFiles({path});
+    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.contains("is open")) << seam.boxes[0].text.toStdString();
+    EXPECT_EQ(FolderCount(path), 1);
+
+    // New onto a file that is not open replaces it with the empty template.
+    const QString other = dir + "/other.tx";
+    tavlex_test::BookmarkFileBuilder b(other);
+    b.AddFolder(0, "old");
+    b.Close();
+    seam.QueueFiles({other});
+    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    EXPECT_EQ(FolderCount(other), 0);
+    EXPECT_EQ(app.RecentFileList()->Files().size(), 2);
+}
+
+TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
+    const QString dir = tavlex_test::MakeTempSubdir("open");
+    const QString bad = dir + "/bad.tx";
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    const QString good = NewTxFile(dir, "good.tx");
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+
+    seam.QueueFiles({bad});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    EXPECT_EQ(app.RecentFileList()->GetCount(), 0);
+    EXPECT_EQ(Store().GetProfileString("General", "TXFileDir"), dir + "/");
+    EXPECT_EQ(app.MainWnd()->statusBar()->currentMessage(), "Loading file over!");
+    EXPECT_TRUE(seam.boxes.empty()) << "a failed open shows no message";
+    EXPECT_FALSE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
+
+    seam.QueueFiles({good});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    EXPECT_EQ(seam.fileRequests.back().directory, dir + "/");
+    EXPECT_TRUE(PlainHost(app).IsFileOpen(good));
+    EXPECT_EQ(app.RecentFileList()->operator[](0), good);
+    EXPECT_TRUE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
+
+    // A recent entry that no longer opens leaves the list.
+    app.RecentFileList()->Add(bad);
+    EXPECT_FALSE(app.OpenDocumentFile(bad));
+    EXPECT_EQ(app.RecentFileList()->Files(), QStringList{good});
+
+    // Exit, No: still running. Exit, Yes: files closed, window gone, list saved.
+    seam.QueueAnswer(platform::IDNO);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    EXPECT_TRUE(app.MainWnd()->isVisible());
+    EXPECT_FALSE(app.m_bExiting);
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(seam.boxes[0].text, "Do you really want to exit?");
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    EXPECT_FALSE(app.MainWnd()->isVisible());
+    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    app.ExitInstance();
+    EXPECT_EQ(Store().GetProfileString("Recent File List", "File1"), good);
+}

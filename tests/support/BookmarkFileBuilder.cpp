@@ -1,0 +1,61 @@
+#include "support/BookmarkFileBuilder.h"
+
+#include "db/CDBTemplate.h"
+#include "db/CQDDBRecordset.h"
+#include "db/CQDDBRowEditor.h"
+
+namespace tavlex_test {
+
+BookmarkFileBuilder::BookmarkFileBuilder(const QString& path) : m_path(path) {
+    m_ok = CDBTemplate::Write(path) && m_conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword());
+}
+
+BookmarkFileBuilder::~BookmarkFileBuilder() { m_conn.Close(); }
+
+bool BookmarkFileBuilder::Exec(const QString& sql) {
+    CQDDBRecordset rs(&m_conn);
+    return rs.Open(sql);
+}
+
+long BookmarkFileBuilder::addRow(const QString& table, const QString& key, const QMap<QString, QString>& values,
+                                 const QString& editFlag) {
+    CQDDBRowEditor row;
+    if (!row.Open(table, key, -1, &m_conn)) return -1;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (!row.SetText(it.key(), it.value())) return -1;
+    if (!row.Update()) return -1;
+    const long id = row.GetKeyValue();
+    if (editFlag != QLatin1String("A")) {
+        QString flag = editFlag;
+        CQDDBRecordset::EscapeQuotes(flag);
+        const QString value = editFlag.isNull() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(flag);
+        if (!Exec(QStringLiteral("update %1 set edit_flag = %2 where %3 = %4").arg(table, value, key).arg(id)))
+            return -1;
+    }
+    return id;
+}
+
+long BookmarkFileBuilder::AddFolder(long parentId, const QString& name, const QString& editFlag,
+                                    const QMap<QString, QString>& extra) {
+    QMap<QString, QString> values = extra;
+    values.insert(QStringLiteral("type_name"), name);
+    values.insert(QStringLiteral("parent_id"), QString::number(parentId));
+    return addRow(QStringLiteral("tx_type"), QStringLiteral("type_id"), values, editFlag);
+}
+
+long BookmarkFileBuilder::AddBookmark(long folderId, const QString& name, const QString& address,
+                                      const QMap<QString, QString>& extra, const QString& editFlag) {
+    QMap<QString, QString> values = extra;
+    values.insert(QStringLiteral("url_type_id"), QString::number(folderId));
+    values.insert(QStringLiteral("url_name"), name);
+    values.insert(QStringLiteral("url_address"), address);
+    return addRow(QStringLiteral("tx_url"), QStringLiteral("url_id"), values, editFlag);
+}
+
+bool BookmarkFileBuilder::SetFileProperty(const QString& column, const QString& value) {
+    CQDDBRowEditor row;
+    return row.Open(QStringLiteral("tx_file"), QStringLiteral("file_id"), 1, &m_conn) &&
+           row.SetText(column, value) && row.Update();
+}
+
+} // namespace tavlex_test

@@ -1,0 +1,43 @@
+#pragma once
+// Builds small bookmark files for tests: a new file from the built-in
+// template, then folders and bookmarks added through the row editor.
+
+#include "db/CQDDBConnect.h"
+
+#include <QMap>
+#include <QString>
+
+namespace tavlex_test {
+
+class BookmarkFileBuilder {
+public:
+    // Writes the template to path and opens it; ok() tells whether that worked.
+    explicit BookmarkFileBuilder(const QString& path);
+    ~BookmarkFileBuilder();
+
+    bool ok() const { return m_ok; }
+    QString path() const { return m_path; }
+    CQDDBConnect& connection() { return m_conn; }
+
+    // New folder under parentId (0: top of the file); returns its type_id, -1 on failure.
+    // editFlag: the row's edit_flag after the insert ('A' as the row editor
+    // writes it; "D", "X", or a null QString for NULL to make hidden rows).
+    long AddFolder(long parentId, const QString& name, const QString& editFlag = QStringLiteral("A"),
+                   const QMap<QString, QString>& extra = {});
+    // New bookmark in folderId; extra sets further tx_url columns by name.
+    long AddBookmark(long folderId, const QString& name, const QString& address,
+                     const QMap<QString, QString>& extra = {}, const QString& editFlag = QStringLiteral("A"));
+    // Sets tx_file columns of the one file row.
+    bool SetFileProperty(const QString& column, const QString& value);
+    bool Exec(const QString& sql);
+    void Close() { m_conn.Close(); }
+
+private:
+    long addRow(const QString& table, const QString& key, const QMap<QString, QString>& values,
+                const QString& editFlag);
+    QString m_path;
+    CQDDBConnect m_conn;
+    bool m_ok = false;
+};
+
+} // namespace tavlex_test
