@@ -3,9 +3,10 @@
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
 #include "shell/CCheckAnimation.h"
-#include "shell/CFrameStatusBar.h"
 #include "shell/CommandTable.h"
+#include "uikit/CMainStatusBar.h"
 #include "uikit/CSkinBar.h"
+#include "uikit/CTextProgressCtrl.h"
 #include "uikit/CommandDispatcher.h"
 #include "uikit/ControlIds.h"
 
@@ -123,7 +124,7 @@ CMainFrame::CMainFrame(QWidget* parent) : uikit::CKVNeoFrmWnd(parent), m_command
     buildMenus();
     buildToolBar();
     buildWorkspace();
-    m_status = new CFrameStatusBar(inner);
+    m_status = new CMainStatusBar(inner);
     m_status->setObjectName(QStringLiteral("statusBar"));
     inner->setStatusBar(m_status);
     buildPanes();
@@ -494,28 +495,16 @@ void CMainFrame::ShowPreview(bool show) {
 
 // ---- status bar -------------------------------------------------------------
 
-QWidget* CMainFrame::makePane(int id) {
+QWidget* CMainFrame::makePaneControl(int id) {
     switch (id) {
-    case PaneLogo: {
-        auto* l = new QLabel(QStringLiteral("Pelorin"));
-        QFont f = l->font();
-        f.setBold(true);
-        f.setItalic(true);
-        l->setFont(f);
-        l->setAlignment(Qt::AlignCenter);
-        l->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        l->setFixedWidth(l->sizeHint().width() + 12);
-        return l;
-    }
     case PaneAnimation: return new CCheckAnimation;
     case PaneProgress: {
-        auto* p = new QProgressBar;
-        p->setRange(0, 100);
-        p->setValue(0);
-        p->setTextVisible(true);
-        p->setFormat(m_progressPrefix + QStringLiteral("0%"));
-        p->setAlignment(Qt::AlignCenter);
-        p->setMaximumHeight(18);
+        auto* p = new CTextProgressCtrl;
+        p->SetBackColor(kFace);
+        p->SetRange(0, 100);
+        p->SetShowText(true);
+        p->SetPos(0);
+        p->SetStep(1);
         return p;
     }
     case PaneIcon: {
@@ -526,45 +515,74 @@ QWidget* CMainFrame::makePane(int id) {
         connect(b, &QToolButton::clicked, this, [this] { m_commands->Execute(PaneIcon); });
         return b;
     }
-    case PaneText: {
-        auto* l = new QLabel;
-        l->setObjectName(QStringLiteral("textPane"));
-        return l;
-    }
     default: return nullptr;
     }
 }
 
+void CMainFrame::insertPane(int index, int id) {
+    using S = CMainStatusBar;
+    switch (id) {
+    case PaneLogo:
+        m_status->AddIndicator(index, id, 0, S::SBPS_POPOUT);
+        m_status->SetPaneText(index, QStringLiteral("Pelorin"));
+        m_status->SetPaneWidth(index, QFontMetrics(m_status->font()).horizontalAdvance(QStringLiteral("Pelorin")) + 8);
+        return;
+    case PaneText:
+        m_status->AddIndicator(index, id, 325, S::SBPS_NORMAL);
+        return;
+    default:
+        break;
+    }
+    // A pane whose control cannot be made is left out.
+    QWidget* control = makePaneControl(id);
+    if (!control) return;
+    const int width = id == PaneAnimation ? 14 : id == PaneProgress ? 300 : 18;
+    const int style = id == PaneProgress ? S::SBPS_NOBORDERS : S::SBPS_NORMAL;
+    if (!m_status->AddIndicator(index, id, width, style) || !m_status->AddControl(control, id)) {
+        m_status->RemoveIndicator(id);
+        delete control;
+    }
+}
+
+QWidget* CMainFrame::paneControl(int id) const {
+    const int i = m_status->CommandToIndex(id);
+    return i < 0 ? nullptr : m_status->GetPaneControl(i);
+}
+
+QList<int> CMainFrame::StatusPaneIds() const {
+    QList<int> ids;
+    for (int i = 0; i < m_status->GetCount(); ++i) ids << m_status->GetItemID(i);
+    return ids;
+}
+
 void CMainFrame::SetStatusMode(int mode, bool checking) {
+    using S = CMainStatusBar;
     m_status->setUpdatesEnabled(false);
     m_statusMode = mode;
     m_checking = checking;
-    for (int id : {PaneLogo, PaneAnimation, PaneIcon, PaneProgress, PaneText}) m_status->RemovePane(id);
+    for (int id : {PaneLogo, PaneAnimation, PaneIcon, PaneProgress, PaneText}) m_status->RemoveIndicator(id);
 
-    auto insert = [this](int index, int id, int width, bool border) {
-        // A pane whose control cannot be made is left out.
-        if (QWidget* w = makePane(id)) m_status->InsertPane(index, id, w, width, border);
-    };
+    const auto message = [this] { return m_status->CommandToIndex(PaneMessage); };
     switch (mode) {
     case ModeIdle:
-        insert(1, PaneIcon, 18, false);
-        insert(0, PaneLogo, 0, true);
-        if (checking) insert(2, PaneAnimation, 14, false);
-        m_status->SetPaneStretch(PaneMessage, true, false);
+        insertPane(1, PaneIcon);
+        insertPane(0, PaneLogo);
+        if (checking) insertPane(2, PaneAnimation);
+        m_status->SetPaneStyle(message(), S::SBPS_STRETCH | S::SBPS_NOBORDERS);
         break;
     case ModeText:
-        insert(1, PaneText, 325, true);
-        m_status->SetPaneStretch(PaneMessage, true, true);
-        insert(2, PaneIcon, 18, false);
-        insert(0, PaneLogo, 0, true);
-        if (checking) insert(3, PaneAnimation, 14, false);
+        insertPane(1, PaneText);
+        m_status->SetPaneStyle(message(), S::SBPS_STRETCH);
+        insertPane(2, PaneIcon);
+        insertPane(0, PaneLogo);
+        if (checking) insertPane(3, PaneAnimation);
         break;
     case ModeLoading:
-        insert(1, PaneProgress, 300, false);
-        insert(2, PaneIcon, 18, false);
-        insert(0, PaneLogo, 0, true);
-        m_status->SetPaneStretch(PaneMessage, true, false);
-        if (checking) insert(3, PaneAnimation, 14, false);
+        insertPane(1, PaneProgress);
+        insertPane(2, PaneIcon);
+        insertPane(0, PaneLogo);
+        m_status->SetPaneStyle(message(), S::SBPS_STRETCH | S::SBPS_NOBORDERS);
+        if (checking) insertPane(3, PaneAnimation);
         break;
     default:
         break;
@@ -573,29 +591,33 @@ void CMainFrame::SetStatusMode(int mode, bool checking) {
 }
 
 void CMainFrame::SetProgressPos(int percent) {
-    auto* p = qobject_cast<QProgressBar*>(m_status->PaneWidget(PaneProgress));
+    auto* p = qobject_cast<CTextProgressCtrl*>(paneControl(PaneProgress));
     if (!p) return;
     percent = qBound(0, percent, 100);
-    p->setValue(percent);
-    p->setFormat(QStringLiteral("%1%2%").arg(m_progressPrefix).arg(percent));
+    p->SetPos(percent);
+    p->SetWindowText(QStringLiteral("%1%2%").arg(m_progressPrefix).arg(percent));
     p->repaint();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-void CMainFrame::SetStatusText(const QString& text) { m_status->SetPaneText(1, text); }
+void CMainFrame::SetStatusText(const QString& text) {
+    m_status->SetPaneText(1, text);
+    m_status->repaint();
+}
 
 void CMainFrame::SetStatusTexts(const QString& text1, const QString& text2) {
     m_status->SetPaneText(1, text1);
     m_status->SetPaneText(2, text2);
+    m_status->repaint();
 }
 
 void CMainFrame::PlayCheckAnimation(bool play) {
     if (!m_checking) return;
-    if (auto* a = qobject_cast<CCheckAnimation*>(m_status->PaneWidget(PaneAnimation))) a->Play(play);
+    if (auto* a = qobject_cast<CCheckAnimation*>(paneControl(PaneAnimation))) a->Play(play);
 }
 
 bool CMainFrame::IsCheckAnimationPlaying() const {
-    auto* a = qobject_cast<CCheckAnimation*>(m_status->PaneWidget(PaneAnimation));
+    auto* a = qobject_cast<CCheckAnimation*>(paneControl(PaneAnimation));
     return a && a->IsPlaying();
 }
 
@@ -607,7 +629,9 @@ void CMainFrame::SyncCheckState() {
 
 void CMainFrame::OnSetMessageString(const QString& text) {
     if (m_statusMode != ModeIdle) SetStatusMode(ModeIdle, false);
-    m_status->SetPaneText(m_status->PaneIndex(PaneMessage), text.isEmpty() ? QStringLiteral("Ready") : text);
+    // The prompt covers the message pane's own text while it lasts.
+    if (text.isEmpty()) m_status->clearMessage();
+    else m_status->showMessage(text);
 }
 
 // ---- tray -------------------------------------------------------------------

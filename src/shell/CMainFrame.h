@@ -22,6 +22,7 @@ class QProgressBar;
 class QSplitter;
 class QSystemTrayIcon;
 class QTabWidget;
+class CMainStatusBar;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -29,7 +30,6 @@ class QToolButton;
 namespace shell {
 
 class CCheckAnimation;
-class CFrameStatusBar;
 class CommandTable;
 
 class CMainFrame : public uikit::CKVNeoFrmWnd {
@@ -73,7 +73,7 @@ public:
     QTabWidget* WorkspaceTabs() const { return m_tabs; }
     QDockWidget* WorkspaceBar() const { return m_workspace; }
     QToolBar* MainToolBar() const { return m_toolBar; }
-    CFrameStatusBar* StatusBar() const { return m_status; }
+    ::CMainStatusBar* StatusBar() const { return m_status; }
     QSplitter* OuterSplitter() const { return m_outer; }
     QSplitter* InfoSplitter() const { return m_leftRight; }
     QSplitter* ListSplitter() const { return m_listPreview; }
@@ -89,6 +89,7 @@ public:
     void ShowPreview(bool show);
 
     // Status bar.
+    QList<int> StatusPaneIds() const;
     void SetStatusMode(int mode, bool checking);
     int StatusMode() const { return m_statusMode; }
     bool IsStatusLoading() const { return m_statusMode == ModeLoading; }
@@ -144,7 +145,9 @@ private:
     void buildTray();
     void registerOwnCommands();
     QWidget* makePlaceholder(const QString& name, const QString& text);
-    QWidget* makePane(int id);
+    QWidget* makePaneControl(int id);
+    void insertPane(int index, int id);
+    QWidget* paneControl(int id) const;
     bool isExiting() const;
     void setExiting(bool on);
     bool trayAvailable() const;
@@ -163,7 +166,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QDockWidget* m_workspace = nullptr;
     QTabWidget* m_tabs = nullptr;
-    CFrameStatusBar* m_status = nullptr;
+    ::CMainStatusBar* m_status = nullptr;
     QSplitter* m_outer = nullptr;
     QSplitter* m_leftRight = nullptr;
     QSplitter* m_listPreview = nullptr;

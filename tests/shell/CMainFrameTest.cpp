@@ -2,7 +2,8 @@
 
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
-#include "shell/CFrameStatusBar.h"
+#include "uikit/CMainStatusBar.h"
+#include "uikit/CTextProgressCtrl.h"
 #include "shell/CommandTable.h"
 #include "support/FakeMessageSeam.h"
 
@@ -38,6 +39,13 @@ struct Frame {
 
 using P = CMainFrame::PaneId;
 
+QWidget* control(CMainFrame& f, int id) {
+    const int i = f.StatusBar()->CommandToIndex(id);
+    return i < 0 ? nullptr : f.StatusBar()->GetPaneControl(i);
+}
+QString paneText(CMainFrame& f, int id) { return f.StatusBar()->GetPaneText(f.StatusBar()->CommandToIndex(id)); }
+int paneWidth(CMainFrame& f, int id) { return f.StatusBar()->GetPaneWidth(f.StatusBar()->CommandToIndex(id)); }
+
 } // namespace
 
 TEST(MainFrameStatus, ModesGiveTheirPaneOrder) {
@@ -54,52 +62,54 @@ TEST(MainFrameStatus, ModesGiveTheirPaneOrder) {
     };
     for (const Row& r : rows) {
         fr.f.SetStatusMode(r.mode, r.checking);
-        EXPECT_EQ(fr.f.StatusBar()->PaneIds(), r.panes) << "mode " << r.mode << " checking " << r.checking;
+        EXPECT_EQ(fr.f.StatusPaneIds(), r.panes) << "mode " << r.mode << " checking " << r.checking;
         EXPECT_EQ(fr.f.StatusMode(), r.mode);
         EXPECT_EQ(fr.f.GetCheckAnimation(), r.checking);
         EXPECT_EQ(fr.f.IsStatusLoading(), r.mode == 2);
     }
     // Widths of the fixed panes.
     fr.f.SetStatusMode(1, true);
-    EXPECT_EQ(fr.f.StatusBar()->PaneWidget(P::PaneText)->width(), 325);
-    EXPECT_EQ(fr.f.StatusBar()->PaneWidget(P::PaneAnimation)->width(), 14);
-    EXPECT_EQ(fr.f.StatusBar()->PaneWidget(P::PaneIcon)->width(), 18);
-    EXPECT_EQ(qobject_cast<QLabel*>(fr.f.StatusBar()->PaneWidget(P::PaneLogo))->text(), QString("Pelorin"));
+    EXPECT_EQ(paneWidth(fr.f, P::PaneText), 325);
+    EXPECT_EQ(paneWidth(fr.f, P::PaneAnimation), 14);
+    EXPECT_EQ(paneWidth(fr.f, P::PaneIcon), 18);
+    EXPECT_EQ(paneText(fr.f, P::PaneLogo), QString("Pelorin"));
+    EXPECT_TRUE(control(fr.f, P::PaneAnimation));
+    EXPECT_TRUE(control(fr.f, P::PaneIcon));
     fr.f.SetStatusMode(2, false);
-    EXPECT_EQ(fr.f.StatusBar()->PaneWidget(P::PaneProgress)->width(), 300);
+    EXPECT_EQ(paneWidth(fr.f, P::PaneProgress), 300);
+    EXPECT_TRUE(qobject_cast<CTextProgressCtrl*>(control(fr.f, P::PaneProgress)));
 }
 
 TEST(MainFrameStatus, TextsLandInTheirPanes) {
     Frame fr;
-    shell::CFrameStatusBar* sb = fr.f.StatusBar();
-    auto* message = sb->MessagePane();
+    CMainStatusBar* sb = fr.f.StatusBar();
 
     fr.f.SetStatusMode(1, false);
     fr.f.SetStatusTexts("12 folders, 40 bookmarks", "/home/u/marks.tx");
-    EXPECT_EQ(message->text(), QString("12 folders, 40 bookmarks"));
-    EXPECT_EQ(qobject_cast<QLabel*>(sb->PaneWidget(P::PaneText))->text(), QString("/home/u/marks.tx"));
+    EXPECT_EQ(paneText(fr.f, P::PaneMessage), QString("12 folders, 40 bookmarks"));
+    EXPECT_EQ(paneText(fr.f, P::PaneText), QString("/home/u/marks.tx"));
 
     fr.f.SetStatusMode(0, false);
     fr.f.SetStatusText("Loading file over!");
-    EXPECT_EQ(message->text(), QString("Loading file over!"));
+    EXPECT_EQ(paneText(fr.f, P::PaneMessage), QString("Loading file over!"));
 
     fr.f.SetStatusMode(2, false);
     fr.f.SetStatusText("Loading URL folder...");
-    EXPECT_EQ(message->text(), QString("Loading URL folder..."));
+    EXPECT_EQ(paneText(fr.f, P::PaneMessage), QString("Loading URL folder..."));
     fr.f.SetProgressText("Loading ");
     fr.f.SetProgressPos(42);
-    auto* progress = qobject_cast<QProgressBar*>(sb->PaneWidget(P::PaneProgress));
+    auto* progress = qobject_cast<CTextProgressCtrl*>(control(fr.f, P::PaneProgress));
     ASSERT_TRUE(progress);
-    EXPECT_EQ(progress->value(), 42);
-    EXPECT_EQ(progress->format(), QString("Loading 42%"));
+    EXPECT_EQ(progress->GetPos(), 42);
+    EXPECT_EQ(progress->GetWindowText(), QString("Loading 42%"));
 
     // A menu prompt returns the bar to idle mode and shows in the message pane.
     fr.f.SetStatusMode(1, false);
     QStatusTipEvent tip("Create a new Tavlex file");
     QApplication::sendEvent(fr.f.InnerWindow(), &tip);
     EXPECT_EQ(fr.f.StatusMode(), 0);
-    EXPECT_EQ(message->text(), QString("Create a new Tavlex file"));
-    EXPECT_EQ(sb->PaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneIcon}));
+    EXPECT_EQ(sb->currentMessage(), QString("Create a new Tavlex file"));
+    EXPECT_EQ(fr.f.StatusPaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneIcon}));
 }
 
 TEST(MainFrameStatus, SyncCheckStateRebuildsOnlyWhenCheckingStartsOrStops) {
@@ -108,32 +118,30 @@ TEST(MainFrameStatus, SyncCheckStateRebuildsOnlyWhenCheckingStartsOrStops) {
     fr.f.FrameHooks().isChecking = [&] { return running; };
     fr.f.FrameHooks().isCheckSuspended = [&] { return suspended; };
     fr.f.SetStatusMode(1, false);
-    shell::CFrameStatusBar* sb = fr.f.StatusBar();
-
-    QWidget* icon = sb->PaneWidget(P::PaneIcon);
+    QWidget* icon = control(fr.f, P::PaneIcon);
     fr.f.SyncCheckState();
-    EXPECT_EQ(sb->PaneWidget(P::PaneIcon), icon) << "no change, no rebuild";
+    EXPECT_EQ(control(fr.f, P::PaneIcon), icon) << "no change, no rebuild";
 
     running = true;
     fr.f.SyncCheckState();
-    EXPECT_EQ(sb->PaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneAnimation, P::PaneIcon}));
+    EXPECT_EQ(fr.f.StatusPaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneAnimation, P::PaneIcon}));
     EXPECT_TRUE(fr.f.GetCheckAnimation());
     EXPECT_TRUE(fr.f.IsCheckAnimationPlaying());
     EXPECT_EQ(fr.f.StatusMode(), 1);
 
-    QWidget* anim = sb->PaneWidget(P::PaneAnimation);
+    QWidget* anim = control(fr.f, P::PaneAnimation);
     suspended = true;
     fr.f.SyncCheckState();
-    EXPECT_EQ(sb->PaneWidget(P::PaneAnimation), anim) << "suspending keeps the pane";
+    EXPECT_EQ(control(fr.f, P::PaneAnimation), anim) << "suspending keeps the pane";
     EXPECT_FALSE(fr.f.IsCheckAnimationPlaying());
     suspended = false;
     fr.f.SyncCheckState();
-    EXPECT_EQ(sb->PaneWidget(P::PaneAnimation), anim);
+    EXPECT_EQ(control(fr.f, P::PaneAnimation), anim);
     EXPECT_TRUE(fr.f.IsCheckAnimationPlaying());
 
     running = false;
     fr.f.SyncCheckState();
-    EXPECT_EQ(sb->PaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneIcon}));
+    EXPECT_EQ(fr.f.StatusPaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneIcon}));
     EXPECT_FALSE(fr.f.GetCheckAnimation());
 }
 
