@@ -40,7 +40,7 @@ public:
     void SetTopMost(bool on);
 
     // A system command from the caption band; the main frame overrides minimise.
-    virtual void OnSysCommand(int sc);
+    Q_INVOKABLE virtual void OnSysCommand(int sc);
 
     // The closing zoom, then the window goes; returns false when it could not close.
     virtual bool DestroyWindow();

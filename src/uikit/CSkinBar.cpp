@@ -1,6 +1,8 @@
 #include "uikit/CSkinBar.h"
 
+#include "uikit/CCaptionStatic.h"
 #include "uikit/CKVNeoFrmWnd.h"
+#include "uikit/CSkinBitmaps.h"
 #include "uikit/ControlIds.h"
 
 #include <QEvent>
@@ -74,28 +76,12 @@ void drawButton(QPainter& p, const QSize& s, int bitmap) {
 
 } // namespace
 
-QSize CSkinBar::PieceSize(int bitmapId) {
-    switch (bitmapId) {
-    case BmpCaption: case BmpCaptionInactive: return {504, 48};
-    case BmpTopLeft: case BmpTopLeftInactive: return {81, 48};
-    case BmpTopRight: case BmpTopRightInactive: return {94, 48};
-    case BmpClose: case BmpMaximise: case BmpMinimise: case BmpRestore: return {18, 18};
-    case BmpLeftBorder: return {10, 212};
-    case BmpBottomLeft: return {10, 12};
-    case BmpRightBorder: return {14, 214};
-    case BmpBottomRight: return {14, 12};
-    case BmpBottomBorder: return {374, 12};
-    default: return {};
-    }
-}
+QSize CSkinBar::PieceSize(int bitmapId) { return CSkinBitmaps::Size(bitmapId); }
 
 QPixmap CSkinBar::PiecePixmap(int bitmapId) {
-    // A skin shipped as a resource wins over the drawn one.
-    const QString res = QStringLiteral(":/skin/bmp%1.png").arg(bitmapId);
-    if (QFile::exists(res)) {
-        QPixmap shipped(res);
-        if (!shipped.isNull()) return shipped;
-    }
+    // The shipped skin; a drawn stand-in only where a bitmap is missing.
+    const QPixmap shipped = CSkinBitmaps::Load(bitmapId);
+    if (!shipped.isNull()) return shipped;
     const QSize s = PieceSize(bitmapId);
     if (s.isEmpty()) return {};
     QPixmap pm(s);
@@ -186,22 +172,6 @@ CSkinBar::CSkinBar(int templateId, QWidget* frame, QWidget* parent)
     }
 
     if (templateId == TopBar) {
-        // The title is drawn over the caption band; it lets the mouse through.
-        m_title = new QLabel(this);
-        m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_title->setObjectName(QStringLiteral("skinTitle"));
-        QFont f = m_title->font();
-        f.setBold(true);
-        m_title->setFont(f);
-        m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        m_titleTimer = new QTimer(this);
-        m_titleTimer->setSingleShot(true);
-        connect(m_titleTimer, &QTimer::timeout, this, [this] {
-            refreshTitle();
-            m_titleTimer->setSingleShot(false);
-            m_titleTimer->start(500);
-        });
-        m_titleTimer->start(50);
         if (m_frame) m_frame->installEventFilter(this);
         ShowActiveLook(true);
     }
@@ -221,7 +191,13 @@ int CSkinBar::Thickness() const {
 }
 
 void CSkinBar::addPiece(const PieceDef& def) {
-    auto* l = new QLabel(this);
+    // The two caption bands are caption statics aimed at the main window; the
+    // other pieces let the mouse through to the band below, as plain bitmap
+    // statics do.
+    const bool band = def.id == IdCaption || def.id == IdCaptionInactive;
+    QLabel* l = band ? new CCaptionStatic(this) : new QLabel(this);
+    if (band) static_cast<CCaptionStatic*>(l)->m_nTargetMode = 2;
+    else l->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QPixmap pm = PiecePixmap(def.bitmap);
     l->setPixmap(pm);
     l->setScaledContents(true);
@@ -242,12 +218,6 @@ void CSkinBar::ShowActiveLook(bool active) {
         if (QLabel* l = PieceWidget(id)) { l->setVisible(active); l->update(); }
     for (int id : {IdTopLeftInactive, IdCaptionInactive, IdTopRightInactive})
         if (QLabel* l = PieceWidget(id)) { l->setVisible(!active); l->update(); }
-    if (m_title) {
-        QPalette pal = m_title->palette();
-        pal.setColor(QPalette::WindowText, active ? Qt::white : QColor(60, 60, 60));
-        m_title->setPalette(pal);
-        m_title->raise();
-    }
     // The images stay above the bands.
     for (int id : {IdClose, IdMaximise, IdRestore, IdMinimise})
         if (QLabel* l = PieceWidget(id)) l->raise();
@@ -256,8 +226,6 @@ void CSkinBar::ShowActiveLook(bool active) {
 void CSkinBar::LayoutPieces() {
     const int W = width();
     const int H = height();
-    m_captionArea = QRect(QPoint(0, 5), QPoint(W - 1, H - 5 - 1));
-    m_captionArea.setBottom(H - 5 - 1);
 
     int captionLeft = 0;
     int captionRight = W - 1;
@@ -293,27 +261,28 @@ void CSkinBar::LayoutPieces() {
         if (QLabel* l = PieceWidget(id)) l->move(0, H - l->height());
     if (QLabel* rb = PieceWidget(IdRightBorder)) {
         rb->move(W - rb->width(), 0);
-        if (QLabel* corner = PieceWidget(IdBottomRight)) rb->resize(rb->width(), qMax(0, corner->y()));
+        if (QLabel* corner = PieceWidget(IdBottomRight)) rb->resize(rb->width(), qMax(rb->pixmap().height(), corner->y()));
     }
     if (QLabel* lb = PieceWidget(IdLeftBorder))
-        if (QLabel* corner = PieceWidget(IdBottomLeft)) lb->resize(lb->width(), qMax(0, corner->y()));
-    if (QLabel* bb = PieceWidget(IdBottomBorder)) bb->setGeometry(0, 0, W, H);
+        if (QLabel* corner = PieceWidget(IdBottomLeft)) lb->resize(lb->width(), qMax(lb->pixmap().height(), corner->y()));
+    if (QLabel* bb = PieceWidget(IdBottomBorder)) bb->resize(qMax(bb->pixmap().width(), W), bb->height());
     if (QLabel* tl = PieceWidget(IdTopLeft)) captionLeft = tl->geometry().right() + 1 + 1;
-    // The bands run the whole width behind the corners.
+    // A band narrower than the window is stretched to it.
     for (int id : {IdCaption, IdCaptionInactive})
-        if (QLabel* l = PieceWidget(id)) l->setGeometry(0, 0, W, l->height());
+        if (QLabel* l = PieceWidget(id)) l->resize(qMax(l->pixmap().width(), W), l->height());
 
     if (m_template == TopBar) {
         // Left edge: one past the logo; right edge: one before the right corner
         // (rectangles here are given as left, top, right, bottom, right exclusive).
         m_captionArea = QRect(QPoint(captionLeft, 5), QPoint(captionRight - 1, H - 5 - 1));
-        if (m_title) {
-            QRect t = m_captionArea;
-            t.setRight(qMin(t.right(), m_minArea.left() - 4));
-            m_title->setGeometry(t.adjusted(4, 0, 0, 0));
-            m_title->raise();
-            for (int id : {IdClose, IdMaximise, IdRestore, IdMinimise})
-                if (QLabel* l = PieceWidget(id)) l->raise();
+        // Both bands take the areas, so the first click on an inactive window works too.
+        for (int id : {IdCaption, IdCaptionInactive}) {
+            if (auto* c = qobject_cast<CCaptionStatic*>(PieceWidget(id))) {
+                c->m_rcCaption = m_captionArea;
+                c->m_rcClose = m_closeArea;
+                c->m_rcMaximize = m_maxArea;
+                c->m_rcMinimize = m_minArea;
+            }
         }
     } else {
         m_captionArea = QRect();
@@ -375,21 +344,6 @@ void CSkinBar::updateCursor(const QPoint& p) {
     setCursor(shape);
 }
 
-static void sendSysCommand(QWidget* frame, int sc) {
-    if (!frame) return;
-    if (auto* f = qobject_cast<CKVNeoFrmWnd*>(frame)) {
-        f->OnSysCommand(sc);
-        return;
-    }
-    switch (sc) {
-    case CKVNeoFrmWnd::SC_CLOSE: frame->close(); break;
-    case CKVNeoFrmWnd::SC_MAXIMIZE: frame->showMaximized(); break;
-    case CKVNeoFrmWnd::SC_RESTORE: frame->showNormal(); break;
-    case CKVNeoFrmWnd::SC_MINIMIZE: frame->showMinimized(); break;
-    default: break;
-    }
-}
-
 bool CSkinBar::handlePress(const QPoint& p, Qt::MouseButton button) {
     if (button != Qt::LeftButton) return false;
     m_pressed = HitTest(p);
@@ -399,56 +353,18 @@ bool CSkinBar::handlePress(const QPoint& p, Qt::MouseButton button) {
         if (wh) wh->startSystemResize(ResizeEdges(p));
         return true;
     }
-    if (m_pressed == HitCaption) {
-        m_pressed = HitNone;
-        // A maximised window stays where it is.
-        if (wh && !frameMaximised()) wh->startSystemMove();
-        return true;
-    }
-    return m_pressed != HitNone;
-}
-
-bool CSkinBar::handleRelease(const QPoint& p, Qt::MouseButton button) {
-    if (button != Qt::LeftButton) return false;
-    const Hit pressed = m_pressed;
+    // Clicks on the band and its images are the caption statics' own.
     m_pressed = HitNone;
-    if (pressed == HitNone || HitTest(p) != pressed) return false;
-    switch (pressed) {
-    case HitClose: sendSysCommand(m_frame, CKVNeoFrmWnd::SC_CLOSE); break;
-    case HitMaxRestore:
-        sendSysCommand(m_frame, frameMaximised() ? CKVNeoFrmWnd::SC_RESTORE : CKVNeoFrmWnd::SC_MAXIMIZE);
-        break;
-    case HitMinimise: sendSysCommand(m_frame, CKVNeoFrmWnd::SC_MINIMIZE); break;
-    default: break;
-    }
-    return true;
-}
-
-bool CSkinBar::handleDoubleClick(const QPoint& p, Qt::MouseButton button) {
-    if (button != Qt::LeftButton || HitTest(p) != HitCaption) return false;
-    sendSysCommand(m_frame, frameMaximised() ? CKVNeoFrmWnd::SC_RESTORE : CKVNeoFrmWnd::SC_MAXIMIZE);
-    return true;
+    return false;
 }
 
 void CSkinBar::mousePressEvent(QMouseEvent* e) {
     if (!handlePress(e->position().toPoint(), e->button())) QWidget::mousePressEvent(e);
 }
 
-void CSkinBar::mouseReleaseEvent(QMouseEvent* e) {
-    if (!handleRelease(e->position().toPoint(), e->button())) QWidget::mouseReleaseEvent(e);
-}
-
-void CSkinBar::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (!handleDoubleClick(e->position().toPoint(), e->button())) QWidget::mouseDoubleClickEvent(e);
-}
-
 void CSkinBar::mouseMoveEvent(QMouseEvent* e) {
     updateCursor(e->position().toPoint());
     QWidget::mouseMoveEvent(e);
-}
-
-void CSkinBar::refreshTitle() {
-    if (m_title && m_frame && m_title->text() != m_frame->windowTitle()) m_title->setText(m_frame->windowTitle());
 }
 
 bool CSkinBar::eventFilter(QObject* watched, QEvent* e) {

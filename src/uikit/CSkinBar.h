@@ -56,7 +56,7 @@ public:
     // The window edges a press at barPos resizes (none outside the resize zones).
     Qt::Edges ResizeEdges(const QPoint& barPos) const;
 
-    // The size of a skin bitmap (Part of the skin shared with the dialogs).
+    // A skin bitmap of the frame and its size.
     static QSize PieceSize(int bitmapId);
     static QPixmap PiecePixmap(int bitmapId);
 
@@ -65,25 +65,18 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
     struct PieceDef { int id; int bitmap; QPoint pos; bool visible; };
     void addPiece(const PieceDef& def);
     bool handlePress(const QPoint& barPos, Qt::MouseButton button);
-    bool handleRelease(const QPoint& barPos, Qt::MouseButton button);
-    bool handleDoubleClick(const QPoint& barPos, Qt::MouseButton button);
     void updateCursor(const QPoint& barPos);
-    void refreshTitle();
     bool frameMaximised() const;
 
     int m_template;
     QWidget* m_frame;
     QMap<int, QLabel*> m_pieces;
-    QLabel* m_title = nullptr;
-    QTimer* m_titleTimer = nullptr;
     bool m_active = true;
     Hit m_pressed = HitNone;
     QRect m_captionArea, m_closeArea, m_maxArea, m_minArea;
