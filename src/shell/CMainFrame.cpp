@@ -734,6 +734,18 @@ void CMainFrame::HideToTray() {
     StopTrayAnimation();
 }
 
+void CMainFrame::changeEvent(QEvent* e) {
+    CKVNeoFrmWnd::changeEvent(e);
+    // Minimised from outside (the task bar, a key of the window manager): to the tray as well.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && trayAvailable())
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                HideToTray();
+            }
+        });
+}
+
 void CMainFrame::OnSysCommand(int sc) {
     if (sc == SC_MINIMIZE) HideToTray();
     else CKVNeoFrmWnd::OnSysCommand(sc);
@@ -768,6 +780,7 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
     m_destroyed = true;
     m_trayTimer->stop();
     m_tray->hide();
+    PlayCloseEffect();
     e->accept();
     emit exitConfirmed();
 }

@@ -1,6 +1,7 @@
 #include "uikit/CKVNeoFrmWnd.h"
 
 #include "uikit/CSkinBar.h"
+#include "uikit/CWndAnimEffect.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -63,7 +64,7 @@ void CKVNeoFrmWnd::OnSysCommand(int sc) {
 }
 
 bool CKVNeoFrmWnd::DestroyWindow() {
-    PlayShowEffect(false);
+    PlayCloseEffect();
     hide();
     deleteLater();
     return true;
@@ -101,6 +102,18 @@ void CKVNeoFrmWnd::hideEvent(QHideEvent* e) {
     PlayShowEffect(false);
 }
 
-void CKVNeoFrmWnd::PlayShowEffect(bool) {}
+void CKVNeoFrmWnd::PlayShowEffect(bool) {
+    // The same opening effect as the skinned dialogs, shown or hidden alike.
+    CWndAnimEffect effect;
+    effect.RunToOpen(frameGeometry());
+}
+
+void CKVNeoFrmWnd::PlayCloseEffect() {
+    if (!isVisible()) return;
+    const QRect r = frameGeometry().adjusted(-2, -2, 2, 2);
+    const QPoint c = r.center();
+    CWndAnimEffect effect;
+    effect.ZoomRect(r, QRect(c.x() - 10, c.y() - 10, 20, 20), 10);
+}
 
 } // namespace uikit

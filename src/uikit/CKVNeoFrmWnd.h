@@ -53,8 +53,10 @@ protected:
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
-    // The show and hide effect over the window rectangle (none by default).
+    // The opening effect over the window rectangle, run when shown or hidden.
     virtual void PlayShowEffect(bool showing);
+    // The closing zoom to a 20 x 20 square at the window's centre.
+    void PlayCloseEffect();
 
 private:
     QMainWindow* m_inner = nullptr;
