@@ -7,7 +7,7 @@
 #include "shell/CRecentFileList.h"
 
 #include <QLockFile>
-#include <QMainWindow>
+#include <QWidget>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -71,7 +71,7 @@ public:
     IBookmarkFileHost& FileHost() const { return *m_fileHost; }
     // The folder tree installs itself here when it exists; null restores the plain host.
     void SetFileHost(IBookmarkFileHost* host);
-    QMainWindow* MainWnd() const { return m_mainWnd; }
+    QWidget* MainWnd() const { return m_mainWnd; }
     CTavlexDoc* Document() const { return m_doc.get(); }
     static QString HtmlFormat();
 
@@ -105,6 +105,6 @@ private:
     std::unique_ptr<CPlainFileHost> m_plainHost;
     IBookmarkFileHost* m_fileHost = nullptr;
     std::unique_ptr<CTavlexDoc> m_doc;
-    QPointer<QMainWindow> m_mainWnd;
+    QPointer<QWidget> m_mainWnd;
     QStringList m_args;
 };
