@@ -204,7 +204,10 @@ void CSkinBar::addPiece(const PieceDef& def) {
     l->setGeometry(QRect(def.pos, pm.size()));
     if (def.id > 0) SetCtrlId(l, def.id);
     l->setVisible(def.visible);
-    l->raise(); // later pieces cover earlier ones
+    // Later pieces cover earlier ones; the bands lie under everything (lowering
+    // also keeps a band ahead of its title layer among the bar's children).
+    if (band) l->lower();
+    else l->raise();
     m_pieces.insert(def.id, l);
 }
 
