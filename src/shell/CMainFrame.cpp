@@ -3,6 +3,7 @@
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
 #include "shell/CCheckAnimation.h"
+#include "shell/CTrayMenu.h"
 #include "shell/CommandTable.h"
 #include "uikit/CMainStatusBar.h"
 #include "uikit/CSkinBar.h"
@@ -671,7 +672,7 @@ bool CMainFrame::IsMainHidden() const { return !isVisible() || isMinimized(); }
 
 QMenu* CMainFrame::BuildTrayMenu() {
     m_commands->UpdatePass();
-    auto* menu = new QMenu(this);
+    auto* menu = new CTrayMenu(makeAppIcon(128), this);
     menu->setObjectName(QStringLiteral("trayMenu"));
     // The tray's own texts over the table's commands and rules.
     auto item = [this, menu](int id, const QString& text) {
@@ -823,8 +824,9 @@ bool CMainFrame::DecodePlacement(const QByteArray& data, QRect& normal, bool& ma
 
 void CMainFrame::SaveWindowState() {
     const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    // A window that sits in the tray comes back normal.
     store().WriteProfileBinary(QString::fromLatin1(kSettings), QString::fromLatin1(kWindowPos),
-                               EncodePlacement(normal.isValid() ? normal : geometry(), isMaximized()));
+                               EncodePlacement(normal.isValid() ? normal : geometry(), isMaximized() && isVisible()));
     store().WriteProfileBinary(QString::fromLatin1(kBarState), QStringLiteral("Layout"), InnerWindow()->saveState());
     store().WriteProfileInt(QString::fromLatin1(kBarState), QStringLiteral("StatusBar"), m_status->isHidden() ? 0 : 1);
 }

@@ -215,8 +215,8 @@ TEST(MainFrameClose, ExitCommandSetsTheFlagAndNoKeepsRunning) {
 }
 
 TEST(MainFrameState, WindowStateRoundTrip) {
-    struct Row { bool maximised; };
-    for (const Row r : {Row{false}, Row{true}}) {
+    struct Row { bool maximised; bool inTray; };
+    for (const Row r : {Row{false, false}, Row{true, false}, Row{true, true}}) {
         const QRect normal(120, 90, 700, 520);
         {
             Frame fr;
@@ -228,17 +228,18 @@ TEST(MainFrameState, WindowStateRoundTrip) {
                 fr.f.showMaximized();
                 QTRY_VERIFY(fr.f.isMaximized());
             }
+            if (r.inTray) fr.f.HideToTray();
             fr.f.SaveWindowState();
         }
         Frame fr;
         fr.f.RestoreWindowState(1);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&fr.f));
         EXPECT_TRUE(fr.f.isVisible());
-        if (r.maximised) {
+        if (r.maximised && !r.inTray) {
             QTRY_VERIFY(fr.f.isMaximized());
             EXPECT_EQ(fr.f.normalGeometry(), normal);
         } else {
-            EXPECT_FALSE(fr.f.isMaximized());
+            EXPECT_FALSE(fr.f.isMaximized()) << "from the tray it comes back normal";
             EXPECT_EQ(fr.f.geometry(), normal);
         }
         EXPECT_FALSE(fr.f.IsFolderBarVisible()) << "bar layout restored";
@@ -309,6 +310,12 @@ TEST(MainFrameTray, MenuFirstAndDefaultItems) {
         if (!a->isSeparator()) texts << a->text();
     EXPECT_EQ(texts, (QStringList{"&Monitor Clipboard...", "&Add from Browser", "&Check All", "&Stop Check",
                                   "File Propert&y...", "O&ptions...", "&About Tavlex...", "E&xit"}));
+    // A look at the menu with its band.
+    shown->popup(QPoint(100, 100));
+    QTest::qWait(50);
+    const QString dir = qEnvironmentVariable("TAVLEX_BINARY_DIR", QDir::currentPath());
+    EXPECT_TRUE(shown->grab().save(dir + "/tray-menu.png"));
+    shown->close();
 }
 
 TEST(MainFrameTray, MinimiseHidesToTheTrayOrMinimises) {
