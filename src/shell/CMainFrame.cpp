@@ -383,6 +383,15 @@ void CMainFrame::buildTray() {
 void CMainFrame::registerOwnCommands() {
     CommandTable& t = *m_commands;
     t.Conditions().mainHidden = [this] { return IsMainHidden(); };
+    // The focus rule: which of tree and list holds the keyboard focus.
+    auto holdsFocus = [](QWidget* pane) {
+        QWidget* f = QApplication::focusWidget();
+        return pane && f && (f == pane || pane->isAncestorOf(f));
+    };
+    t.Conditions().focusOnTree = [this, holdsFocus] { return holdsFocus(Pane(SlotFolderTree)); };
+    t.Conditions().focusOnList = [this, holdsFocus] {
+        return !holdsFocus(Pane(SlotFolderTree)) && holdsFocus(Pane(SlotList));
+    };
 
     t.SetHandler(59392, [this] { m_toolBar->setVisible(m_toolBar->isHidden()); });
     t.SetCheckRule(59392, [this] { return !m_toolBar->isHidden(); });

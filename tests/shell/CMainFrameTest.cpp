@@ -29,6 +29,13 @@ namespace {
 
 platform::SettingsStore& store() { return platform::SettingsStore::instance(); }
 
+// Pictures of the windows go to build/screens.
+QString screenDir() {
+    const QString dir = QStringLiteral(TAVLEX_BINARY_DIR "/screens");
+    QDir().mkpath(dir);
+    return dir;
+}
+
 // A frame with a tray or without one, as the test asks.
 struct Frame {
     explicit Frame(bool tray = true) {
@@ -313,8 +320,7 @@ TEST(MainFrameTray, MenuFirstAndDefaultItems) {
     // A look at the menu with its band.
     shown->popup(QPoint(100, 100));
     QTest::qWait(50);
-    const QString dir = qEnvironmentVariable("TAVLEX_BINARY_DIR", QDir::currentPath());
-    EXPECT_TRUE(shown->grab().save(dir + "/tray-menu.png"));
+    EXPECT_TRUE(shown->grab().save(screenDir() + "/tray-menu.png"));
     shown->close();
 }
 
@@ -400,8 +406,7 @@ TEST(MainFrameLayout, GrabTheWholeWindow) {
     f.SetStatusTexts("3 folders, 12 bookmarks", "sample.tx");
     QTest::qWait(150);
     EXPECT_TRUE(f.InfoSplitter()->isVisible());
-    const QString dir = qEnvironmentVariable("TAVLEX_BINARY_DIR", QDir::currentPath());
     const QImage img = f.grab().toImage();
     EXPECT_FALSE(img.isNull());
-    EXPECT_TRUE(img.save(dir + "/main-frame.png"));
+    EXPECT_TRUE(img.save(screenDir() + "/main-frame.png"));
 }
