@@ -410,3 +410,32 @@ TEST(MainFrameLayout, GrabTheWholeWindow) {
     EXPECT_FALSE(img.isNull());
     EXPECT_TRUE(img.save(screenDir() + "/main-frame.png"));
 }
+
+TEST(MainFrameLayout, FocusRuleFollowsTreeAndList) {
+    Frame fr;
+    CMainFrame& f = fr.f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto& c = f.Commands().Conditions();
+    QWidget* tree = f.Pane(CMainFrame::SlotFolderTree);
+    QWidget* list = f.Pane(CMainFrame::SlotList);
+    QWidget* preview = f.Pane(CMainFrame::SlotPreview);
+    struct Row { QWidget* focus; bool onTree; bool onList; };
+    const Row rows[] = {{tree, true, false}, {list, false, true}, {preview, false, false}};
+    for (const Row& r : rows) {
+        r.focus->setFocusPolicy(Qt::StrongFocus);
+        r.focus->setFocus();
+        QTRY_VERIFY(r.focus->hasFocus());
+        EXPECT_EQ(c.focusOnTree(), r.onTree) << r.focus->objectName().toStdString();
+        EXPECT_EQ(c.focusOnList(), r.onList) << r.focus->objectName().toStdString();
+    }
+    // Next pane (F6) walks tree, list, preview.
+    tree->setFocus();
+    QTRY_VERIFY(tree->hasFocus());
+    f.Commands().UpdatePass();
+    EXPECT_TRUE(f.Commands().Execute(57680));
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_TRUE(f.Commands().Execute(57681));
+    EXPECT_TRUE(tree->hasFocus());
+}
