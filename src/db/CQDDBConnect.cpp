@@ -132,12 +132,11 @@ bool CQDDBConnect::openFile(const QString& path, const QString& dbPassword) {
 
 sqlite3_stmt* CQDDBConnect::TakeCachedStatement(const QByteArray& sql, QStringList* names, QStringList* types) {
     auto it = m_statements.find(sql);
-    if (it == m_statements.end()) return nullptr;
-    sqlite3_stmt* st = it->statement;
+    if (it == m_statements.end() || it->inUse) return nullptr;
+    it->inUse = true;
     *names = it->names;
     *types = it->types;
-    m_statements.erase(it);
-    return st;
+    return it->statement;
 }
 
 void CQDDBConnect::KeepStatement(const QByteArray& sql, sqlite3_stmt* statement, const QStringList& names,
@@ -145,11 +144,24 @@ void CQDDBConnect::KeepStatement(const QByteArray& sql, sqlite3_stmt* statement,
     if (!statement) return;
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (!m_db || m_statements.size() >= 32 || m_statements.contains(sql)) {
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end()) {
+        if (it->statement == statement) {   // back from use
+            it->inUse = false;
+            if (it->names.size() != names.size()) {
+                it->names = names;
+                it->types = types;
+            }
+            return;
+        }
+        sqlite3_finalize(statement);         // a second copy of a kept text
+        return;
+    }
+    if (!m_db || m_statements.size() >= 32) {
         sqlite3_finalize(statement);
         return;
     }
-    m_statements.insert(sql, KeptStatement{statement, names, types});
+    m_statements.insert(sql, KeptStatement{statement, names, types, false});
 }
 
 bool CQDDBConnect::IsSchemaChange(const QString& sql) {
