@@ -35,11 +35,13 @@ function(tavlex_tests name)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE tavlex_test_support ${ARG_DEPS})
   target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
+  target_compile_definitions(${target} PRIVATE
+    TAVLEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVLEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_precompile_headers(${target} PRIVATE <QtCore/QtCore> <gtest/gtest.h>)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TAVLEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVLEX_BINARY_DIR=${PROJECT_BINARY_DIR}"
+      ENVIRONMENT QT_QPA_PLATFORM=offscreen
       TIMEOUT 120)
 endfunction()

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 static int Fail(const char* what, sqlite3* db) {
     std::fprintf(stderr, "tavlex_mktemplate: %s: %s\n", what, db ? sqlite3_errmsg(db) : "");
     if (db) sqlite3_close(db);
@@ -28,7 +30,8 @@ int main(int argc, char** argv) {
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string out = argv[2];
-    const std::string tmp = out + ".part";
+    // Unique per run: make may start this rule twice at once for one output.
+    const std::string tmp = out + ".part." + std::to_string(::getpid());
     std::remove(tmp.c_str());
 
     sqlite3* db = nullptr;

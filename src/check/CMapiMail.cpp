@@ -1,0 +1,246 @@
+#include "check/CMapiMail.h"
+
+#include "check/CUiPost.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QThread>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace {
+
+constexpr int kMailProgramWaitMs = 60000;
+constexpr int kMailWindowWaitMs = 5000;
+
+// A wait cursor while a mail goes out from the UI thread.
+class WaitCursor {
+public:
+    WaitCursor() : m_on(QCoreApplication::instance() && QThread::currentThread() == qApp->thread() &&
+                        qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor() {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+private:
+    bool m_on;
+};
+
+QStringList& searchPath() {
+    static QStringList dirs;
+    return dirs;
+}
+
+QString findProgram(const QString& name) {
+    if (!searchPath().isEmpty())
+        return QStandardPaths::findExecutable(name, searchPath());
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty() && name == QLatin1String("sendmail")) {
+        const QStringList dirs{QStringLiteral("/usr/sbin"), QStringLiteral("/usr/lib")};
+        found = QStandardPaths::findExecutable(name, dirs);
+    }
+    return found;
+}
+
+// A header value on one line: line breaks would start new headers.
+QString oneLine(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
+}
+
+QByteArray encodeHeaderText(const QString& text) {
+    const QByteArray utf8 = oneLine(text).toUtf8();
+    bool ascii = true;
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            ascii = false;
+    if (ascii)
+        return utf8;
+    return "=?UTF-8?B?" + utf8.toBase64() + "?=";
+}
+
+QByteArray base64Lines(const QByteArray& data) {
+    const QByteArray b = data.toBase64();
+    QByteArray out;
+    for (qsizetype i = 0; i < b.size(); i += 76)
+        out += b.mid(i, 76) + '\n';
+    return out;
+}
+
+} // namespace
+
+CMapiMail::CMapiMail()
+    : m_xdgEmail(findProgram(QStringLiteral("xdg-email"))),
+      m_sendmail(findProgram(QStringLiteral("sendmail"))) {
+    if (m_xdgEmail.isEmpty() && m_sendmail.isEmpty()) {
+        CUiPost::MessageBox(QStringLiteral("Unable to load mail system support."));
+        m_lastError = kErrNoMailSupport;
+    }
+}
+
+CMapiMail::~CMapiMail() = default;
+
+bool CMapiMail::AddRecipient(const QString& name) {
+    m_to.append(name);
+    return true;
+}
+
+bool CMapiMail::AddCcRecipient(const QString& name) {
+    m_cc.append(name);
+    return true;
+}
+
+bool CMapiMail::AddAttachment(const QString& path, const QString& displayName) {
+    m_files.push_back({path, displayName});
+    return true;
+}
+
+void CMapiMail::SetSubject(const QString& text) { m_subject = text; }
+void CMapiMail::SetBody(const QString& text) { m_note = text; }
+
+int CMapiMail::TakeLastError() {
+    int e = m_lastError;
+    m_lastError = 0;
+    return e;
+}
+
+bool CMapiMail::IsMailAvailable() {
+    static const bool available =
+        !findProgram(QStringLiteral("xdg-email")).isEmpty() || !findProgram(QStringLiteral("sendmail")).isEmpty();
+    return available;
+}
+
+void CMapiMail::SetProgramSearchPath(const QStringList& dirs) { searchPath() = dirs; }
+
+void CMapiMail::Fail(const QString& text) { CUiPost::MessageBox(text); }
+
+bool CMapiMail::Send(unsigned long flags) {
+    if (m_xdgEmail.isEmpty() && m_sendmail.isEmpty())
+        return false;   // already told when the mail was made
+    return (flags & MAPI_DIALOG) ? SendWithDialog() : SendSilently();
+}
+
+bool CMapiMail::SendWithDialog() {
+    if (m_xdgEmail.isEmpty()) {
+        m_lastError = kErrInvalidMailSupport;
+        Fail(QStringLiteral("Mail system DLL is invalid."));
+        return false;
+    }
+    QStringList args;
+    for (const QString& cc : m_cc)
+        args << QStringLiteral("--cc") << cc;
+    if (!m_subject.isEmpty())
+        args << QStringLiteral("--subject") << m_subject;
+    if (!m_note.isEmpty())
+        args << QStringLiteral("--body") << m_note;
+    for (const Attachment& a : m_files)
+        args << QStringLiteral("--attach") << a.path;
+    for (const QString& to : m_to)
+        if (!to.startsWith(QLatin1Char('-')))   // never read as an option
+            args << to;
+
+    // Some mail programs keep xdg-email waiting while their window is open:
+    // after a short wait the mail window counts as shown, and the program is
+    // left running.
+    auto* proc = new QProcess;
+    proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc->setStandardInputFile(QProcess::nullDevice());
+    WaitCursor busy;
+    proc->start(m_xdgEmail, args);
+    if (!proc->waitForStarted()) {
+        delete proc;
+        Fail(QStringLiteral("Send Mail failed to send message."));
+        return false;
+    }
+    if (!proc->waitForFinished(kMailWindowWaitMs)) {
+        QObject::connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
+        return true;
+    }
+    const bool ok = proc->exitStatus() == QProcess::NormalExit && proc->exitCode() == 0;
+    delete proc;
+    if (!ok)
+        Fail(QStringLiteral("Send Mail failed to send message."));
+    return ok;
+}
+
+QByteArray CMapiMail::ComposeMessage() const {
+    auto addressList = [](const QStringList& names) {
+        QStringList clean;
+        for (const QString& n : names)
+            clean << oneLine(n);
+        return clean.join(QStringLiteral(", ")).toUtf8();
+    };
+    QByteArray msg;
+    if (!m_to.isEmpty())
+        msg += "To: " + addressList(m_to) + '\n';
+    if (!m_cc.isEmpty())
+        msg += "Cc: " + addressList(m_cc) + '\n';
+    msg += "Subject: " + encodeHeaderText(m_subject) + '\n';
+    msg += "MIME-Version: 1.0\n";
+    QByteArray note = m_note.toUtf8();
+    note.replace("\r\n", "\n");
+    if (m_files.empty()) {
+        msg += "Content-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n\n";
+        msg += note;
+        if (!note.endsWith('\n'))
+            msg += '\n';
+        return msg;
+    }
+    const QByteArray boundary = "tavlex-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    msg += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\n\n";
+    msg += "--" + boundary + "\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n\n";
+    msg += note + '\n';
+    for (const Attachment& a : m_files) {
+        QFile f(a.path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        QString shown = a.displayName.isEmpty() ? QFileInfo(a.path).fileName() : a.displayName;
+        shown.remove(QLatin1Char('"'));
+        const QByteArray name = encodeHeaderText(shown);
+        msg += "--" + boundary + "\nContent-Type: application/octet-stream; name=\"" + name + "\"\n";
+        msg += "Content-Transfer-Encoding: base64\n";
+        msg += "Content-Disposition: attachment; filename=\"" + name + "\"\n\n";
+        msg += base64Lines(f.readAll());
+    }
+    msg += "--" + boundary + "--\n";
+    return msg;
+}
+
+bool CMapiMail::SendSilently() {
+    if (m_sendmail.isEmpty()) {
+        m_lastError = kErrInvalidMailSupport;
+        Fail(QStringLiteral("Mail system DLL is invalid."));
+        return false;
+    }
+    const QByteArray message = ComposeMessage();
+    bool ok = !message.isEmpty();
+    if (ok) {
+        WaitCursor busy;
+        QProcess proc;
+        proc.setProcessChannelMode(QProcess::ForwardedChannels);
+        proc.start(m_sendmail, {QStringLiteral("-t"), QStringLiteral("-i")});
+        ok = proc.waitForStarted();
+        if (ok) {
+            proc.write(message);
+            proc.closeWriteChannel();
+            ok = proc.waitForFinished(kMailProgramWaitMs) && proc.exitStatus() == QProcess::NormalExit &&
+                 proc.exitCode() == 0;
+            if (proc.state() != QProcess::NotRunning) {
+                proc.kill();
+                proc.waitForFinished(1000);
+            }
+        }
+    }
+    // A refused login or any other refusal of the mail program is a failure.
+    if (!ok)
+        Fail(QStringLiteral("Send Mail failed to send message."));
+    return ok;
+}

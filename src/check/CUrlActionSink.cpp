@@ -1,0 +1,61 @@
+#include "check/CUrlActionSink.h"
+
+#include "check/CMapiMail.h"
+#include "check/CUiPost.h"
+
+#include "uikit/CommandDispatcher.h"
+#include "util/CWavePlayer.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <mutex>
+
+CUrlActionSink& CUrlActionSink::instance() {
+    static CUrlActionSink sink;
+    return sink;
+}
+
+void CUrlActionSink::ShowMessage(const QString& text) { CUiPost::MessageBox(text); }
+
+void CUrlActionSink::PlayWave(const QString& path) {
+    // One player for all checks, kept to the end of the program: a check
+    // thread ends right after its actions, and its own player would cut the
+    // sound off. A new sound stops the one still playing.
+    static std::mutex mutex;
+    static CWavePlayer* player = new CWavePlayer;
+    std::lock_guard<std::mutex> lock(mutex);
+    player->Stop();
+    player->CloseDevice();
+    player->OpenDevice();
+    player->Play(uikit::GetMainWnd(), path);
+}
+
+void CUrlActionSink::SendMail(const QString& recipient, const QString& subject, const QString& body) {
+    CMapiMail mail;
+    mail.AddRecipient(recipient);
+    mail.SetSubject(subject);
+    mail.SetBody(body);
+    mail.Send(CMapiMail::MAPI_SILENT);
+}
+
+bool CUrlActionSink::SaveCopy(const QString& path, const QByteArray& bytes) {
+    // Never replace an earlier copy: a second copy in the same second gets
+    // a number before its extension.
+    const QFileInfo info(path);
+    const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
+    const QString suffix = QLatin1Char('.') + info.suffix();
+    for (int n = 0; n < 1000; ++n) {
+        QFile f(n == 0 ? path : base + QLatin1Char('_') + QString::number(n) + suffix);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const bool ok = f.write(bytes) == bytes.size();
+            f.close();
+            if (!ok)
+                f.remove();
+            return ok;
+        }
+        if (!f.exists())
+            return false;   // the folder is missing or not writable
+    }
+    return false;
+}

@@ -1,0 +1,152 @@
+#pragma once
+// Checks one bookmarked page: requests it once over HTTP(S), decides whether
+// it is reachable (status 200) and whether it changed since the last check
+// (Last-Modified and length), reads the head facts of text pages and runs
+// the bookmark's notification actions. One engine per check thread.
+
+#include "check/UrlActionSettings.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <atomic>
+
+class IUrlActionSink;
+
+class CUrlChecker {
+public:
+    // The engine's own result codes.
+    enum : int {
+        kCloseFailed = 600, kBadAddress = 601, kNoSession = 602, kNoConnection = 603, kRequestFailed = 604
+    };
+
+    // The parts of an address as the splitter gives them.
+    struct AddressParts {
+        QString scheme;   // "http" or "https", lower case
+        QString server;   // host name, IPv6 literal in brackets
+        QString object;   // path and query, beginning with "/"
+        quint16 port = 80;
+        bool explicitPort = false;
+    };
+
+    CUrlChecker();
+    virtual ~CUrlChecker();
+    CUrlChecker(const CUrlChecker&) = delete;
+    CUrlChecker& operator=(const CUrlChecker&) = delete;
+
+    // The bookmark's action switches; assigned directly before a check.
+    UrlActionSettings m_actionSettings;
+
+    bool Check();
+
+    void SetAddress(const QString& address) { m_address = address; }
+    void SetTitleAsName(bool on) { m_titleAsName = on; }
+    void SetFollowAddress(bool on) { m_followAddress = on; }
+    void SetAuth(bool needAuth, const QString& user, const QString& password);
+    void SetStoredLength(qint32 length) { m_storedLength = length; }
+    void SetStoredTime(qint64 time) { m_storedTime = time; }
+    void SetProxy(bool useProxy, const QString& server, qint32 port, const QString& user, const QString& password);
+    // Limits in seconds (retries as a count).
+    void SetLimits(int connectTimeout, int connectRetries, int connectBackoff, int sendTimeout, int receiveTimeout);
+    // nullptr restores the program's sink.
+    void SetActionSink(IUrlActionSink* sink) { m_sink = sink; }
+
+    bool IsConnected() const { return m_connected; }
+    bool IsUpdated() const { return m_updated; }
+    bool IsTitleAsName() const { return m_titleAsName; }
+    bool IsFollowAddress() const { return m_followAddress; }
+    QString GetName() const { return m_name; }
+    QString GetAddress() const { return m_address; }
+    QString GetTitle() const { return m_title; }
+    QString GetAnswerAddress() const { return m_answerAddress; }
+    QString GetDescription() const { return m_description; }
+    QString GetKeywords() const { return m_keywords; }
+    QString GetContentType() const { return m_contentType; }
+    qint32 GetStoredLength() const { return m_storedLength; }
+    qint64 GetStoredTime() const { return m_storedTime; }
+    int GetResultCode() const { return m_resultCode; }
+    QString GetReasonText() const { return ReasonText(m_resultCode); }
+    QString GetPageText() const { return m_pageText; }
+    QByteArray GetPageBytes() const { return m_pageBytes; }
+
+    // Ends a running check from another thread within about a second; the
+    // engine stays cancelled, so a check that has not begun yet does nothing.
+    // A cancelled check fails with 604 and runs no action.
+    void Cancel() { m_cancel = true; }
+    bool IsCancelled() const { return m_cancel; }
+
+    void RunActions();
+
+    static QString ReasonText(int code);
+    // Leading blanks removed; an address without a scheme gets "http://".
+    // False for an empty address and for any scheme other than http and https.
+    static bool NormalizeAddress(QString& address);
+    static bool SplitAddress(const QString& address, AddressParts& parts);
+    static QString AppendBackslash(const QString& address);
+    // The saved copy's path: folder, the server made safe as a file name,
+    // and the time "%Y_%m_%d_%H_%M_%S.htm". Empty when the folder is empty.
+    static QString MakeCopyPath(const QString& folder, const QString& server, const QDateTime& when);
+    static QString SafeFileName(const QString& name);
+
+protected:
+    void Reset();
+    bool Connect();
+    bool Close();
+    bool ParseUrl();
+    bool OpenSession();
+    void ReadHeaders();
+    void ReadBody();
+
+private:
+    struct Transfer;
+    int Perform(bool withProxyLogin);
+    QByteArray Header(const char* name) const;
+    IUrlActionSink& Sink() const;
+
+    QString m_address;
+    QString m_name;
+    bool m_followAddress = false;
+    bool m_titleAsName = false;
+    bool m_updated = false;
+    bool m_connected = false;
+    bool m_needAuth = false;
+    QString m_authUser;
+    QString m_authPassword;
+    QString m_title;
+    QString m_answerAddress;
+    QString m_description;
+    QString m_keywords;
+    QString m_contentType;
+    qint32 m_storedLength = 0;
+    qint64 m_storedTime = 0;
+    bool m_useProxy = false;
+    QString m_proxyServer;
+    qint32 m_proxyPort = 80;
+    QString m_proxyUser;
+    QString m_proxyPassword;
+
+    void* m_session = nullptr;       // the easy handle of the check
+    Transfer* m_transfer = nullptr;  // what the running request received
+    QString m_scheme;
+    QString m_server;
+    QString m_object;
+    quint16 m_port = 80;
+    bool m_explicitPort = false;
+
+    int m_connectTimeout = 5;
+    int m_connectRetries = 1;
+    int m_connectBackoff = 1;
+    int m_sendTimeout = 10;
+    int m_receiveTimeout = 15;
+    int m_resultCode = 0;
+
+    QString m_pageText;     // the page decoded, line ends CR LF
+    QByteArray m_pageBytes; // the page as received
+    bool m_bodyComplete = false;
+
+    std::atomic<bool> m_cancel{false};
+    IUrlActionSink* m_sink = nullptr;
+};

@@ -1,0 +1,300 @@
+#include "platform/CIniProfile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+// Windows-1252 characters of the bytes 0x80 to 0x9F; 0 where the byte is unused.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+};
+
+// A line break inside a key or value would split it into lines of its own.
+QString OneLine(QString s) {
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
+QString StripQuotes(const QString& v) {
+    if (v.size() >= 2) {
+        const QChar f = v.front(), b = v.back();
+        if ((f == QLatin1Char('"') && b == QLatin1Char('"')) || (f == QLatin1Char('\'') && b == QLatin1Char('\'')))
+            return v.mid(1, v.size() - 2);
+    }
+    return v;
+}
+
+} // namespace
+
+QString CIniProfile::DecodeText(const QByteArray& bytes, bool* wasUtf8) {
+    QByteArray body = bytes;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(body);
+    if (!utf8.hasError()) {
+        if (wasUtf8) *wasUtf8 = true;
+        return text;
+    }
+    if (wasUtf8) *wasUtf8 = false;
+    text.clear();
+    text.reserve(bytes.size());
+    for (char c : bytes) {
+        const uchar u = uchar(c);
+        if (u >= 0x80 && u < 0xA0 && kCp1252High[u - 0x80])
+            text += QChar(kCp1252High[u - 0x80]);
+        else
+            text += QChar(u);
+    }
+    return text;
+}
+
+QByteArray CIniProfile::EncodeWindows1252(const QString& text, bool* ok) {
+    QByteArray out;
+    out.reserve(text.size());
+    *ok = true;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out += char(u);
+            continue;
+        }
+        int found = -1;
+        for (int i = 0; i < 32; ++i)
+            if (kCp1252High[i] && kCp1252High[i] == u) { found = i; break; }
+        if (found < 0) { *ok = false; return QByteArray(); }
+        out += char(0x80 + found);
+    }
+    return out;
+}
+
+bool CIniProfile::SetFileName(const QString& fileName) {
+    if (fileName.isEmpty())
+        return false;
+    m_fileName = fileName;
+    return true;
+}
+
+bool CIniProfile::IsSameFile(const QString& fileName) const {
+    return m_fileName.compare(fileName, Qt::CaseInsensitive) == 0;
+}
+
+void CIniProfile::AssignIfDifferent(const QString& fileName) {
+    if (!IsSameFile(fileName))
+        m_fileName = fileName;
+}
+
+CIniProfile::Line CIniProfile::ParseLine(const QString& text) {
+    Line line;
+    line.text = text;
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
+        return line;
+    if (t.startsWith(QLatin1Char('['))) {
+        int close = int(t.indexOf(QLatin1Char(']')));
+        line.kind = Line::Section;
+        line.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+        return line;
+    }
+    line.kind = Line::Entry;
+    const int eq = int(t.indexOf(QLatin1Char('=')));
+    if (eq < 0) {
+        line.name = t;
+        line.value = t;
+        return line;
+    }
+    line.hasEquals = true;
+    line.name = t.left(eq).trimmed();
+    line.value = StripQuotes(t.mid(eq + 1).trimmed());
+    return line;
+}
+
+bool CIniProfile::Load(Parsed& parsed) const {
+    parsed = Parsed();
+    if (m_fileName.isEmpty())
+        return false;
+    QFile file(m_fileName);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    parsed.exists = true;
+    const QByteArray bytes = file.readAll();
+    const QString text = DecodeText(bytes, &parsed.utf8);
+    parsed.bom = parsed.utf8 && bytes.startsWith("\xEF\xBB\xBF");
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();   // the end of the last line
+    for (QString& l : lines) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+        parsed.lines.append(ParseLine(l));
+    }
+    return true;
+}
+
+bool CIniProfile::Save(const Parsed& parsed) const {
+    QString text;
+    for (const Line& l : parsed.lines) {
+        text += l.text;
+        text += QLatin1String("\r\n");
+    }
+    QByteArray bytes;
+    bool fits = false;
+    if (!parsed.utf8)
+        bytes = EncodeWindows1252(text, &fits);
+    if (!fits)
+        bytes = (parsed.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+    QSaveFile file(m_fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+int CIniProfile::FindSection(const Parsed& parsed, const QString& section) {
+    const QString want = section.trimmed();
+    for (int i = 0; i < parsed.lines.size(); ++i) {
+        const Line& l = parsed.lines[i];
+        if (l.kind == Line::Section && l.name.compare(want, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int CIniProfile::SectionEnd(const Parsed& parsed, int header) {
+    int i = header + 1;
+    while (i < parsed.lines.size() && parsed.lines[i].kind != Line::Section)
+        ++i;
+    return i;
+}
+
+std::optional<QString> CIniProfile::GetString(const QString& section, const QString& key,
+                                              const QString& defaultText) const {
+    QString result = defaultText.trimmed();
+    Parsed parsed;
+    if (Load(parsed)) {
+        const int header = FindSection(parsed, section);
+        if (header >= 0) {
+            const int end = SectionEnd(parsed, header);
+            const QString want = key.trimmed();
+            for (int i = header + 1; i < end; ++i) {
+                const Line& l = parsed.lines[i];
+                if (l.kind == Line::Entry && l.name.compare(want, Qt::CaseInsensitive) == 0) {
+                    result = l.hasEquals ? l.value : QString();
+                    break;
+                }
+            }
+        }
+    }
+    if (result.isEmpty())
+        return std::nullopt;
+    return result;
+}
+
+bool CIniProfile::WriteString(const QString& sectionIn, const QString& keyIn, const QString& valueIn) {
+    const QString section = OneLine(sectionIn), key = OneLine(keyIn), value = OneLine(valueIn);
+    Parsed parsed;
+    if (!Load(parsed) || section.trimmed().isEmpty() || key.trimmed().isEmpty())
+        return false;
+    int header = FindSection(parsed, section);
+    if (header < 0) {
+        parsed.lines.append(ParseLine(QLatin1Char('[') + section.trimmed() + QLatin1Char(']')));
+        header = int(parsed.lines.size()) - 1;
+    }
+    const int end = SectionEnd(parsed, header);
+    const QString want = key.trimmed();
+    for (int i = header + 1; i < end; ++i) {
+        Line& l = parsed.lines[i];
+        if (l.kind == Line::Entry && l.name.compare(want, Qt::CaseInsensitive) == 0) {
+            l = ParseLine(l.name + QLatin1Char('=') + value);
+            return Save(parsed);
+        }
+    }
+    // A new key goes after the section's last entry, before any blank lines.
+    int at = end;
+    while (at > header + 1 && parsed.lines[at - 1].kind == Line::Other && parsed.lines[at - 1].text.trimmed().isEmpty())
+        --at;
+    parsed.lines.insert(at, ParseLine(want + QLatin1Char('=') + value));
+    return Save(parsed);
+}
+
+bool CIniProfile::DeleteKey(const QString& section, const QString& key) {
+    Parsed parsed;
+    if (!Load(parsed) || !parsed.exists)
+        return false;
+    const int header = FindSection(parsed, section);
+    if (header < 0)
+        return true;
+    const int end = SectionEnd(parsed, header);
+    for (int i = header + 1; i < end; ++i) {
+        const Line& l = parsed.lines[i];
+        if (l.kind == Line::Entry && l.name.compare(key.trimmed(), Qt::CaseInsensitive) == 0) {
+            parsed.lines.removeAt(i);
+            return Save(parsed);
+        }
+    }
+    return true;
+}
+
+bool CIniProfile::DeleteSection(const QString& section) {
+    Parsed parsed;
+    if (!Load(parsed) || !parsed.exists)
+        return false;
+    const int header = FindSection(parsed, section);
+    if (header < 0)
+        return true;
+    parsed.lines.remove(header, SectionEnd(parsed, header) - header);
+    return Save(parsed);
+}
+
+bool CIniProfile::GetSectionNames(QStringList& names) const {
+    Parsed parsed;
+    if (!Load(parsed) || parsed.lines.isEmpty())
+        return false;
+    bool any = false;
+    for (const Line& l : parsed.lines) {
+        if (l.kind == Line::Section && !l.name.isEmpty()) {
+            names.append(l.name);
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool CIniProfile::GetSection(const QString& section, QList<IniKeyValue>& entries) const {
+    Parsed parsed;
+    if (!Load(parsed) || parsed.lines.isEmpty())
+        return false;
+    const int header = FindSection(parsed, section);
+    if (header < 0)
+        return false;
+    const int end = SectionEnd(parsed, header);
+    bool any = false;
+    for (int i = header + 1; i < end; ++i) {
+        const Line& l = parsed.lines[i];
+        if (l.kind != Line::Entry)
+            continue;
+        entries.append(l.hasEquals ? IniKeyValue{l.name, l.value} : IniKeyValue{QString(), l.value});
+        any = true;
+    }
+    return any;
+}
+
+int CIniProfile::CountKeys() const {
+    QStringList names;
+    if (!GetSectionNames(names))
+        return 0;
+    int count = 0;
+    for (const QString& name : names) {
+        QList<IniKeyValue> entries;
+        if (GetSection(name, entries))
+            count += int(entries.size());
+    }
+    return count;
+}

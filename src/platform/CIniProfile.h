@@ -1,0 +1,73 @@
+#pragma once
+// Private-profile (INI) files with the Windows profile rules: sections and
+// keys found without case, values trimmed (and a pair of enclosing quotes
+// dropped), the first of duplicate sections or keys wins, updates rewrite one
+// line and keep the rest of the file in its order. Lines end with CR LF on
+// write; LF or CR LF is read. Files are read as UTF-8, or as Windows-1252 when
+// they are not valid UTF-8, and written back in the encoding they were read in
+// while every character still fits it.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct IniKeyValue {
+    QString key;
+    QString value;
+};
+
+class CIniProfile {
+public:
+    CIniProfile() = default;
+    explicit CIniProfile(const QString& fileName) : m_fileName(fileName) {}
+
+    bool SetFileName(const QString& fileName);
+    QString FileName() const { return m_fileName; }
+    CIniProfile& operator=(const QString& fileName) { m_fileName = fileName; return *this; }
+    bool IsSameFile(const QString& fileName) const;
+    // Takes the name only when it differs (without case) from the current one.
+    void AssignIfDifferent(const QString& fileName);
+
+    // The key's value, or the default when the key is missing; none when that
+    // gives an empty text.
+    std::optional<QString> GetString(const QString& section, const QString& key,
+                                     const QString& defaultText = QString()) const;
+    // Creates the file, section and key as needed.
+    bool WriteString(const QString& section, const QString& key, const QString& value);
+    bool DeleteKey(const QString& section, const QString& key);
+    bool DeleteSection(const QString& section);
+    // Append in file order; false when the file is missing, empty or has none.
+    bool GetSectionNames(QStringList& names) const;
+    bool GetSection(const QString& section, QList<IniKeyValue>& entries) const;
+    int CountKeys() const;
+
+    // Text helpers shared with the readers of such files.
+    static QString DecodeText(const QByteArray& bytes, bool* wasUtf8 = nullptr);
+    static QByteArray EncodeWindows1252(const QString& text, bool* ok);
+
+private:
+    struct Line {
+        QString text;
+        enum Kind { Other, Section, Entry } kind = Other;
+        QString name;        // section name, or the entry's key (trimmed)
+        QString value;       // the entry's value (trimmed, quotes dropped)
+        bool hasEquals = false;
+    };
+    struct Parsed {
+        QList<Line> lines;
+        bool utf8 = true;
+        bool bom = false;   // a UTF-8 byte-order mark is kept
+        bool exists = false;
+    };
+    bool Load(Parsed& parsed) const;
+    bool Save(const Parsed& parsed) const;
+    static Line ParseLine(const QString& text);
+    // Index of the section's header line, or -1.
+    static int FindSection(const Parsed& parsed, const QString& section);
+    // End (exclusive) of the section starting at header index.
+    static int SectionEnd(const Parsed& parsed, int header);
+
+    QString m_fileName;
+};

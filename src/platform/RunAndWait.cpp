@@ -1,0 +1,81 @@
+#include "platform/RunAndWait.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+bool LaunchProcess(const QString& program, const QStringList& arguments, const QString& workingDir,
+                   QProcess& process) {
+    if (program.isEmpty())
+        return false;
+    if (!workingDir.isEmpty()) {
+        if (!QFileInfo(workingDir).isDir())
+            return false;
+        process.setWorkingDirectory(workingDir);
+    }
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start(QIODevice::NotOpen);
+    return process.waitForStarted(-1);
+}
+
+bool RunAndWait(const QString& program, const QStringList& arguments, const QString& workingDir, int timeoutMs,
+                const std::atomic<bool>* cancel, RunAndWaitResult* resultOut) {
+    RunAndWaitResult result;
+    QProcess process;
+    if (!LaunchProcess(program, arguments, workingDir, process)) {
+        if (program.isEmpty())
+            result.errorText = QStringLiteral("No program was given.");
+        else if (!workingDir.isEmpty() && !QFileInfo(workingDir).isDir())
+            result.errorText = QStringLiteral("The folder \"%1\" does not exist.").arg(workingDir);
+        else
+            result.errorText = process.errorString();
+        if (resultOut) *resultOut = result;
+        return false;
+    }
+    result.started = true;
+
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    if (timeoutMs > 0) {
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&]() {
+            result.timedOut = true;
+            loop.quit();
+        });
+        deadline.start(timeoutMs);
+    }
+    QTimer poll;
+    if (cancel) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+            if (cancel->load()) {
+                result.cancelled = true;
+                loop.quit();
+            }
+        });
+        poll.start(50);
+    }
+    if (process.state() != QProcess::NotRunning && !(cancel && cancel->load()))
+        loop.exec();
+    else if (cancel && cancel->load() && process.state() != QProcess::NotRunning)
+        result.cancelled = true;
+
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        result.errorText = result.timedOut ? QStringLiteral("The program did not end in time and was stopped.")
+                                           : QStringLiteral("The program was stopped.");
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        result.finished = true;
+        result.exitCode = process.exitCode();
+        result.timedOut = result.cancelled = false;
+    } else {
+        result.errorText = QStringLiteral("The program ended abnormally.");
+    }
+    if (resultOut) *resultOut = result;
+    return result.finished;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Starts another program and waits for it to end, keeping the calling
+// thread's events flowing (a local event loop). The program gets an argument
+// list; no shell is involved.
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+class QProcess;
+
+struct RunAndWaitResult {
+    bool started = false;     // the program could be started
+    bool finished = false;    // it ended by itself (not killed, not crashed)
+    bool timedOut = false;
+    bool cancelled = false;
+    int exitCode = -1;
+    QString errorText;        // why it failed, for the caller's message
+};
+
+// workingDir: the program's current folder (empty: the caller's).
+// timeoutMs: how long to wait (<= 0: no limit); the program is killed then.
+// cancel: when given and set (from any thread), the program is killed.
+// True when the program started and ended by itself, whatever its exit code.
+bool RunAndWait(const QString& program, const QStringList& arguments, const QString& workingDir = QString(),
+                int timeoutMs = 0, const std::atomic<bool>* cancel = nullptr, RunAndWaitResult* result = nullptr);
+
+// Starts the program with the caller's environment; true when it started.
+bool LaunchProcess(const QString& program, const QStringList& arguments, const QString& workingDir,
+                   QProcess& process);

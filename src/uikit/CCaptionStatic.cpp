@@ -1,0 +1,159 @@
+#include "uikit/CCaptionStatic.h"
+
+#include "uikit/CTxDialog.h"
+#include "uikit/CommandDispatcher.h"
+
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimerEvent>
+#include <QWindow>
+
+namespace uikit {
+
+CCaptionStatic::CCaptionStatic(QWidget* parent) : QLabel(parent) {
+    StartTextTimer();
+}
+
+CCaptionStatic::~CCaptionStatic() = default;
+
+void CCaptionStatic::StartTextTimer() {
+    if (m_nTimerId != -1) killTimer(m_nTimerId);
+    m_nTimerId = startTimer(m_nInterval);
+}
+
+bool CCaptionStatic::DestroyWindow() {
+    if (m_nTimerId != -1) killTimer(m_nTimerId);
+    m_nTimerId = -1;
+    hide();
+    return true;
+}
+
+QWidget* CCaptionStatic::Target() const {
+    return m_nTargetMode == 2 ? GetMainWnd() : parentWidget();
+}
+
+QFont CCaptionStatic::CaptionFont() {
+    QFont f;
+    const QString wanted = QStringLiteral("MS Sans Serif");
+    if (QFontDatabase::families().contains(wanted, Qt::CaseInsensitive)) {
+        f.setFamily(wanted);
+    } else {
+        f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+        f.setStyleHint(QFont::SansSerif);
+    }
+    f.setPixelSize(18);
+    f.setBold(true);
+    return f;
+}
+
+void CCaptionStatic::timerEvent(QTimerEvent* e) {
+    if (e->timerId() != m_nTimerId) {
+        QLabel::timerEvent(e);
+        return;
+    }
+    if (m_nInterval == 50) {
+        killTimer(m_nTimerId);
+        m_nInterval = 500;
+        m_nTimerId = startTimer(m_nInterval);
+    }
+    QString text = m_strText;
+    if (text.isEmpty() && m_nTargetMode == 2)
+        if (QWidget* main = GetMainWnd()) text = main->windowTitle();
+    DrawCaptionText(text);
+}
+
+void CCaptionStatic::DrawCaptionText(const QString& text) {
+    const bool changed = !m_bTextDrawn || text != m_strDrawn;
+    m_strDrawn = text;
+    m_bTextDrawn = true;
+    if (!changed) return;
+    QRect area = m_nTargetMode == 2 ? m_rcCaption : m_rcCaption.adjusted(30, 5, -20, -5);
+    if (area.isEmpty()) area = rect();
+    update(area.united(QRect(80, 14, width() - 80, 30)));
+}
+
+void CCaptionStatic::paintEvent(QPaintEvent* e) {
+    QLabel::paintEvent(e);
+    if (!m_bTextDrawn || m_strDrawn.isEmpty()) return;
+    QPainter p(this);
+    p.setFont(CaptionFont());
+    p.setPen(QColor(255, 255, 255));
+    p.drawText(QRect(80, 14, qMax(0, width() - 80), height() - 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+               m_strDrawn);
+}
+
+void CCaptionStatic::SendSysCommand(QWidget* target, int command) {
+    if (!target) return;
+    const int idx = target->metaObject()->indexOfMethod("OnSysCommand(int)");
+    if (idx >= 0) {
+        target->metaObject()->method(idx).invoke(target, Qt::DirectConnection, Q_ARG(int, command));
+        return;
+    }
+    switch (command) {
+    case SC_CLOSE: target->close(); break;
+    case SC_MAXIMIZE: target->showMaximized(); break;
+    case SC_MINIMIZE: target->showMinimized(); break;
+    case SC_RESTORE: target->showNormal(); break;
+    }
+}
+
+bool CCaptionStatic::HasThickFrame(QWidget* w) {
+    if (auto* dlg = qobject_cast<CTxDialog*>(w)) return dlg->GetStyle() & WS_THICKFRAME;
+    const QVariant style = w->property("tavlexWndStyle");
+    if (style.isValid()) return style.toUInt() & WS_THICKFRAME;
+    return w->minimumSize() != w->maximumSize();
+}
+
+void CCaptionStatic::mousePressEvent(QMouseEvent* e) {
+    const QPoint pt = e->position().toPoint();
+    QWidget* target = Target();
+    if (e->button() == Qt::LeftButton && target) {
+        if (m_rcClose.contains(pt)) {
+            SendSysCommand(target, SC_CLOSE);
+            return;
+        }
+        if (m_rcMaximize.contains(pt)) SendSysCommand(target, target->isMaximized() ? SC_RESTORE : SC_MAXIMIZE);
+        if (m_rcMinimize.contains(pt)) SendSysCommand(target, SC_MINIMIZE);
+        if (m_rcCaption.contains(pt)) {
+            m_bDragging = true;
+            m_bSystemMoveTried = false;
+            m_ptDragOffset = e->globalPosition().toPoint() - target->frameGeometry().topLeft();
+        }
+    }
+    QLabel::mousePressEvent(e);
+}
+
+void CCaptionStatic::mouseMoveEvent(QMouseEvent* e) {
+    QWidget* target = Target();
+    if (parentWidget() && m_bDragging && target && !target->isMaximized()) {
+        // Where the window manager places windows itself (Wayland), only it
+        // can move them; it keeps the press offset on its own.
+        if (!m_bSystemMoveTried) {
+            m_bSystemMoveTried = true;
+            QWindow* handle = target->windowHandle();
+            if (handle && target->isWindow() && handle->startSystemMove()) {
+                m_bDragging = false;
+                QLabel::mouseMoveEvent(e);
+                return;
+            }
+        }
+        target->move(e->globalPosition().toPoint() - m_ptDragOffset);
+    }
+    QLabel::mouseMoveEvent(e);
+}
+
+void CCaptionStatic::mouseReleaseEvent(QMouseEvent* e) {
+    m_bDragging = false;
+    QLabel::mouseReleaseEvent(e);
+}
+
+void CCaptionStatic::mouseDoubleClickEvent(QMouseEvent* e) {
+    QWidget* target = Target();
+    if (e->button() == Qt::LeftButton && target && m_rcCaption.contains(e->position().toPoint()) &&
+        HasThickFrame(target))
+        SendSysCommand(target, target->isMaximized() ? SC_RESTORE : SC_MAXIMIZE);
+    QLabel::mouseDoubleClickEvent(e);
+}
+
+} // namespace uikit

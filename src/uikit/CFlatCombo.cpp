@@ -1,0 +1,3 @@
+#include "uikit/CFlatCombo.h"
+
+CFlatCombo::CFlatCombo(QWidget* parent) : QComboBox(parent) {}

@@ -1,0 +1,25 @@
+#include "uikit/CFlatListCtrl.h"
+
+#include "uikit/CSortHeaderCtrl.h"
+
+CFlatListCtrl::CFlatListCtrl(QWidget* parent) : QTreeWidget(parent) {
+    m_listStyle |= kFlatHeaderStyle;
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_header = new CSortHeaderCtrl(this);
+    setHeader(m_header);
+    m_header->setStretchLastSection(false);
+}
+
+void CFlatListCtrl::ModifyListStyle(unsigned remove, unsigned add) {
+    m_listStyle &= ~remove;
+    m_listStyle |= add;
+}
+
+void CFlatListCtrl::SetHeaderOwnerDraw() {
+    m_listStyle |= kFlatHeaderStyle;
+    m_header->SetOwnerDraw(true);
+}

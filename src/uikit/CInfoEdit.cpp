@@ -1,0 +1,3 @@
+#include "uikit/CInfoEdit.h"
+
+CInfoEdit::CInfoEdit(QWidget* parent) : QPlainTextEdit(parent) {}

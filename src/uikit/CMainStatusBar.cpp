@@ -1,0 +1,167 @@
+#include "uikit/CMainStatusBar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+
+CMainStatusBar::CMainStatusBar(QWidget* parent) : QStatusBar(parent) {
+    setSizeGripEnabled(false);
+    m_container = new QWidget(this);
+    m_container->setAutoFillBackground(true); // covers the bar's own message drawing
+    m_layout = new QHBoxLayout(m_container);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(2);
+    addPermanentWidget(m_container, 1);
+    connect(this, &QStatusBar::messageChanged, this, &CMainStatusBar::OnMessageChanged);
+    SetBkColor(DefaultFaceColor());
+    SetIndicators({0});
+}
+
+void CMainStatusBar::SetBkColor(const QColor& c) {
+    m_bkColor = c;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, c);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    m_container->setPalette(pal);
+}
+
+QWidget* CMainStatusBar::MakePaneFrame(Pane& pane) {
+    auto* frame = new QFrame(m_container);
+    auto* lay = new QHBoxLayout(frame);
+    lay->setContentsMargins(2, 0, 2, 0);
+    pane.label = new QLabel(frame);
+    pane.label->setTextFormat(Qt::PlainText);
+    lay->addWidget(pane.label);
+    pane.frame = frame;
+    return frame;
+}
+
+void CMainStatusBar::ApplyPane(Pane& pane) {
+    auto* frame = static_cast<QFrame*>(pane.frame);
+    if (pane.style & SBPS_NOBORDERS)
+        frame->setFrameStyle(QFrame::NoFrame);
+    else if (pane.style & SBPS_POPOUT)
+        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    else
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    const bool stretch = (pane.style & SBPS_STRETCH) || pane.id == kMessagePaneId;
+    if (stretch) {
+        frame->setMinimumWidth(pane.width);
+        frame->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else if (pane.width > 0) {
+        frame->setFixedWidth(pane.width + 2 * frame->frameWidth() + 4);
+    }
+    pane.label->setText(pane.text);
+    pane.label->setVisible(!pane.control);
+}
+
+void CMainStatusBar::Relayout() {
+    while (m_layout->count()) m_layout->takeAt(0);
+    for (int i = 0; i < m_panes.size(); ++i) {
+        const bool stretch = m_panes[i].id == kMessagePaneId || (m_panes[i].style & SBPS_STRETCH);
+        m_layout->addWidget(m_panes[i].frame, stretch ? 1 : 0);
+        ApplyPane(m_panes[i]);
+    }
+}
+
+bool CMainStatusBar::SetIndicators(const QVector<int>& ids) {
+    for (int i = 0; i < ids.size(); ++i)
+        for (int j = i + 1; j < ids.size(); ++j)
+            if (ids[i] == ids[j]) return false;
+    for (Pane& p : m_panes) delete p.frame;
+    m_panes.clear();
+    for (int id : ids) {
+        Pane p;
+        p.id = id;
+        MakePaneFrame(p);
+        m_panes.append(p);
+    }
+    Relayout();
+    return true;
+}
+
+int CMainStatusBar::CommandToIndex(int id) const {
+    for (int i = 0; i < m_panes.size(); ++i)
+        if (m_panes[i].id == id) return i;
+    return -1;
+}
+
+int CMainStatusBar::GetItemID(int index) const { return ValidIndex(index) ? m_panes[index].id : -1; }
+
+bool CMainStatusBar::AddIndicator(int index, int id, int width, int style) {
+    if (CommandToIndex(id) >= 0 || width < 0) return false;
+    Pane p;
+    p.id = id;
+    p.width = width;
+    p.style = style;
+    MakePaneFrame(p);
+    if (index < 0) index = 0;
+    if (index > m_panes.size()) index = int(m_panes.size());
+    m_panes.insert(index, p);
+    Relayout();
+    return true;
+}
+
+bool CMainStatusBar::RemoveIndicator(int id) {
+    const int index = CommandToIndex(id);
+    if (index < 0) return false;
+    delete m_panes[index].frame; // and the control attached to it
+    m_panes.removeAt(index);
+    Relayout();
+    return true;
+}
+
+bool CMainStatusBar::SetPaneText(int index, const QString& text) {
+    if (!ValidIndex(index)) return false;
+    Pane& p = m_panes[index];
+    p.text = text;
+    if (p.id == kMessagePaneId && !m_prompt.isEmpty()) return true; // shown when the prompt goes
+    p.label->setText(text);
+    return true;
+}
+
+QString CMainStatusBar::GetPaneText(int index) const { return ValidIndex(index) ? m_panes[index].text : QString(); }
+
+bool CMainStatusBar::SetPaneWidth(int index, int width) {
+    if (!ValidIndex(index) || width < 0) return false;
+    m_panes[index].width = width;
+    ApplyPane(m_panes[index]);
+    return true;
+}
+
+int CMainStatusBar::GetPaneWidth(int index) const { return ValidIndex(index) ? m_panes[index].width : -1; }
+
+bool CMainStatusBar::SetPaneStyle(int index, int style) {
+    if (!ValidIndex(index)) return false;
+    m_panes[index].style = style;
+    Relayout();
+    return true;
+}
+
+int CMainStatusBar::GetPaneStyle(int index) const { return ValidIndex(index) ? m_panes[index].style : 0; }
+
+bool CMainStatusBar::AddControl(QWidget* control, int id) {
+    const int index = CommandToIndex(id);
+    if (index < 0 || !control) return false;
+    Pane& p = m_panes[index];
+    delete p.control;
+    control->setParent(p.frame);
+    p.frame->layout()->addWidget(control);
+    control->show();
+    p.control = control;
+    p.label->setVisible(false);
+    return true;
+}
+
+QWidget* CMainStatusBar::GetPaneControl(int index) const { return ValidIndex(index) ? m_panes[index].control.data() : nullptr; }
+
+void CMainStatusBar::SetIdleText(const QString& text) { SetPaneText(CommandToIndex(kMessagePaneId), text); }
+
+void CMainStatusBar::OnMessageChanged(const QString& text) {
+    m_prompt = text;
+    const int index = CommandToIndex(kMessagePaneId);
+    if (index < 0) return;
+    Pane& p = m_panes[index];
+    p.label->setText(text.isEmpty() ? p.text : text);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The main window's status bar on the kit's grey face colour. Panes are kept
+// by index, each with a command id, a width, a style and either its own text
+// or a control attached to it (a progress bar, an animation). The pane with
+// id 0 is the message pane: it stretches and shows menu prompts.
+
+#include <QColor>
+#include <QPointer>
+#include <QStatusBar>
+#include <QVector>
+
+class QHBoxLayout;
+class QLabel;
+
+class CMainStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    enum PaneStyle {
+        SBPS_NORMAL = 0x0000,
+        SBPS_NOBORDERS = 0x0100,
+        SBPS_POPOUT = 0x0200,
+        SBPS_STRETCH = 0x0800,
+    };
+
+    static constexpr int kMessagePaneId = 0;
+
+    explicit CMainStatusBar(QWidget* parent = nullptr);
+
+    // The kit's face colour the bar is painted in.
+    static QColor DefaultFaceColor() { return QColor(207, 207, 207); }
+    void SetBkColor(const QColor& c);
+    QColor BkColor() const { return m_bkColor; }
+
+    // Replaces every pane; false (nothing changed) for a repeated id.
+    bool SetIndicators(const QVector<int>& ids);
+    int GetCount() const { return int(m_panes.size()); }
+    // -1 when no pane has the id.
+    int CommandToIndex(int id) const;
+    int GetItemID(int index) const;
+
+    // Inserts a text pane before index (at the end when index >= count);
+    // false when a pane with the id exists or the width is negative.
+    bool AddIndicator(int index, int id, int width = 0, int style = SBPS_NORMAL);
+    // Removes the pane (and deletes its attached control); false when absent.
+    bool RemoveIndicator(int id);
+
+    bool SetPaneText(int index, const QString& text);
+    QString GetPaneText(int index) const;
+    bool SetPaneWidth(int index, int width);
+    int GetPaneWidth(int index) const;
+    bool SetPaneStyle(int index, int style);
+    int GetPaneStyle(int index) const;
+
+    // Puts control in the pane of the id (the bar takes ownership); the
+    // control replaces the pane's text.
+    bool AddControl(QWidget* control, int id);
+    QWidget* GetPaneControl(int index) const;
+
+    // The message pane's own text; a prompt (showMessage) replaces it while
+    // it lasts.
+    void SetIdleText(const QString& text);
+
+private:
+    struct Pane {
+        int id = 0;
+        int width = 0;
+        int style = SBPS_NORMAL;
+        QString text;
+        QLabel* label = nullptr;
+        QPointer<QWidget> control;
+        QWidget* frame = nullptr;
+    };
+    QWidget* MakePaneFrame(Pane& pane);
+    void ApplyPane(Pane& pane);
+    void Relayout();
+    void OnMessageChanged(const QString& text);
+    bool ValidIndex(int index) const { return index >= 0 && index < m_panes.size(); }
+
+    QWidget* m_container = nullptr;
+    QHBoxLayout* m_layout = nullptr;
+    QVector<Pane> m_panes;
+    QColor m_bkColor;
+    QString m_prompt;
+};

@@ -1,0 +1,63 @@
+#include "uikit/CSortHeaderCtrl.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+CSortHeaderCtrl::CSortHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    connect(this, &QHeaderView::sectionClicked, this, [this](int column) { emit ItemClicked(column, m_sortAsc); });
+}
+
+void CSortHeaderCtrl::SortByColumn(int column, bool ascending) {
+    m_sortAsc = ascending;
+    m_sortCol = column;
+    setSortIndicatorShown(true);
+    setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    viewport()->update();
+    emit ItemClicked(column, ascending);
+}
+
+void CSortHeaderCtrl::SetOwnerDraw(bool on) {
+    m_ownerDraw = on;
+    viewport()->update();
+}
+
+void CSortHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    if (!m_ownerDraw) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    // Flat: face colour, a light line on the left and a dark line on the right.
+    const QPalette pal = palette();
+    painter->save();
+    painter->fillRect(rect, pal.color(QPalette::Button));
+    painter->setPen(pal.color(QPalette::Light));
+    painter->drawLine(rect.topLeft(), rect.bottomLeft());
+    painter->setPen(pal.color(QPalette::Dark));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+
+    QRect textRect = rect.adjusted(4, 0, -4, 0);
+    const bool sorted = logicalIndex == m_sortCol;
+    if (sorted) textRect.adjust(0, 0, -12, 0);
+    const QVariant label = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole) : QVariant();
+    const QVariant align = model() ? model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole) : QVariant();
+    const int flags = (align.isValid() ? align.toInt() : int(Qt::AlignLeft)) | Qt::AlignVCenter | Qt::TextSingleLine;
+    painter->setPen(pal.color(QPalette::ButtonText));
+    painter->drawText(textRect, flags, fontMetrics().elidedText(label.toString(), Qt::ElideRight, textRect.width()));
+
+    if (sorted && rect.width() > 16) {
+        const int cx = rect.right() - 9;
+        const int cy = rect.center().y();
+        QPolygon arrow;
+        if (m_sortAsc)
+            arrow << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 2);
+        else
+            arrow << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 2);
+        painter->setBrush(pal.color(QPalette::Dark));
+        painter->setPen(Qt::NoPen);
+        painter->drawPolygon(arrow);
+    }
+    painter->restore();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The flat header of the kit's report lists. It draws flat sections (when
+// owner-drawn), an arrow on the sort column, and reports a click on a column
+// through ItemClicked, both for a user's click and for SortByColumn.
+
+#include <QHeaderView>
+
+class CSortHeaderCtrl : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit CSortHeaderCtrl(QWidget* parent = nullptr);
+
+    // Sets the sort column and direction (and the arrow), then reports a
+    // click on that column.
+    void SortByColumn(int column, bool ascending);
+    int SortColumn() const { return m_sortCol; }
+    bool IsSortAscending() const { return m_sortAsc; }
+
+    void SetOwnerDraw(bool on);
+    bool IsOwnerDraw() const { return m_ownerDraw; }
+
+signals:
+    // A click on a column; ascending is the header's sort direction now.
+    void ItemClicked(int column, bool ascending);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    int m_sortCol = -1;
+    bool m_sortAsc = true;
+    bool m_ownerDraw = false;
+};

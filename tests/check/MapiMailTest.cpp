@@ -1,0 +1,118 @@
+#include "check/CMapiMail.h"
+#include "support/FakeMessageSeam.h"
+#include "support/FakePrograms.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using tavlex_test::FakeMessageSeam;
+using tavlex_test::FakePrograms;
+
+namespace {
+
+class MapiMail : public ::testing::Test {
+protected:
+    void SetUp() override { CMapiMail::SetProgramSearchPath({bin.dir()}); }
+    void TearDown() override { CMapiMail::SetProgramSearchPath({}); }
+    FakePrograms bin;
+    FakeMessageSeam boxes;
+};
+
+TEST_F(MapiMail, SilentSendGoesThroughSendmail) {
+    bin.add(QStringLiteral("sendmail"));
+    QString to = QStringLiteral("me@pages.test");
+    CMapiMail mail;
+    mail.AddRecipient(to);
+    to = QStringLiteral("changed@pages.test");   // the mail keeps its own copy
+    mail.SetSubject(QStringLiteral("URL is invalid\u2026\u2026\r\nBcc: spy@pages.test"));
+    mail.SetBody(QStringLiteral("Verification : x is invalid!\nreason : object not found"));
+    EXPECT_TRUE(mail.Send(CMapiMail::MAPI_SILENT));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(bin.args(QStringLiteral("sendmail")), (QStringList{QStringLiteral("-t"), QStringLiteral("-i")}));
+    const QByteArray msg = bin.input(QStringLiteral("sendmail"));
+    EXPECT_TRUE(msg.startsWith("To: me@pages.test\n")) << msg.constData();
+    EXPECT_TRUE(msg.contains("Subject: =?UTF-8?B?")) << msg.constData();
+    EXPECT_FALSE(msg.contains("\nBcc:"));
+    EXPECT_TRUE(msg.contains("charset=UTF-8"));
+    EXPECT_TRUE(msg.contains("\n\nVerification : x is invalid!\nreason : object not found\n"));
+}
+
+TEST_F(MapiMail, RefusedSilentSendIsAFailure) {
+    bin.add(QStringLiteral("sendmail"), 75);   // e.g. the login was refused
+    CMapiMail mail;
+    mail.AddRecipient(QStringLiteral("me@pages.test"));
+    EXPECT_FALSE(mail.Send(CMapiMail::MAPI_SILENT));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Send Mail failed to send message.")});
+}
+
+TEST_F(MapiMail, DialogSendOpensTheMailWindowWithArguments) {
+    bin.add(QStringLiteral("xdg-email"));
+    const QString file = bin.dir() + QStringLiteral("/Book.tx");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("data");
+    f.close();
+    CMapiMail mail;
+    mail.AddRecipient(QStringLiteral("you@pages.test"));
+    mail.AddRecipient(QStringLiteral("--option-like"));
+    mail.SetSubject(QStringLiteral("Bookmarks"));
+    mail.SetBody(QStringLiteral("Here they are"));
+    mail.AddAttachment(file, QStringLiteral("Book.tx"));
+    EXPECT_TRUE(mail.Send(CMapiMail::MAPI_DIALOG));
+    EXPECT_EQ(bin.args(QStringLiteral("xdg-email")),
+              (QStringList{QStringLiteral("--subject"), QStringLiteral("Bookmarks"), QStringLiteral("--body"),
+                           QStringLiteral("Here they are"), QStringLiteral("--attach"), file,
+                           QStringLiteral("you@pages.test")}));
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    bin.setExitCode(QStringLiteral("xdg-email"), 3);
+    CMapiMail failing;
+    EXPECT_FALSE(failing.Send(CMapiMail::MAPI_DIALOG));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Send Mail failed to send message.")});
+}
+
+TEST_F(MapiMail, MissingMailPrograms) {
+    {
+        CMapiMail none;
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Unable to load mail system support.")});
+        none.AddRecipient(QStringLiteral("me@pages.test"));
+        EXPECT_FALSE(none.Send(CMapiMail::MAPI_SILENT));
+        EXPECT_FALSE(none.Send(CMapiMail::MAPI_DIALOG));
+        EXPECT_EQ(boxes.boxes.size(), 1u);   // no further message
+        EXPECT_EQ(none.TakeLastError(), CMapiMail::kErrNoMailSupport);
+        EXPECT_EQ(none.TakeLastError(), 0);
+    }
+    boxes.boxes.clear();
+    bin.add(QStringLiteral("xdg-email"));   // a mail window, but no silent sending
+    CMapiMail windowOnly;
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(windowOnly.Send(CMapiMail::MAPI_SILENT));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Mail system DLL is invalid.")});
+    EXPECT_EQ(windowOnly.TakeLastError(), CMapiMail::kErrInvalidMailSupport);
+}
+
+TEST_F(MapiMail, SilentSendWithAttachmentIsMultipart) {
+    bin.add(QStringLiteral("sendmail"));
+    const QString file = bin.dir() + QStringLiteral("/a.bin");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x01\x02hello");
+    f.close();
+    CMapiMail mail;
+    mail.AddRecipient(QStringLiteral("me@pages.test"));
+    mail.SetSubject(QStringLiteral("file"));
+    mail.AddAttachment(file, QStringLiteral("a.bin"));
+    ASSERT_TRUE(mail.Send(CMapiMail::MAPI_SILENT));
+    const QByteArray msg = bin.input(QStringLiteral("sendmail"));
+    EXPECT_TRUE(msg.contains("multipart/mixed"));
+    EXPECT_TRUE(msg.contains("filename=\"a.bin\""));
+    EXPECT_TRUE(msg.contains(QByteArray("\x01\x02hello").toBase64()));
+
+    CMapiMail unreadable;
+    unreadable.AddRecipient(QStringLiteral("me@pages.test"));
+    unreadable.AddAttachment(bin.dir() + QStringLiteral("/nothere"), QString());
+    EXPECT_FALSE(unreadable.Send(CMapiMail::MAPI_SILENT));
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#include "check/CUrlCheckItem.h"
+#include "check/CUrlChecker.h"
+#include "check/CUrlRecordCheck.h"
+#include "check/IUrlActionSink.h"
+#include "support/LocalHttpServer.h"
+
+#include <gtest/gtest.h>
+
+using tavlex_test::LocalHttpServer;
+
+namespace {
+
+class CountingSink : public IUrlActionSink {
+public:
+    void ShowMessage(const QString& text) override { boxes << text; }
+    void PlayWave(const QString&) override {}
+    void SendMail(const QString&, const QString&, const QString&) override {}
+    bool SaveCopy(const QString&, const QByteArray&) override { return true; }
+    QStringList boxes;
+};
+
+TEST(UrlRecordCheck, RecordGoesInAndComesOutChecked) {
+    LocalHttpServer server;
+    auto page = LocalHttpServer::Page("<title>Fresh</title><meta name=\"keywords\" content=\"k1\">"
+                                      "<meta name=\"description\" content=\"d1\">");
+    page.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Wed, 21 Oct 2015 07:28:00 GMT")));
+    server.setRoute("/new", page);
+    server.setRoute("/old", LocalHttpServer::Redirect(301, "/new"));
+
+    CountingSink sink;
+    CUrlChecker engine;
+    engine.SetActionSink(&sink);
+
+    CUrlCheckItem item;
+    item.url_name = QStringLiteral("My page");
+    item.url_address = QStringLiteral("127.0.0.1:%1/old").arg(server.port());
+    item.url_updatettl = 'Y';
+    item.url_updateaddr = 'Y';
+    item.url_do_update = item.url_show_msgbox = 'Y';
+    item.url_dologs = QStringLiteral("earlier failure");
+
+    ASSERT_TRUE(CUrlRecordCheck::Run(engine, item));
+    EXPECT_EQ(item.url_isvalid, 'Y');
+    EXPECT_EQ(item.url_isupdated, 'Y');   // the first check of a dated page
+    EXPECT_EQ(item.url_name, QStringLiteral("Fresh"));
+    EXPECT_EQ(item.url_address, server.url("/new"));
+    EXPECT_EQ(item.url_imp_addr, server.url("/new"));
+    EXPECT_EQ(item.url_imp_title, QStringLiteral("Fresh"));
+    EXPECT_EQ(item.url_imp_keywds, QStringLiteral("k1"));
+    EXPECT_EQ(item.url_imp_desc, QStringLiteral("d1"));
+    EXPECT_EQ(item.url_doctype, QStringLiteral("text/html"));
+    EXPECT_EQ(item.url_doclen, qint32(page.body.size()));
+    EXPECT_EQ(item.url_lastmfytime, CUrlRecordCheck::TextFromTime(1445412480));
+    EXPECT_TRUE(item.url_dologs.isEmpty());
+    EXPECT_EQ(sink.boxes, QStringList{QStringLiteral("URL: %1 has been updated!").arg(server.url("/new"))});
+
+    // The same record again: nothing changed, no action.
+    ASSERT_TRUE(CUrlRecordCheck::Run(engine, item));
+    EXPECT_EQ(item.url_isupdated, 'N');
+    EXPECT_EQ(sink.boxes.size(), 1);
+
+    // The page goes away: invalid, with the reason; page facts kept.
+    server.setRoute("/new", LocalHttpServer::Status(404));
+    EXPECT_FALSE(CUrlRecordCheck::Run(engine, item));
+    EXPECT_EQ(item.url_isvalid, 'N');
+    EXPECT_EQ(item.url_isupdated, 'N');
+    EXPECT_EQ(item.url_dologs, QStringLiteral("object not found"));
+    EXPECT_EQ(item.url_imp_title, QStringLiteral("Fresh"));
+    EXPECT_EQ(item.url_name, QStringLiteral("Fresh"));
+}
+
+} // namespace

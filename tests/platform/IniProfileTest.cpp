@@ -1,0 +1,151 @@
+#include "platform/CIniProfile.h"
+
+#include "support/TestEnv.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString WriteBytes(const QByteArray& bytes, const QString& name = "t.ini") {
+    const QString path = tavlex_test::MakeTempSubdir("ini") + "/" + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+TEST(CIniProfile, ReadsWithTheProfileRules) {
+    const QString path = WriteBytes(
+        "; comment\n"
+        "[First]\r\n"
+        "  Key = spaced value  \n"
+        "Empty=\n"
+        "Quoted=\"q v\"\n"
+        "bare line\n"
+        "dup=one\n"
+        "DUP=two\n"
+        "[ second ]\n"
+        "a=1\n"
+        "[first]\n"
+        "late=x\n");
+    CIniProfile ini(path);
+    const struct { const char* section; const char* key; const char* def; std::optional<QString> want; } cases[] = {
+        {"first", "KEY", "", QString("spaced value")},
+        {"FIRST", "key", "d", QString("spaced value")},
+        {"First", "Empty", "d", std::nullopt},          // empty value: none, even with a default
+        {"First", "Quoted", "", QString("q v")},
+        {"First", "dup", "", QString("one")},           // first of two
+        {"First", "late", "", std::nullopt},            // only the first section counts
+        {"Second", "A", "", QString("1")},
+        {"First", "missing", "  def  ", QString("def")},
+        {"First", "missing", "", std::nullopt},
+        {"Nowhere", "a", "x", QString("x")},
+        {"First", "bare line", "x", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.GetString(c.section, c.key, c.def), c.want) << c.section << "/" << c.key;
+
+    QStringList names{"kept"};
+    EXPECT_TRUE(ini.GetSectionNames(names));
+    EXPECT_EQ(names, (QStringList{"kept", "First", "second", "first"}));
+    QList<IniKeyValue> entries;
+    EXPECT_TRUE(ini.GetSection("first", entries));
+    ASSERT_EQ(entries.size(), 6);
+    EXPECT_EQ(entries[0].key, "Key");
+    EXPECT_EQ(entries[0].value, "spaced value");
+    EXPECT_EQ(entries[1].key, "Empty");
+    EXPECT_EQ(entries[3].key, "");
+    EXPECT_EQ(entries[3].value, "bare line");
+    EXPECT_EQ(ini.CountKeys(), 6 + 1 + 6);   // the duplicate section name reads the first section again
+}
+
+TEST(CIniProfile, EmptyOrMissingFileHasNoSections) {
+    QStringList names;
+    EXPECT_FALSE(CIniProfile(WriteBytes("")).GetSectionNames(names));
+    EXPECT_FALSE(CIniProfile(tavlex_test::MakeTempSubdir("ini") + "/none.ini").GetSectionNames(names));
+    EXPECT_EQ(CIniProfile(WriteBytes("")).CountKeys(), 0);
+    EXPECT_FALSE(CIniProfile().SetFileName(QString()));
+}
+
+TEST(CIniProfile, UrlFileRoundTripKeepsEveryByte) {
+    const QByteArray original =
+        "[DEFAULT]\r\n"
+        "BASEURL=http://example.com/\r\n"
+        "[InternetShortcut]\r\n"
+        "URL=http://example.com/\r\n"
+        "IconIndex=0\r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "x=1\r\n";
+    const QString path = WriteBytes(original, "Example.url");
+    CIniProfile ini(path);
+    ASSERT_EQ(ini.GetString("InternetShortcut", "url"), QString("http://example.com/"));
+    ASSERT_TRUE(ini.WriteString("internetshortcut", "URL", "http://example.com/"));
+    EXPECT_EQ(ReadBytes(path), original);
+
+    ASSERT_TRUE(ini.WriteString("InternetShortcut", "URL", "http://b.example/"));
+    ASSERT_TRUE(ini.WriteString("InternetShortcut", "Modified", "1"));
+    ASSERT_TRUE(ini.WriteString("New", "k", "v"));
+    EXPECT_EQ(ReadBytes(path), QByteArray(
+        "[DEFAULT]\r\n"
+        "BASEURL=http://example.com/\r\n"
+        "[InternetShortcut]\r\n"
+        "URL=http://b.example/\r\n"
+        "IconIndex=0\r\n"
+        "Modified=1\r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "x=1\r\n"
+        "[New]\r\n"
+        "k=v\r\n"));
+}
+
+TEST(CIniProfile, WritesCreateDeleteAndKeepEncoding) {
+    const QString dir = tavlex_test::MakeTempSubdir("ini");
+    CIniProfile fresh(dir + "/new.ini");
+    ASSERT_TRUE(fresh.WriteString("S", "a", "1"));
+    ASSERT_TRUE(fresh.WriteString("S", "b", "two\r\nInjected=1"));
+    EXPECT_EQ(ReadBytes(dir + "/new.ini"), QByteArray("[S]\r\na=1\r\nb=two Injected=1\r\n"));
+    ASSERT_TRUE(fresh.DeleteKey("s", "A"));
+    ASSERT_TRUE(fresh.WriteString("T", "c", "3"));
+    ASSERT_TRUE(fresh.DeleteSection("s"));
+    EXPECT_EQ(ReadBytes(dir + "/new.ini"), QByteArray("[T]\r\nc=3\r\n"));
+
+    // A Windows-1252 file (not valid UTF-8) is read as such and stays so.
+    const QString legacy = WriteBytes("[M]\nname=Caf\xE9 \x80\n", "legacy.ini");
+    CIniProfile old(legacy);
+    EXPECT_EQ(old.GetString("M", "name"), QString::fromUtf8("Caf\u00E9 \u20AC"));
+    ASSERT_TRUE(old.WriteString("M", "other", "x"));
+    EXPECT_EQ(ReadBytes(legacy), QByteArray("[M]\r\nname=Caf\xE9 \x80\r\nother=x\r\n"));
+    // A character outside Windows-1252 turns the file into UTF-8.
+    ASSERT_TRUE(old.WriteString("M", "other", QString::fromUtf8("\u4E2D")));
+    EXPECT_EQ(ReadBytes(legacy), QByteArray("[M]\r\nname=Caf\xC3\xA9 \xE2\x82\xAC\r\nother=\xE4\xB8\xAD\r\n"));
+    EXPECT_EQ(old.GetString("M", "name"), QString::fromUtf8("Caf\u00E9 \u20AC"));
+
+    const QString marked = WriteBytes("\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\n", "bom.ini");
+    CIniProfile bom(marked);
+    EXPECT_EQ(bom.GetString("s", "K"), QString::fromUtf8("\u00E9"));
+    ASSERT_TRUE(bom.WriteString("S", "k", QString::fromUtf8("\u00E9")));
+    EXPECT_EQ(ReadBytes(marked), QByteArray("\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\n"));
+}
+
+TEST(CIniProfile, FileNameComparisonsIgnoreCase) {
+    CIniProfile ini("/tmp/A.ini");
+    EXPECT_TRUE(ini.IsSameFile("/TMP/a.INI"));
+    ini.AssignIfDifferent("/TMP/a.ini");
+    EXPECT_EQ(ini.FileName(), "/tmp/A.ini");
+    ini.AssignIfDifferent("/tmp/b.ini");
+    EXPECT_EQ(ini.FileName(), "/tmp/b.ini");
+    ini = QString("/c.ini");
+    EXPECT_EQ(ini.FileName(), "/c.ini");
+}
+
+} // namespace

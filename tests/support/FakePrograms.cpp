@@ -1,0 +1,68 @@
+#include "support/FakePrograms.h"
+
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <cstdlib>
+
+namespace tavlex_test {
+
+FakePrograms::FakePrograms()
+    : m_dir(MakeTempSubdir(QStringLiteral("fakebin-") + QUuid::createUuid().toString(QUuid::Id128).left(8))) {}
+
+FakePrograms::~FakePrograms() {
+    if (m_pathChanged)
+        qputenv("PATH", m_oldPath);
+}
+
+void FakePrograms::add(const QString& name, int exitCode) {
+    const QString base = m_dir + QLatin1Char('/') + name;
+    QFile script(base);
+    script.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    script.write("#!/bin/sh\n"
+                 "d=\"$(dirname \"$0\")\"; n=\"$(basename \"$0\")\"\n"
+                 ": > \"$d/$n.args\"\n"
+                 "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$d/$n.args\"; done\n"
+                 "if [ -t 0 ]; then : > \"$d/$n.stdin\"; else cat > \"$d/$n.stdin\"; fi\n"
+                 "exit \"$(cat \"$d/$n.rc\")\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setExitCode(name, exitCode);
+}
+
+void FakePrograms::setExitCode(const QString& name, int exitCode) {
+    QFile rc(m_dir + QLatin1Char('/') + name + QStringLiteral(".rc"));
+    rc.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    rc.write(QByteArray::number(exitCode));
+}
+
+void FakePrograms::prependToPath() {
+    if (!m_pathChanged)
+        m_oldPath = qgetenv("PATH");
+    m_pathChanged = true;
+    qputenv("PATH", QFile::encodeName(m_dir) + ':' + m_oldPath);
+}
+
+bool FakePrograms::wasRun(const QString& name) const {
+    return QFile::exists(m_dir + QLatin1Char('/') + name + QStringLiteral(".args"));
+}
+
+QStringList FakePrograms::args(const QString& name) const {
+    QFile f(m_dir + QLatin1Char('/') + name + QStringLiteral(".args"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+QByteArray FakePrograms::input(const QString& name) const {
+    QFile f(m_dir + QLatin1Char('/') + name + QStringLiteral(".stdin"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace tavlex_test
