@@ -1,6 +1,7 @@
 #include "db/CQDDBConnect.h"
 
 #include "db/DBPasswordDigest.h"
+#include "platform/CProtectedString.h"
 #include "platform/SettingsStore.h"
 
 #include <QFileInfo>
@@ -55,10 +56,15 @@ void CQDDBConnect::SetLastError(const QString& message, int code, const QString&
 }
 
 QString CQDDBConnect::DatabasePassword() {
-    return platform::SettingsStore::instance().GetProfileString(
-        QStringLiteral("Database"), QStringLiteral("Password"),
-        QString::fromUtf8(tavlex_db::kShippedDatabasePassword.data(),
-                          int(tavlex_db::kShippedDatabasePassword.size())));
+    // Kept protected like every password of the settings; missing: the shipped value.
+    platform::SettingsStore& store = platform::SettingsStore::instance();
+    const QString section = QStringLiteral("Database"), entry = QStringLiteral("Password");
+    if (store.HasValue(section, entry)) {
+        QString value;
+        if (platform::CProtectedString().ReadSetting(store, section, entry, value) && !value.isEmpty()) return value;
+    }
+    return QString::fromUtf8(tavlex_db::kShippedDatabasePassword.data(),
+                             int(tavlex_db::kShippedDatabasePassword.size()));
 }
 
 bool CQDDBConnect::Open(const QString& connect, const QString&, const QString&) {
