@@ -8,6 +8,7 @@
 #include "shell/CTavlexDoc.h"
 #include "shell/CommandTable.h"
 #include "uikit/CommandDispatcher.h"
+#include "util/PathUtil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,7 @@
 
 namespace {
 CTavlexApp* g_app = nullptr;
-QString g_htmlFormat;
+unsigned g_htmlFormat = 0;
 
 const QString kSystemOption = QStringLiteral("SystemOption");
 const QString kGeneral = QStringLiteral("General");
@@ -53,7 +54,7 @@ CTavlexApp::~CTavlexApp() {
 
 CTavlexApp* CTavlexApp::Instance() { return g_app; }
 
-QString CTavlexApp::HtmlFormat() { return g_htmlFormat; }
+unsigned CTavlexApp::HtmlFormat() { return g_htmlFormat; }
 
 void CTavlexApp::SetFileHost(IBookmarkFileHost* host) { m_fileHost = host ? host : m_plainHost.get(); }
 
@@ -178,8 +179,7 @@ bool CTavlexApp::CloseAllFiles() {
 }
 
 void CTavlexApp::RegisterHtmlFormat() {
-    // The clipboard helper registers its private type for this name when it exists.
-    g_htmlFormat = QStringLiteral("HTML Format");
+    g_htmlFormat = CClipboardHelper::RegisterFormat(QStringLiteral("HTML Format"));
 }
 
 void CTavlexApp::ShowTipAtStartup() {
@@ -277,9 +277,7 @@ bool CTavlexApp::IsCommandEnabled(int id) const {
 }
 
 QString CTavlexApp::PathFolder(const QString& path) {
-    QString folder = QFileInfo(path).absolutePath();
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder.left(512);
+    return GetPathFolder(QFileInfo(path).absoluteFilePath()).left(512);
 }
 
 QString CTavlexApp::ReadUserName() {

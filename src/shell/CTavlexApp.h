@@ -5,6 +5,7 @@
 
 #include "shell/CCommandLineInfo.h"
 #include "shell/CRecentFileList.h"
+#include "util/CClipboardHelper.h"
 
 #include <QLockFile>
 #include <QWidget>
@@ -73,7 +74,9 @@ public:
     void SetFileHost(IBookmarkFileHost* host);
     QWidget* MainWnd() const { return m_mainWnd; }
     CTavlexDoc* Document() const { return m_doc.get(); }
-    static QString HtmlFormat();
+    // The registered clipboard format "HTML Format" (0 before start-up).
+    static unsigned HtmlFormat();
+    CClipboardHelper& Clipboard() { return m_clipboard; }
 
     bool m_bExiting = false;
 
@@ -92,10 +95,11 @@ private:
     void ShowFileProperties();
     void SendFile();
 
-    static QString PathFolder(const QString& path);
+    static QString PathFolder(const QString& path);   // at most 512 characters
     static QString ReadUserName();
 
     std::unique_ptr<QLockFile> m_instanceLock;
+    CClipboardHelper m_clipboard;
     QString m_userName;
     platform::SettingsStore* m_settings = nullptr;
     int m_firstNew = 1;

@@ -11,6 +11,7 @@
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
 #include "uikit/CMainStatusBar.h"
+#include "util/CClipboardHelper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -120,6 +121,8 @@ TEST(CTavlexApp, StartUpOpensTheRecentFileAndKeepsOneInstance) {
     EXPECT_EQ(app.RecentFileList()->GetSize(), 1) << "RecentFileNum 0 still gives a list";
     EXPECT_EQ(PlainHost(app).OpenFiles(), QStringList{QFileInfo(file).canonicalFilePath()});
     EXPECT_FALSE(app.GetUserName().isEmpty());
+    EXPECT_NE(CTavlexApp::HtmlFormat(), 0u);
+    EXPECT_EQ(CTavlexApp::HtmlFormat(), CClipboardHelper::RegisterFormat("HTML Format"));
     EXPECT_TRUE(seam.boxes.empty());
     QDir().mkpath(BuildDir() + "/screens");
     app.MainWnd()->grab().save(BuildDir() + "/screens/interim-main.png");
