@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QProgressBar>
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>

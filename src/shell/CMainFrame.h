@@ -18,7 +18,6 @@
 class QDockWidget;
 class QLabel;
 class QMenu;
-class QProgressBar;
 class QSplitter;
 class QSystemTrayIcon;
 class QTabWidget;

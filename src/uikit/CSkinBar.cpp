@@ -6,7 +6,6 @@
 #include "uikit/ControlIds.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>

@@ -11,7 +11,6 @@
 #include <QWidget>
 
 class QLabel;
-class QTimer;
 
 namespace uikit {
 
