@@ -233,7 +233,7 @@ TEST(MainFrameState, WindowStateRoundTrip) {
             fr.f.ShowFolderBar(false);
             if (r.maximised) {
                 fr.f.showMaximized();
-                QTRY_VERIFY(fr.f.isMaximized());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return fr.f.isMaximized(); }));
             }
             if (r.inTray) fr.f.HideToTray();
             fr.f.SaveWindowState();
@@ -243,7 +243,7 @@ TEST(MainFrameState, WindowStateRoundTrip) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&fr.f));
         EXPECT_TRUE(fr.f.isVisible());
         if (r.maximised && !r.inTray) {
-            QTRY_VERIFY(fr.f.isMaximized());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fr.f.isMaximized(); }));
             EXPECT_EQ(fr.f.normalGeometry(), normal);
         } else {
             EXPECT_FALSE(fr.f.isMaximized()) << "from the tray it comes back normal";
@@ -426,16 +426,32 @@ TEST(MainFrameLayout, FocusRuleFollowsTreeAndList) {
     for (const Row& r : rows) {
         r.focus->setFocusPolicy(Qt::StrongFocus);
         r.focus->setFocus();
-        QTRY_VERIFY(r.focus->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.focus->hasFocus(); }));
         EXPECT_EQ(c.focusOnTree(), r.onTree) << r.focus->objectName().toStdString();
         EXPECT_EQ(c.focusOnList(), r.onList) << r.focus->objectName().toStdString();
     }
     // Next pane (F6) walks tree, list, preview.
     tree->setFocus();
-    QTRY_VERIFY(tree->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
     f.Commands().UpdatePass();
     EXPECT_TRUE(f.Commands().Execute(57680));
     EXPECT_TRUE(list->hasFocus());
     EXPECT_TRUE(f.Commands().Execute(57681));
     EXPECT_TRUE(tree->hasFocus());
+}
+
+TEST(MainFrameTray, AnimationCyclesIconsAndTipsAndStopsToTheRestingIcon) {
+    Frame fr(true);
+    ASSERT_TRUE(fr.f.IsTrayAnimating());
+    const std::pair<int, QString> steps[] = {
+        {131, "GUI Powered by Xtreme Toolit! - 1"}, {140, "GUI Powered by Xtreme Toolit! - 2"},
+        {141, "GUI Powered by Xtreme Toolit! - 3"}, {142, "GUI Powered by Xtreme Toolit! - 4"},
+        {131, "GUI Powered by Xtreme Toolit! - 1"}};
+    for (const auto& [icon, tip] : steps) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fr.f.TrayToolTip() == tip; }, 3000)) << tip.toStdString();
+        EXPECT_EQ(fr.f.TrayIconId(), icon);
+    }
+    fr.f.StopTrayAnimation();
+    EXPECT_EQ(fr.f.TrayIconId(), 128);
+    EXPECT_EQ(fr.f.TrayToolTip(), QString("Tray Icon Tool Tip"));
 }

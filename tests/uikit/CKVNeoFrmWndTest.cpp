@@ -78,13 +78,13 @@ TEST(SkinBarLayout, RestoreAndMaximiseImagesFollowTheWindowState) {
     EXPECT_FALSE(top->PieceWidget(CSkinBar::IdRestore)->isVisible());
 
     frame.showMaximized();
-    QTRY_VERIFY(frame.isMaximized());
-    QTRY_VERIFY(top->PieceWidget(CSkinBar::IdRestore)->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isMaximized(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top->PieceWidget(CSkinBar::IdRestore)->isVisible(); }));
     EXPECT_FALSE(top->PieceWidget(CSkinBar::IdMaximise)->isVisible());
 
     frame.showNormal();
-    QTRY_VERIFY(!frame.isMaximized());
-    QTRY_VERIFY(top->PieceWidget(CSkinBar::IdMaximise)->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.isMaximized(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top->PieceWidget(CSkinBar::IdMaximise)->isVisible(); }));
     EXPECT_FALSE(top->PieceWidget(CSkinBar::IdRestore)->isVisible());
 }
 
