@@ -3,20 +3,21 @@
 #include "db/CDBTemplate.h"
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
-#include "shell/CInterimMainWnd.h"
+#include "shell/CMainFrame.h"
 #include "shell/CPlainFileHost.h"
 #include "shell/CTavlexDoc.h"
 #include "shell/CTreeFileHost.h"
+#include "shell/CommandTable.h"
 #include "check/CMapiMail.h"
 #include "views/CTabClassView.h"
 #include "uikit/CommandDispatcher.h"
+#include "util/PathUtil.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMainWindow>
+#include <QLabel>
 #include <QStandardPaths>
-#include <QStatusBar>
 
 #include <curl/curl.h>
 #include <pwd.h>
@@ -24,7 +25,7 @@
 
 namespace {
 CTavlexApp* g_app = nullptr;
-QString g_htmlFormat;
+unsigned g_htmlFormat = 0;
 
 const QString kSystemOption = QStringLiteral("SystemOption");
 const QString kGeneral = QStringLiteral("General");
@@ -36,8 +37,15 @@ const QString kDefaultName = QStringLiteral("NewUrlDBFile.tx");
 CTavlexApp::CTavlexApp() : m_plainHost(std::make_unique<CPlainFileHost>()) {
     m_fileHost = m_plainHost.get();
     m_plainHost->onChanged = [this] {
-        if (auto* w = qobject_cast<CInterimMainWnd*>(m_mainWnd.data()))
-            w->ShowOpenFiles(m_plainHost->OpenFiles(), m_plainHost->CurrentFile());
+        // Until the folder tree fills its tab, the tab lists the open files.
+        auto* frame = qobject_cast<shell::CMainFrame*>(m_mainWnd.data());
+        auto* tab = frame ? qobject_cast<QLabel*>(frame->Pane(shell::CMainFrame::SlotFolderTree)) : nullptr;
+        if (!tab) return;
+        QStringList lines;
+        for (const QString& f : m_plainHost->OpenFiles())
+            lines << (f == m_plainHost->CurrentFile() ? QStringLiteral("> ") : QStringLiteral("  ")) + f;
+        tab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        tab->setText(lines.join(QLatin1Char('\n')));
     };
     if (!g_app) g_app = this;
 }
@@ -49,7 +57,7 @@ CTavlexApp::~CTavlexApp() {
 
 CTavlexApp* CTavlexApp::Instance() { return g_app; }
 
-QString CTavlexApp::HtmlFormat() { return g_htmlFormat; }
+unsigned CTavlexApp::HtmlFormat() { return g_htmlFormat; }
 
 void CTavlexApp::SetFileHost(IBookmarkFileHost* host) { m_fileHost = host ? host : m_plainHost.get(); }
 
@@ -174,8 +182,7 @@ bool CTavlexApp::CloseAllFiles() {
 }
 
 void CTavlexApp::RegisterHtmlFormat() {
-    // The clipboard helper registers its private type for this name when it exists.
-    g_htmlFormat = QStringLiteral("HTML Format");
+    g_htmlFormat = CClipboardHelper::RegisterFormat(QStringLiteral("HTML Format"));
 }
 
 void CTavlexApp::ShowTipAtStartup() {
@@ -273,9 +280,7 @@ bool CTavlexApp::IsCommandEnabled(int id) const {
 }
 
 QString CTavlexApp::PathFolder(const QString& path) {
-    QString folder = QFileInfo(path).absolutePath();
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder.left(512);
+    return GetPathFolder(QFileInfo(path).absoluteFilePath()).left(512);
 }
 
 QString CTavlexApp::ReadUserName() {
@@ -297,11 +302,19 @@ void CTavlexApp::InstallFlatLookHook() {}
 
 // The frame, the document and the panes (the first New).
 bool CTavlexApp::CreateMainFrame() {
-    auto* wnd = new CInterimMainWnd(*this);
-    wnd->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_mainWnd = wnd;
-    auto* tree = new CTabClassView(wnd);
-    wnd->SetFolderTree(tree);
+    auto* frame = new shell::CMainFrame;
+    m_mainWnd = frame;
+    uikit::SetMainWnd(frame);
+    shell::CMainFrame::Hooks& hooks = frame->FrameHooks();
+    hooks.isExiting = [this] { return m_bExiting; };
+    hooks.setExiting = [this](bool on) { m_bExiting = on; };
+    hooks.closeAllFiles = [this] { CloseAllFiles(); };
+    // A confirmed exit ends the program even when the window sits in the tray.
+    QObject::connect(frame, &shell::CMainFrame::exitConfirmed, qApp, &QCoreApplication::quit);
+
+    // The folder tree holds the open bookmark files.
+    auto* tree = new CTabClassView;
+    frame->SetPane(shell::CMainFrame::SlotFolderTree, tree);
     SetFolderTreeView(tree);
     tree->FileOps().SetUserName(m_userName);
     tree->FileOps().SetMailSender([](const QString& path) {
@@ -311,8 +324,15 @@ bool CTavlexApp::CreateMainFrame() {
     });
     m_treeHost = std::make_unique<CTreeFileHost>(tree);
     SetFileHost(m_treeHost.get());
-    uikit::SetMainWnd(wnd);
-    uikit::SetCommandHandler([this](int id) { return OnCommand(id); });
+
+    shell::CommandTable& commands = frame->Commands();
+    commands.Conditions().itemSelected = [this] { return m_fileHost->HasSelectedItem(); };
+    commands.Conditions().fileSelected = [tree] { return tree->IsFileSelected(); };
+    commands.Conditions().folderSelected = [tree] { return tree->IsFolderSelected(); };
+    commands.Conditions().writable = [tree] { return !tree->IsCurFileReadOnly(); };
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_FILE_SEND_MAIL, ID_APP_EXIT})
+        commands.SetHandler(id, [this, id] { OnCommand(id); });
+    commands.UpdatePass();
     return true;
 }
 
@@ -324,14 +344,23 @@ void CTavlexApp::OnFolderTreeFirstUpdate() {
     }
 }
 
-// The saved bar layout and window placement.
+// The saved bar layout and window placement, or the tray with MiniRun.
 void CTavlexApp::RestoreWindowState() {
-    if (m_mainWnd) m_mainWnd->show();
+    if (auto* frame = qobject_cast<shell::CMainFrame*>(m_mainWnd.data())) frame->RestoreWindowState(5);
+    else if (m_mainWnd) m_mainWnd->show();
 }
 
 // The status bar's loading mode and its text.
-void CTavlexApp::SetLoadingStatus(bool, const QString& text) {
-    if (m_mainWnd) m_mainWnd->statusBar()->showMessage(text);
+void CTavlexApp::SetLoadingStatus(bool loading, const QString& text) {
+    auto* frame = qobject_cast<shell::CMainFrame*>(m_mainWnd.data());
+    if (!frame) return;
+    if (loading) {
+        if (!frame->IsStatusLoading()) frame->SetStatusMode(shell::CMainFrame::ModeLoading, frame->GetCheckAnimation());
+        frame->SetStatusText(text);
+    } else {
+        frame->SetStatusText(text);
+        frame->SetStatusMode(shell::CMainFrame::ModeIdle, frame->GetCheckAnimation());
+    }
 }
 
 // The tip of the day (at start-up only when Tip\StartUp asks for it).
