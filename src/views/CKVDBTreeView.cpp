@@ -2,6 +2,7 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "platform/MessageSeam.h"
 #include "uikit/CPasswordDlg.h"
 #include "uikit/CommandDispatcher.h"
 #include "util/DialogUtil.h"
@@ -215,6 +216,21 @@ HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HT
 bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
     DBFileDesc* desc = GetCurFileDesc();
     if (!desc) return false;
+    // Copying over another open file would change it under its own node.
+    const auto canonical = [](const QString& p) {
+        const QFileInfo fi(p);
+        return fi.canonicalFilePath().isEmpty() ? fi.absoluteFilePath() : fi.canonicalFilePath();
+    };
+    const QString target = canonical(newPath);
+    if (target != canonical(desc->strPath)) {
+        for (const DBFileDesc& other : m_arrFiles) {
+            if (canonical(other.strPath) != target) continue;
+            platform::TxMessageBox(QStringLiteral("The file %1 is open in Tavlex.\nClose it before saving another "
+                                                  "file in its place.").arg(newPath),
+                                   QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+            return false;
+        }
+    }
     m_pRecordset->Close();
     m_pConn->Close();
     bool copied = false;

@@ -271,6 +271,23 @@ TEST(FolderTree, SaveAsMovesTheFileOnlyWhenTheCopyWorked) {
     EXPECT_EQ(tree.GetCurFilePath(), copy);
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), copy);
     EXPECT_EQ(tree.GetFileNode(0)->text(0), QStringLiteral("S"));
+
+    // Never over another open file: its node would no longer match it.
+    const QString other = dir + QStringLiteral("/other.tx");
+    {
+        BookmarkFileBuilder b(other);
+        b.AddFolder(0, QStringLiteral("kept"));
+    }
+    ASSERT_TRUE(Open(tree, other));
+    tree.SelectItem(tree.GetFileNode(0));
+    FakeMessageSeam seam;
+    EXPECT_FALSE(tree.SaveFileAs(other));
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.contains(QStringLiteral("is open")));
+    EXPECT_EQ(tree.GetCurFilePath(), copy);
+    EXPECT_NE(tree.GetConnection(), nullptr);
+    tree.SelectItem(tree.GetFileNode(1));
+    EXPECT_EQ(tree.GetFolderCount(), 1);
 }
 
 TEST(FolderTree, AWideLevelLoadsWholeInTheTreeAndTheChooser) {
