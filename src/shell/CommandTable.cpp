@@ -97,7 +97,7 @@ const QList<CommandDef>& table() {
         {32818, "By &Valid", "Sort URLs by Valid\n", R::Always, nullptr},
         {59397, "Arrange Icons", "Arrange icons on a grid\nArrange Icons", R::Always, nullptr},
         {32812, "Vie&w Style...", "Customize view windows style\n", R::Always, nullptr},
-        {32813, "Customize Colum&ns...", "Customize Columns\n", R::Custom, nullptr},
+        {32813, "Customize Colum&ns...", "Customize Columns\n", R::ListDetails, nullptr},
         {32820, "&Forward", "", R::Custom, nullptr},
         {32843, "&Back", "", R::Custom, nullptr},
         {32844, "&Parent Folder", "", R::Folder, nullptr},
@@ -285,6 +285,7 @@ bool CommandTable::evalRule(const Entry& e) const {
     case R::MainHidden: return ask(c.mainHidden);
     case R::ListActive: return ask(c.listActive);
     case R::Custom: return false;
+    case R::ListDetails: return ask(c.listInDetails);
     }
     return false;
 }
