@@ -3,6 +3,8 @@
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
 #include "shell/CCheckAnimation.h"
+#include "shell/CRecentFileList.h"
+#include "shell/CTavlexApp.h"
 #include "shell/CTrayMenu.h"
 #include "shell/CommandTable.h"
 #include "uikit/CMainStatusBar.h"
@@ -17,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDataStream>
+#include <QDir>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -52,6 +55,14 @@ constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int kPlacementSize = 44;
+// The recent-file entries: 57616 and the ids after it.
+constexpr int kFirstRecentFile = 57616;
+constexpr int kRecentFileIds = CRecentFileList::kMaxSize;
+
+CRecentFileList* recentFiles() {
+    CTavlexApp* app = CTavlexApp::Instance();
+    return app ? app->RecentFileList() : nullptr;
+}
 
 // The program's icons (the main icon 128 and the tray animation frames),
 // drawn as the same ring in changing colours.
@@ -190,7 +201,9 @@ void CMainFrame::buildMenus() {
     fill(menu(file, QStringLiteral("&Import Bookmarks")), {32776, 32777, 32778, 32779, 32780, 32781, 32839, 32782});
     fill(menu(file, QStringLiteral("&Export Bookmarks")), {32789, 32848, 32840, 32785, 32786, 32787, 32788});
     fill(file, {SEP, 32838, SEP, 57607, 57609, 57606, SEP, 57612, SEP});
-    fill(menu(file, QStringLiteral("Recent File")), {57616});
+    m_recentMenu = menu(file, QStringLiteral("Recent File"));
+    for (int i = 0; i < kRecentFileIds; ++i) m_recentMenu->addAction(t.Action(kFirstRecentFile + i));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
     fill(file, {SEP, 57665});
 
     QMenu* edit = menu(bar, QStringLiteral("&Edit"));
@@ -391,6 +404,23 @@ void CMainFrame::registerOwnCommands() {
     t.Conditions().focusOnList = [this, holdsFocus] {
         return !holdsFocus(Pane(SlotFolderTree)) && holdsFocus(Pane(SlotList));
     };
+
+    // The recent-file entries open their file; one whose open fails leaves the list.
+    for (int i = 0; i < kRecentFileIds; ++i) {
+        const int id = kFirstRecentFile + i;
+        t.SetHandler(id, [this, i] {
+            CRecentFileList* list = recentFiles();
+            CTavlexApp* app = CTavlexApp::Instance();
+            if (!list || !app || i >= list->GetCount()) return;
+            app->OpenDocumentFile((*list)[i]);
+            UpdateRecentFileMenu();
+        });
+        t.SetEnableRule(id, [i] {
+            CRecentFileList* list = recentFiles();
+            return list && i < list->GetCount();
+        });
+    }
+    UpdateRecentFileMenu();
 
     t.SetHandler(59392, [this] { m_toolBar->setVisible(m_toolBar->isHidden()); });
     t.SetCheckRule(59392, [this] { return !m_toolBar->isHidden(); });
@@ -907,6 +937,27 @@ void CMainFrame::LoadViewStyles() {
         f.setBold(bold);
         header->setFont(f);
     }
+}
+
+void CMainFrame::UpdateRecentFileMenu() {
+    const CRecentFileList* list = recentFiles();
+    const int count = list ? qMin(list->GetCount(), kRecentFileIds) : 0;
+    for (int i = 0; i < kRecentFileIds; ++i) {
+        QAction* a = m_commands->Action(kFirstRecentFile + i);
+        if (i < count) {
+            // "&1 path" ... "1&0 path", then plain numbers; an ampersand of the path stays a character.
+            const QString n = i < 9 ? QStringLiteral("&%1").arg(i + 1) : i == 9 ? QStringLiteral("1&0") : QString::number(i + 1);
+            QString path = QDir::toNativeSeparators((*list)[i]);
+            path.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            a->setText(n + QLatin1Char(' ') + path);
+            a->setVisible(true);
+        } else {
+            // An empty list shows the one grey placeholder item.
+            a->setText(QString::fromUtf8(CommandTable::Def(kFirstRecentFile + i)->text));
+            a->setVisible(i == 0 && count == 0);
+        }
+    }
+    m_commands->UpdatePass();
 }
 
 // ---- accessors --------------------------------------------------------------
