@@ -597,6 +597,10 @@ QList<int> CMainFrame::StatusPaneIds() const {
 void CMainFrame::SetStatusMode(int mode, bool checking) {
     using S = CMainStatusBar;
     m_status->setUpdatesEnabled(false);
+    // Rebuilding the text mode (checks starting or ending) keeps the text pane's text.
+    const int textAt = m_status->CommandToIndex(PaneText);
+    const QString keptText = mode == ModeText && m_statusMode == ModeText && textAt >= 0
+                                 ? m_status->GetPaneText(textAt) : QString();
     m_statusMode = mode;
     m_checking = checking;
     for (int id : {PaneLogo, PaneAnimation, PaneIcon, PaneProgress, PaneText}) m_status->RemoveIndicator(id);
@@ -615,6 +619,7 @@ void CMainFrame::SetStatusMode(int mode, bool checking) {
         insertPane(2, PaneIcon);
         insertPane(0, PaneLogo);
         if (checking) insertPane(3, PaneAnimation);
+        if (!keptText.isEmpty()) m_status->SetPaneText(m_status->CommandToIndex(PaneText), keptText);
         break;
     case ModeLoading:
         insertPane(1, PaneProgress);

@@ -125,6 +125,7 @@ TEST(MainFrameStatus, SyncCheckStateRebuildsOnlyWhenCheckingStartsOrStops) {
     fr.f.FrameHooks().isChecking = [&] { return running; };
     fr.f.FrameHooks().isCheckSuspended = [&] { return suspended; };
     fr.f.SetStatusMode(1, false);
+    fr.f.SetStatusTexts("3 folders, 12 bookmarks", "/home/u/marks.tx");
     QWidget* icon = control(fr.f, P::PaneIcon);
     fr.f.SyncCheckState();
     EXPECT_EQ(control(fr.f, P::PaneIcon), icon) << "no change, no rebuild";
@@ -132,6 +133,8 @@ TEST(MainFrameStatus, SyncCheckStateRebuildsOnlyWhenCheckingStartsOrStops) {
     running = true;
     fr.f.SyncCheckState();
     EXPECT_EQ(fr.f.StatusPaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneAnimation, P::PaneIcon}));
+    EXPECT_EQ(paneText(fr.f, P::PaneText), QString("/home/u/marks.tx")) << "the file path stays when checks start";
+    EXPECT_EQ(paneText(fr.f, P::PaneMessage), QString("3 folders, 12 bookmarks"));
     EXPECT_TRUE(fr.f.GetCheckAnimation());
     EXPECT_TRUE(fr.f.IsCheckAnimationPlaying());
     EXPECT_EQ(fr.f.StatusMode(), 1);
@@ -150,6 +153,7 @@ TEST(MainFrameStatus, SyncCheckStateRebuildsOnlyWhenCheckingStartsOrStops) {
     fr.f.SyncCheckState();
     EXPECT_EQ(fr.f.StatusPaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneIcon}));
     EXPECT_FALSE(fr.f.GetCheckAnimation());
+    EXPECT_EQ(paneText(fr.f, P::PaneText), QString("/home/u/marks.tx"));
 }
 
 TEST(MainFrameClose, CloseLogicTable) {
