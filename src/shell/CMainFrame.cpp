@@ -21,6 +21,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QDockWidget>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -886,6 +887,12 @@ void CMainFrame::RestoreWindowState(int) {
     bool maximised = false;
     if (store().GetProfileBinary(QString::fromLatin1(kSettings), QString::fromLatin1(kWindowPos), placement) &&
         DecodePlacement(placement, normal, maximised)) {
+        // A place on no screen (a monitor since removed) moves onto the primary screen.
+        bool onScreen = false;
+        for (const QScreen* sc : QGuiApplication::screens()) onScreen = onScreen || sc->availableGeometry().intersects(normal);
+        if (!onScreen)
+            if (const QScreen* primary = QGuiApplication::primaryScreen())
+                normal.moveTopLeft(primary->availableGeometry().topLeft());
         setGeometry(normal);
         if (maximised) showCmd = SW_SHOWMAXIMIZED;
     }

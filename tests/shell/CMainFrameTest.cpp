@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -262,6 +263,17 @@ TEST(MainFrameState, WindowStateRoundTrip) {
     EXPECT_TRUE(CMainFrame::DecodePlacement(CMainFrame::EncodePlacement(QRect(1, 2, 30, 40), true), rect, max));
     EXPECT_EQ(rect, QRect(1, 2, 30, 40));
     EXPECT_TRUE(max);
+}
+
+TEST(MainFrameState, APlaceOnNoScreenComesBackOnTheScreen) {
+    const QRect away(9000, 7000, 640, 480);
+    store().WriteProfileBinary("Settings", "Window Position", CMainFrame::EncodePlacement(away, false));
+    Frame fr;
+    fr.f.RestoreWindowState(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fr.f));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.intersects(fr.f.geometry())) << "shown where the user can reach it";
+    EXPECT_EQ(fr.f.size(), away.size());
 }
 
 TEST(MainFrameState, FirstRunAndMiniRun) {
