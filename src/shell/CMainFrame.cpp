@@ -406,6 +406,10 @@ void CMainFrame::registerOwnCommands() {
         return !holdsFocus(Pane(SlotFolderTree)) && holdsFocus(Pane(SlotList));
     };
 
+    // Check threads running, and the suspension's check mark, as the scheduler tells.
+    t.Conditions().checking = [this] { return m_hooks.isChecking && m_hooks.isChecking(); };
+    t.SetCheckRule(32830, [this] { return m_hooks.isCheckSuspended && m_hooks.isCheckSuspended(); });
+
     // The recent-file entries open their file; one whose open fails leaves the list.
     for (int i = 0; i < kRecentFileIds; ++i) {
         const int id = kFirstRecentFile + i;

@@ -157,6 +157,23 @@ TEST(MainFrameStatus, SyncCheckStateRebuildsOnlyWhenCheckingStartsOrStops) {
     EXPECT_EQ(paneText(fr.f, P::PaneText), QString("/home/u/marks.tx"));
 }
 
+TEST(MainFrameStatus, CheckCommandsFollowTheScheduler) {
+    Frame fr;
+    bool running = false, suspended = false;
+    fr.f.FrameHooks().isChecking = [&] { return running; };
+    fr.f.FrameHooks().isCheckSuspended = [&] { return suspended; };
+    auto& t = fr.f.Commands();
+    for (int id : {32921, 32830, 32920}) t.SetHandler(id, [] {});
+    struct Row { bool running, suspended; };
+    for (const Row r : {Row{false, false}, Row{true, false}, Row{true, true}}) {
+        running = r.running;
+        suspended = r.suspended;
+        t.UpdatePass();
+        for (int id : {32921, 32830, 32920}) EXPECT_EQ(t.Action(id)->isEnabled(), r.running) << id;
+        EXPECT_EQ(t.Action(32830)->isChecked(), r.suspended) << "Suspend Check is marked while suspended";
+    }
+}
+
 TEST(MainFrameClose, CloseLogicTable) {
     struct Row {
         const char* name;
