@@ -127,6 +127,10 @@ CMainFrame::CMainFrame(QWidget* parent) : uikit::CKVNeoFrmWnd(parent), m_command
     setWindowIcon(makeAppIcon(128));
     resize(960, 680);
     if (!uikit::GetMainWnd()) uikit::SetMainWnd(this);
+    // The program lives on in the tray while this window is hidden: closing some
+    // other window (a notice box, a dialog) then must not end it. It ends only
+    // through the confirmed exit (exitConfirmed).
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     uikit::SetCommandHandler([this](int id) { return m_commands->Execute(id); });
 
     QMainWindow* inner = InnerWindow();

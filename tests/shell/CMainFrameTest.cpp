@@ -21,6 +21,7 @@
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -355,6 +356,23 @@ TEST(MainFrameTray, MenuFirstAndDefaultItems) {
     QTest::qWait(50);
     EXPECT_TRUE(shown->grab().save(screenDir() + "/tray-menu.png"));
     shown->close();
+}
+
+TEST(MainFrameTray, ClosingAnotherWindowWhileInTheTrayKeepsTheProgramRunning) {
+    Frame fr(true);
+    fr.f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fr.f));
+    fr.f.HideToTray();
+    ASSERT_FALSE(fr.f.isVisible());
+    // A notice without a parent window (as a check notification is) comes and goes.
+    QTimer::singleShot(20, [] {
+        auto* notice = new QWidget;
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->show();
+        QTimer::singleShot(50, notice, &QWidget::close);
+    });
+    QTimer::singleShot(400, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 7) << "the program ended when the notice closed";
 }
 
 TEST(MainFrameTray, MinimiseHidesToTheTrayOrMinimises) {
