@@ -520,6 +520,8 @@ void CMainFrame::SetPane(PaneSlot slot, QWidget* w) {
     case SlotPreview: m_previewSplit->replaceWidget(1, w); break;
     }
     delete old;
+    // The saved view style reaches the tree and the list that now fill their places.
+    if (slot == SlotFolderTree || slot == SlotList) LoadViewStyles();
 }
 
 void CMainFrame::SetCaptionText(const QString& text) { m_captionLabel->setText(text); }

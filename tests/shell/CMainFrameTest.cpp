@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using shell::CMainFrame;
@@ -442,9 +443,18 @@ TEST(MainFrameLayout, BarsPanesAndCommands) {
 TEST(MainFrameLayout, ViewStylesColourTheTreeAndList) {
     store().WriteProfileInt("TXViewStyle", "clrTWBack", 0x0000FF);   // red in COLORREF order
     store().WriteProfileInt("TXViewStyle", "clrUWText", 0xFF0000);   // blue
+    store().WriteProfileInt("TXViewStyle", "TWMouseTrack", 1);
     Frame fr;
     EXPECT_EQ(shell::GetFolderTreeView()->palette().color(QPalette::Base), QColor(255, 0, 0));
     EXPECT_EQ(shell::GetTavlexView()->palette().color(QPalette::Text), QColor(0, 0, 255));
+    // The panes that later take the places get the same style.
+    auto* tree = new QTreeWidget;
+    auto* list = new QTreeWidget;
+    fr.f.SetPane(CMainFrame::SlotFolderTree, tree);
+    fr.f.SetPane(CMainFrame::SlotList, list);
+    EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_TRUE(tree->hasMouseTracking());
+    EXPECT_EQ(list->palette().color(QPalette::Text), QColor(0, 0, 255));
 }
 
 TEST(MainFrameLayout, GrabTheWholeWindow) {
