@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using platform::SettingsStore;
 
 namespace {
@@ -251,4 +254,39 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
     app.ExitInstance();
     EXPECT_EQ(Store().GetProfileString("Recent File List", "File1"), good);
+}
+
+TEST(CTavlexApp, NewTellsTheUserWhenTheCopyFailsHalfWay) {
+    const QString dir = tavlex_test::MakeTempSubdir("newfail");
+    const QString path = dir + "/old.tx";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_GT(CDBTemplate::Data().size(), 8192);
+
+    // Files of this process may not grow past 4 KB: the copy breaks off part way.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    seam.QueueFiles({path});
+    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(seam.boxes.size(), 1u) << "the user is told";
+    EXPECT_TRUE(seam.boxes[0].text.contains(path)) << seam.boxes[0].text.toStdString();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"old.tx"}) << "no partial file is left";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old contents");
+    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    EXPECT_FALSE(Store().HasValue("General", "TXNewFileDir"));
 }
