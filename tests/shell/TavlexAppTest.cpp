@@ -157,6 +157,9 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
     ASSERT_TRUE(app.InitInstance({}));
+    // An empty registry: ten recent files, nothing opened.
+    EXPECT_EQ(app.RecentFileList()->GetSize(), 10);
+    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
 
     // Cancel: nothing at all.
     app.OnCommand(CTavlexApp::ID_FILE_NEW);
