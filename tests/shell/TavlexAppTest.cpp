@@ -232,9 +232,12 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     EXPECT_TRUE(seam.boxes.empty()) << "a failed open shows no message";
     EXPECT_FALSE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
 
+    ASSERT_EQ(seam.fileRequests.size(), 1u);
+    EXPECT_EQ(seam.fileRequests[0].kind, platform::FileDialogRequest::Open);
+    EXPECT_EQ(seam.fileRequests[0].directory, "NewUrlDBFile.tx");
     seam.QueueFiles({good});
     app.OnCommand(CTavlexApp::ID_FILE_OPEN);
-    EXPECT_EQ(seam.fileRequests.back().directory, dir + "/");
+    EXPECT_EQ(seam.fileRequests.back().directory, dir + "/NewUrlDBFile.tx");
     EXPECT_TRUE(PlainHost(app).IsFileOpen(good));
     EXPECT_EQ(app.RecentFileList()->operator[](0), good);
     EXPECT_TRUE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
