@@ -79,8 +79,10 @@ TEST_F(MapiMail, DialogSendOpensTheMailWindowWithArguments) {
 // The desktop's own xdg-email, stopped at its hook: the mail window would
 // get exactly the address in the hook's argument.
 TEST_F(MapiMail, MailWindowAddressThroughTheDesktopTool) {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty())
-        GTEST_SKIP() << "xdg-email is not installed";
+    // Only a tool that stops at its hook: any other would open a real mail program.
+    QFile tool(QStandardPaths::findExecutable(QStringLiteral("xdg-email")));
+    if (tool.fileName().isEmpty() || !tool.open(QIODevice::ReadOnly) || !tool.readAll().contains("xdg-email-hook.sh"))
+        GTEST_SKIP() << "no xdg-email with a hook";
     CMapiMail::SetProgramSearchPath({});
     bin.add(QStringLiteral("xdg-email-hook.sh"));
     bin.prependToPath();
