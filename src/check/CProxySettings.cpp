@@ -1,6 +1,7 @@
 #include "check/CProxySettings.h"
 
 #include "check/CUrlChecker.h"
+#include "platform/CProtectedString.h"
 #include "platform/SettingsStore.h"
 
 CProxySettings CProxySettings::Read() {
@@ -20,6 +21,9 @@ void CProxySettings::ApplyTo(CUrlChecker& engine) const {
 }
 
 QString CProxySettings::ReadProtectedString(const QString& section, const QString& entry) {
-    // To be routed through the protected-string class once it is in.
-    return platform::SettingsStore::instance().GetProfileString(section, entry, QString());
+    // A clear value left by an older installation is read and stored back protected.
+    QString value;
+    platform::CProtectedString protector;
+    if (!protector.ReadSetting(platform::SettingsStore::instance(), section, entry, value)) return QString();
+    return value;
 }

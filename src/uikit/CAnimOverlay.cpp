@@ -37,8 +37,9 @@ void CAnimOverlay::Polyline(const QVector<QPoint>& pts, int penWidth) {
 
 void CAnimOverlay::Flush() {
     if (!isVisible()) return;
+    // Paints and sends the picture at once, without handling any events: the
+    // animation must not let input or timers in halfway.
     repaint();
-    QGuiApplication::sync();
 }
 
 void CAnimOverlay::Sleep(int ms) {

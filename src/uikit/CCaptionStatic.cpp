@@ -7,15 +7,67 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
+#include <QPointer>
 #include <QWindow>
 
 namespace uikit {
 
+class CCaptionTextLayer : public QWidget {
+public:
+    CCaptionTextLayer(CCaptionStatic* owner, QWidget* parent) : QWidget(parent), m_owner(owner) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!m_owner || !m_owner->m_bTextDrawn || m_owner->m_strDrawn.isEmpty()) return;
+        QPainter p(this);
+        p.setFont(CCaptionStatic::CaptionFont());
+        p.setPen(QColor(255, 255, 255));
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_owner->m_strDrawn);
+    }
+
+private:
+    QPointer<CCaptionStatic> m_owner;
+};
+
 CCaptionStatic::CCaptionStatic(QWidget* parent) : QLabel(parent) {
+    if (parent) {
+        m_pTextLayer = new CCaptionTextLayer(this, parent);
+        m_pTextLayer->hide();
+    }
     StartTextTimer();
 }
 
-CCaptionStatic::~CCaptionStatic() = default;
+CCaptionStatic::~CCaptionStatic() { delete m_pTextLayer; }
+
+void CCaptionStatic::PlaceTextLayer() {
+    if (!m_pTextLayer) return;
+    QRect r(x() + 80, y() + 14, qMax(0, width() - 80), 30);
+    if (QWidget* p = parentWidget()) r = r.intersected(QRect(QPoint(0, 0), p->size()));
+    m_pTextLayer->setGeometry(r);
+}
+
+void CCaptionStatic::moveEvent(QMoveEvent* e) {
+    QLabel::moveEvent(e);
+    PlaceTextLayer();
+}
+
+void CCaptionStatic::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    PlaceTextLayer();
+}
+
+void CCaptionStatic::showEvent(QShowEvent* e) {
+    QLabel::showEvent(e);
+    if (m_pTextLayer && m_bTextDrawn) m_pTextLayer->show();
+}
+
+void CCaptionStatic::hideEvent(QHideEvent* e) {
+    QLabel::hideEvent(e);
+    if (m_pTextLayer) m_pTextLayer->hide();
+}
 
 void CCaptionStatic::StartTextTimer() {
     if (m_nTimerId != -1) killTimer(m_nTimerId);
@@ -26,6 +78,8 @@ bool CCaptionStatic::DestroyWindow() {
     if (m_nTimerId != -1) killTimer(m_nTimerId);
     m_nTimerId = -1;
     hide();
+    delete m_pTextLayer;
+    m_pTextLayer = nullptr;
     return true;
 }
 
@@ -67,15 +121,19 @@ void CCaptionStatic::DrawCaptionText(const QString& text) {
     const bool changed = !m_bTextDrawn || text != m_strDrawn;
     m_strDrawn = text;
     m_bTextDrawn = true;
-    if (!changed) return;
-    QRect area = m_nTargetMode == 2 ? m_rcCaption : m_rcCaption.adjusted(30, 5, -20, -5);
-    if (area.isEmpty()) area = rect();
-    update(area.united(QRect(80, 14, width() - 80, 30)));
+    if (m_pTextLayer) {
+        PlaceTextLayer();
+        m_pTextLayer->setVisible(isVisible());
+        m_pTextLayer->raise();
+        if (changed) m_pTextLayer->update();
+        return;
+    }
+    if (changed) update();
 }
 
 void CCaptionStatic::paintEvent(QPaintEvent* e) {
     QLabel::paintEvent(e);
-    if (!m_bTextDrawn || m_strDrawn.isEmpty()) return;
+    if (m_pTextLayer || !m_bTextDrawn || m_strDrawn.isEmpty()) return;
     QPainter p(this);
     p.setFont(CaptionFont());
     p.setPen(QColor(255, 255, 255));

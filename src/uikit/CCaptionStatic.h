@@ -55,9 +55,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void StartTextTimer();
+    void PlaceTextLayer();
+    friend class CCaptionTextLayer;
     static bool HasThickFrame(QWidget* w);
 
     int m_nTimerId = -1;
@@ -65,6 +71,9 @@ private:
     bool m_bSystemMoveTried = false;
     QString m_strDrawn;
     bool m_bTextDrawn = false;
+    // The title is drawn over the pieces that lie on the band (the corners),
+    // as a sibling kept on top of them.
+    QWidget* m_pTextLayer = nullptr;
 };
 
 } // namespace uikit

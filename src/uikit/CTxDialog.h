@@ -44,6 +44,12 @@ public:
 
     virtual bool DestroyWindow();
 
+    // Enter and Esc: OnOK and OnCancel. Ending or destroying hides the
+    // window without telling OnShowWindow.
+    void done(int r) override;
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
+
 protected:
     // Window creation, before initialisation; -1 fails it.
     virtual int OnCreate(int cx, int cy) { return 0; }
@@ -54,10 +60,6 @@ protected:
     virtual void OnShowWindow(bool show) {}
     virtual void OnActivate(int state) {}
 
-    // Ending or destroying hides the window without telling OnShowWindow.
-    void done(int r) override;
-    void accept() override { OnOK(); }
-    void reject() override { OnCancel(); }
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void changeEvent(QEvent* e) override;

@@ -10,6 +10,7 @@ namespace uikit {
 using M = CAnimMatrix;
 
 namespace {
+IAnimRenderer* g_screenRenderer = nullptr;
 constexpr int kOne = CAnimMatrix::kOne;
 int Deg(int d) { return d * kOne; }
 } // namespace
@@ -30,11 +31,18 @@ void CWndAnimEffect::SetStepsAndTrail(int steps, int trail) {
 }
 
 bool CWndAnimEffect::CanAnimateScreen() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    // Under XWayland the screen cannot be read back, so the overlay would
+    // show a black picture.
+    return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+           qgetenv("XDG_SESSION_TYPE") != QByteArrayLiteral("wayland");
 }
+
+void CWndAnimEffect::SetScreenRenderer(IAnimRenderer* renderer) { g_screenRenderer = renderer; }
 
 IAnimRenderer* CWndAnimEffect::Renderer(const QRect& area) {
     if (m_pRenderer) return m_pRenderer;
+    if (g_screenRenderer) return g_screenRenderer;
     if (!CanAnimateScreen()) return nullptr;
     m_ownRenderer = std::make_unique<CAnimOverlay>(area);
     return m_ownRenderer.get();

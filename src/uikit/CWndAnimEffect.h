@@ -75,6 +75,9 @@ public:
 
     // True where an overlay can be put over the screen (an X11 session).
     static bool CanAnimateScreen();
+    // Puts a renderer in place of the screen for effects built without one
+    // (tests); nullptr restores the screen.
+    static void SetScreenRenderer(IAnimRenderer* renderer);
 
 private:
     void Run(bool open, const QRect& wndRect);

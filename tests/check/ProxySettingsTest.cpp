@@ -1,4 +1,5 @@
 #include "check/CProxySettings.h"
+#include "platform/CProtectedString.h"
 #include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,9 @@ TEST(ProxySettings, ReadsTheSystemOptionsWithDefaults) {
     EXPECT_EQ(set.port, 3128);
     EXPECT_EQ(set.user, QStringLiteral("pu"));
     EXPECT_EQ(set.password, QStringLiteral("pp"));
+    // The legacy clear password was stored back protected and still reads the same.
+    EXPECT_TRUE(platform::CProtectedString::IsProtected(store.GetProfileString(s, QStringLiteral("Passwd"))));
+    EXPECT_EQ(CProxySettings::Read().password, QStringLiteral("pp"));
 }
 
 } // namespace

@@ -67,7 +67,8 @@ TEST(CProtectedString, WrongOrDamagedKeyAndValueFail) {
 
     CProtectedString one(dir + "/one.key");
     QString tampered = sealed;
-    tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == 'A' ? 'B' : 'A';
+    // A character inside the text carries six whole bits (the last ones may be padding).
+    tampered[10] = tampered[10] == 'A' ? 'B' : 'A';
     EXPECT_FALSE(one.Decrypt(tampered, out));
     EXPECT_FALSE(one.Decrypt("prot1:%%%", out));
     EXPECT_TRUE(one.Decrypt(sealed, out));

@@ -1,5 +1,9 @@
+#include "RecordingRenderer.h"
+#include "ScreenDir.h"
+#include "platform/MessageSeam.h"
 #include "uikit/CCaptionStatic.h"
 #include "uikit/CSkinDialog.h"
+#include "uikit/CWndAnimEffect.h"
 #include "uikit/CommandDispatcher.h"
 #include "uikit/ControlIds.h"
 
@@ -12,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace uikit;
 
@@ -46,12 +51,6 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButtons bu
     QMouseEvent ev(type, QPointF(local), QPointF(global),
                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &ev);
-}
-
-QString ScreenDir() {
-    const QString dir = qEnvironmentVariable("TAVLEX_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screens");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 } // namespace
@@ -228,9 +227,54 @@ TEST(SkinDialog, Screenshot) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.ShowActiveLook(true);
     QTest::qWait(120);
-    ASSERT_TRUE(dlg.grab().save(ScreenDir() + QStringLiteral("/skin_dialog.png")));
+    ASSERT_TRUE(dlg.grab().save(uikit_test::ScreenDir() + QStringLiteral("/skin_dialog.png")));
     dlg.ShowActiveLook(false);
     QTest::qWait(10);
-    ASSERT_TRUE(dlg.grab().save(ScreenDir() + QStringLiteral("/skin_dialog_inactive.png")));
+    ASSERT_TRUE(dlg.grab().save(uikit_test::ScreenDir() + QStringLiteral("/skin_dialog_inactive.png")));
     dlg.hide();
+}
+
+TEST(SkinDialog, ShowingAndHidingPlayTheOpeningEffectAndEndingPlaysTheZoom) {
+    uikit_test::RecordingRenderer rec;
+    CWndAnimEffect::SetScreenRenderer(&rec);
+    SampleSkinDlg dlg;
+    QRect shown;
+    size_t afterShow = 0, afterHide = 0;
+    QTimer::singleShot(0, &dlg, [&] {
+        afterShow = rec.phases.size();
+        dlg.hide();  // an explicit hide plays the opening effect too
+        afterHide = rec.phases.size();
+        dlg.show();
+        shown = dlg.frameGeometry();
+        rec.calls.clear();
+        dlg.reject();
+    });
+    EXPECT_EQ(dlg.DoModal(), platform::IDCANCEL);
+    CWndAnimEffect::SetScreenRenderer(nullptr);
+    EXPECT_EQ(afterShow, 42u);  // prepare, 20 draws, 20 erases, finish
+    EXPECT_EQ(afterHide, 84u);
+    EXPECT_EQ(rec.phases.size(), 126u) << "ending the dialog plays no opening effect";
+    // The zoom: ten outlines, each drawn and erased, from the window's
+    // rectangle grown by 2 towards the 20 x 20 square at its centre.
+    ASSERT_EQ(rec.calls.size(), 20u);
+    const QRect from = shown.adjusted(-2, -2, 2, 2);
+    EXPECT_EQ(rec.calls[0].pts[0], from.topLeft());
+    EXPECT_EQ(rec.calls[0].pts[2], from.topLeft() + QPoint(from.width(), from.height()));
+    EXPECT_EQ(rec.calls[0].pen, 2);
+    EXPECT_TRUE(rec.onScreen.empty());
+    EXPECT_TRUE(dlg.IsDestroyed());
+}
+
+TEST(SkinDialog, DoubleClickOnTheCaptionMaximisesOnlyAResizableTarget) {
+    for (bool thick : {false, true}) {
+        SampleSkinDlg dlg(thick ? WS_THICKFRAME : 0);
+        ASSERT_TRUE(dlg.Create());
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        QTest::mouseDClick(dlg.ActiveCaption(), Qt::LeftButton, {}, QPoint(100, 20));
+        EXPECT_EQ(dlg.isMaximized(), thick);
+        QTest::mouseDClick(dlg.ActiveCaption(), Qt::LeftButton, {}, QPoint(100, 20));
+        EXPECT_FALSE(dlg.isMaximized());
+        dlg.hide();
+    }
 }

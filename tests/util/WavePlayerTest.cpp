@@ -67,6 +67,28 @@ TEST(CWavePlayer, ErrorOnAnotherThreadIsShownOnTheUiThread) {
     EXPECT_EQ(seam.boxes[0].text, CWavePlayer::MciErrorText(CWavePlayer::MCIERR_FILE_NOT_FOUND));
 }
 
+TEST(CWavePlayer, PlayFromAnotherThreadIsPostedToTheUiThread) {
+    tavlex_test::FakeMessageSeam seam;
+    CWavePlayer::SetAudioAvailableOverride(0);   // the posted play then fails on the UI thread
+    const QString path = WriteFile("ok.wav", QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16));
+    quint32 result = 1;
+    quint32 element = 0;
+    QThread* worker = QThread::create([&]() {
+        static CWavePlayer player;   // outlives the thread, as a shared player does
+        result = player.Play(nullptr, path);
+        element = player.Element();
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(result, 0u) << "the file is sound; playing it is the UI thread's part";
+    EXPECT_NE(element, 0u);
+    EXPECT_TRUE(seam.boxes.empty());
+    QTRY_COMPARE(seam.boxes.size(), size_t(1));
+    EXPECT_EQ(seam.boxes[0].text, CWavePlayer::MciErrorText(CWavePlayer::MCIERR_DEVICE_NOT_READY));
+    CWavePlayer::SetAudioAvailableOverride(-1);
+}
+
 TEST(CWavePlayer, UnknownErrorTextAndZeroShowNothing) {
     tavlex_test::FakeMessageSeam seam;
     CWavePlayer::ShowMciError(0);
