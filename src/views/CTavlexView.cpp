@@ -5,6 +5,7 @@
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
 #include "uikit/CSortHeaderCtrl.h"
+#include "util/LookupFieldValue.h"
 #include "views/IFrameServices.h"
 
 #include <QDate>
@@ -111,16 +112,6 @@ QIcon PageIcon(bool crossed) {
     icon.addPixmap(PagePicture(16, crossed));
     icon.addPixmap(PagePicture(32, crossed));
     return icon;
-}
-
-QString LookupFieldValue(CQDDBConnect* conn, const QString& table, const QString& keyColumn,
-                         const QString& valueColumn, long key) {
-    CQDDBRecordset rs(conn);
-    QString value;
-    if (!rs.Open(QStringLiteral("select %1 from %2 where %3 = %4").arg(valueColumn, table, keyColumn).arg(key)) ||
-        rs.IsEOF() || !rs.GetFieldText(valueColumn, value))
-        return QString();
-    return value;
 }
 
 int MmToDevice(int mm, int dpi) { return int(qint64(mm) * 100 * dpi / 2540); }
