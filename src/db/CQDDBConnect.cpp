@@ -1,6 +1,7 @@
 #include "db/CQDDBConnect.h"
 
 #include "db/DBPasswordDigest.h"
+#include "platform/CProtectedString.h"
 #include "platform/SettingsStore.h"
 
 #include <QFileInfo>
@@ -55,10 +56,15 @@ void CQDDBConnect::SetLastError(const QString& message, int code, const QString&
 }
 
 QString CQDDBConnect::DatabasePassword() {
-    return platform::SettingsStore::instance().GetProfileString(
-        QStringLiteral("Database"), QStringLiteral("Password"),
-        QString::fromUtf8(tavlex_db::kShippedDatabasePassword.data(),
-                          int(tavlex_db::kShippedDatabasePassword.size())));
+    // Kept protected like every password of the settings; missing: the shipped value.
+    platform::SettingsStore& store = platform::SettingsStore::instance();
+    const QString section = QStringLiteral("Database"), entry = QStringLiteral("Password");
+    if (store.HasValue(section, entry)) {
+        QString value;
+        if (platform::CProtectedString().ReadSetting(store, section, entry, value) && !value.isEmpty()) return value;
+    }
+    return QString::fromUtf8(tavlex_db::kShippedDatabasePassword.data(),
+                             int(tavlex_db::kShippedDatabasePassword.size()));
 }
 
 bool CQDDBConnect::Open(const QString& connect, const QString&, const QString&) {
@@ -132,12 +138,11 @@ bool CQDDBConnect::openFile(const QString& path, const QString& dbPassword) {
 
 sqlite3_stmt* CQDDBConnect::TakeCachedStatement(const QByteArray& sql, QStringList* names, QStringList* types) {
     auto it = m_statements.find(sql);
-    if (it == m_statements.end()) return nullptr;
-    sqlite3_stmt* st = it->statement;
+    if (it == m_statements.end() || it->inUse) return nullptr;
+    it->inUse = true;
     *names = it->names;
     *types = it->types;
-    m_statements.erase(it);
-    return st;
+    return it->statement;
 }
 
 void CQDDBConnect::KeepStatement(const QByteArray& sql, sqlite3_stmt* statement, const QStringList& names,
@@ -145,11 +150,24 @@ void CQDDBConnect::KeepStatement(const QByteArray& sql, sqlite3_stmt* statement,
     if (!statement) return;
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (!m_db || m_statements.size() >= 32 || m_statements.contains(sql)) {
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end()) {
+        if (it->statement == statement) {   // back from use
+            it->inUse = false;
+            if (it->names.size() != names.size()) {
+                it->names = names;
+                it->types = types;
+            }
+            return;
+        }
+        sqlite3_finalize(statement);         // a second copy of a kept text
+        return;
+    }
+    if (!m_db || m_statements.size() >= 32) {
         sqlite3_finalize(statement);
         return;
     }
-    m_statements.insert(sql, KeptStatement{statement, names, types});
+    m_statements.insert(sql, KeptStatement{statement, names, types, false});
 }
 
 bool CQDDBConnect::IsSchemaChange(const QString& sql) {

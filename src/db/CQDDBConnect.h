@@ -68,6 +68,7 @@ private:
     struct KeptStatement {
         sqlite3_stmt* statement;
         QStringList names, types;
+        bool inUse = false;
     };
     QHash<QByteArray, KeptStatement> m_statements;
     unsigned char m_inTrans = 0;

@@ -124,7 +124,8 @@ bool CQDDBRecordset::Open(const QString& sql) {
     }
     if (rc != SQLITE_DONE) {
         SetLastError(msg, rc, QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_finalize(st);
+        if (sqlite3_stmt_readonly(st)) m_conn->KeepStatement(text, st, names, types); // resets it
+        else sqlite3_finalize(st);
         return false;
     }
     // Queries are kept for the next Open of the same text; changes are not

@@ -3,17 +3,18 @@
 #include "db/CDBTemplate.h"
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
-#include "shell/CInterimMainWnd.h"
+#include "shell/CMainFrame.h"
 #include "shell/CPlainFileHost.h"
 #include "shell/CTavlexDoc.h"
+#include "shell/CommandTable.h"
 #include "uikit/CommandDispatcher.h"
+#include "util/PathUtil.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMainWindow>
+#include <QLabel>
 #include <QStandardPaths>
-#include <QStatusBar>
 
 #include <curl/curl.h>
 #include <pwd.h>
@@ -21,7 +22,7 @@
 
 namespace {
 CTavlexApp* g_app = nullptr;
-QString g_htmlFormat;
+unsigned g_htmlFormat = 0;
 
 const QString kSystemOption = QStringLiteral("SystemOption");
 const QString kGeneral = QStringLiteral("General");
@@ -33,8 +34,15 @@ const QString kDefaultName = QStringLiteral("NewUrlDBFile.tx");
 CTavlexApp::CTavlexApp() : m_plainHost(std::make_unique<CPlainFileHost>()) {
     m_fileHost = m_plainHost.get();
     m_plainHost->onChanged = [this] {
-        if (auto* w = qobject_cast<CInterimMainWnd*>(m_mainWnd.data()))
-            w->ShowOpenFiles(m_plainHost->OpenFiles(), m_plainHost->CurrentFile());
+        // Until the folder tree fills its tab, the tab lists the open files.
+        auto* frame = qobject_cast<shell::CMainFrame*>(m_mainWnd.data());
+        auto* tab = frame ? qobject_cast<QLabel*>(frame->Pane(shell::CMainFrame::SlotFolderTree)) : nullptr;
+        if (!tab) return;
+        QStringList lines;
+        for (const QString& f : m_plainHost->OpenFiles())
+            lines << (f == m_plainHost->CurrentFile() ? QStringLiteral("> ") : QStringLiteral("  ")) + f;
+        tab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        tab->setText(lines.join(QLatin1Char('\n')));
     };
     if (!g_app) g_app = this;
 }
@@ -46,7 +54,7 @@ CTavlexApp::~CTavlexApp() {
 
 CTavlexApp* CTavlexApp::Instance() { return g_app; }
 
-QString CTavlexApp::HtmlFormat() { return g_htmlFormat; }
+unsigned CTavlexApp::HtmlFormat() { return g_htmlFormat; }
 
 void CTavlexApp::SetFileHost(IBookmarkFileHost* host) { m_fileHost = host ? host : m_plainHost.get(); }
 
@@ -171,8 +179,7 @@ bool CTavlexApp::CloseAllFiles() {
 }
 
 void CTavlexApp::RegisterHtmlFormat() {
-    // The clipboard helper registers its private type for this name when it exists.
-    g_htmlFormat = QStringLiteral("HTML Format");
+    g_htmlFormat = CClipboardHelper::RegisterFormat(QStringLiteral("HTML Format"));
 }
 
 void CTavlexApp::ShowTipAtStartup() {
@@ -270,9 +277,7 @@ bool CTavlexApp::IsCommandEnabled(int id) const {
 }
 
 QString CTavlexApp::PathFolder(const QString& path) {
-    QString folder = QFileInfo(path).absolutePath();
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder.left(512);
+    return GetPathFolder(QFileInfo(path).absoluteFilePath()).left(512);
 }
 
 QString CTavlexApp::ReadUserName() {
@@ -294,11 +299,21 @@ void CTavlexApp::InstallFlatLookHook() {}
 
 // The frame, the document and the panes (the first New).
 bool CTavlexApp::CreateMainFrame() {
-    auto* wnd = new CInterimMainWnd(*this);
-    wnd->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_mainWnd = wnd;
-    uikit::SetMainWnd(wnd);
-    uikit::SetCommandHandler([this](int id) { return OnCommand(id); });
+    auto* frame = new shell::CMainFrame;
+    m_mainWnd = frame;
+    uikit::SetMainWnd(frame);
+    shell::CMainFrame::Hooks& hooks = frame->FrameHooks();
+    hooks.isExiting = [this] { return m_bExiting; };
+    hooks.setExiting = [this](bool on) { m_bExiting = on; };
+    hooks.closeAllFiles = [this] { CloseAllFiles(); };
+    // A confirmed exit ends the program even when the window sits in the tray.
+    QObject::connect(frame, &shell::CMainFrame::exitConfirmed, qApp, &QCoreApplication::quit);
+
+    shell::CommandTable& commands = frame->Commands();
+    commands.Conditions().itemSelected = [this] { return m_fileHost->HasSelectedItem(); };
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_APP_EXIT})
+        commands.SetHandler(id, [this, id] { OnCommand(id); });
+    commands.UpdatePass();
     return true;
 }
 
@@ -310,14 +325,23 @@ void CTavlexApp::OnFolderTreeFirstUpdate() {
     }
 }
 
-// The saved bar layout and window placement.
+// The saved bar layout and window placement, or the tray with MiniRun.
 void CTavlexApp::RestoreWindowState() {
-    if (m_mainWnd) m_mainWnd->show();
+    if (auto* frame = qobject_cast<shell::CMainFrame*>(m_mainWnd.data())) frame->RestoreWindowState(5);
+    else if (m_mainWnd) m_mainWnd->show();
 }
 
 // The status bar's loading mode and its text.
-void CTavlexApp::SetLoadingStatus(bool, const QString& text) {
-    if (m_mainWnd) m_mainWnd->statusBar()->showMessage(text);
+void CTavlexApp::SetLoadingStatus(bool loading, const QString& text) {
+    auto* frame = qobject_cast<shell::CMainFrame*>(m_mainWnd.data());
+    if (!frame) return;
+    if (loading) {
+        if (!frame->IsStatusLoading()) frame->SetStatusMode(shell::CMainFrame::ModeLoading, frame->GetCheckAnimation());
+        frame->SetStatusText(text);
+    } else {
+        frame->SetStatusText(text);
+        frame->SetStatusMode(shell::CMainFrame::ModeIdle, frame->GetCheckAnimation());
+    }
 }
 
 // The tip of the day (at start-up only when Tip\StartUp asks for it).

@@ -5,9 +5,10 @@
 
 #include "shell/CCommandLineInfo.h"
 #include "shell/CRecentFileList.h"
+#include "util/CClipboardHelper.h"
 
 #include <QLockFile>
-#include <QMainWindow>
+#include <QWidget>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -71,9 +72,11 @@ public:
     IBookmarkFileHost& FileHost() const { return *m_fileHost; }
     // The folder tree installs itself here when it exists; null restores the plain host.
     void SetFileHost(IBookmarkFileHost* host);
-    QMainWindow* MainWnd() const { return m_mainWnd; }
+    QWidget* MainWnd() const { return m_mainWnd; }
     CTavlexDoc* Document() const { return m_doc.get(); }
-    static QString HtmlFormat();
+    // The registered clipboard format "HTML Format" (0 before start-up).
+    static unsigned HtmlFormat();
+    CClipboardHelper& Clipboard() { return m_clipboard; }
 
     bool m_bExiting = false;
 
@@ -92,10 +95,11 @@ private:
     void ShowFileProperties();
     void SendFile();
 
-    static QString PathFolder(const QString& path);
+    static QString PathFolder(const QString& path);   // at most 512 characters
     static QString ReadUserName();
 
     std::unique_ptr<QLockFile> m_instanceLock;
+    CClipboardHelper m_clipboard;
     QString m_userName;
     platform::SettingsStore* m_settings = nullptr;
     int m_firstNew = 1;
@@ -105,6 +109,6 @@ private:
     std::unique_ptr<CPlainFileHost> m_plainHost;
     IBookmarkFileHost* m_fileHost = nullptr;
     std::unique_ptr<CTavlexDoc> m_doc;
-    QPointer<QMainWindow> m_mainWnd;
+    QPointer<QWidget> m_mainWnd;
     QStringList m_args;
 };

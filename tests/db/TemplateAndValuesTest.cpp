@@ -3,6 +3,8 @@
 #include "db/CQDDBRecordset.h"
 #include "db/DBPasswordDigest.h"
 #include "db/TxValueConv.h"
+#include "platform/CProtectedString.h"
+#include "platform/SettingsStore.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -108,7 +110,13 @@ TEST(ValueConventions, FlagsAndTimes) {
     }
 }
 
-TEST(DatabasePassword, IsASettingWithTheShippedDefault) {
+TEST(DatabasePassword, IsAProtectedSettingWithTheShippedDefault) {
     EXPECT_EQ(CQDDBConnect::DatabasePassword().size(), 19);
     EXPECT_EQ(CQDDBConnect::DatabasePassword().toStdString(), std::string(tavlex_db::kShippedDatabasePassword));
+    // A clear value set by hand is used, and stored protected from then on.
+    platform::SettingsStore& store = platform::SettingsStore::instance();
+    ASSERT_TRUE(store.WriteProfileString("Database", "Password", "Another-password-19"));
+    EXPECT_EQ(CQDDBConnect::DatabasePassword(), "Another-password-19");
+    EXPECT_TRUE(platform::CProtectedString::IsProtected(store.GetProfileString("Database", "Password")));
+    EXPECT_EQ(CQDDBConnect::DatabasePassword(), "Another-password-19");
 }

@@ -3,12 +3,15 @@
 #include "db/CQDDBRecordset.h"
 #include "platform/SettingsStore.h"
 #include "shell/CCommandLineInfo.h"
+#include "shell/CMainFrame.h"
 #include "shell/CPlainFileHost.h"
 #include "shell/CRecentFileList.h"
 #include "shell/CTavlexApp.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "uikit/CMainStatusBar.h"
+#include "util/CClipboardHelper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,6 +121,8 @@ TEST(CTavlexApp, StartUpOpensTheRecentFileAndKeepsOneInstance) {
     EXPECT_EQ(app.RecentFileList()->GetSize(), 1) << "RecentFileNum 0 still gives a list";
     EXPECT_EQ(PlainHost(app).OpenFiles(), QStringList{QFileInfo(file).canonicalFilePath()});
     EXPECT_FALSE(app.GetUserName().isEmpty());
+    EXPECT_NE(CTavlexApp::HtmlFormat(), 0u);
+    EXPECT_EQ(CTavlexApp::HtmlFormat(), CClipboardHelper::RegisterFormat("HTML Format"));
     EXPECT_TRUE(seam.boxes.empty());
     QDir().mkpath(BuildDir() + "/screens");
     app.MainWnd()->grab().save(BuildDir() + "/screens/interim-main.png");
@@ -214,7 +219,10 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
     EXPECT_EQ(app.RecentFileList()->GetCount(), 0);
     EXPECT_EQ(Store().GetProfileString("General", "TXFileDir"), dir + "/");
-    EXPECT_EQ(app.MainWnd()->statusBar()->currentMessage(), "Loading file over!");
+    shell::CMainFrame* frame = shell::GetMainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->StatusBar()->GetPaneText(frame->StatusBar()->CommandToIndex(0)), "Loading file over!");
+    EXPECT_EQ(frame->StatusMode(), shell::CMainFrame::ModeIdle);
     EXPECT_TRUE(seam.boxes.empty()) << "a failed open shows no message";
     EXPECT_FALSE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
 
