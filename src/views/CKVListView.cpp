@@ -7,6 +7,7 @@
 #include "views/CKVListModel.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -450,6 +451,17 @@ void CKVListView::OnMouseMoveTip(const QPoint& pos) {
 
 bool CKVListView::eventFilter(QObject* watched, QEvent* event) {
     const bool onViewport = watched == m_pReport->viewport() || watched == m_pIcons->viewport();
+    // While a label is edited every key belongs to the edit field, not to the
+    // main window's shortcuts (Delete, Enter, Ctrl+A and the like).
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
+        HideTip();
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::ChildAdded && onViewport) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child && child->isWidgetType()) child->installEventFilter(this);
+    }
     switch (event->type()) {
     case QEvent::MouseMove:
         if (watched == m_pReport->viewport()) OnMouseMoveTip(static_cast<QMouseEvent*>(event)->pos());

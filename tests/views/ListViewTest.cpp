@@ -4,11 +4,16 @@
 #include "uikit/CSortHeaderCtrl.h"
 #include "views/CColumnDefSet.h"
 #include "views/CCustomizeColumnsDlg.h"
+#include "views/CKVListModel.h"
 #include "views/CKVListView.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
@@ -260,4 +265,68 @@ TEST(CustomizeColumnsDlg, CustomizeColumnsRunsTheDialogOverTheListsColumns) {
     view.CustomizeColumns();
     ASSERT_EQ(view.GetHeaderItemCount(), 4);
     EXPECT_EQ(view.GetColumnText(3), QStringLiteral("Note"));
+}
+
+TEST(ListView, KeysOfALabelEditReachTheEditFieldNotTheWindowShortcuts) {
+    QWidget window;
+    auto* view = new CKVListView(&window);
+    ASSERT_TRUE(view->Create());
+    view->resize(300, 200);
+    view->InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 100, 1);
+    view->InsertItem(0, QStringLiteral("abc"));
+    int fired = 0;
+    auto* del = new QAction(&window);
+    del->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    del->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(del);
+    QObject::connect(del, &QAction::triggered, [&] { ++fired; });
+    window.show();
+    window.activateWindow();
+    QTest::qWaitForWindowActive(&window);
+
+    QTest::keyClick(view->ReportView(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);   // outside an edit the shortcut works
+    view->SetItemSelected(0, true);
+    view->EditSelectedLabel();
+    ASSERT_TRUE(view->IsEditingLabel());
+    QLineEdit* edit = view->ReportView()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->deselect();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("abc"));
+}
+
+TEST(ListView, NoTipOverTheSelectedRowNorOutsideTheDetailsMode) {
+    CKVListView view;
+    ASSERT_TRUE(view.Create());
+    view.resize(300, 200);
+    view.InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 40, 1);
+    view.InsertItem(0, QStringLiteral("a rather long first name"));
+    view.InsertItem(1, QStringLiteral("a rather long second name"));
+    view.show();
+    view.activateWindow();
+    QTest::qWaitForWindowActive(&view);
+    ASSERT_NE(view.GetListTip(), nullptr);
+    CListTipWnd::SetFocusQuery([] { return true; });
+    view.ReportView()->setFocus();
+    view.SetItemSelected(0, true);
+    const QPoint over0 = view.ReportView()->visualRect(view.Model()->index(0, 0)).center();
+    const QPoint over1 = view.ReportView()->visualRect(view.Model()->index(1, 0)).center();
+    QMouseEvent move0(QEvent::MouseMove, QPointF(over0), QPointF(view.ReportView()->viewport()->mapToGlobal(over0)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.ReportView()->viewport(), &move0);
+    EXPECT_FALSE(view.GetListTip()->isVisible());
+    QMouseEvent move1(QEvent::MouseMove, QPointF(over1), QPointF(view.ReportView()->viewport()->mapToGlobal(over1)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    ASSERT_TRUE(view.ReportView()->hasFocus());
+    QApplication::sendEvent(view.ReportView()->viewport(), &move1);
+    EXPECT_TRUE(view.GetListTip()->isVisible());
+    EXPECT_EQ(view.GetListTip()->TipText(), QStringLiteral("a rather long second name"));
+    view.GetListTip()->HideTip();
+    view.SetViewMode(2);
+    QApplication::sendEvent(view.ReportView()->viewport(), &move1);
+    EXPECT_FALSE(view.GetListTip()->isVisible());
+    CListTipWnd::SetFocusQuery(nullptr);
 }
