@@ -200,7 +200,7 @@ bool PlatformRegistry::createKey(Hive hive, const QString& path, bool isVolatile
     return k->isVolatile ? true : save(hive);
 }
 
-bool PlatformRegistry::deleteKey(Hive hive, const QString& path) {
+bool PlatformRegistry::removeKey(Hive hive, const QString& path, bool withSubKeys) {
     QMutexLocker l(&m_mutex);
     QStringList parts = splitPath(path);
     if (parts.isEmpty()) return false;
@@ -208,24 +208,15 @@ bool PlatformRegistry::deleteKey(Hive hive, const QString& path) {
     Key* parent = find(hive, parts.join('\\'));
     if (!parent) return false;
     Key* k = parent->child(last);
-    if (!k || !k->children.empty()) return false;
+    if (!k || (!withSubKeys && !k->children.empty())) return false;
     const bool wasVolatile = k->isVolatile;
     std::erase_if(parent->children, [k](const auto& c) { return c.get() == k; });
     return wasVolatile ? true : save(hive);
 }
 
-bool PlatformRegistry::deleteTree(Hive hive, const QString& path) {
-    QMutexLocker l(&m_mutex);
-    QStringList parts = splitPath(path);
-    if (parts.isEmpty()) return false;
-    const QString last = parts.takeLast();
-    Key* parent = find(hive, parts.join('\\'));
-    if (!parent) return false;
-    Key* k = parent->child(last);
-    if (!k) return false;
-    std::erase_if(parent->children, [k](const auto& c) { return c.get() == k; });
-    return save(hive);
-}
+bool PlatformRegistry::deleteKey(Hive hive, const QString& path) { return removeKey(hive, path, false); }
+
+bool PlatformRegistry::deleteTree(Hive hive, const QString& path) { return removeKey(hive, path, true); }
 
 QStringList PlatformRegistry::subKeys(Hive hive, const QString& path) const {
     QMutexLocker l(&m_mutex);

@@ -8,7 +8,10 @@
 #include "shell/CMainFrame.h"
 #include "shell/CPlainFileHost.h"
 #include "shell/CTavlexDoc.h"
+#include "shell/CTreeFileHost.h"
 #include "shell/CommandTable.h"
+#include "check/CMapiMail.h"
+#include "views/CTabClassView.h"
 #include "uikit/CommandDispatcher.h"
 #include "util/PathUtil.h"
 
@@ -174,10 +177,10 @@ bool CTavlexApp::OpenDocumentFile(const QString& path) {
 }
 
 bool CTavlexApp::CloseAllFiles() {
-    while (m_fileHost->IsConnectionOpen()) {
-        if (!m_fileHost->CloseCurFile()) break;
-    }
-    return true;
+    // Every open file closes, also when reopening the next one fails.
+    for (int left = m_fileHost->OpenFileCount(); left > 0 && m_fileHost->OpenFileCount() > 0; --left)
+        m_fileHost->CloseCurFile();
+    return m_fileHost->OpenFileCount() == 0;
 }
 
 void CTavlexApp::RegisterHtmlFormat() {
@@ -311,9 +314,25 @@ bool CTavlexApp::CreateMainFrame() {
     // A confirmed exit ends the program even when the window sits in the tray.
     QObject::connect(frame, &shell::CMainFrame::exitConfirmed, qApp, &QCoreApplication::quit);
 
+    // The folder tree holds the open bookmark files.
+    auto* tree = new CTabClassView;
+    frame->SetPane(shell::CMainFrame::SlotFolderTree, tree);
+    SetFolderTreeView(tree);
+    tree->FileOps().SetUserName(m_userName);
+    tree->FileOps().SetMailSender([](const QString& path) {
+        CMapiMail mail;   // tells the user itself when no mail program is there
+        mail.AddAttachment(path, QString());
+        return mail.Send(CMapiMail::MAPI_DIALOG);
+    });
+    m_treeHost = std::make_unique<CTreeFileHost>(tree);
+    SetFileHost(m_treeHost.get());
+
     shell::CommandTable& commands = frame->Commands();
     commands.Conditions().itemSelected = [this] { return m_fileHost->HasSelectedItem(); };
-    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_APP_EXIT})
+    commands.Conditions().fileSelected = [tree] { return tree->IsFileSelected(); };
+    commands.Conditions().folderSelected = [tree] { return tree->IsFolderSelected(); };
+    commands.Conditions().writable = [tree] { return !tree->IsCurFileReadOnly(); };
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_FILE_SEND_MAIL, ID_APP_EXIT})
         commands.SetHandler(id, [this, id] { OnCommand(id); });
     shell::CFrameServices::Install(frame);
     commands.UpdatePass();
@@ -354,4 +373,6 @@ void CTavlexApp::ShowAboutBox() {}
 // The current file's properties.
 void CTavlexApp::ShowFileProperties() {}
 // Mailing the current file.
-void CTavlexApp::SendFile() {}
+void CTavlexApp::SendFile() {
+    if (CTabClassView* tree = GetFolderTreeView()) tree->SendFile();
+}

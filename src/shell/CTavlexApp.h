@@ -18,6 +18,7 @@
 class CTavlexDoc;
 class IBookmarkFileHost;
 class CPlainFileHost;
+class CTreeFileHost;
 
 namespace platform { class SettingsStore; }
 
@@ -107,6 +108,7 @@ private:
     QString m_startupFile;
     std::unique_ptr<CRecentFileList> m_recentFiles;
     std::unique_ptr<CPlainFileHost> m_plainHost;
+    std::unique_ptr<CTreeFileHost> m_treeHost;
     IBookmarkFileHost* m_fileHost = nullptr;
     std::unique_ptr<CTavlexDoc> m_doc;
     QPointer<QWidget> m_mainWnd;

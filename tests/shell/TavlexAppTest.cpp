@@ -4,14 +4,15 @@
 #include "platform/SettingsStore.h"
 #include "shell/CCommandLineInfo.h"
 #include "shell/CMainFrame.h"
-#include "shell/CPlainFileHost.h"
 #include "shell/CRecentFileList.h"
 #include "shell/CTavlexApp.h"
+#include "shell/IBookmarkFileHost.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
 #include "uikit/CMainStatusBar.h"
 #include "util/CClipboardHelper.h"
+#include "views/CTabClassView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,8 +49,6 @@ QString BuildDir() {
     const QString env = qEnvironmentVariable("TAVLEX_BINARY_DIR");
     return env.isEmpty() ? QDir(QCoreApplication::applicationDirPath() + "/../..").absolutePath() : env;
 }
-
-CPlainFileHost& PlainHost(CTavlexApp& app) { return dynamic_cast<CPlainFileHost&>(app.FileHost()); }
 
 } // namespace
 
@@ -119,7 +118,10 @@ TEST(CTavlexApp, StartUpOpensTheRecentFileAndKeepsOneInstance) {
     ASSERT_NE(app.MainWnd(), nullptr);
     EXPECT_TRUE(app.MainWnd()->isVisible());
     EXPECT_EQ(app.RecentFileList()->GetSize(), 1) << "RecentFileNum 0 still gives a list";
-    EXPECT_EQ(PlainHost(app).OpenFiles(), QStringList{QFileInfo(file).canonicalFilePath()});
+    EXPECT_EQ(app.FileHost().OpenFileCount(), 1);
+    EXPECT_TRUE(app.FileHost().IsFileOpen(file));
+    ASSERT_NE(GetFolderTreeView(), nullptr);
+    EXPECT_EQ(GetFolderTreeView()->GetCurFilePath(), file);
     EXPECT_FALSE(app.GetUserName().isEmpty());
     EXPECT_NE(CTavlexApp::HtmlFormat(), 0u);
     EXPECT_EQ(CTavlexApp::HtmlFormat(), CClipboardHelper::RegisterFormat("HTML Format"));
@@ -157,7 +159,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
 
     // Cancel: nothing at all.
     app.OnCommand(CTavlexApp::ID_FILE_NEW);
-    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     EXPECT_FALSE(Store().HasValue("General", "TXNewFileDir"));
     ASSERT_EQ(seam.fileRequests.size(), 1u);
     EXPECT_EQ(seam.fileRequests[0].kind, platform::FileDialogRequest::Save);
@@ -168,7 +170,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
     seam.QueueFiles({path});
     app.OnCommand(CTavlexApp::ID_FILE_NEW);
     EXPECT_EQ(FolderCount(path), 0) << "a new, empty bookmark file";
-    EXPECT_TRUE(PlainHost(app).IsFileOpen(path));
+    EXPECT_TRUE(app.FileHost().IsFileOpen(path));
     EXPECT_EQ(app.RecentFileList()->operator[](0), QFileInfo(path).absoluteFilePath());
     EXPECT_EQ(Store().GetProfileString("General", "TXNewFileDir"), dir + "/");
     EXPECT_TRUE(seam.boxes.empty());
@@ -216,7 +218,7 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
 
     seam.QueueFiles({bad});
     app.OnCommand(CTavlexApp::ID_FILE_OPEN);
-    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     EXPECT_EQ(app.RecentFileList()->GetCount(), 0);
     EXPECT_EQ(Store().GetProfileString("General", "TXFileDir"), dir + "/");
     shell::CMainFrame* frame = shell::GetMainFrame();
@@ -229,7 +231,7 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     seam.QueueFiles({good});
     app.OnCommand(CTavlexApp::ID_FILE_OPEN);
     EXPECT_EQ(seam.fileRequests.back().directory, dir + "/");
-    EXPECT_TRUE(PlainHost(app).IsFileOpen(good));
+    EXPECT_TRUE(app.FileHost().IsFileOpen(good));
     EXPECT_EQ(app.RecentFileList()->operator[](0), good);
     EXPECT_TRUE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
 
@@ -248,7 +250,46 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     seam.QueueAnswer(platform::IDYES);
     app.OnCommand(CTavlexApp::ID_APP_EXIT);
     EXPECT_FALSE(app.MainWnd()->isVisible());
-    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     app.ExitInstance();
     EXPECT_EQ(Store().GetProfileString("Recent File List", "File1"), good);
+}
+
+TEST(CTavlexApp, FilesOpenSideBySideInTheTreeAndAllCloseAtExit) {
+    const QString dir = tavlex_test::MakeTempSubdir("tree");
+    const QString first = dir + "/first.tx", second = dir + "/second.tx";
+    {
+        tavlex_test::BookmarkFileBuilder a(first), b(second);
+        a.SetFileProperty("file_title", "First");
+        a.AddFolder(a.AddFolder(0, "News"), "Daily");
+        b.SetFileProperty("file_title", "Second");
+        b.AddFolder(0, "Work");
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CTabClassView* tree = GetFolderTreeView();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->window(), app.MainWnd());
+    seam.QueueFiles({first});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    seam.QueueFiles({second});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    ASSERT_EQ(tree->GetFileCount(), 2);
+    EXPECT_EQ(tree->GetFolderPath(tree->GetFileNode(0)->child(0)->child(0)), "First\\News\\Daily\\");
+    EXPECT_EQ(GetCurrentConnection()->GetFilePath(), second);
+    tree->GetFileNode(0)->setExpanded(true);
+    tree->GetFileNode(0)->child(0)->setExpanded(true);
+    tree->GetFileNode(1)->setExpanded(true);
+    app.MainWnd()->grab().save(BuildDir() + "/screens/main-with-tree.png");
+
+    // Closing the second makes the first current; its reopen fails when the
+    // first is gone, and exit still closes every file.
+    QFile::rename(first, first + ".moved");
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    EXPECT_EQ(tree->GetFileCount(), 0);
+    EXPECT_EQ(tree->GetRootItem()->childCount(), 0);
+    EXPECT_EQ(GetCurrentConnection(), nullptr);
+    app.ExitInstance();
 }
