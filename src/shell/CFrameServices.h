@@ -25,6 +25,9 @@ public:
     // frame owns both afterwards.
     static CTavlexView* Install(CMainFrame* frame);
     static void RegisterListCommands(CommandTable& table, CTavlexView* list);
+    // The folder tree's part: its menu, expansion and the "Go to" commands.
+    static void RegisterTreeCommands(CommandTable& table);
+    static void FillTreeMenu(CommandTable& table, QMenu& menu, unsigned menuId);
     // The context menu of the id, built from the table's actions; null for an unknown id.
     static QMenu* BuildContextMenu(CommandTable& table, int menuId, QWidget* parent);
 
