@@ -228,7 +228,7 @@ void CTavlexApp::OnFileOpen() {
     platform::SettingsStore& store = Settings();
     const QString dir = store.GetProfileString(kGeneral, QStringLiteral("TXFileDir"));
     const QString path = platform::TxGetOpenFileName(m_mainWnd, QStringLiteral("Open"),
-                                                     dir.isEmpty() ? QString() : dir, kFilter);
+                                                     dir.isEmpty() ? kDefaultName : dir + kDefaultName, kFilter);
     if (path.isEmpty()) return;
     SetLoadingStatus(true, QStringLiteral("Loading URL folder..."));
     if (OpenBookmarkFile(path)) m_recentFiles->Add(path);
