@@ -157,10 +157,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     int m_nViewMode = 3;
-    bool m_bDragging = false;
     int m_nTipFlags = 0;
     int m_nContextMenu = 0;
-    int m_nDragItem = -1;
 
 private:
     void OnHeaderSectionClicked(int column);

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QTest>
 #include <QTreeView>
 
@@ -250,4 +252,17 @@ TEST_F(ListFixture, PrintingToPdfWritesTheTable) {
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), pages);
     QPixmap shot = view.grab();
     shot.save(QStringLiteral(TAVLEX_BINARY_DIR "/bookmark_list.png"));
+}
+
+TEST_F(ListFixture, PrintPreviewPaintsThePagesAndCloses) {
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        seen = qobject_cast<QPrintPreviewDialog*>(w) != nullptr;
+        if (w) w->close();
+    });
+    view.OnFilePrintPreview();
+    EXPECT_TRUE(seen);
+    EXPECT_GT(view.GetRowsPerPage(), 0);   // the preview ran the print steps
 }
