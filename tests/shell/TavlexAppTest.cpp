@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,7 @@ TEST(CTavlexApp, FilesOpenSideBySideInTheTreeAndAllCloseAtExit) {
     tree->GetFileNode(0)->setExpanded(true);
     tree->GetFileNode(0)->child(0)->setExpanded(true);
     tree->GetFileNode(1)->setExpanded(true);
+    QTest::qWait(100); // the caption's title and the status panes show from the event loop
     app.MainWnd()->grab().save(BuildDir() + "/screens/main-with-tree.png");
 
     // Closing the second makes the first current; its reopen fails when the
