@@ -21,7 +21,6 @@
 #include <QDataStream>
 #include <QDir>
 #include <QDockWidget>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
