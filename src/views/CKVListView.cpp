@@ -45,6 +45,8 @@ CKVListView::CKVListView(QWidget* parent) : QWidget(parent) {
     m_pReport->setTextElideMode(Qt::ElideRight);
     m_pHeader->setStretchLastSection(false);
     m_pHeader->setSectionsMovable(true);
+    // The tree view takes clicks away from a header it is given; a click on a column sorts here.
+    m_pHeader->setSectionsClickable(true);
 
     m_pIcons = new QListView(this);
     m_pIcons->setModel(m_pModel);

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -82,13 +83,19 @@ TEST(ListView, SelectionHelpersAndSortingByShownTextWithoutCase) {
     view.SelectAll();
     EXPECT_EQ(view.GetSelectedRows().size(), 6);
 
-    // A header click sorts ascending, a second one reverses; numbers sort as text.
-    emit view.GetHeader()->sectionClicked(0);
+    // A click on the header sorts ascending, a second one reverses; numbers sort as text.
+    view.resize(300, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QHeaderView* header = view.GetHeader();
+    const QPoint onName(header->sectionPosition(0) + 20, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
     QStringList order;
     for (int i = 0; i < 6; ++i) order << view.GetItemText(i, 0);
     EXPECT_EQ(order, (QStringList{"10", "9", "Alpha", "alpha2", "beta", "gamma"}));
     EXPECT_EQ(view.GetItemData(2), 101);   // rows keep their item data
-    emit view.GetHeader()->sectionClicked(0);
+    EXPECT_EQ(view.GetSortColumn(), 0);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
     EXPECT_EQ(view.GetItemText(0, 0), QStringLiteral("gamma"));
     EXPECT_FALSE(view.IsSortAscending());
 }
