@@ -5,6 +5,7 @@
 #include "uikit/CommandDispatcher.h"
 #include "views/CCustomizeColumnsDlg.h"
 #include "views/CKVListModel.h"
+#include "views/CListGridDelegate.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -43,6 +44,8 @@ CKVListView::CKVListView(QWidget* parent) : QWidget(parent) {
     m_pReport->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pReport->setIconSize(QSize(16, 16));
     m_pReport->setTextElideMode(Qt::ElideRight);
+    m_pGrid = new CListGridDelegate(m_pReport);
+    m_pReport->setItemDelegate(m_pGrid);
     m_pHeader->setStretchLastSection(false);
     m_pHeader->setSectionsMovable(true);
     // The tree view takes clicks away from a header it is given; a click on a column sorts here.
@@ -194,11 +197,9 @@ void CKVListView::SetExtendedStyle(unsigned exStyle) {
     m_exStyle = exStyle;
     m_pReport->setAllColumnsShowFocus(true);
     m_pReport->setSelectionBehavior(QAbstractItemView::SelectRows);
-    if (exStyle & LVS_EX_GRIDLINES)
-        m_pReport->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
-                                                "border-bottom: 1px solid #d0d0d0; }"));
-    else
-        m_pReport->setStyleSheet(QString());
+    // Drawn by the delegate: an item style sheet would take over the selection colours.
+    m_pGrid->SetGridLines(exStyle & LVS_EX_GRIDLINES);
+    m_pReport->viewport()->update();
 }
 
 QAbstractItemView* CKVListView::ActiveView() const {

@@ -15,6 +15,7 @@
 #include <memory>
 
 class CKVListModel;
+class CListGridDelegate;
 class CSortHeaderCtrl;
 class QAbstractItemView;
 class QListView;
@@ -171,6 +172,7 @@ private:
     CKVListModel* m_pModel = nullptr;
     QStackedLayout* m_pStack = nullptr;
     QTreeView* m_pReport = nullptr;
+    CListGridDelegate* m_pGrid = nullptr;
     QListView* m_pIcons = nullptr;
     CSortHeaderCtrl* m_pHeader = nullptr;
     std::unique_ptr<CListTipWnd> m_pListTip;

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -336,4 +337,28 @@ TEST(ListView, NoTipOverTheSelectedRowNorOutsideTheDetailsMode) {
     QApplication::sendEvent(view.ReportView()->viewport(), &move1);
     EXPECT_FALSE(view.GetListTip()->isVisible());
     CListTipWnd::SetFocusQuery(nullptr);
+}
+
+TEST(ListView, ASelectedRowStaysReadableWithGridLines) {
+    CKVListView view;
+    ASSERT_TRUE(view.Create());
+    view.SetExtendedStyle(CKVListView::LVS_EX_GRIDLINES | CKVListView::LVS_EX_FULLROWSELECT);
+    view.InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 200, 1);
+    for (int i = 0; i < 3; ++i) view.InsertItem(i, QStringLiteral("Bookmark WWWW %1").arg(i), -1, 100 + i);
+    view.resize(400, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.SetItemSelected(1, true);
+    view.ReportView()->setFocus();
+    QApplication::processEvents();
+
+    // The label's text must stand out from the selection behind it.
+    const QImage shot = view.ReportView()->viewport()->grab().toImage();
+    const QRect cell = view.ReportView()->visualRect(view.Model()->index(1, 0)).adjusted(1, 1, -2, -2);
+    const int back = qGray(shot.pixel(cell.right() - 2, cell.center().y()));
+    int contrasting = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (std::abs(qGray(shot.pixel(x, y)) - back) > 60) ++contrasting;
+    EXPECT_GT(contrasting, 30);
 }
