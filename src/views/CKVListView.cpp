@@ -121,6 +121,8 @@ bool CKVListView::CreateListTip() {
     }
     tip->SetHideDelay(1000);
     tip->hide();
+    // The tip holds the mouse while it shows: a right click on it is the list's.
+    tip->installEventFilter(this);
     m_pListTip = std::move(tip);
     return true;
 }
@@ -453,6 +455,14 @@ void CKVListView::OnMouseMoveTip(const QPoint& pos) {
 }
 
 bool CKVListView::eventFilter(QObject* watched, QEvent* event) {
+    if (m_pListTip && watched == m_pListTip.get()) {
+        if (event->type() != QEvent::ContextMenu) return false;
+        // The tip passes the press on to the list; the menu follows once the list has taken it.
+        const QPoint global = static_cast<QContextMenuEvent*>(event)->globalPos();
+        HideTip();
+        QMetaObject::invokeMethod(this, [this, global] { ShowContextMenu(global); }, Qt::QueuedConnection);
+        return true;
+    }
     const bool onViewport = watched == m_pReport->viewport() || watched == m_pIcons->viewport();
     // While a label is edited every key belongs to the edit field, not to the
     // main window's shortcuts (Delete, Enter, Ctrl+A and the like).

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -361,4 +362,37 @@ TEST(ListView, ASelectedRowStaysReadableWithGridLines) {
         for (int x = cell.left(); x <= cell.right(); ++x)
             if (std::abs(qGray(shot.pixel(x, y)) - back) > 60) ++contrasting;
     EXPECT_GT(contrasting, 30);
+}
+
+TEST(ListView, ARightClickOnATipOpensTheContextMenu) {
+    CKVListView view;
+    ASSERT_TRUE(view.Create());
+    view.resize(300, 200);
+    view.InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 40, 1);
+    view.InsertItem(0, QStringLiteral("a rather long first name"));
+    view.InsertItem(1, QStringLiteral("a rather long second name"));
+    view.SetContextMenu(196);
+    QList<int> asked;
+    CKVListView::SetMenuProvider([&](int id, QWidget*) -> QMenu* {
+        asked.append(id);
+        return nullptr;
+    });
+    view.show();
+    view.activateWindow();
+    QTest::qWaitForWindowActive(&view);
+    CListTipWnd::SetFocusQuery([] { return true; });
+    view.ReportView()->setFocus();
+    const QPoint over1 = view.ReportView()->visualRect(view.Model()->index(1, 0)).center();
+    const QPoint global = view.ReportView()->viewport()->mapToGlobal(over1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(over1), QPointF(global), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.ReportView()->viewport(), &move);
+    ASSERT_TRUE(view.GetListTip()->isVisible());
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), global);
+    QApplication::sendEvent(view.GetListTip(), &menuEvent);
+    QApplication::processEvents();
+    EXPECT_FALSE(view.GetListTip()->isVisible());
+    EXPECT_EQ(asked, QList<int>{196});
+    CListTipWnd::SetFocusQuery(nullptr);
+    CKVListView::SetMenuProvider(nullptr);
 }
