@@ -154,6 +154,19 @@ void CFrameServices::RegisterListCommands(CommandTable& t, CTavlexView* list) {
     on(CTavlexView::ID_FILE_PRINT, &CTavlexView::OnFilePrint);
     on(CTavlexView::ID_FILE_PRINT_DIRECT, &CTavlexView::OnFilePrintDirect);
     on(CTavlexView::ID_FILE_PRINT_PREVIEW, &CTavlexView::OnFilePrintPreview);
+    // View menu: one radio item per view mode, marked from the list's style.
+    const struct {
+        int id, mode;
+        unsigned style;
+    } modes[] = {{59409, 0, CKVListView::LVS_ICON}, {59408, 1, CKVListView::LVS_SMALLICON},
+                 {59410, 2, CKVListView::LVS_LIST}, {59411, 3, CKVListView::LVS_REPORT}};
+    for (const auto& m : modes) {
+        t.SetHandler(m.id, [view, mode = m.mode] {
+            if (view) view->SetViewMode(mode);
+        });
+        t.SetCheckRule(m.id, [view, style = m.style] { return view && view->GetListStyle() == style; }, true);
+    }
+    on(CKVListView::ID_VIEW_ARRANGE_ICONS, &CKVListView::ArrangeIcons);
     t.SetHandler(CTavlexView::ID_VIEW_REFRESH, [view] {
         if (view) view->RefreshList();
     });

@@ -182,6 +182,11 @@ void CKVListView::CycleViewMode() {
     }
 }
 
+void CKVListView::ArrangeIcons() {
+    m_pIcons->doItemsLayout();
+    m_pIcons->viewport()->update();
+}
+
 void CKVListView::ModifyStyle(unsigned remove, unsigned add) {
     const unsigned type = GetListStyle();
     m_style = (m_style & ~remove) | add;

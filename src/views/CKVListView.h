@@ -37,7 +37,7 @@ public:
     // Commands the list carries.
     enum : int {
         ID_VIEW_CYCLE = 32898, ID_EDIT_SELECT_ALL = 57642, ID_EDIT_INVERT_SELECTION = 32801,
-        ID_EDIT_RENAME = 32796, ID_VIEW_CUSTOMIZE_COLUMNS = 32813
+        ID_EDIT_RENAME = 32796, ID_VIEW_CUSTOMIZE_COLUMNS = 32813, ID_VIEW_ARRANGE_ICONS = 59397
     };
     enum : int { kTipsOn = 0x01 };
     static constexpr int kHeaderOwnerDraw = 0x8000;
@@ -58,6 +58,8 @@ public:
     bool IsSmallIconMode() const { return m_nViewMode == 1; }
     bool IsListMode() const { return m_nViewMode == 2; }
     void SetListStyle(unsigned type);
+    // Lays the icons out on their grid again.
+    void ArrangeIcons();
     unsigned GetListStyle() const { return m_style & LVS_TYPEMASK; }
     unsigned GetStyle() const { return m_style; }
     void ModifyStyle(unsigned remove, unsigned add);

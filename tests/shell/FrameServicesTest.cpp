@@ -32,6 +32,16 @@ TEST(FrameServices, TheListJoinsTheFrameWithItsCommandsAndMenu) {
         EXPECT_TRUE(t.HasHandler(id)) << id;
     EXPECT_TRUE(t.Execute(32898));
     EXPECT_EQ(list->GetViewMode(), 0);
+    // The View menu's mode items set the mode and mark the one in force.
+    const int modeIds[] = {59409, 59408, 59410, 59411};
+    for (int mode = 3; mode >= 0; --mode) {
+        EXPECT_TRUE(t.Execute(modeIds[mode])) << modeIds[mode];
+        EXPECT_EQ(list->GetViewMode(), mode);
+        t.UpdatePass();
+        for (int other = 0; other < 4; ++other)
+            EXPECT_EQ(t.Action(modeIds[other])->isChecked(), other == mode) << modeIds[other];
+    }
+    EXPECT_TRUE(t.Execute(59397));
     EXPECT_FALSE(t.IsEnabled(32813));   // Customize Columns only in details
     list->SetViewMode(3);
     EXPECT_TRUE(t.IsEnabled(32813));
