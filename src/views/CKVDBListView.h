@@ -4,10 +4,7 @@
 // place through the row editor. Derived lists fill the hooks.
 #include "views/CKVListView.h"
 
-#include <memory>
-
 class CQDDBConnect;
-class CQDDBRecordset;
 
 class CKVDBListView : public CKVListView {
     Q_OBJECT
@@ -34,5 +31,4 @@ protected:
     CQDDBConnect* ConnectionForUse();
 
     CQDDBConnect* m_pConnection = nullptr;
-    std::unique_ptr<CQDDBRecordset> m_pRecordset;
 };

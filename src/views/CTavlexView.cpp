@@ -206,32 +206,24 @@ QString CTavlexView::ReadCell(CQDDBRecordset& rs, int columnId) const {
 
 bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
     DeleteAllItems();
+    const quint64 load = ++m_nLoadSerial;
     m_lCurFolderId = folderId;
     const QString sql = BuildSelectSql();
     m_pConnection = connection;
     if (!connection) return false;
-    m_pRecordset = std::make_unique<CQDDBRecordset>(connection);
-    CQDDBRecordset& rs = *m_pRecordset;
-    if (!rs.Open(sql)) {
-        m_pRecordset.reset();
-        return false;
-    }
+    // The load owns its record set: a load started while this one reports its
+    // progress must not free the rows this one is reading.
+    CQDDBRecordset rs(connection);
+    if (!rs.Open(sql)) return false;
     const int count = rs.GetRecordCount();
     if (count <= 0) {
-        m_pRecordset.reset();
         ShowUrlCount();
         return true;
     }
-    if (!rs.MoveFirst()) {
-        m_pRecordset.reset();
-        return false;
-    }
+    if (!rs.MoveFirst()) return false;
     const CColumnDefSet* set = GetColumnDefSet();
     const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
-    if (ids.isEmpty()) {
-        m_pRecordset.reset();
-        return false;
-    }
+    if (ids.isEmpty()) return false;
     // When the Valid column is selected anyway its value serves the icon; else one lookup per row.
     const bool validSelected = ids.contains(COL_ISVALID);
     const QString firstName = GetColumnName(ids.first());
@@ -251,9 +243,11 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         for (int i = 1; i < ids.size(); ++i) SetItemText(row, i, ReadCell(rs, ids[i]));
         ++r;
         ShowLoadProgress(r, count);
+        // The progress report lets the window handle input: when another
+        // folder was chosen or the list was cleared meanwhile, this load is over.
+        if (load != m_nLoadSerial || GetItemCount() != r) return false;
         rs.MoveNext();
     }
-    m_pRecordset.reset();
     ShowUrlCount();
     return true;
 }

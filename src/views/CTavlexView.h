@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 
+class CQDDBRecordset;
 class QPainter;
 class QPrinter;
 
@@ -91,6 +92,7 @@ private:
     QRect PageRect(const QRect& deviceRect, const QPrinter& printer) const;
 
     long m_lCurFolderId = -1;
+    quint64 m_nLoadSerial = 0;   // counts the loads begun
     QString m_strColNames[kColumnCount];
     QString m_strColTitles[kColumnCount];
     QString m_strTableName;

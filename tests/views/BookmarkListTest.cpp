@@ -141,6 +141,27 @@ TEST_F(ListFixture, AFolderLoadShowsItsLiveRowsWithIconsAndTheCaption) {
     EXPECT_EQ(view.GetItemCount(), 0);
 }
 
+TEST_F(ListFixture, ALoadInterruptedByAnotherFolderOrAClearLeavesOnlyTheNewRows) {
+    frame.statusMode = IFrameServices::StatusProgress;
+    // The user picks another folder while the first one is still loading.
+    int calls = 0;
+    frame.onProgress = [&] {
+        if (++calls == 1) EXPECT_TRUE(view.LoadFolderUrls(&file->connection(), other));
+    };
+    EXPECT_FALSE(view.LoadFolderUrls(&file->connection(), folder));
+    EXPECT_EQ(Names(), QStringList{"elsewhere"});
+    EXPECT_EQ(view.GetCurFolderId(), other);
+
+    // ... or a file node, which only clears the list.
+    calls = 0;
+    frame.onProgress = [&] {
+        if (++calls == 1) view.DeleteAllItems();
+    };
+    EXPECT_FALSE(view.LoadFolderUrls(&file->connection(), folder));
+    EXPECT_EQ(view.GetItemCount(), 0);
+    frame.onProgress = nullptr;
+}
+
 TEST_F(ListFixture, AppendedRowsGoOnTopWithTheirOwnValidityIcon) {
     ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), other));
     ASSERT_TRUE(view.AppendUrlRow(zulu));

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class FakeFrameServices : public IFrameServices {
 public:
     FakeFrameServices() { SetFrameServices(this); }
@@ -22,7 +24,10 @@ public:
         panePath = path;
     }
     void SetProgressText(const QString& text) override { progressText = text; }
-    void SetProgressPos(int percent) override { progress.append(percent); }
+    void SetProgressPos(int percent) override {
+        progress.append(percent);
+        if (onProgress) onProgress();   // where the real window handles waiting input
+    }
     CQDDBConnect* GetConnection() const override { return connection; }
     QString GetSelectedFolderPath() const override { return folderPath; }
     bool HasSelectedItem() const override { return hasSelection; }
@@ -39,4 +44,5 @@ public:
     CQDDBConnect* connection = nullptr;
     bool hasSelection = false, readOnly = false, gateOpen = true;
     int gateAsked = 0;
+    std::function<void()> onProgress;
 };
