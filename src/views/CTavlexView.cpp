@@ -356,8 +356,8 @@ void CTavlexView::OnBeginPrinting(QPainter& painter, QPrinter& printer, PrintInf
     m_fontUnderline.setUnderline(true);
     m_bFonts = true;
 
-    const int hn = std::max(1, QFontMetrics(m_fontNormal, &printer).boundingRect(QStringLiteral("XX")).height());
-    const int hb = std::max(1, QFontMetrics(m_fontBold, &printer).boundingRect(QStringLiteral("XX")).height());
+    const int hn = std::max(1, QFontMetrics(m_fontNormal, &printer).height());
+    const int hb = std::max(1, QFontMetrics(m_fontBold, &printer).height());
     if (m_nPrintFlags & (PRINT_TITLE | PRINT_PAGE | PRINT_DATE)) m_nRowsPerPage = (page.height() - 2 * hb) / hn;
     else m_nRowsPerPage = (page.height() - hb) / hn;
     m_nRowsPerPage = std::max(1, m_nRowsPerPage);
@@ -378,7 +378,8 @@ void CTavlexView::OnPrint(QPainter& painter, PrintInfo& info) {
     painter.setFont(m_fontNormal);
     const QFontMetrics fm(m_fontNormal, painter.device());
     const int w = fm.horizontalAdvance(QLatin1Char('X'));
-    const int h = fm.boundingRect(QStringLiteral("X")).height() + fm.descent();
+    // The same line height that counted the rows per page, so a full page stays inside its margins.
+    const int h = fm.height();
 
     // Column widths scaled from the screen to the page.
     const int cols = GetHeaderItemCount();
@@ -404,7 +405,7 @@ void CTavlexView::OnPrint(QPainter& painter, PrintInfo& info) {
     // Header row.
     painter.setFont(m_fontBold);
     const QFontMetrics fb(m_fontBold, painter.device());
-    const int hh = std::max(h, fb.boundingRect(QStringLiteral("X")).height() + fb.descent());
+    const int hh = std::max(h, fb.height());
     int y = rc.top();
     for (int c = 0; c < cols; ++c) {
         const QRect cell(lefts[c] + w, y, std::max(0, rights[c] - lefts[c] - 2 * w), hh);
@@ -441,6 +442,8 @@ void CTavlexView::OnPrint(QPainter& painter, PrintInfo& info) {
         painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                          QString::asprintf("%02d/%02d/%d", d.day(), d.month(), d.year()));
     }
+    m_rcLastPage = rc;
+    m_nLastPrintedBottom = band.bottom();
     painter.setFont(oldFont);
     painter.setBackgroundMode(oldMode);
 }

@@ -71,6 +71,9 @@ public:
     void OnFilePrintPreview();
     static int PageCount(int rows, int rowsPerPage);
     int GetRowsPerPage() const { return m_nRowsPerPage; }
+    // The last page printed: its drawing rectangle and the lowest line its table and footer reached.
+    QRect GetLastPageRect() const { return m_rcLastPage; }
+    int GetLastPrintedBottom() const { return m_nLastPrintedBottom; }
 
     // Bookmark commands whose bodies other parts of the list carry.
     virtual bool PreviewSelectedUrl() { return false; }
@@ -100,6 +103,8 @@ private:
     QFont m_fontNormal, m_fontBold, m_fontItalic, m_fontUnderline;
     bool m_bFonts = false;
     int m_nRowsPerPage = 0;
+    QRect m_rcLastPage;
+    int m_nLastPrintedBottom = 0;
     QMargins m_rcMargins;   // millimetres: left, top, right, bottom
     int m_nPrintFlags = 0;
     QString m_strPrintTitle = QStringLiteral("Tavlex");

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -273,6 +274,26 @@ TEST_F(ListFixture, PrintingToPdfWritesTheTable) {
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), pages);
     QPixmap shot = view.grab();
     shot.save(QStringLiteral(TAVLEX_BINARY_DIR "/bookmark_list.png"));
+}
+
+TEST_F(ListFixture, AFullPrintedPageStaysInsideItsMargins) {
+    for (int i = 0; i < 150; ++i) file->AddBookmark(folder, QString("Bookmark %1").arg(i), "http://p.example/");
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(tavlex_test::MakeTempSubdir("fullpage") + "/page.pdf");
+    QPainter painter;
+    ASSERT_TRUE(painter.begin(&printer));
+    CTavlexView::PrintInfo info;
+    view.OnBeginPrinting(painter, printer, info);
+    ASSERT_GT(info.maxPage, 1);   // page 1 is full
+    info.curPage = 1;
+    view.OnPrint(painter, info);
+    painter.end();
+    view.OnEndPrinting();
+    ASSERT_FALSE(view.GetLastPageRect().isEmpty());
+    EXPECT_LE(view.GetLastPrintedBottom(), view.GetLastPageRect().bottom());
+    EXPECT_GT(view.GetLastPrintedBottom(), view.GetLastPageRect().center().y());
 }
 
 TEST_F(ListFixture, PrintPreviewPaintsThePagesAndCloses) {
