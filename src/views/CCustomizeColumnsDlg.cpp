@@ -22,39 +22,39 @@ QList<int> selectedRows(const QListWidget* list) {
 
 CCustomizeColumnsDlg::CCustomizeColumnsDlg(QWidget* parent) : uikit::CSkinDialog(IDD, parent) {
     using uikit::SetCtrlId;
-    setFixedSize(420, 330);
+    setFixedSize(440, 330);
     const int top = kTop + 8;
 
     auto* freeLabel = new QLabel(QStringLiteral("&Free"), this);
-    freeLabel->setGeometry(20, top, 140, 18);
+    freeLabel->setGeometry(20, top, 150, 18);
     m_pFree = new QListWidget(this);
-    m_pFree->setGeometry(20, top + 20, 140, 190);
+    m_pFree->setGeometry(20, top + 20, 150, 190);
     m_pFree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pFree->setSortingEnabled(false);
     freeLabel->setBuddy(m_pFree);
     SetCtrlId(m_pFree, IDC_FREE_LIST);
 
     m_pAdd = new QPushButton(QStringLiteral("&Add->"), this);
-    m_pAdd->setGeometry(168, top + 60, 80, 26);
+    m_pAdd->setGeometry(178, top + 60, 80, 26);
     SetCtrlId(m_pAdd, IDC_ADD);
     m_pRemove = new QPushButton(QStringLiteral("<- &Remove"), this);
-    m_pRemove->setGeometry(168, top + 96, 80, 26);
+    m_pRemove->setGeometry(178, top + 96, 80, 26);
     SetCtrlId(m_pRemove, IDC_REMOVE);
 
     auto* showLabel = new QLabel(QStringLiteral("&Show columns"), this);
-    showLabel->setGeometry(256, top, 140, 18);
+    showLabel->setGeometry(266, top, 150, 18);
     m_pShow = new QListWidget(this);
-    m_pShow->setGeometry(256, top + 20, 140, 190);
+    m_pShow->setGeometry(266, top + 20, 150, 190);
     m_pShow->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pShow->setSortingEnabled(false);
     showLabel->setBuddy(m_pShow);
     SetCtrlId(m_pShow, IDC_SHOW_LIST);
 
     m_pUp = new QPushButton(QStringLiteral("Move &Up"), this);
-    m_pUp->setGeometry(256, top + 216, 68, 26);
+    m_pUp->setGeometry(266, top + 216, 72, 26);
     SetCtrlId(m_pUp, IDC_MOVE_UP);
     m_pDown = new QPushButton(QStringLiteral("Move &Down"), this);
-    m_pDown->setGeometry(328, top + 216, 68, 26);
+    m_pDown->setGeometry(342, top + 216, 74, 26);
     SetCtrlId(m_pDown, IDC_MOVE_DOWN);
 
     m_pOk = new QPushButton(QStringLiteral("&Ok"), this);
@@ -92,6 +92,8 @@ bool CCustomizeColumnsDlg::OnInitDialog() {
     for (QPushButton* b : {m_pAdd, m_pRemove, m_pUp, m_pDown, m_pOk, m_pCancel}) {
         QPalette p = b->palette();
         p.setColor(QPalette::Button, FaceColor());
+        // A disabled button must look disabled.
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
         b->setPalette(p);
     }
     m_pFree->clear();

@@ -47,7 +47,9 @@ CKVListView::CKVListView(QWidget* parent) : QWidget(parent) {
     m_pGrid = new CListGridDelegate(m_pReport);
     m_pReport->setItemDelegate(m_pGrid);
     m_pHeader->setStretchLastSection(false);
-    m_pHeader->setSectionsMovable(true);
+    // Columns are ordered in the column dialog only: the set, the printout and
+    // the stored order all follow the header's own item order.
+    m_pHeader->setSectionsMovable(false);
     // The tree view takes clicks away from a header it is given; a click on a column sorts here.
     m_pHeader->setSectionsClickable(true);
 

@@ -206,6 +206,9 @@ TEST(CustomizeColumnsDlg, RemoveKeepsTheNameColumnAndOkWaitsForAChange) {
     for (int id : {CCustomizeColumnsDlg::IDC_ADD, CCustomizeColumnsDlg::IDC_REMOVE, CCustomizeColumnsDlg::IDC_MOVE_UP,
                    CCustomizeColumnsDlg::IDC_MOVE_DOWN})
         EXPECT_FALSE(uikit::FindCtrl(&dlg, id)->isEnabled()) << id;
+    // ... and looks it.
+    EXPECT_NE(ok->palette().color(QPalette::Disabled, QPalette::ButtonText),
+              ok->palette().color(QPalette::Active, QPalette::ButtonText));
 
     // Name and URL selected: URL goes, Name stays.
     dlg.ShowList()->item(0)->setSelected(true);
