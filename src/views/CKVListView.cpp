@@ -500,7 +500,8 @@ bool CKVListView::eventFilter(QObject* watched, QEvent* event) {
         HideTip();
         break;
     case QEvent::ContextMenu:
-        if (onViewport) {
+        // A click arrives on the viewport, the menu key on the view that has the focus.
+        if (onViewport || watched == m_pReport || watched == m_pIcons) {
             ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
             return true;
         }

@@ -367,7 +367,7 @@ TEST(ListView, ASelectedRowStaysReadableWithGridLines) {
     EXPECT_GT(contrasting, 30);
 }
 
-TEST(ListView, ARightClickOnATipOpensTheContextMenu) {
+TEST(ListView, ARightClickOnATipOrTheMenuKeyOpensTheContextMenu) {
     CKVListView view;
     ASSERT_TRUE(view.Create());
     view.resize(300, 200);
@@ -396,6 +396,11 @@ TEST(ListView, ARightClickOnATipOpensTheContextMenu) {
     QApplication::processEvents();
     EXPECT_FALSE(view.GetListTip()->isVisible());
     EXPECT_EQ(asked, QList<int>{196});
+
+    // The menu key goes to the view with the focus.
+    QContextMenuEvent keyEvent(QContextMenuEvent::Keyboard, QPoint(5, 5), view.ReportView()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(view.ReportView(), &keyEvent);
+    EXPECT_EQ(asked, (QList<int>{196, 196}));
     CListTipWnd::SetFocusQuery(nullptr);
     CKVListView::SetMenuProvider(nullptr);
 }
