@@ -34,6 +34,12 @@ void SetBold(QTreeWidgetItem* item) {
     f.setBold(true);
     item->setFont(0, f);
 }
+
+QString CanonicalPath(const QString& path) {
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
 } // namespace
 
 CKVDBTreeView::CKVDBTreeView(const QString& rootText, QWidget* parent)
@@ -73,6 +79,16 @@ CKVDBTreeView::~CKVDBTreeView() {
 bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const QString& idColumn,
                               const QString& parentColumn, const QString& nameColumn, const QString& flagColumn,
                               long rootParentId) {
+    // A file that is open already is shown once: two nodes of one file would
+    // each edit the folder table without seeing the other's changes.
+    if (const int open = FindOpenFile(path); open >= 0) {
+        SelectItem(GetFileNode(open));
+        if (m_nCurFile != open) {
+            m_nCurFile = open;
+            ConnectDBFile(open);
+        }
+        return true;
+    }
     DBFileDesc desc;
     desc.strPath = path;
     desc.strTable = table;
@@ -217,26 +233,19 @@ bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
     DBFileDesc* desc = GetCurFileDesc();
     if (!desc) return false;
     // Copying over another open file would change it under its own node.
-    const auto canonical = [](const QString& p) {
-        const QFileInfo fi(p);
-        return fi.canonicalFilePath().isEmpty() ? fi.absoluteFilePath() : fi.canonicalFilePath();
-    };
-    const QString target = canonical(newPath);
-    if (target != canonical(desc->strPath)) {
-        for (const DBFileDesc& other : m_arrFiles) {
-            if (canonical(other.strPath) != target) continue;
-            platform::TxMessageBox(QStringLiteral("The file %1 is open in Tavlex.\nClose it before saving another "
-                                                  "file in its place.").arg(newPath),
-                                   QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
-            return false;
-        }
+    const int open = FindOpenFile(newPath);
+    if (open >= 0 && open != m_nCurFile) {
+        platform::TxMessageBox(QStringLiteral("The file %1 is open in Tavlex.\nClose it before saving another "
+                                              "file in its place.").arg(newPath),
+                               QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+        return false;
     }
     m_pRecordset->Close();
     m_pConn->Close();
     bool copied = false;
     const QString source = desc->strPath;
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(newPath).absoluteFilePath()) {
-        copied = true;
+    if (open == m_nCurFile) {
+        copied = true;   // the file itself: nothing to copy
     } else {
         // Copy beside the target first, so a failed copy never leaves a
         // half-written file in place of one the user had.
@@ -387,6 +396,13 @@ QString CKVDBTreeView::GetCurrentFileTitle() const {
 }
 
 CQDDBConnect* CKVDBTreeView::GetConnection() const { return m_pConn->IsOpen() ? m_pConn.get() : nullptr; }
+
+int CKVDBTreeView::FindOpenFile(const QString& path) const {
+    const QString wanted = CanonicalPath(path);
+    for (int i = 0; i < int(m_arrFiles.size()); ++i)
+        if (CanonicalPath(m_arrFiles[i].strPath) == wanted) return i;
+    return -1;
+}
 
 DBFileDesc* CKVDBTreeView::GetFileDesc(int index) {
     return index >= 0 && index < int(m_arrFiles.size()) ? &m_arrFiles[index] : nullptr;

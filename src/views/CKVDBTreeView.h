@@ -87,6 +87,8 @@ public:
     void SetCurFileIndex(int index) { m_nCurFile = index; }
     int GetFileCount() const { return int(m_arrFiles.size()); }
     DBFileDesc* GetFileDesc(int index);
+    // Index of the open file at path (the same file by any name), or -1.
+    int FindOpenFile(const QString& path) const;
     DBFileDesc* GetCurFileDesc() { return GetFileDesc(m_nCurFile); }
     // The file node of the file at index, or null.
     HTREEITEM GetFileNode(int index) const;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::FakeMessageSeam;
@@ -152,6 +153,39 @@ TEST(FolderTree, OpenPasswordIsAskedAndItsAnswerDecides) {
         EXPECT_EQ(tree.GetCurFileIndex(), files - 1);
         ASSERT_NE(tree.GetConnection(), nullptr);
         EXPECT_EQ(tree.GetConnection()->GetFilePath(), c.opens ? c.path : plain);
+    }
+}
+
+TEST(FolderTree, AFileOpenAlreadyIsShownOnceAndBecomesCurrent) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("again"));
+    const QString a = dir + QStringLiteral("/a.tx");
+    {
+        BookmarkFileBuilder b(a);
+        b.SetFileProperty(QStringLiteral("is_need_openpwd"), QStringLiteral("Y"));
+        b.SetFileProperty(QStringLiteral("open_pwd"), MakePasswordDigest(QStringLiteral("pw")));
+        b.AddFolder(0, QStringLiteral("F"));
+    }
+    const QString b = NewFile(dir, QStringLiteral("b.tx"), QStringLiteral("B"));
+    ASSERT_TRUE(QFile::link(a, dir + QStringLiteral("/link.tx")));
+    RecordingTree tree;
+    {
+        PasswordAnswerer answerer({QStringLiteral("pw")});
+        ASSERT_TRUE(Open(tree, a));
+    }
+    ASSERT_TRUE(Open(tree, b));
+    // By another name of the same file: its node is selected, nothing is asked.
+    for (const QString& name : {a, dir + QStringLiteral("/./a.tx"), dir + QStringLiteral("/link.tx")}) {
+        SCOPED_TRACE(name.toStdString());
+        tree.SelectItem(tree.GetFileNode(1));
+        PasswordAnswerer answerer({});
+        EXPECT_TRUE(Open(tree, name));
+        EXPECT_EQ(answerer.shown(), 0);
+        EXPECT_EQ(tree.GetFileCount(), 2);
+        EXPECT_EQ(tree.GetRootItem()->childCount(), 2);
+        EXPECT_EQ(tree.GetCurFileIndex(), 0);
+        EXPECT_EQ(tree.currentItem(), tree.GetFileNode(0));
+        EXPECT_EQ(tree.GetConnection()->GetFilePath(), a);
+        EXPECT_EQ(tree.filesLoaded, 2);
     }
 }
 
