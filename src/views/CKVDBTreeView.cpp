@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSet>
 #include <QStyle>
 
 #include <cstdio>
@@ -192,7 +193,9 @@ void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pa
     std::vector<std::pair<long, HTREEITEM>> level = pairs;
     const DBFileDesc* desc = GetCurFileDesc();
     if (!desc) return;
-    // One level per pass, breadth first, in a growing buffer.
+    // One level per pass, breadth first, in a growing buffer. A folder comes
+    // in once: a row that is its own parent must not load without end.
+    QSet<long> loaded;
     while (!level.empty()) {
         std::vector<std::pair<long, HTREEITEM>> next;
         for (const auto& [parentId, parentItem] : level) {
@@ -206,7 +209,8 @@ void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pa
                 QString name;
                 long id = 0;
                 m_pRecordset->GetFieldText(desc->strNameColumn, name);
-                if (!m_pRecordset->GetFieldLong(desc->strIdColumn, id)) continue;
+                if (!m_pRecordset->GetFieldLong(desc->strIdColumn, id) || loaded.contains(id)) continue;
+                loaded.insert(id);
                 HTREEITEM item = InsertFolderItem(name, id, parentItem);
                 if (!item) continue;
                 next.emplace_back(id, item);

@@ -355,3 +355,29 @@ TEST(FolderTree, AWideLevelLoadsWholeInTheTreeAndTheChooser) {
     SetFolderTreeView(nullptr);
     EXPECT_TRUE(tree.CloseCurFile());
 }
+
+TEST(FolderTree, AFolderThatIsItsOwnParentLoadsOnce) {
+    const QString path = tavlex_test::MakeTempSubdir(QStringLiteral("loop")) + QStringLiteral("/loop.tx");
+    {
+        BookmarkFileBuilder b(path);
+        b.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("T"));
+        ASSERT_TRUE(b.Exec(QStringLiteral(
+            "insert into tx_type (type_id, type_name, parent_id, edit_flag) values (0, 'Zero', 0, 'A')")));
+        b.AddFolder(0, QStringLiteral("Other"));
+    }
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    EXPECT_EQ(tree.GetLoadedFolderCount(), 2);
+    EXPECT_EQ(Paths(tree).size(), 2);
+    EXPECT_TRUE(Paths(tree).contains(QStringLiteral("T\\Zero\\")));
+
+    SetFolderTreeView(&tree);
+    {
+        CSelectFolderDlg dlg(GetCurrentConnection());
+        ASSERT_TRUE(dlg.Create());
+        int items = 0;
+        for (QTreeWidgetItemIterator it(dlg.FolderTree()); *it; ++it) ++items;
+        EXPECT_EQ(items, 3);   // the file level, Zero and Other
+    }
+    SetFolderTreeView(nullptr);
+}
