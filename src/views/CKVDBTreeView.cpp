@@ -150,13 +150,18 @@ HTREEITEM CKVDBTreeView::LoadDBFile(int fileIndex) {
     if (!desc || !ConnectDBFile(fileIndex)) return nullptr;
 
     QString needPwd;
-    queryText(QStringLiteral("select is_need_openpwd from tx_file"), QStringLiteral("is_need_openpwd"), needPwd);
-    if (needPwd == QLatin1String("Y")) {
+    const bool switchRead =
+        queryText(QStringLiteral("select is_need_openpwd from tx_file"), QStringLiteral("is_need_openpwd"), needPwd);
+    // A switch that cannot be read still leaves a stored digest guarding the file.
+    if (needPwd == QLatin1String("Y") || !switchRead) {
         QString digest;
-        queryText(QStringLiteral("select open_pwd from tx_file"), QStringLiteral("open_pwd"), digest);
-        // Without a stored digest no entry could ever match: the switch alone
-        // must not lock the owner out.
-        if (!digest.isEmpty() && !AskPassword(digest)) {
+        const bool digestRead =
+            queryText(QStringLiteral("select open_pwd from tx_file"), QStringLiteral("open_pwd"), digest);
+        // A file that asks for its password but whose digest cannot be read
+        // stays shut. Without a stored digest no entry could ever match: the
+        // switch alone must not lock the owner out.
+        const bool refused = needPwd == QLatin1String("Y") && !digestRead;
+        if (refused || (!digest.isEmpty() && !AskPassword(digest))) {
             m_pConn->Close();
             return nullptr;
         }

@@ -115,6 +115,17 @@ TEST(FolderTree, OpenPasswordIsAskedAndItsAnswerDecides) {
     const QString plain = NewFile(dir, QStringLiteral("plain.tx"), QStringLiteral("Plain"));
     const QString locked = dir + QStringLiteral("/locked.tx");
     const QString switchOnly = dir + QStringLiteral("/switch.tx");
+    const QString noSwitch = dir + QStringLiteral("/noswitch.tx");
+    const QString noDigest = dir + QStringLiteral("/nodigest.tx");
+    {
+        // Files whose switch or digest cannot be read.
+        BookmarkFileBuilder n(noSwitch);
+        n.SetFileProperty(QStringLiteral("open_pwd"), MakePasswordDigest(QStringLiteral("sesame")));
+        EXPECT_TRUE(n.Exec(QStringLiteral("alter table tx_file drop column is_need_openpwd")));
+        BookmarkFileBuilder d(noDigest);
+        d.SetFileProperty(QStringLiteral("is_need_openpwd"), QStringLiteral("Y"));
+        EXPECT_TRUE(d.Exec(QStringLiteral("alter table tx_file drop column open_pwd")));
+    }
     {
         BookmarkFileBuilder b(locked);
         b.SetFileProperty(QStringLiteral("is_need_openpwd"), QStringLiteral("Y"));
@@ -134,6 +145,9 @@ TEST(FolderTree, OpenPasswordIsAskedAndItsAnswerDecides) {
         {"wrong then cancel", locked, {QStringLiteral("guess"), QString()}, false, 2, 1},
         {"cancelled", locked, {QString()}, false, 1, 0},
         {"switch without digest", switchOnly, {}, true, 0, 0},
+        {"unreadable switch, stored digest, cancelled", noSwitch, {QString()}, false, 1, 0},
+        {"unreadable switch, stored digest, right", noSwitch, {QStringLiteral("sesame")}, true, 1, 0},
+        {"switch on, unreadable digest", noDigest, {}, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
