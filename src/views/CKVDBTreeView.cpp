@@ -372,20 +372,16 @@ HTREEITEM CKVDBTreeView::GetPrevTreeItem(HTREEITEM item) const {
 }
 
 HTREEITEM CKVDBTreeView::FindFolderItem(long folderId, bool forward, HTREEITEM start) const {
-    HTREEITEM selFile = GetFileItem(m_hSelItem);
-    if (!start) start = selFile;
-    if (!start) return nullptr;
+    if (!start) start = GetFileItem(m_hSelItem);
+    if (!start) start = GetFileNode(m_nCurFile);   // the root is selected: the current file
+    HTREEITEM file = GetFileItem(start);
+    if (!file) return nullptr;
+    // Folder ids repeat across files, so the walk goes round the start's
+    // file only: off its end it goes on from the file's other end.
     HTREEITEM item = start;
-    bool wrapped = false;
     for (;;) {
         item = forward ? GetNextTreeItem(item) : GetPrevTreeItem(item);
-        if (!item) {
-            // Off the end: once round from the wrap point, never twice.
-            if (wrapped) return nullptr;
-            wrapped = true;
-            item = forward ? selFile : GetLastTreeItem(nullptr);
-            if (!item) return nullptr;
-        }
+        if (!item || GetFileItem(item) != file) item = forward ? file : GetLastTreeItem(file);
         if (item == start) return nullptr;
         if (IsFolderItem(item) && GetItemFolderId(item) == folderId) return item;
     }

@@ -206,11 +206,12 @@ TEST(FolderTree, AFileOpenAlreadyIsShownOnceAndBecomesCurrent) {
 TEST(FolderTree, SelectionRepointsTheConnectionAcrossFilesButNotOnTheRoot) {
     const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("select"));
     const QString a = dir + QStringLiteral("/a.tx"), b = dir + QStringLiteral("/b.tx");
-    long idA = 0, idB = 0;
+    long idA = 0, idB = 0, idB2 = 0;
     {
         BookmarkFileBuilder fa(a), fb(b);
         idA = fa.AddFolder(0, QStringLiteral("FA"));
         idB = fb.AddFolder(0, QStringLiteral("FB"));
+        idB2 = fb.AddFolder(idB, QStringLiteral("FB2"));
     }
     RecordingTree tree;
     ASSERT_TRUE(Open(tree, a));
@@ -230,6 +231,8 @@ TEST(FolderTree, SelectionRepointsTheConnectionAcrossFilesButNotOnTheRoot) {
     tree.SelectItem(tree.GetRootItem());
     EXPECT_EQ(tree.GetCurFileIndex(), 1);
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), b);
+    // With the root selected a search runs in the current file.
+    EXPECT_EQ(tree.FindFolderItem(idB2, true), fileB->child(0)->child(0));
     EXPECT_EQ(tree.GetSelectedFolderId(), -1);
     EXPECT_FALSE(tree.HasSelectedItem());
     EXPECT_EQ(tree.GetCurrentFileTitle(), QStringLiteral("Untitled file"));
@@ -238,6 +241,12 @@ TEST(FolderTree, SelectionRepointsTheConnectionAcrossFilesButNotOnTheRoot) {
     tree.SelectItem(fileA);
     EXPECT_EQ(tree.FindFolderItem(idA, true), fileA->child(0));
     EXPECT_EQ(tree.FindFolderItem(987654, true), nullptr);
+    // Never a folder of another file that happens to have the id.
+    ASSERT_NE(idB2, idA);
+    EXPECT_EQ(tree.FindFolderItem(idB2, true), nullptr);
+    EXPECT_EQ(tree.FindFolderItem(idB2, true, fileB), fileB->child(0)->child(0));
+    EXPECT_EQ(tree.FindFolderItem(idB, false, fileB->child(0)->child(0)), fileB->child(0));
+    EXPECT_EQ(tree.FindFolderItem(idB2, false, fileB->child(0)->child(0)), nullptr);
 }
 
 TEST(FolderTree, FolderPathNamesTheLabelsDownToTheItem) {
