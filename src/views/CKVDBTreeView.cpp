@@ -111,7 +111,16 @@ bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const Q
     SelectItem(fileItem);
     m_nTotalFolders = int(GetFolderCount());
     m_nLoadedFolders = 0;
+    // The progress report lets events in: a selection made meanwhile is
+    // handled after the load, so the load reads its own file to the end.
+    ++m_nLoading;
+    m_bSelChangedWhileLoading = false;
     GetSubItem({{rootParentId, fileItem}});
+    --m_nLoading;
+    if (m_bSelChangedWhileLoading) {
+        m_bSelChangedWhileLoading = false;
+        OnSelChanged(currentItem(), fileItem);
+    }
     OnFileLoaded(fileItem);
     return true;
 }
@@ -167,6 +176,11 @@ HTREEITEM CKVDBTreeView::LoadDBFile(int fileIndex) {
         }
     }
 
+    desc = GetFileDesc(fileIndex);   // the array may have changed while the dialog was up
+    if (!desc) {
+        m_pConn->Close();
+        return nullptr;
+    }
     QString title;
     if (!queryText(QStringLiteral("select file_title from tx_file"), QStringLiteral("file_title"), title) ||
         title.isEmpty())
@@ -196,8 +210,9 @@ HTREEITEM CKVDBTreeView::LoadDBFile(int fileIndex) {
 
 void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pairs) {
     std::vector<std::pair<long, HTREEITEM>> level = pairs;
-    const DBFileDesc* desc = GetCurFileDesc();
-    if (!desc) return;
+    if (!GetCurFileDesc()) return;
+    const DBFileDesc names = *GetCurFileDesc();   // a copy: the array may grow meanwhile
+    const DBFileDesc* desc = &names;
     // One level per pass, breadth first, in a growing buffer. A folder comes
     // in once: a row that is its own parent must not load without end.
     QSet<long> loaded;
@@ -474,6 +489,10 @@ void CKVDBTreeView::applyTreeStyle() {
 
 void CKVDBTreeView::OnSelChanged(HTREEITEM newItem, HTREEITEM oldItem) {
     m_hSelItem = newItem;
+    if (m_nLoading > 0) {
+        m_bSelChangedWhileLoading = true;
+        return;
+    }
     if (IsRootItem(newItem) || !newItem) {
         ModifyTreeStyle(TVS_EDITLABELS, TVS_DISABLEDRAGDROP);
     } else if (IsFileItem(newItem)) {

@@ -143,4 +143,6 @@ private:
     CFlatScrollHelper m_flatScroll;
     unsigned m_nTreeStyle = TVS_DISABLEDRAGDROP;
     int m_nDeleting = 0;   // > 0 while items are removed: the selection does not re-point
+    int m_nLoading = 0;    // > 0 while a file's folders load
+    bool m_bSelChangedWhileLoading = false;
 };

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+#include <utility>
+
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::FakeMessageSeam;
 using tavlex_test::PasswordAnswerer;
@@ -31,9 +34,11 @@ public:
     std::vector<int> depths;
     std::vector<long> selected;
     int filesLoaded = 0;
+    std::function<void()> onProgress;   // what the user does while a file loads
 
 protected:
     void OnLoadProgress(int loaded, int total) override {
+        if (onProgress) std::exchange(onProgress, nullptr)();
         int deepest = 0;
         for (QTreeWidgetItemIterator it(this); *it; ++it) {
             int d = 0;
@@ -403,4 +408,28 @@ TEST(FolderTree, AFolderThatIsItsOwnParentLoadsOnce) {
         EXPECT_EQ(items, 3);   // the file level, Zero and Other
     }
     SetFolderTreeView(nullptr);
+}
+
+TEST(FolderTree, ASelectionMadeWhileFoldersLoadWaitsForTheLoad) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("busy"));
+    const QString a = dir + QStringLiteral("/a.tx"), b = dir + QStringLiteral("/b.tx");
+    long idA = 0;
+    {
+        BookmarkFileBuilder fa(a), fb(b);
+        fa.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("A"));
+        idA = fa.AddFolder(0, QStringLiteral("FA"));
+        fb.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("B"));
+        fb.AddFolder(fb.AddFolder(0, QStringLiteral("B1")), QStringLiteral("B1a"));
+        fb.AddFolder(0, QStringLiteral("B2"));
+    }
+    RecordingTree tree;
+    ASSERT_TRUE(Open(tree, a));
+    // A click on a folder of A while B's folders come in.
+    tree.onProgress = [&] { tree.SelectItem(tree.GetFileNode(0)->child(0)); };
+    ASSERT_TRUE(Open(tree, b));
+    EXPECT_EQ(Paths(tree), (QStringList{"A\\FA\\", "B\\B1\\", "B\\B1\\B1a\\", "B\\B2\\"}));
+    EXPECT_EQ(tree.GetCurFileIndex(), 0);
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), a);
+    EXPECT_EQ(tree.GetSelectedFolderId(), idA);
+    EXPECT_EQ(tree.selected.back(), idA);
 }
