@@ -273,8 +273,10 @@ bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
     } else {
         // Copy beside the target first, so a failed copy never leaves a
         // half-written file in place of one the user had.
-        const QString temp = newPath + QStringLiteral(".tavlex-copy");
-        QFile::remove(temp);
+        // A name of its own: a file of the user's is never taken for it.
+        QString temp = newPath + QStringLiteral(".tavlex-copy");
+        for (int n = 1; QFileInfo::exists(temp) || QFileInfo(temp).isSymLink(); ++n)
+            temp = newPath + QStringLiteral(".tavlex-copy%1").arg(n);
         // rename(2) replaces an existing file in one step.
         if (QFile::copy(source, temp))
             copied = ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(newPath).constData()) == 0;

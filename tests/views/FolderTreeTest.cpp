@@ -327,9 +327,17 @@ TEST(FolderTree, SaveAsMovesTheFileOnlyWhenTheCopyWorked) {
         BookmarkFileBuilder old(copy);
         old.AddFolder(0, QStringLiteral("old folder"));
     }
+    // A file that happens to have the name of the copy's temporary is left alone.
+    const QString bystander = copy + QStringLiteral(".tavlex-copy");
+    {
+        QFile f(bystander);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
     EXPECT_TRUE(tree.SaveFileAs(copy));
     EXPECT_EQ(tree.GetFolderCount(), 0);
-    EXPECT_FALSE(QFile::exists(copy + QStringLiteral(".tavlex-copy")));
+    EXPECT_EQ(QFileInfo(bystander).size(), 4);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).filter(QStringLiteral("tavlex-copy")), QStringList{"copy.tx.tavlex-copy"});
     EXPECT_EQ(tree.GetCurFilePath(), copy);
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), copy);
     EXPECT_EQ(tree.GetFileNode(0)->text(0), QStringLiteral("S"));
