@@ -136,8 +136,19 @@ QString PlatformRegistry::hiveFile(Hive hive) const {
 void PlatformRegistry::load(Hive hive) {
     QFile f(hiveFile(hive));
     if (!f.open(QIODevice::ReadOnly)) return;
-    const auto doc = QJsonDocument::fromJson(f.readAll());
-    if (!doc.isObject()) return;
+    const QByteArray bytes = f.readAll();
+    f.close();
+    const auto doc = QJsonDocument::fromJson(bytes);
+    if (!doc.isObject()) {
+        // A damaged hive starts empty, but its bytes are kept aside so the
+        // next write does not destroy what may still be recovered.
+        if (!bytes.trimmed().isEmpty()) {
+            const QString aside = hiveFile(hive) + ".damaged";
+            QFile::remove(aside);
+            QFile::copy(hiveFile(hive), aside);
+        }
+        return;
+    }
     auto k = std::make_unique<Key>();
     Codec::fromJson(doc.object(), *k);
     m_hives[int(hive)] = std::move(k);

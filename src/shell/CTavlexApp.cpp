@@ -1,5 +1,7 @@
 #include "shell/CTavlexApp.h"
 
+#include "shell/CFrameServices.h"
+
 #include "db/CDBTemplate.h"
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
@@ -226,7 +228,7 @@ void CTavlexApp::OnFileOpen() {
     platform::SettingsStore& store = Settings();
     const QString dir = store.GetProfileString(kGeneral, QStringLiteral("TXFileDir"));
     const QString path = platform::TxGetOpenFileName(m_mainWnd, QStringLiteral("Open"),
-                                                     dir.isEmpty() ? QString() : dir, kFilter);
+                                                     dir.isEmpty() ? kDefaultName : dir + kDefaultName, kFilter);
     if (path.isEmpty()) return;
     SetLoadingStatus(true, QStringLiteral("Loading URL folder..."));
     if (OpenBookmarkFile(path)) m_recentFiles->Add(path);
@@ -332,6 +334,7 @@ bool CTavlexApp::CreateMainFrame() {
     commands.Conditions().writable = [tree] { return !tree->IsCurFileReadOnly(); };
     for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_FILE_SEND_MAIL, ID_APP_EXIT})
         commands.SetHandler(id, [this, id] { OnCommand(id); });
+    shell::CFrameServices::Install(frame);
     commands.UpdatePass();
     return true;
 }

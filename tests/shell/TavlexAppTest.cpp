@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using platform::SettingsStore;
 
 namespace {
@@ -156,6 +159,9 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
     ASSERT_TRUE(app.InitInstance({}));
+    // An empty registry: ten recent files, nothing opened.
+    EXPECT_EQ(app.RecentFileList()->GetSize(), 10);
+    EXPECT_EQ(app.FileHost().OpenFileCount(), 0);
 
     // Cancel: nothing at all.
     app.OnCommand(CTavlexApp::ID_FILE_NEW);
@@ -228,9 +234,12 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     EXPECT_TRUE(seam.boxes.empty()) << "a failed open shows no message";
     EXPECT_FALSE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
 
+    ASSERT_EQ(seam.fileRequests.size(), 1u);
+    EXPECT_EQ(seam.fileRequests[0].kind, platform::FileDialogRequest::Open);
+    EXPECT_EQ(seam.fileRequests[0].directory, "NewUrlDBFile.tx");
     seam.QueueFiles({good});
     app.OnCommand(CTavlexApp::ID_FILE_OPEN);
-    EXPECT_EQ(seam.fileRequests.back().directory, dir + "/");
+    EXPECT_EQ(seam.fileRequests.back().directory, dir + "/NewUrlDBFile.tx");
     EXPECT_TRUE(app.FileHost().IsFileOpen(good));
     EXPECT_EQ(app.RecentFileList()->operator[](0), good);
     EXPECT_TRUE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
@@ -292,4 +301,39 @@ TEST(CTavlexApp, FilesOpenSideBySideInTheTreeAndAllCloseAtExit) {
     EXPECT_EQ(tree->GetRootItem()->childCount(), 0);
     EXPECT_EQ(GetCurrentConnection(), nullptr);
     app.ExitInstance();
+}
+
+TEST(CTavlexApp, NewTellsTheUserWhenTheCopyFailsHalfWay) {
+    const QString dir = tavlex_test::MakeTempSubdir("newfail");
+    const QString path = dir + "/old.tx";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_GT(CDBTemplate::Data().size(), 8192);
+
+    // Files of this process may not grow past 4 KB: the copy breaks off part way.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    seam.QueueFiles({path});
+    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(seam.boxes.size(), 1u) << "the user is told";
+    EXPECT_TRUE(seam.boxes[0].text.contains(path)) << seam.boxes[0].text.toStdString();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"old.tx"}) << "no partial file is left";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old contents");
+    EXPECT_EQ(app.FileHost().OpenFileCount(), 0);
+    EXPECT_FALSE(Store().HasValue("General", "TXNewFileDir"));
 }
