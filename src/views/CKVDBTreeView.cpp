@@ -80,6 +80,7 @@ CKVDBTreeView::~CKVDBTreeView() {
 bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const QString& idColumn,
                               const QString& parentColumn, const QString& nameColumn, const QString& flagColumn,
                               long rootParentId) {
+    if (IsLoading()) return false;   // one file loads at a time
     // A file that is open already is shown once: two nodes of one file would
     // each edit the folder table without seeing the other's changes.
     if (const int open = FindOpenFile(path); open >= 0) {
@@ -255,7 +256,7 @@ HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HT
 
 bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
     DBFileDesc* desc = GetCurFileDesc();
-    if (!desc) return false;
+    if (!desc || IsLoading()) return false;
     // Copying over another open file would change it under its own node.
     const int open = FindOpenFile(newPath);
     if (open >= 0 && open != m_nCurFile) {

@@ -103,6 +103,9 @@ public:
     void ModifyTreeStyle(unsigned remove, unsigned add);
 
     int GetLoadedFolderCount() const { return m_nLoadedFolders; }
+    // True while a file's folders load. The progress report lets events in;
+    // nothing may re-point or close the connection meanwhile.
+    bool IsLoading() const { return m_nLoading > 0; }
     int GetTotalFolderCount() const { return m_nTotalFolders; }
 
     // Asks for a password whose digest must match; true when it was given.

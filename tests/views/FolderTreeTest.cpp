@@ -440,4 +440,26 @@ TEST(FolderTree, ASelectionMadeWhileFoldersLoadWaitsForTheLoad) {
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), a);
     EXPECT_EQ(tree.GetSelectedFolderId(), idA);
     EXPECT_EQ(tree.selected.back(), idA);
+
+    // File commands that would close or move the connection wait for the load.
+    const QString c = NewFile(dir, QStringLiteral("c.tx"), QStringLiteral("C"));
+    tree.CloseCurFile();
+    tree.CloseCurFile();
+    std::vector<bool> refused;
+    tree.onProgress = [&] {
+        EXPECT_TRUE(tree.IsLoading());
+        refused = {!tree.CloseCurFile(), !tree.SaveFileAs(dir + QStringLiteral("/elsewhere.tx")), !Open(tree, c),
+                   !tree.SendFile()};
+        tree.SetFileReadOnly(true);
+    };
+    FakeMessageSeam seam;
+    ASSERT_TRUE(Open(tree, b));
+    EXPECT_FALSE(tree.IsLoading());
+    EXPECT_EQ(refused, (std::vector<bool>{true, true, true, true}));
+    EXPECT_TRUE(seam.boxes.empty());
+    EXPECT_EQ(Paths(tree), (QStringList{"B\\B1\\", "B\\B1\\B1a\\", "B\\B2\\"}));
+    EXPECT_EQ(tree.GetFileCount(), 1);
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/elsewhere.tx")));
+    EXPECT_TRUE(QFileInfo(b).permissions() & QFileDevice::WriteOwner);
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), b);
 }
