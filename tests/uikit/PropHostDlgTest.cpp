@@ -264,6 +264,22 @@ TEST(PropHostDlg, TabStripIsAttachedAndDrawnBlackAfterTheSheetStarts) {
     EXPECT_EQ(dlg.Sheet()->GetActiveIndex(), 1);
     EXPECT_TRUE(dlg.GetPage(1)->isVisibleTo(&dlg));
     EXPECT_FALSE(dlg.GetPage(0)->isVisibleTo(&dlg));
+
+    // The keyboard on the strip switches pages too.
+    QTest::keyClick(tabs, Qt::Key_Left);
+    EXPECT_EQ(dlg.Sheet()->GetActiveIndex(), 0);
+    EXPECT_TRUE(dlg.GetPage(0)->isVisibleTo(&dlg));
+
+    // A page whose data does not pass stays, and so does its tab.
+    tavlex_test::FakeMessageSeam seam;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(dlg.Sheet()->GetActiveIndex(), 1);
+    Edit(dlg.GetPage(1), 1300)->setText(QStringLiteral("soon"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(seam.texts(), QStringList{"Please enter an integer."});
+    EXPECT_EQ(dlg.Sheet()->GetActiveIndex(), 1);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(dlg.GetPage(1)->isVisibleTo(&dlg));
 }
 
 TEST(PropHostDlg, Screenshot) {
