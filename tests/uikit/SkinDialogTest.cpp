@@ -216,6 +216,11 @@ TEST(SkinDialog, CaptionButtonAreasSendTheirSystemCommands) {
     EXPECT_TRUE(target.isMaximized());
     QTest::mousePress(cap, Qt::LeftButton, {}, QPoint(255, 10));
     EXPECT_FALSE(target.isMaximized());
+    // A double click on the maximise area is one click on it, then the
+    // double click (which only the caption area handles): one toggle.
+    QTest::mouseDClick(target.windowHandle(), Qt::LeftButton, {}, cap->mapTo(&target, QPoint(255, 10)));
+    EXPECT_TRUE(target.isMaximized());
+    EXPECT_FALSE(cap->m_bDragging);
     QTest::mousePress(cap, Qt::LeftButton, {}, QPoint(275, 10));
     EXPECT_FALSE(target.isVisible());
 }
