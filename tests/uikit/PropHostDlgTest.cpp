@@ -297,3 +297,19 @@ TEST(PropHostDlg, Screenshot) {
     ASSERT_TRUE(dlg.grab().save(dir + QStringLiteral("/prop_dialog_page2.png")));
     dlg.hide();
 }
+
+TEST(OwnerTabCtrl, TheControlTakesTheLargerOfTwoFontsWhateverTheirUnit) {
+    QFont small, large;
+    small.setPixelSize(11);
+    large.setPixelSize(22);
+    QFont points = large;
+    points.setPointSize(20);
+    struct Case {
+        QFont selected, other, expect;
+    };
+    for (const Case& c : {Case{large, small, large}, Case{small, large, large}, Case{small, points, points}}) {
+        COwnerTabCtrl tabs;
+        tabs.SetFonts(c.selected, c.other);
+        EXPECT_EQ(QFontMetrics(tabs.font()).height(), QFontMetrics(c.expect).height());
+    }
+}
