@@ -164,6 +164,10 @@ TEST(PropHostDlg, SizesItselfAroundTheSheetAndShiftsOkCancelOnceAtTheFirstShow) 
     // The title set before the host's initialisation reaches the caption.
     EXPECT_EQ(dlg.ActiveCaption()->m_strText, QStringLiteral("Bookmark Properties"));
     EXPECT_EQ(dlg.ActiveCaption()->m_rcCaption.right() + 1, cx - 70);
+    // The inactive caption took its text when the skin was made, before the
+    // title: it shows the main window's title.
+    EXPECT_TRUE(dlg.InactiveCaption()->m_strText.isEmpty());
+    EXPECT_EQ(dlg.InactiveCaption()->m_nTargetMode, 2);
 
     for (int round = 0; round < 2; ++round) {  // hide and show again: no second shift
         dlg.show();
