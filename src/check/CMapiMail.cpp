@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 
 namespace {
@@ -134,18 +135,27 @@ bool CMapiMail::SendWithDialog() {
         Fail(QStringLiteral("Mail system DLL is invalid."));
         return false;
     }
-    QStringList args;
+    // Our arguments are UTF-8 whatever the locale says.
+    QStringList args{QStringLiteral("--utf8")};
     for (const QString& cc : m_cc)
-        args << QStringLiteral("--cc") << cc;
+        if (!cc.isEmpty())
+            args << QStringLiteral("--cc") << cc;
     if (!m_subject.isEmpty())
         args << QStringLiteral("--subject") << m_subject;
     if (!m_note.isEmpty())
         args << QStringLiteral("--body") << m_note;
     for (const Attachment& a : m_files)
         args << QStringLiteral("--attach") << a.path;
-    for (const QString& to : m_to)
-        if (!to.startsWith(QLatin1Char('-')))   // never read as an option
-            args << to;
+    // The recipients go as one mailto address of our own making, each name
+    // percent-encoded: a bare argument would be refused without an "@",
+    // and one beginning with "mailto:" would be taken as it stands, query
+    // (attachments, other recipients) included.
+    QStringList to;
+    for (const QString& name : m_to)
+        if (!name.isEmpty())
+            to << QString::fromLatin1(QUrl::toPercentEncoding(name, "@"));
+    if (!to.isEmpty())
+        args << QStringLiteral("mailto:") + to.join(QLatin1Char(','));
 
     // Some mail programs keep xdg-email waiting while their window is open:
     // after a short wait the mail window counts as shown, and the program is

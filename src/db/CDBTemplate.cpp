@@ -1,6 +1,7 @@
 #include "db/CDBTemplate.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 QByteArray CDBTemplate::Data() {
@@ -16,6 +17,13 @@ CDBTemplate::Result CDBTemplate::WriteFile(const QString& path, QString* error) 
     if (data.isEmpty()) {
         if (error) *error = QStringLiteral("The built-in bookmark file template is missing.");
         return NoTemplate;
+    }
+    // Renaming over a file would replace it even without write permission;
+    // a read-only bookmark file stays as it is.
+    const QFileInfo existing(path);
+    if (existing.exists() && !(existing.permissions() & QFileDevice::WriteOwner)) {
+        if (error) *error = QStringLiteral("The file is read-only.");
+        return CannotCreate;
     }
     // Written beside the target and renamed over it at the end, so a copy
     // that fails half way leaves nothing behind.

@@ -9,7 +9,8 @@ class CDBTemplate {
 public:
     // The template's bytes; empty when the resource is missing.
     static QByteArray Data();
-    // Writes the template to path, replacing any file there. On failure no
+    // Writes the template to path, replacing any file there that its owner
+    // may write (a read-only file is refused). On failure no
     // partial file is left behind, a file that was there is unchanged, and
     // error (when given) says why.
     static bool Write(const QString& path, QString* error = nullptr);

@@ -3,6 +3,8 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 
+#include <QRegularExpression>
+
 #include <climits>
 #include <cstdlib>
 
@@ -198,7 +200,16 @@ void CQDDBRowEditor::SetAuditUser(long createdBy, const QString& createdFrom, lo
 
 QString CQDDBRowEditor::sqlValue(const RowColumn& column) const {
     const QString lower = column.name.toLower();
-    if (column.kind != 2 || lower == QLatin1String("created_time") || lower == QLatin1String("modified_time"))
+    if (column.kind != 2) {
+        // Numbers go into the statement unquoted, so only a number (or NULL)
+        // may: any other text would become part of the SQL.
+        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+        const QString v = column.value.trimmed();
+        if (v.isEmpty() || v.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) return QStringLiteral("NULL");
+        return number.match(v).hasMatch() ? v : QString();
+    }
+    // The audit times carry the engine's "now" expression, set by Update itself.
+    if (m_hasAudit && (lower == QLatin1String("created_time") || lower == QLatin1String("modified_time")))
         return column.value.isEmpty() ? QStringLiteral("NULL") : column.value;
     QString v = column.value;
     CQDDBRecordset::EscapeQuotes(v);
@@ -241,6 +252,7 @@ bool CQDDBRowEditor::Update() {
                 continue;
             names << col.name;
             values << sqlValue(col);
+            if (values.last().isNull()) return failValue(col);
         }
         sql = QStringLiteral("insert into ") + m_table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
               QStringLiteral(") values (") + values.join(QStringLiteral(", ")) + QStringLiteral(")");
@@ -268,7 +280,9 @@ bool CQDDBRowEditor::Update() {
             if (lower == QLatin1String("created_by") || lower == QLatin1String("created_time") ||
                 lower == QLatin1String("created_from"))
                 continue;
-            pairs << col.name + QStringLiteral(" = ") + sqlValue(col);
+            const QString value = sqlValue(col);
+            if (value.isNull()) return failValue(col);
+            pairs << col.name + QStringLiteral(" = ") + value;
         }
         sql = QStringLiteral("update ") + m_table + QStringLiteral(" set ") + pairs.join(QStringLiteral(", ")) +
               QStringLiteral(" where %1 = %2").arg(m_keyColumn).arg(m_key);
@@ -285,6 +299,14 @@ bool CQDDBRowEditor::Update() {
     m_state = StateClean;
     for (RowColumn& col : m_columns) col.modified = false;
     return true;
+}
+
+// A value that cannot stand in the statement: the update fails as a refused statement would.
+bool CQDDBRowEditor::failValue(const RowColumn& column) {
+    m_rs->SetLastError(QStringLiteral("error executing the SQL statement: column %1 holds no number")
+                           .arg(column.name));
+    m_key = -1;
+    return false;
 }
 
 bool CQDDBRowEditor::Delete() {

@@ -80,7 +80,8 @@ private:
     bool load();
     int findColumn(const QString& name) const;
     void markModified(RowColumn& column);
-    QString sqlValue(const RowColumn& column) const;
+    QString sqlValue(const RowColumn& column) const;   // null: not a value for the column
+    bool failValue(const RowColumn& column);
     bool setAt(int index, const QString& value);
 
     QString m_table;

@@ -60,7 +60,9 @@ QByteArray CIniProfile::EncodeWindows1252(const QString& text, bool* ok) {
     *ok = true;
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+        // The five bytes Windows-1252 leaves unused were read as the control
+        // characters of the same value; they go back as those bytes.
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && !kCp1252High[u - 0x80])) {
             out += char(u);
             continue;
         }

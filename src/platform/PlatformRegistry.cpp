@@ -136,8 +136,19 @@ QString PlatformRegistry::hiveFile(Hive hive) const {
 void PlatformRegistry::load(Hive hive) {
     QFile f(hiveFile(hive));
     if (!f.open(QIODevice::ReadOnly)) return;
-    const auto doc = QJsonDocument::fromJson(f.readAll());
-    if (!doc.isObject()) return;
+    const QByteArray bytes = f.readAll();
+    f.close();
+    const auto doc = QJsonDocument::fromJson(bytes);
+    if (!doc.isObject()) {
+        // A damaged hive starts empty, but its bytes are kept aside so the
+        // next write does not destroy what may still be recovered.
+        if (!bytes.trimmed().isEmpty()) {
+            const QString aside = hiveFile(hive) + ".damaged";
+            QFile::remove(aside);
+            QFile::copy(hiveFile(hive), aside);
+        }
+        return;
+    }
     auto k = std::make_unique<Key>();
     Codec::fromJson(doc.object(), *k);
     m_hives[int(hive)] = std::move(k);
@@ -200,7 +211,7 @@ bool PlatformRegistry::createKey(Hive hive, const QString& path, bool isVolatile
     return k->isVolatile ? true : save(hive);
 }
 
-bool PlatformRegistry::deleteKey(Hive hive, const QString& path) {
+bool PlatformRegistry::removeKey(Hive hive, const QString& path, bool withSubKeys) {
     QMutexLocker l(&m_mutex);
     QStringList parts = splitPath(path);
     if (parts.isEmpty()) return false;
@@ -208,24 +219,15 @@ bool PlatformRegistry::deleteKey(Hive hive, const QString& path) {
     Key* parent = find(hive, parts.join('\\'));
     if (!parent) return false;
     Key* k = parent->child(last);
-    if (!k || !k->children.empty()) return false;
+    if (!k || (!withSubKeys && !k->children.empty())) return false;
     const bool wasVolatile = k->isVolatile;
     std::erase_if(parent->children, [k](const auto& c) { return c.get() == k; });
     return wasVolatile ? true : save(hive);
 }
 
-bool PlatformRegistry::deleteTree(Hive hive, const QString& path) {
-    QMutexLocker l(&m_mutex);
-    QStringList parts = splitPath(path);
-    if (parts.isEmpty()) return false;
-    const QString last = parts.takeLast();
-    Key* parent = find(hive, parts.join('\\'));
-    if (!parent) return false;
-    Key* k = parent->child(last);
-    if (!k) return false;
-    std::erase_if(parent->children, [k](const auto& c) { return c.get() == k; });
-    return save(hive);
-}
+bool PlatformRegistry::deleteKey(Hive hive, const QString& path) { return removeKey(hive, path, false); }
+
+bool PlatformRegistry::deleteTree(Hive hive, const QString& path) { return removeKey(hive, path, true); }
 
 QStringList PlatformRegistry::subKeys(Hive hive, const QString& path) const {
     QMutexLocker l(&m_mutex);

@@ -69,6 +69,7 @@ private:
     struct Key;
     Key* find(Hive hive, const QString& path) const;
     Key* findOrCreate(Hive hive, const QString& path, bool isVolatile);
+    bool removeKey(Hive hive, const QString& path, bool withSubKeys);
     void load(Hive hive);
     bool save(Hive hive);
     QString hiveFile(Hive hive) const;

@@ -21,6 +21,7 @@ public:
     bool HasSelectedItem() const override { return m_current >= 0; }
     bool IsConnectionOpen() const override { return m_conn.IsOpen(); }
     bool IsFileOpen(const QString& path) const override;
+    int OpenFileCount() const override { return int(m_files.size()); }
 
     QStringList OpenFiles() const { return m_files; }
     QString CurrentFile() const { return m_current >= 0 ? m_files.at(m_current) : QString(); }

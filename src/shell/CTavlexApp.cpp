@@ -1,20 +1,25 @@
 #include "shell/CTavlexApp.h"
 
+#include "shell/CFrameServices.h"
+
 #include "db/CDBTemplate.h"
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
-#include "shell/CInterimMainWnd.h"
+#include "shell/CMainFrame.h"
 #include "shell/CPlainFileHost.h"
 #include "shell/CTavlexDoc.h"
+#include "shell/CTreeFileHost.h"
+#include "shell/CommandTable.h"
+#include "check/CMapiMail.h"
+#include "views/CTabClassView.h"
 #include "uikit/CommandDispatcher.h"
 #include "util/PathUtil.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMainWindow>
+#include <QLabel>
 #include <QStandardPaths>
-#include <QStatusBar>
 
 #include <curl/curl.h>
 #include <pwd.h>
@@ -34,8 +39,15 @@ const QString kDefaultName = QStringLiteral("NewUrlDBFile.tx");
 CTavlexApp::CTavlexApp() : m_plainHost(std::make_unique<CPlainFileHost>()) {
     m_fileHost = m_plainHost.get();
     m_plainHost->onChanged = [this] {
-        if (auto* w = qobject_cast<CInterimMainWnd*>(m_mainWnd.data()))
-            w->ShowOpenFiles(m_plainHost->OpenFiles(), m_plainHost->CurrentFile());
+        // Until the folder tree fills its tab, the tab lists the open files.
+        auto* frame = qobject_cast<shell::CMainFrame*>(m_mainWnd.data());
+        auto* tab = frame ? qobject_cast<QLabel*>(frame->Pane(shell::CMainFrame::SlotFolderTree)) : nullptr;
+        if (!tab) return;
+        QStringList lines;
+        for (const QString& f : m_plainHost->OpenFiles())
+            lines << (f == m_plainHost->CurrentFile() ? QStringLiteral("> ") : QStringLiteral("  ")) + f;
+        tab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        tab->setText(lines.join(QLatin1Char('\n')));
     };
     if (!g_app) g_app = this;
 }
@@ -165,10 +177,10 @@ bool CTavlexApp::OpenDocumentFile(const QString& path) {
 }
 
 bool CTavlexApp::CloseAllFiles() {
-    while (m_fileHost->IsConnectionOpen()) {
-        if (!m_fileHost->CloseCurFile()) break;
-    }
-    return true;
+    // Every open file closes, also when reopening the next one fails.
+    for (int left = m_fileHost->OpenFileCount(); left > 0 && m_fileHost->OpenFileCount() > 0; --left)
+        m_fileHost->CloseCurFile();
+    return m_fileHost->OpenFileCount() == 0;
 }
 
 void CTavlexApp::RegisterHtmlFormat() {
@@ -216,7 +228,7 @@ void CTavlexApp::OnFileOpen() {
     platform::SettingsStore& store = Settings();
     const QString dir = store.GetProfileString(kGeneral, QStringLiteral("TXFileDir"));
     const QString path = platform::TxGetOpenFileName(m_mainWnd, QStringLiteral("Open"),
-                                                     dir.isEmpty() ? QString() : dir, kFilter);
+                                                     dir.isEmpty() ? kDefaultName : dir + kDefaultName, kFilter);
     if (path.isEmpty()) return;
     SetLoadingStatus(true, QStringLiteral("Loading URL folder..."));
     if (OpenBookmarkFile(path)) m_recentFiles->Add(path);
@@ -292,11 +304,38 @@ void CTavlexApp::InstallFlatLookHook() {}
 
 // The frame, the document and the panes (the first New).
 bool CTavlexApp::CreateMainFrame() {
-    auto* wnd = new CInterimMainWnd(*this);
-    wnd->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_mainWnd = wnd;
-    uikit::SetMainWnd(wnd);
-    uikit::SetCommandHandler([this](int id) { return OnCommand(id); });
+    auto* frame = new shell::CMainFrame;
+    m_mainWnd = frame;
+    uikit::SetMainWnd(frame);
+    shell::CMainFrame::Hooks& hooks = frame->FrameHooks();
+    hooks.isExiting = [this] { return m_bExiting; };
+    hooks.setExiting = [this](bool on) { m_bExiting = on; };
+    hooks.closeAllFiles = [this] { CloseAllFiles(); };
+    // A confirmed exit ends the program even when the window sits in the tray.
+    QObject::connect(frame, &shell::CMainFrame::exitConfirmed, qApp, &QCoreApplication::quit);
+
+    // The folder tree holds the open bookmark files.
+    auto* tree = new CTabClassView;
+    frame->SetPane(shell::CMainFrame::SlotFolderTree, tree);
+    SetFolderTreeView(tree);
+    tree->FileOps().SetUserName(m_userName);
+    tree->FileOps().SetMailSender([](const QString& path) {
+        CMapiMail mail;   // tells the user itself when no mail program is there
+        mail.AddAttachment(path, QString());
+        return mail.Send(CMapiMail::MAPI_DIALOG);
+    });
+    m_treeHost = std::make_unique<CTreeFileHost>(tree);
+    SetFileHost(m_treeHost.get());
+
+    shell::CommandTable& commands = frame->Commands();
+    commands.Conditions().itemSelected = [this] { return m_fileHost->HasSelectedItem(); };
+    commands.Conditions().fileSelected = [tree] { return tree->IsFileSelected(); };
+    commands.Conditions().folderSelected = [tree] { return tree->IsFolderSelected(); };
+    commands.Conditions().writable = [tree] { return !tree->IsCurFileReadOnly(); };
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_FILE_SEND_MAIL, ID_APP_EXIT})
+        commands.SetHandler(id, [this, id] { OnCommand(id); });
+    shell::CFrameServices::Install(frame);
+    commands.UpdatePass();
     return true;
 }
 
@@ -308,14 +347,23 @@ void CTavlexApp::OnFolderTreeFirstUpdate() {
     }
 }
 
-// The saved bar layout and window placement.
+// The saved bar layout and window placement, or the tray with MiniRun.
 void CTavlexApp::RestoreWindowState() {
-    if (m_mainWnd) m_mainWnd->show();
+    if (auto* frame = qobject_cast<shell::CMainFrame*>(m_mainWnd.data())) frame->RestoreWindowState(5);
+    else if (m_mainWnd) m_mainWnd->show();
 }
 
 // The status bar's loading mode and its text.
-void CTavlexApp::SetLoadingStatus(bool, const QString& text) {
-    if (m_mainWnd) m_mainWnd->statusBar()->showMessage(text);
+void CTavlexApp::SetLoadingStatus(bool loading, const QString& text) {
+    auto* frame = qobject_cast<shell::CMainFrame*>(m_mainWnd.data());
+    if (!frame) return;
+    if (loading) {
+        if (!frame->IsStatusLoading()) frame->SetStatusMode(shell::CMainFrame::ModeLoading, frame->GetCheckAnimation());
+        frame->SetStatusText(text);
+    } else {
+        frame->SetStatusText(text);
+        frame->SetStatusMode(shell::CMainFrame::ModeIdle, frame->GetCheckAnimation());
+    }
 }
 
 // The tip of the day (at start-up only when Tip\StartUp asks for it).
@@ -325,4 +373,6 @@ void CTavlexApp::ShowAboutBox() {}
 // The current file's properties.
 void CTavlexApp::ShowFileProperties() {}
 // Mailing the current file.
-void CTavlexApp::SendFile() {}
+void CTavlexApp::SendFile() {
+    if (CTabClassView* tree = GetFolderTreeView()) tree->SendFile();
+}

@@ -8,7 +8,7 @@
 #include "util/CClipboardHelper.h"
 
 #include <QLockFile>
-#include <QMainWindow>
+#include <QWidget>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -18,6 +18,7 @@
 class CTavlexDoc;
 class IBookmarkFileHost;
 class CPlainFileHost;
+class CTreeFileHost;
 
 namespace platform { class SettingsStore; }
 
@@ -72,7 +73,7 @@ public:
     IBookmarkFileHost& FileHost() const { return *m_fileHost; }
     // The folder tree installs itself here when it exists; null restores the plain host.
     void SetFileHost(IBookmarkFileHost* host);
-    QMainWindow* MainWnd() const { return m_mainWnd; }
+    QWidget* MainWnd() const { return m_mainWnd; }
     CTavlexDoc* Document() const { return m_doc.get(); }
     // The registered clipboard format "HTML Format" (0 before start-up).
     static unsigned HtmlFormat();
@@ -107,8 +108,9 @@ private:
     QString m_startupFile;
     std::unique_ptr<CRecentFileList> m_recentFiles;
     std::unique_ptr<CPlainFileHost> m_plainHost;
+    std::unique_ptr<CTreeFileHost> m_treeHost;
     IBookmarkFileHost* m_fileHost = nullptr;
     std::unique_ptr<CTavlexDoc> m_doc;
-    QPointer<QMainWindow> m_mainWnd;
+    QPointer<QWidget> m_mainWnd;
     QStringList m_args;
 };

@@ -17,4 +17,5 @@ public:
     virtual bool IsConnectionOpen() const = 0;
     // True when path names a file that is open here.
     virtual bool IsFileOpen(const QString& path) const = 0;
+    virtual int OpenFileCount() const = 0;
 };

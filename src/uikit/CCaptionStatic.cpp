@@ -40,7 +40,7 @@ CCaptionStatic::CCaptionStatic(QWidget* parent) : QLabel(parent) {
     StartTextTimer();
 }
 
-CCaptionStatic::~CCaptionStatic() { delete m_pTextLayer; }
+CCaptionStatic::~CCaptionStatic() { delete m_pTextLayer.data(); }
 
 void CCaptionStatic::PlaceTextLayer() {
     if (!m_pTextLayer) return;

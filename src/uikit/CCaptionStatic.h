@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
 namespace uikit {
@@ -73,7 +74,8 @@ private:
     bool m_bTextDrawn = false;
     // The title is drawn over the pieces that lie on the band (the corners),
     // as a sibling kept on top of them.
-    QWidget* m_pTextLayer = nullptr;
+    // Both are children of one parent, which may delete the layer first.
+    QPointer<QWidget> m_pTextLayer;
 };
 
 } // namespace uikit

@@ -12,6 +12,7 @@ CFlatListCtrl::CFlatListCtrl(QWidget* parent) : QTreeWidget(parent) {
     m_header = new CSortHeaderCtrl(this);
     setHeader(m_header);
     m_header->setStretchLastSection(false);
+    m_header->setSectionsClickable(true);   // the tree view turns it off with its own sorting
 }
 
 void CFlatListCtrl::ModifyListStyle(unsigned remove, unsigned add) {

@@ -122,9 +122,12 @@ bool CListTipWnd::eventFilter(QObject* watched, QEvent* e) {
     if (!isVisible()) return false;
     switch (e->type()) {
     case QEvent::KeyPress: {
+        // The key goes on to the widget that has the focus (the list, while
+        // the user works in it); only a key aimed at the tip itself is handed
+        // to the list, so typing elsewhere never lands in the list.
         auto* key = static_cast<QKeyEvent*>(e);
         HideTip();
-        if (m_owner && watched != m_owner) {
+        if (m_owner && watched == this) {
             QCoreApplication::postEvent(m_owner, new QKeyEvent(QEvent::KeyPress, key->key(), key->modifiers(),
                                                                key->text(), key->isAutoRepeat(), key->count()));
             return true;

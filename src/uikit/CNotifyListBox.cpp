@@ -34,6 +34,19 @@ void CNotifyListBox::mousePressEvent(QMouseEvent* e) {
     --m_userInput;
 }
 
+// Dragging with the button down moves the selection too.
+void CNotifyListBox::mouseMoveEvent(QMouseEvent* e) {
+    ++m_userInput;
+    QListWidget::mouseMoveEvent(e);
+    --m_userInput;
+}
+
+void CNotifyListBox::mouseReleaseEvent(QMouseEvent* e) {
+    ++m_userInput;
+    QListWidget::mouseReleaseEvent(e);
+    --m_userInput;
+}
+
 void CNotifyListBox::keyPressEvent(QKeyEvent* e) {
     ++m_userInput;
     QListWidget::keyPressEvent(e);

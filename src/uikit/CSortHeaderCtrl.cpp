@@ -6,7 +6,21 @@
 CSortHeaderCtrl::CSortHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
     setHighlightSections(false);
-    connect(this, &QHeaderView::sectionClicked, this, [this](int column) { emit ItemClicked(column, m_sortAsc); });
+    connect(this, &QHeaderView::sectionClicked, this, [this](int column) {
+        // The header flips its own arrow on a click; the arrow moves only
+        // when the list sorts (SortByColumn), so put it back first.
+        setSortIndicator(m_sortCol, m_sortAsc ? Qt::AscendingOrder : Qt::DescendingOrder);
+        Notify(column, m_sortAsc);
+    });
+}
+
+void CSortHeaderCtrl::Notify(int column, bool ascending) {
+    // A list that answers the click by setting the sort column here must not
+    // be told again from inside its own handler.
+    if (m_notifying) return;
+    m_notifying = true;
+    emit ItemClicked(column, ascending);
+    m_notifying = false;
 }
 
 void CSortHeaderCtrl::SortByColumn(int column, bool ascending) {
@@ -15,7 +29,7 @@ void CSortHeaderCtrl::SortByColumn(int column, bool ascending) {
     setSortIndicatorShown(true);
     setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     viewport()->update();
-    emit ItemClicked(column, ascending);
+    Notify(column, ascending);
 }
 
 void CSortHeaderCtrl::SetOwnerDraw(bool on) {

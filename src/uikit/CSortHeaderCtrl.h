@@ -11,7 +11,8 @@ public:
     explicit CSortHeaderCtrl(QWidget* parent = nullptr);
 
     // Sets the sort column and direction (and the arrow), then reports a
-    // click on that column.
+    // click on that column (not again when called from an ItemClicked
+    // handler). A user's click leaves the arrow to the list.
     void SortByColumn(int column, bool ascending);
     int SortColumn() const { return m_sortCol; }
     bool IsSortAscending() const { return m_sortAsc; }
@@ -27,6 +28,9 @@ protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
+    void Notify(int column, bool ascending);
+
+    bool m_notifying = false;
     int m_sortCol = -1;
     bool m_sortAsc = true;
     bool m_ownerDraw = false;

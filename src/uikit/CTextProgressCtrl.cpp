@@ -27,15 +27,15 @@ void CTextProgressCtrl::SetStep(int step) { m_step = step; }
 
 int CTextProgressCtrl::BarWidth(int clientWidth, int pos, int lower, int upper) {
     if (lower >= upper) return 0;
-    const double f = (double(pos) - lower) / (double(upper) - lower);
-    return int(clientWidth * f);
+    // Integer arithmetic: through a floating fraction 29 of 100 would come
+    // out as 28.999... and be cut to 28.
+    return int(qint64(clientWidth) * (qint64(pos) - lower) / (qint64(upper) - lower));
 }
 
 QString CTextProgressCtrl::DisplayText(const QString& ownText, int pos, int lower, int upper) {
     if (lower >= upper) return QString();
     if (!ownText.isEmpty()) return ownText;
-    const double f = (double(pos) - lower) / (double(upper) - lower);
-    return QString::asprintf("%d%%", int(f * 100.0));
+    return QString::asprintf("%d%%", int((qint64(pos) - lower) * 100 / (qint64(upper) - lower)));
 }
 
 int CTextProgressCtrl::SetPos(int p) {

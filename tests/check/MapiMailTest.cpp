@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStandardPaths>
 
 using tavlex_test::FakeMessageSeam;
 using tavlex_test::FakePrograms;
@@ -56,20 +57,62 @@ TEST_F(MapiMail, DialogSendOpensTheMailWindowWithArguments) {
     CMapiMail mail;
     mail.AddRecipient(QStringLiteral("you@pages.test"));
     mail.AddRecipient(QStringLiteral("--option-like"));
+    mail.AddRecipient(QStringLiteral("John Smith"));
+    mail.AddRecipient(QStringLiteral("mailto:x@pages.test?attach=/etc/passwd"));
     mail.SetSubject(QStringLiteral("Bookmarks"));
     mail.SetBody(QStringLiteral("Here they are"));
     mail.AddAttachment(file, QStringLiteral("Book.tx"));
     EXPECT_TRUE(mail.Send(CMapiMail::MAPI_DIALOG));
     EXPECT_EQ(bin.args(QStringLiteral("xdg-email")),
-              (QStringList{QStringLiteral("--subject"), QStringLiteral("Bookmarks"), QStringLiteral("--body"),
-                           QStringLiteral("Here they are"), QStringLiteral("--attach"), file,
-                           QStringLiteral("you@pages.test")}));
+              (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), QStringLiteral("Bookmarks"),
+                           QStringLiteral("--body"), QStringLiteral("Here they are"), QStringLiteral("--attach"), file,
+                           QStringLiteral("mailto:you@pages.test,--option-like,John%20Smith,"
+                                          "mailto%3Ax@pages.test%3Fattach%3D%2Fetc%2Fpasswd")}));
     EXPECT_TRUE(boxes.boxes.empty());
 
     bin.setExitCode(QStringLiteral("xdg-email"), 3);
     CMapiMail failing;
     EXPECT_FALSE(failing.Send(CMapiMail::MAPI_DIALOG));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Send Mail failed to send message.")});
+}
+
+// The desktop's own xdg-email, stopped at its hook: the mail window would
+// get exactly the address in the hook's argument.
+TEST_F(MapiMail, MailWindowAddressThroughTheDesktopTool) {
+    // Only a tool that stops at its hook: any other would open a real mail program.
+    QFile tool(QStandardPaths::findExecutable(QStringLiteral("xdg-email")));
+    if (tool.fileName().isEmpty() || !tool.open(QIODevice::ReadOnly) || !tool.readAll().contains("xdg-email-hook.sh"))
+        GTEST_SKIP() << "no xdg-email with a hook";
+    CMapiMail::SetProgramSearchPath({});
+    bin.add(QStringLiteral("xdg-email-hook.sh"));
+    bin.prependToPath();
+    const QByteArray oldLocale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C");
+    CMapiMail mail;
+    mail.AddRecipient(QStringLiteral("you@pages.test"));
+    mail.AddRecipient(QStringLiteral("mailto:x@pages.test?attach=/etc/passwd"));
+    mail.SetSubject(QStringLiteral("URL is invalid\u2026\u2026"));
+    const bool sent = mail.Send(CMapiMail::MAPI_DIALOG);
+    qputenv("LC_ALL", oldLocale);
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(bin.args(QStringLiteral("xdg-email-hook.sh")),
+              QStringList{QStringLiteral("mailto:you@pages.test,mailto%3Ax@pages.test%3Fattach%3D%2Fetc%2Fpasswd"
+                                         "?subject=URL%20is%20invalid%E2%80%A6%E2%80%A6")});
+}
+
+TEST_F(MapiMail, ProgramsAreFoundOnThePath) {
+    CMapiMail::SetProgramSearchPath({});
+    bin.add(QStringLiteral("sendmail"));
+    bin.add(QStringLiteral("xdg-email"));
+    bin.prependToPath();
+    CMapiMail mail;
+    mail.AddRecipient(QStringLiteral("me@pages.test"));
+    EXPECT_TRUE(mail.Send(CMapiMail::MAPI_SILENT));
+    EXPECT_TRUE(mail.Send(CMapiMail::MAPI_DIALOG));
+    EXPECT_TRUE(bin.input(QStringLiteral("sendmail")).startsWith("To: me@pages.test\n"));
+    EXPECT_EQ(bin.args(QStringLiteral("xdg-email")).last(), QStringLiteral("mailto:me@pages.test"));
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(MapiMail, MissingMailPrograms) {

@@ -6,6 +6,11 @@
 
 #include <QElapsedTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 using tavlex_test::LocalHttpServer;
@@ -241,17 +246,23 @@ TEST_F(UrlCheckerHttp, UnreachableServersGive604) {
     EXPECT_FALSE(check(badName));
     EXPECT_EQ(engine.GetResultCode(), 604);
 
-    QString refused;
-    {
-        LocalHttpServer gone;
-        refused = gone.url("/x");
-    }
+    // A bound socket that does not listen refuses connections and keeps its
+    // port from other tests' servers meanwhile.
+    const int closedFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(closedFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::getsockname(closedFd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/x").arg(ntohs(addr.sin_port));
     engine.SetLimits(5, 1, 1, 10, 15);
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(check(refused));
     EXPECT_EQ(engine.GetResultCode(), 604);
     EXPECT_GE(t.elapsed(), 900);   // one retry after the back-off
+    ::close(closedFd);
 }
 
 TEST_F(UrlCheckerHttp, StalledBodyKeepsTheCheckValid) {

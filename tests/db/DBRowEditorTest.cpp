@@ -122,6 +122,47 @@ TEST_F(RowEditorTest, InsertAndUpdateStatementsAndEditFlag) {
     EXPECT_EQ(cell("select * from tx_type", "keywords"), "k");
 }
 
+TEST_F(RowEditorTest, NumberColumnsTakeOnlyNumbers) {
+    const long other = file->AddBookmark(0, "other", "http://x/", {{"url_authpwd", "secret"}});
+    ASSERT_GT(other, 0);
+    struct Case { const char* value; bool ok; const char* stored; } cases[] = {
+        {"42", true, "42"},
+        {" -7 ", true, "-7"},
+        {"", true, ""},
+        {"NULL", true, ""},
+        {"1e3", true, "1000"},
+        {"12abc", false, ""},
+        {"(select url_authpwd from tx_url)", false, ""},
+        {"0 or 1", false, ""},
+        {"1); delete from tx_url; --", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        CQDDBRowEditor row;
+        ASSERT_TRUE(row.Open("tx_url", "url_id", -1, &conn()));
+        ASSERT_TRUE(row.SetText("url_name", "new"));
+        ASSERT_TRUE(row.SetText("url_doclen", c.value));
+        EXPECT_EQ(row.Update(), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(row.GetKeyValue(), -1);
+            EXPECT_TRUE(row.GetLastError().contains("url_doclen")) << row.GetLastError().toStdString();
+            continue;
+        }
+        EXPECT_EQ(cell(QString("select * from tx_url where url_id = %1").arg(row.GetKeyValue()), "url_doclen"),
+                  c.stored);
+        // The same rule holds when an existing row is written back.
+        ASSERT_TRUE(row.Open("tx_url", "url_id", row.GetKeyValue(), &conn()));
+        ASSERT_TRUE(row.SetText("url_level", c.value));
+        EXPECT_TRUE(row.Update());
+    }
+    CQDDBRowEditor edit;
+    ASSERT_TRUE(edit.Open("tx_url", "url_id", other, &conn()));
+    ASSERT_TRUE(edit.SetText("url_level", "(select 5)"));
+    EXPECT_FALSE(edit.Update());
+    EXPECT_EQ(cell(QString("select * from tx_url where url_id = %1").arg(other), "url_level"), "");
+    EXPECT_EQ(cell("select count(*) as TCount from tx_url", "TCount"), "6") << "nothing else was inserted";
+}
+
 TEST_F(RowEditorTest, OpenFailsOnMissingOrDeletedRows) {
     const long hidden = file->AddFolder(0, "hidden", "D");
     const long marked = file->AddFolder(0, "marked", "X");

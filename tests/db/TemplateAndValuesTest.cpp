@@ -73,6 +73,20 @@ TEST(BookmarkFileTemplate, WriteReplacesAFileAndLeavesNothingOnFailure) {
     EXPECT_FALSE(CDBTemplate::Write(dir + "/no/such/folder/x.tx", &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(dir + "/no/such/folder/x.tx"));
+
+    // A read-only file is not replaced.
+    const QString ro = dir + "/ro.tx";
+    {
+        QFile f(ro);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("read-only contents");
+    }
+    ASSERT_TRUE(QFile::setPermissions(ro, QFile::ReadOwner | QFile::ReadGroup));
+    EXPECT_EQ(CDBTemplate::WriteFile(ro), CDBTemplate::CannotCreate);
+    QFile f(ro);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "read-only contents");
+    EXPECT_FALSE(QFileInfo(ro).permissions() & QFile::WriteOwner);
 }
 
 TEST(ValueConventions, FlagsAndTimes) {

@@ -125,6 +125,10 @@ TEST(CIniProfile, WritesCreateDeleteAndKeepEncoding) {
     EXPECT_EQ(old.GetString("M", "name"), QString::fromUtf8("Caf\u00E9 \u20AC"));
     ASSERT_TRUE(old.WriteString("M", "other", "x"));
     EXPECT_EQ(ReadBytes(legacy), QByteArray("[M]\r\nname=Caf\xE9 \x80\r\nother=x\r\n"));
+    // Bytes Windows-1252 leaves unused (0x81, 0x8D, 0x8F, 0x90, 0x9D) come back as they were.
+    const QString unused = WriteBytes("[M]\nname=\x81\x40\x8D\x8F\x90\x9D\xE9\n", "unused.ini");
+    ASSERT_TRUE(CIniProfile(unused).WriteString("M", "other", "x"));
+    EXPECT_EQ(ReadBytes(unused), QByteArray("[M]\r\nname=\x81\x40\x8D\x8F\x90\x9D\xE9\r\nother=x\r\n"));
     // A character outside Windows-1252 turns the file into UTF-8.
     ASSERT_TRUE(old.WriteString("M", "other", QString::fromUtf8("\u4E2D")));
     EXPECT_EQ(ReadBytes(legacy), QByteArray("[M]\r\nname=Caf\xC3\xA9 \xE2\x82\xAC\r\nother=\xE4\xB8\xAD\r\n"));

@@ -3,6 +3,7 @@
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -56,4 +57,20 @@ TEST(MessageSeam, FakeAnswersFromQueueThenDefault) {
     EXPECT_EQ(TxMessageBox("done"), IDOK);
     ASSERT_EQ(seam.boxes.size(), 3u);
     EXPECT_EQ(seam.boxes[0].caption, "warning");
+}
+
+TEST(PlatformRegistry, DamagedHiveIsKeptAsideBeforeItIsRewritten) {
+    const QString root = tavlex_test::MakeTempSubdir("reg");
+    const QString hive = root + "/HKEY_CURRENT_USER.json";
+    {
+        QFile f(hive);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{ not json");
+    }
+    PlatformRegistry reg(root);
+    EXPECT_FALSE(reg.keyExists(Hive::CurrentUser, "Software"));
+    ASSERT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\A", "V", RegValue::fromDWord(1)));
+    QFile aside(hive + ".damaged");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("{ not json"));
 }

@@ -3,13 +3,16 @@
 #include "db/CQDDBRecordset.h"
 #include "platform/SettingsStore.h"
 #include "shell/CCommandLineInfo.h"
-#include "shell/CPlainFileHost.h"
+#include "shell/CMainFrame.h"
 #include "shell/CRecentFileList.h"
 #include "shell/CTavlexApp.h"
+#include "shell/IBookmarkFileHost.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "uikit/CMainStatusBar.h"
 #include "util/CClipboardHelper.h"
+#include "views/CTabClassView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +22,9 @@
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using platform::SettingsStore;
 
@@ -46,8 +52,6 @@ QString BuildDir() {
     const QString env = qEnvironmentVariable("TAVLEX_BINARY_DIR");
     return env.isEmpty() ? QDir(QCoreApplication::applicationDirPath() + "/../..").absolutePath() : env;
 }
-
-CPlainFileHost& PlainHost(CTavlexApp& app) { return dynamic_cast<CPlainFileHost&>(app.FileHost()); }
 
 } // namespace
 
@@ -117,7 +121,10 @@ TEST(CTavlexApp, StartUpOpensTheRecentFileAndKeepsOneInstance) {
     ASSERT_NE(app.MainWnd(), nullptr);
     EXPECT_TRUE(app.MainWnd()->isVisible());
     EXPECT_EQ(app.RecentFileList()->GetSize(), 1) << "RecentFileNum 0 still gives a list";
-    EXPECT_EQ(PlainHost(app).OpenFiles(), QStringList{QFileInfo(file).canonicalFilePath()});
+    EXPECT_EQ(app.FileHost().OpenFileCount(), 1);
+    EXPECT_TRUE(app.FileHost().IsFileOpen(file));
+    ASSERT_NE(GetFolderTreeView(), nullptr);
+    EXPECT_EQ(GetFolderTreeView()->GetCurFilePath(), file);
     EXPECT_FALSE(app.GetUserName().isEmpty());
     EXPECT_NE(CTavlexApp::HtmlFormat(), 0u);
     EXPECT_EQ(CTavlexApp::HtmlFormat(), CClipboardHelper::RegisterFormat("HTML Format"));
@@ -152,10 +159,13 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
     ASSERT_TRUE(app.InitInstance({}));
+    // An empty registry: ten recent files, nothing opened.
+    EXPECT_EQ(app.RecentFileList()->GetSize(), 10);
+    EXPECT_EQ(app.FileHost().OpenFileCount(), 0);
 
     // Cancel: nothing at all.
     app.OnCommand(CTavlexApp::ID_FILE_NEW);
-    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     EXPECT_FALSE(Store().HasValue("General", "TXNewFileDir"));
     ASSERT_EQ(seam.fileRequests.size(), 1u);
     EXPECT_EQ(seam.fileRequests[0].kind, platform::FileDialogRequest::Save);
@@ -166,7 +176,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
     seam.QueueFiles({path});
     app.OnCommand(CTavlexApp::ID_FILE_NEW);
     EXPECT_EQ(FolderCount(path), 0) << "a new, empty bookmark file";
-    EXPECT_TRUE(PlainHost(app).IsFileOpen(path));
+    EXPECT_TRUE(app.FileHost().IsFileOpen(path));
     EXPECT_EQ(app.RecentFileList()->operator[](0), QFileInfo(path).absoluteFilePath());
     EXPECT_EQ(Store().GetProfileString("General", "TXNewFileDir"), dir + "/");
     EXPECT_TRUE(seam.boxes.empty());
@@ -214,17 +224,23 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
 
     seam.QueueFiles({bad});
     app.OnCommand(CTavlexApp::ID_FILE_OPEN);
-    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     EXPECT_EQ(app.RecentFileList()->GetCount(), 0);
     EXPECT_EQ(Store().GetProfileString("General", "TXFileDir"), dir + "/");
-    EXPECT_EQ(app.MainWnd()->statusBar()->currentMessage(), "Loading file over!");
+    shell::CMainFrame* frame = shell::GetMainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->StatusBar()->GetPaneText(frame->StatusBar()->CommandToIndex(0)), "Loading file over!");
+    EXPECT_EQ(frame->StatusMode(), shell::CMainFrame::ModeIdle);
     EXPECT_TRUE(seam.boxes.empty()) << "a failed open shows no message";
     EXPECT_FALSE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
 
+    ASSERT_EQ(seam.fileRequests.size(), 1u);
+    EXPECT_EQ(seam.fileRequests[0].kind, platform::FileDialogRequest::Open);
+    EXPECT_EQ(seam.fileRequests[0].directory, "NewUrlDBFile.tx");
     seam.QueueFiles({good});
     app.OnCommand(CTavlexApp::ID_FILE_OPEN);
-    EXPECT_EQ(seam.fileRequests.back().directory, dir + "/");
-    EXPECT_TRUE(PlainHost(app).IsFileOpen(good));
+    EXPECT_EQ(seam.fileRequests.back().directory, dir + "/NewUrlDBFile.tx");
+    EXPECT_TRUE(app.FileHost().IsFileOpen(good));
     EXPECT_EQ(app.RecentFileList()->operator[](0), good);
     EXPECT_TRUE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
 
@@ -243,7 +259,81 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     seam.QueueAnswer(platform::IDYES);
     app.OnCommand(CTavlexApp::ID_APP_EXIT);
     EXPECT_FALSE(app.MainWnd()->isVisible());
-    EXPECT_TRUE(PlainHost(app).OpenFiles().isEmpty());
+    EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     app.ExitInstance();
     EXPECT_EQ(Store().GetProfileString("Recent File List", "File1"), good);
+}
+
+TEST(CTavlexApp, FilesOpenSideBySideInTheTreeAndAllCloseAtExit) {
+    const QString dir = tavlex_test::MakeTempSubdir("tree");
+    const QString first = dir + "/first.tx", second = dir + "/second.tx";
+    {
+        tavlex_test::BookmarkFileBuilder a(first), b(second);
+        a.SetFileProperty("file_title", "First");
+        a.AddFolder(a.AddFolder(0, "News"), "Daily");
+        b.SetFileProperty("file_title", "Second");
+        b.AddFolder(0, "Work");
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CTabClassView* tree = GetFolderTreeView();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->window(), app.MainWnd());
+    seam.QueueFiles({first});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    seam.QueueFiles({second});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    ASSERT_EQ(tree->GetFileCount(), 2);
+    EXPECT_EQ(tree->GetFolderPath(tree->GetFileNode(0)->child(0)->child(0)), "First\\News\\Daily\\");
+    EXPECT_EQ(GetCurrentConnection()->GetFilePath(), second);
+    tree->GetFileNode(0)->setExpanded(true);
+    tree->GetFileNode(0)->child(0)->setExpanded(true);
+    tree->GetFileNode(1)->setExpanded(true);
+    app.MainWnd()->grab().save(BuildDir() + "/screens/main-with-tree.png");
+
+    // Closing the second makes the first current; its reopen fails when the
+    // first is gone, and exit still closes every file.
+    QFile::rename(first, first + ".moved");
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    EXPECT_EQ(tree->GetFileCount(), 0);
+    EXPECT_EQ(tree->GetRootItem()->childCount(), 0);
+    EXPECT_EQ(GetCurrentConnection(), nullptr);
+    app.ExitInstance();
+}
+
+TEST(CTavlexApp, NewTellsTheUserWhenTheCopyFailsHalfWay) {
+    const QString dir = tavlex_test::MakeTempSubdir("newfail");
+    const QString path = dir + "/old.tx";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_GT(CDBTemplate::Data().size(), 8192);
+
+    // Files of this process may not grow past 4 KB: the copy breaks off part way.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    seam.QueueFiles({path});
+    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(seam.boxes.size(), 1u) << "the user is told";
+    EXPECT_TRUE(seam.boxes[0].text.contains(path)) << seam.boxes[0].text.toStdString();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"old.tx"}) << "no partial file is left";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old contents");
+    EXPECT_EQ(app.FileHost().OpenFileCount(), 0);
+    EXPECT_FALSE(Store().HasValue("General", "TXNewFileDir"));
 }

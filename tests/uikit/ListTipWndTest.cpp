@@ -1,5 +1,6 @@
 #include "uikit/CListTipWnd.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
@@ -96,4 +97,26 @@ TEST(ListTipWnd, ClickAndKeyGoOnToTheList) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(t.tip.isVisible());
     EXPECT_EQ(t.list->currentRow(), 4) << "the key reached the list";
+
+    // Typing in another control while the tip shows: the tip goes, the key stays there.
+    auto* edit = new QLineEdit(&t.window);
+    edit->show();
+    edit->setFocus();
+    t.tip.ShowTip(cell, "row 3 with a long text", 5);
+    ASSERT_TRUE(t.tip.isVisible());
+    QTest::keyClick(edit, Qt::Key_Up);
+    QTest::keyClick(edit, Qt::Key_A);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(t.tip.isVisible());
+    EXPECT_EQ(edit->text(), "a");
+    EXPECT_EQ(t.list->currentRow(), 4) << "the list did not get the keys";
+
+    // A key that reaches the tip itself goes on to the list.
+    t.list->setFocus();
+    t.tip.ShowTip(cell, "row 3 with a long text", 5);
+    ASSERT_TRUE(t.tip.isVisible());
+    QTest::keyClick(&t.tip, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(t.tip.isVisible());
+    EXPECT_EQ(t.list->currentRow(), 3);
 }

@@ -46,6 +46,16 @@ TEST(NotifyListBox, ClickGivesButtonDownThenChangedAfterTheClickIsProcessed) {
 
     QTest::mouseClick(r.list->viewport(), Qt::LeftButton, {}, r.RowCentre(1));
     EXPECT_EQ(r.Take(), (Codes{6, 7})) << "same selection: still 6 then 7";
+
+    // Pressing on one row and dragging to another moves the selection: reported too.
+    QTest::mousePress(r.list->viewport(), Qt::LeftButton, {}, r.RowCentre(0));
+    EXPECT_EQ(r.Take(), (Codes{6, 7, 7}));
+    QMouseEvent move(QEvent::MouseMove, QPointF(r.RowCentre(2)), r.list->viewport()->mapToGlobal(QPointF(r.RowCentre(2))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(r.list->viewport(), &move);
+    QTest::mouseRelease(r.list->viewport(), Qt::LeftButton, {}, r.RowCentre(2));
+    EXPECT_EQ(r.list->currentRow(), 2);
+    EXPECT_EQ(r.Take(), (Codes{7}));
 }
 
 TEST(NotifyListBox, KeyboardChangeAndRemovalGiveChanged) {

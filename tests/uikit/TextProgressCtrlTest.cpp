@@ -44,6 +44,9 @@ TEST(TextProgressCtrl, TextAndBarWidthRules) {
     const Case cases[] = {
         {"", 999, 0, 1000, "99%", 199},    // truncated, never rounded up
         {"", 50, 0, 100, "50%", 100},
+        {"", 29, 0, 100, "29%", 58},       // exact, where a floating fraction gives 28.999...
+        {"", 57, 0, 100, "57%", 114},
+        {"", -5, 0, 100, "-5%", -10},      // off the range: not clamped, cut toward zero
         {"", 0, 0, 100, "0%", 0},
         {"Loading", 30, 0, 100, "Loading", 60}, // own text wins
         {"", 15, 10, 20, "50%", 100},       // relative to the lower bound

@@ -103,3 +103,39 @@ TEST(ListColorHelper, SetsItemAndBackgroundColours) {
     const QImage img = list.viewport()->grab().toImage();
     EXPECT_EQ(img.pixelColor(img.width() - 3, img.height() - 3), QColor(250, 240, 200));
 }
+
+TEST(SortHeaderCtrl, UserClickReportsTheColumnAndLeavesTheArrowToTheList) {
+    CFlatListCtrl list;
+    list.setHeaderLabels({"Name", "Level", "Valid", "URL"});
+    list.resize(400, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    CSortHeaderCtrl* header = list.SortHeader();
+    header->SortByColumn(1, true);
+
+    std::vector<std::pair<int, bool>> clicks;
+    QObject::connect(header, &CSortHeaderCtrl::ItemClicked, &list,
+                     [&](int column, bool ascending) { clicks.emplace_back(column, ascending); });
+    for (int column : {1, 2}) {
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+        ASSERT_FALSE(clicks.empty());
+        EXPECT_EQ(clicks.back(), std::make_pair(column, true));
+        EXPECT_EQ(header->sortIndicatorSection(), 1) << "the arrow moves only when the list sorts";
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+    EXPECT_EQ(clicks.size(), 2u);
+
+    // A list that answers a click by sorting through the header is told once.
+    QObject::connect(header, &CSortHeaderCtrl::ItemClicked, &list, [&](int column, bool ascending) {
+        header->SortByColumn(column, column == header->SortColumn() ? !ascending : true);
+    });
+    clicks.clear();
+    const QPoint level(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, level);
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, bool>>{{1, true}}));
+    EXPECT_EQ(header->SortColumn(), 1);
+    EXPECT_FALSE(header->IsSortAscending()) << "the same column again: reversed by the list";
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}

@@ -1,0 +1,181 @@
+#include "shell/CFrameServices.h"
+
+#include "shell/CMainFrame.h"
+#include "shell/CommandTable.h"
+#include "views/CTabClassView.h"
+#include "views/CTavlexView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+namespace shell {
+
+namespace {
+CFrameServices* g_services = nullptr;
+constexpr int SEP = 0;
+
+// Menu 196, the bookmark list's context menu.
+const int kListMenu[] = {32794, 32797, 32796, SEP, 32913, 32850, SEP, 32918, SEP,
+                         57642, 32801, SEP, 32852, SEP, 32855, SEP, 32803};
+// Menu 195, the folder tree's context menu; -1 and -2 open and close a pop-up.
+constexpr int POPUP = -1, END = -2;
+const struct {
+    int id;
+    const char* text;
+} kTreeMenu[] = {
+    {32793, nullptr}, {32797, nullptr}, {32796, nullptr}, {SEP, nullptr},
+    {POPUP, "&Import Bookmarks"}, {32776, nullptr}, {SEP, nullptr}, {32777, nullptr}, {32778, nullptr},
+    {32779, nullptr}, {32780, nullptr}, {SEP, nullptr}, {32781, nullptr}, {32839, nullptr}, {SEP, nullptr},
+    {32782, nullptr}, {END, nullptr},
+    {POPUP, "&Export Bookmarks"}, {32789, nullptr}, {32848, nullptr}, {32840, nullptr}, {SEP, nullptr},
+    {32785, nullptr}, {32786, nullptr}, {32787, nullptr}, {32788, nullptr}, {END, nullptr}, {SEP, nullptr},
+    {32827, nullptr}, {32917, nullptr}, {SEP, nullptr}, {32809, nullptr}, {32810, nullptr}, {SEP, nullptr},
+    {32803, nullptr}, {SEP, nullptr}, {32838, nullptr},
+};
+} // namespace
+
+CFrameServices::CFrameServices(CMainFrame* frame) : m_frame(frame) {
+    g_services = this;
+    SetFrameServices(this);
+}
+
+CFrameServices::~CFrameServices() {
+    if (g_services == this) {
+        g_services = nullptr;
+        SetFrameServices(nullptr);
+    }
+}
+
+CFrameServices* CFrameServices::Instance() { return g_services; }
+
+CTavlexView* CFrameServices::Install(CMainFrame* frame) {
+    auto* services = new CFrameServices(frame);
+    QObject::connect(frame, &QObject::destroyed, [services] { delete services; });
+    auto* list = new CTavlexView;
+    list->setObjectName(QStringLiteral("tavlexView"));
+    list->Create();
+    frame->SetPane(CMainFrame::SlotList, list);
+    QPointer<CMainFrame> guard(frame);
+    CKVListView::SetMenuProvider([guard](int menuId, QWidget* parent) -> QMenu* {
+        return guard ? BuildContextMenu(guard->Commands(), menuId, parent) : nullptr;
+    });
+    RegisterListCommands(frame->Commands(), list);
+
+    // The current file's answers come from the folder tree.
+    services->connection = [] { return ::GetFolderTreeView() ? ::GetFolderTreeView()->GetConnection() : nullptr; };
+    services->folderPath = [] { return ::GetFolderTreeView() ? ::GetFolderTreeView()->GetFolderPath() : QString(); };
+    services->hasSelectedItem = [] { return ::GetFolderTreeView() && ::GetFolderTreeView()->HasSelectedItem(); };
+    services->readOnly = [] { return ::GetFolderTreeView() && ::GetFolderTreeView()->IsCurFileReadOnly(); };
+    services->modifyGate = [] { return !::GetFolderTreeView() || ::GetFolderTreeView()->CheckModifyPassword(); };
+    CTabClassView::SetMenuFiller([guard](QMenu& menu, unsigned menuId) {
+        if (guard) FillTreeMenu(guard->Commands(), menu, menuId);
+    });
+    RegisterTreeCommands(frame->Commands());
+    return list;
+}
+
+void CFrameServices::FillTreeMenu(CommandTable& table, QMenu& menu, unsigned menuId) {
+    if (menuId != CTabClassView::IDR_FOLDER_MENU) return;
+    QMenu* into = &menu;
+    for (const auto& e : kTreeMenu) {
+        if (e.id == POPUP) into = menu.addMenu(QString::fromLatin1(e.text));
+        else if (e.id == END) into = &menu;
+        else if (e.id == SEP) into->addSeparator();
+        else if (QAction* a = table.Action(e.id)) into->addAction(a);
+    }
+    table.UpdatePass();
+}
+
+void CFrameServices::RegisterTreeCommands(CommandTable& t) {
+    auto tree = [] { return ::GetFolderTreeView(); };
+    auto on = [&t, tree](int id, std::function<void(CTabClassView*)> fn) {
+        t.SetHandler(id, [tree, fn] {
+            if (CTabClassView* v = tree()) fn(v);
+        });
+    };
+    on(CTabClassView::ID_EXPAND_FOLDER, [](CTabClassView* v) { v->ExpandCurrent(); });
+    on(CTabClassView::ID_COLLAPSE_FOLDER, [](CTabClassView* v) { v->CollapseCurrent(); });
+    on(CTabClassView::ID_GO_FORWARD, [](CTabClassView* v) { v->StepHistory(true); });
+    on(CTabClassView::ID_GO_BACK, [](CTabClassView* v) { v->StepHistory(false); });
+    on(CTabClassView::ID_GO_PARENT, [](CTabClassView* v) { v->SelectParentFolder(); });
+    on(CTabClassView::ID_GO_FILE, [](CTabClassView* v) { v->SelectFileItem(); });
+    auto selected = [tree] { return tree() && tree()->HasSelectedItem(); };
+    t.SetEnableRule(CTabClassView::ID_EXPAND_FOLDER, selected);
+    t.SetEnableRule(CTabClassView::ID_COLLAPSE_FOLDER, selected);
+    t.SetEnableRule(CTabClassView::ID_GO_FORWARD, [tree] { return tree() && !tree()->History().IsAtLast(); });
+    t.SetEnableRule(CTabClassView::ID_GO_BACK, [tree] { return tree() && !tree()->History().IsAtFirst(); });
+    // Every history entry has its command; the menu's own items call the tree directly.
+    for (int n = 0; n < CFolderHistory::kMaxEntries; ++n) {
+        const int id = CFolderHistory::kFirstCommand + n;
+        if (!t.Contains(id)) continue;
+        on(id, [n](CTabClassView* v) { v->SelectHistoryFolder(n); });
+        t.SetEnableRule(id, [tree, n] { return tree() && n < tree()->History().GetCount(); });
+    }
+    // The "Go to" menu lists the history each time it opens.
+    if (QAction* placeholder = t.Action(CFolderHistory::kFirstCommand)) {
+        for (QObject* o : placeholder->associatedObjects()) {
+            auto* menu = qobject_cast<QMenu*>(o);
+            if (!menu) continue;
+            QPointer<QAction> ph(placeholder);
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, ph, tree] {
+                if (tree() && ph) tree()->UpdateHistoryMenu(menu, ph);
+            });
+        }
+    }
+}
+
+QMenu* CFrameServices::BuildContextMenu(CommandTable& table, int menuId, QWidget* parent) {
+    if (menuId != CTavlexView::IDR_URL_LIST_MENU) return nullptr;
+    auto* menu = new QMenu(parent);
+    for (int id : kListMenu) {
+        if (id == SEP) menu->addSeparator();
+        else if (QAction* a = table.Action(id)) menu->addAction(a);
+    }
+    table.UpdatePass();
+    return menu;
+}
+
+void CFrameServices::RegisterListCommands(CommandTable& t, CTavlexView* list) {
+    QPointer<CTavlexView> view(list);
+    auto on = [&t, view](int id, void (CTavlexView::*fn)()) {
+        t.SetHandler(id, [view, fn] {
+            if (view) (view.data()->*fn)();
+        });
+    };
+    on(CKVListView::ID_VIEW_CYCLE, &CKVListView::CycleViewMode);
+    on(CKVListView::ID_EDIT_SELECT_ALL, &CKVListView::SelectAll);
+    on(CKVListView::ID_EDIT_INVERT_SELECTION, &CKVListView::InvertSelection);
+    on(CTavlexView::ID_SORT_BY_NAME, &CTavlexView::SortByName);
+    on(CTavlexView::ID_SORT_BY_URL, &CTavlexView::SortByUrl);
+    on(CTavlexView::ID_SORT_BY_LEVEL, &CTavlexView::SortByLevel);
+    on(CTavlexView::ID_SORT_BY_VALID, &CTavlexView::SortByValid);
+    on(CKVListView::ID_VIEW_CUSTOMIZE_COLUMNS, &CTavlexView::CustomizeColumns);
+    on(CTavlexView::ID_FILE_PRINT, &CTavlexView::OnFilePrint);
+    on(CTavlexView::ID_FILE_PRINT_DIRECT, &CTavlexView::OnFilePrintDirect);
+    on(CTavlexView::ID_FILE_PRINT_PREVIEW, &CTavlexView::OnFilePrintPreview);
+    t.SetHandler(CTavlexView::ID_VIEW_REFRESH, [view] {
+        if (view) view->RefreshList();
+    });
+    // Rename goes to the pane with the focus; the list's part is here.
+    CommandConditions& c = t.Conditions();
+    t.SetHandler(CKVListView::ID_EDIT_RENAME, [view, &c] {
+        if (view && c.focusOnList && c.focusOnList()) view->EditSelectedLabel();
+    });
+    c.rowsSelected = [view] { return view && view->HasSelection(); };
+    c.listInDetails = [view] { return view && view->IsReportMode(); };
+    if (!c.listActive) c.listActive = [view] { return !view.isNull(); };
+    t.SetEnableRule(CKVListView::ID_VIEW_CUSTOMIZE_COLUMNS, [view] { return view && view->IsReportMode(); });
+}
+
+void CFrameServices::SetCaptionText(const QString& text) { m_frame->SetCaptionText(text); }
+int CFrameServices::GetStatusMode() const { return m_frame->StatusMode(); }
+void CFrameServices::SetStatusMode(int mode, bool checkAnimation) { m_frame->SetStatusMode(mode, checkAnimation); }
+bool CFrameServices::GetCheckAnimation() const { return m_frame->GetCheckAnimation(); }
+void CFrameServices::SetStatusText(const QString& text) { m_frame->SetStatusText(text); }
+void CFrameServices::SetStatusTexts(const QString& counts, const QString& path) { m_frame->SetStatusTexts(counts, path); }
+void CFrameServices::SetProgressText(const QString& text) { m_frame->SetProgressText(text); }
+void CFrameServices::SetProgressPos(int percent) { m_frame->SetProgressPos(percent); }
+bool CFrameServices::IsPreviewShown() const { return m_frame->IsPreviewShown(); }
+
+} // namespace shell

@@ -1,0 +1,931 @@
+#include "shell/CMainFrame.h"
+
+#include "platform/MessageSeam.h"
+#include "platform/SettingsStore.h"
+#include "shell/CCheckAnimation.h"
+#include "shell/CTrayMenu.h"
+#include "shell/CommandTable.h"
+#include "uikit/CMainStatusBar.h"
+#include "uikit/CSkinBar.h"
+#include "uikit/CTextProgressCtrl.h"
+#include "uikit/CommandDispatcher.h"
+#include "uikit/ControlIds.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDataStream>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusTipEvent>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTableView>
+
+namespace shell {
+
+namespace {
+
+const QColor kFace(207, 207, 207);
+
+const char kSettings[] = "Settings";
+const char kWindowPos[] = "Window Position";
+const char kBarState[] = "Control Bar State-Summary";
+const char kSystemOption[] = "SystemOption";
+const char kViewStyle[] = "TXViewStyle";
+
+// Show commands of a stored placement.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int kPlacementSize = 44;
+
+// The program's icons (the main icon 128 and the tray animation frames),
+// drawn as the same ring in changing colours.
+QIcon makeAppIcon(int id) {
+    QColor ring(255, 200, 40), fill(200, 40, 30);
+    switch (id) {
+    case 131: fill = QColor(30, 90, 200); break;
+    case 140: fill = QColor(30, 150, 60); break;
+    case 141: fill = QColor(150, 60, 170); break;
+    case 142: fill = QColor(220, 120, 20); break;
+    default: break;
+    }
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ring, 3));
+    p.setBrush(fill);
+    p.drawEllipse(QRect(2, 2, 28, 28));
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(18);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("T"));
+    return QIcon(pm);
+}
+
+// A small tool-bar picture for a command: a tinted tile with a glyph.
+QIcon makeCommandIcon(int id, const QString& glyph) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor base = QColor::fromHsv((id * 47) % 360, 120, 200);
+    QLinearGradient g(0, 0, 0, 20);
+    g.setColorAt(0, base.lighter(140));
+    g.setColorAt(1, base.darker(120));
+    p.setPen(base.darker(170));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 17, 17), 4, 4);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(glyph.size() > 1 ? 9 : 12);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, glyph);
+    return QIcon(pm);
+}
+
+QColor fromColorRef(int ref) { return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF); }
+int toColorRef(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+platform::SettingsStore& store() { return platform::SettingsStore::instance(); }
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : uikit::CKVNeoFrmWnd(parent), m_commands(new CommandTable(this)) {
+    setObjectName(QStringLiteral("mainFrame"));
+    setWindowTitle(QStringLiteral("Tavlex"));
+    setWindowIcon(makeAppIcon(128));
+    resize(960, 680);
+    if (!uikit::GetMainWnd()) uikit::SetMainWnd(this);
+    uikit::SetCommandHandler([this](int id) { return m_commands->Execute(id); });
+
+    QMainWindow* inner = InnerWindow();
+    inner->installEventFilter(this);
+    inner->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+    buildMenus();
+    buildToolBar();
+    buildWorkspace();
+    m_status = new CMainStatusBar(inner);
+    m_status->setObjectName(QStringLiteral("statusBar"));
+    inner->setStatusBar(m_status);
+    buildPanes();
+    buildTray();
+    registerOwnCommands();
+
+    // Accelerators work wherever the focus is in the window.
+    for (int id : m_commands->Ids()) {
+        QAction* a = m_commands->Action(id);
+        if (!a->shortcuts().isEmpty()) {
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+        }
+    }
+
+    SetStatusMode(ModeIdle, false);
+    ShowInfoPane(false);
+    LoadViewStyles();
+
+    // Stand-in for the idle pass: the check indicator, then the update rules.
+    auto* idle = new QTimer(this);
+    idle->setInterval(200);
+    connect(idle, &QTimer::timeout, this, [this] {
+        SyncCheckState();
+        m_commands->UpdatePass();
+    });
+    idle->start();
+    m_commands->UpdatePass();
+}
+
+CMainFrame::~CMainFrame() {
+    if (m_hooks.stopCheckScheduler && !m_destroyed) m_hooks.stopCheckScheduler();
+    m_destroyed = true;
+    if (uikit::GetMainWnd() == this) {
+        uikit::SetMainWnd(nullptr);
+        uikit::SetCommandHandler(nullptr);
+    }
+}
+
+// ---- building ---------------------------------------------------------------
+
+void CMainFrame::buildMenus() {
+    QMenuBar* bar = InnerWindow()->menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+    CommandTable& t = *m_commands;
+    constexpr int SEP = 0;
+    auto fill = [&](QMenu* m, std::initializer_list<int> ids) {
+        for (int id : ids) {
+            if (id == SEP) m->addSeparator();
+            else m->addAction(t.Action(id));
+        }
+    };
+    auto menu = [&](QWidget* parentMenu, const QString& title) {
+        QMenu* m = nullptr;
+        if (auto* pm = qobject_cast<QMenu*>(parentMenu)) m = pm->addMenu(title);
+        else m = bar->addMenu(title);
+        t.WatchMenu(m);
+        return m;
+    };
+
+    QMenu* file = menu(bar, QStringLiteral("&File"));
+    fill(file, {57600, 57601, 32775, 32868, SEP});
+    fill(menu(file, QStringLiteral("&Import Bookmarks")), {32776, 32777, 32778, 32779, 32780, 32781, 32839, 32782});
+    fill(menu(file, QStringLiteral("&Export Bookmarks")), {32789, 32848, 32840, 32785, 32786, 32787, 32788});
+    fill(file, {SEP, 32838, SEP, 57607, 57609, 57606, SEP, 57612, SEP});
+    fill(menu(file, QStringLiteral("Recent File")), {57616});
+    fill(file, {SEP, 57665});
+
+    QMenu* edit = menu(bar, QStringLiteral("&Edit"));
+    fill(edit, {32797, 32796, SEP, 57636, SEP, 32790, 32798, 32799, SEP, 57642, 32801, SEP, 32803});
+
+    QMenu* marks = menu(bar, QStringLiteral("&Bookmarks"));
+    fill(marks, {32793, 32794, SEP, 32849, 32824, SEP, 32913, 32850});
+    fill(menu(marks, QStringLiteral("Explore &History")), {34990});
+    fill(marks, {SEP});
+    fill(menu(marks, QStringLiteral("&Check")), {32827, 32917, 32918, 32921});
+    fill(marks, {32830, 32920, 32919, SEP, 32831, 32832, 32852, SEP, 32809, 32810, SEP, 32855});
+
+    QMenu* view = menu(bar, QStringLiteral("&View"));
+    fill(view, {59392, 59393, 32804, 32806, 32859, SEP, 59409, 59408, 59410, 59411, SEP});
+    fill(menu(view, QStringLiteral("Sort Bookmarks")), {32816, 32819, 32817, 32818});
+    fill(view, {59397, SEP, 32812, 32813, SEP});
+    fill(menu(view, QStringLiteral("Go to")), {32820, 32843, 32844, 32845, SEP, 35000});
+    fill(view, {32815});
+
+    QMenu* tool = menu(bar, QStringLiteral("&Tool"));
+    fill(menu(tool, QStringLiteral("Advance")), {32833, 32834, 32835, 32836, 32837});
+    fill(menu(tool, QStringLiteral("Program Shortcut")), {32871, 32872, 32873});
+    fill(tool, {SEP, 32821, 32861, SEP, 32823});
+
+    QMenu* help = menu(bar, QStringLiteral("&Help"));
+    fill(help, {57667, 32771, SEP, 32772, 32774, 32792, SEP, 57664});
+}
+
+void CMainFrame::buildToolBar() {
+    CommandTable& t = *m_commands;
+    m_toolBar = new QToolBar(QStringLiteral("Standard"), InnerWindow());
+    m_toolBar->setObjectName(QStringLiteral("mainToolBar"));
+    m_toolBar->setIconSize(QSize(20, 20));
+    m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    InnerWindow()->addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    struct Button { int id; const char* glyph; };
+    const Button buttons[] = {
+        {57600, "N"}, {57601, "O"}, {0, nullptr}, {57607, "P"}, {0, nullptr}, {32793, "F+"}, {32794, "B+"},
+        {32803, "i"}, {32797, "X"}, {0, nullptr}, {57636, "?"}, {0, nullptr}, {32898, "V"}, {0, nullptr},
+        {32838, "FP"}, {32823, "O"}, {0, nullptr}, {57667, "H"}, {57664, "A"}, {0, nullptr}, {57665, "Q"},
+    };
+    for (const Button& b : buttons) {
+        if (!b.id) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* a = t.Action(b.id);
+        if (a->icon().isNull()) a->setIcon(makeCommandIcon(b.id, QString::fromLatin1(b.glyph)));
+        m_toolBar->addAction(a);
+        if (b.id == 32898) {
+            // The view-mode drop-down.
+            auto* modes = new QMenu(m_toolBar);
+            for (int id : {59409, 59408, 59410, 59411}) modes->addAction(t.Action(id));
+            t.WatchMenu(modes);
+            if (auto* tb = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(a))) {
+                tb->setMenu(modes);
+                tb->setPopupMode(QToolButton::MenuButtonPopup);
+            }
+        }
+    }
+}
+
+void CMainFrame::buildWorkspace() {
+    m_workspace = new QDockWidget(QStringLiteral("Workspace"), InnerWindow());
+    m_workspace->setObjectName(QStringLiteral("Workspace"));
+    m_workspace->setAllowedAreas(Qt::AllDockWidgetAreas);
+    m_tabs = new QTabWidget(m_workspace);
+    m_tabs->setObjectName(QStringLiteral("workspaceTabs"));
+    m_tabs->setTabPosition(QTabWidget::South);
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(makePlaceholder(QStringLiteral("folderTree"), QString()), makeCommandIcon(130, QStringLiteral("F")),
+                   QStringLiteral("URL folder"));
+    m_tabs->addTab(makePlaceholder(QStringLiteral("searchOptions"), QString()), makeCommandIcon(131, QStringLiteral("S")),
+                   QStringLiteral("Search"));
+    m_tabs->setCurrentIndex(0);
+    m_workspace->setWidget(m_tabs);
+    m_workspace->setMinimumWidth(120);
+    InnerWindow()->addDockWidget(Qt::LeftDockWidgetArea, m_workspace);
+    InnerWindow()->resizeDocks({m_workspace}, {200}, Qt::Horizontal);
+    m_workspace->setWindowTitle(QStringLiteral("URL folder"));
+    connect(m_tabs, &QTabWidget::currentChanged, this,
+            [this](int i) { m_workspace->setWindowTitle(m_tabs->tabText(i)); });
+}
+
+QWidget* CMainFrame::makePlaceholder(const QString& name, const QString& text) {
+    auto* l = new QLabel(text);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAutoFillBackground(true);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::Window, palette().color(QPalette::Base));
+    pal.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    l->setPalette(pal);
+    l->setMinimumSize(0, 0);
+    return l;
+}
+
+void CMainFrame::buildPanes() {
+    // Caption row.
+    m_captionRow = new QWidget;
+    m_captionRow->setObjectName(QStringLiteral("captionBar"));
+    m_captionRow->setFixedHeight(22);
+    m_captionRow->setAutoFillBackground(true);
+    QPalette pal = m_captionRow->palette();
+    pal.setColor(QPalette::Window, kFace);
+    m_captionRow->setPalette(pal);
+    auto* row = new QHBoxLayout(m_captionRow);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(4);
+    m_captionRestore = new QToolButton(m_captionRow);
+    m_captionRestore->setAutoRaise(true);
+    m_captionRestore->setText(QStringLiteral("\u00bb"));
+    m_captionRestore->setToolTip(QStringLiteral("Show the URL info pane"));
+    m_captionRestore->setFixedSize(18, 18);
+    connect(m_captionRestore, &QToolButton::clicked, this, [this] { ShowInfoPane(true); });
+    auto* icon = new QLabel(m_captionRow);
+    icon->setPixmap(makeAppIcon(128).pixmap(16, 16));
+    m_captionLabel = new QLabel(QString::fromLatin1(kCaptionText), m_captionRow);
+    m_captionLabel->setObjectName(QStringLiteral("captionText"));
+    QFont f = m_captionLabel->font();
+    f.setBold(true);
+    f.setPixelSize(14);
+    m_captionLabel->setFont(f);
+    row->addWidget(m_captionRestore);
+    row->addWidget(icon);
+    row->addWidget(m_captionLabel, 1);
+
+    m_outer = new QSplitter(Qt::Vertical);
+    m_outer->setObjectName(QStringLiteral("outerSplitter"));
+    m_leftRight = new QSplitter(Qt::Horizontal);
+    m_leftRight->setObjectName(QStringLiteral("infoSplitter"));
+    m_listPreview = new QSplitter(Qt::Vertical);
+    m_listPreview->setObjectName(QStringLiteral("listSplitter"));
+    m_previewSplit = new QSplitter(Qt::Vertical);
+    m_previewSplit->setObjectName(QStringLiteral("previewSplitter"));
+    for (QSplitter* s : {m_outer, m_leftRight, m_listPreview, m_previewSplit}) {
+        s->setOpaqueResize(false);
+        s->setChildrenCollapsible(false);
+    }
+
+    m_outer->addWidget(m_captionRow);
+    m_outer->addWidget(m_leftRight);
+    m_leftRight->addWidget(makePlaceholder(QStringLiteral("urlInfo"), QStringLiteral("URL info")));
+    m_leftRight->addWidget(m_listPreview);
+    m_listPreview->addWidget(makePlaceholder(QStringLiteral("tavlexView"), QString()));
+    m_listPreview->addWidget(m_previewSplit);
+    auto* browseBar = makePlaceholder(QStringLiteral("browseBar"), QString());
+    browseBar->setFixedHeight(23);
+    m_previewSplit->addWidget(browseBar);
+    m_previewSplit->addWidget(makePlaceholder(QStringLiteral("htmlPreview"), QString()));
+
+    // The caption row and the browse bar row are fixed; the other two splitters move.
+    m_outer->setHandleWidth(1);
+    m_outer->handle(1)->setEnabled(false);
+    m_previewSplit->setHandleWidth(0);
+    m_previewSplit->handle(1)->setEnabled(false);
+    m_outer->setStretchFactor(0, 0);
+    m_outer->setStretchFactor(1, 1);
+    m_leftRight->setStretchFactor(0, 0);
+    m_leftRight->setStretchFactor(1, 1);
+    m_listPreview->setStretchFactor(0, 0);
+    m_listPreview->setStretchFactor(1, 1);
+    m_previewSplit->setStretchFactor(0, 0);
+    m_previewSplit->setStretchFactor(1, 1);
+    m_leftRight->setSizes({175, 600});
+    m_listPreview->setSizes({200, 400});
+    m_outer->setSizes({22, 600});
+
+    InnerWindow()->setCentralWidget(m_outer);
+}
+
+void CMainFrame::buildTray() {
+    m_trayTip = QString::fromLatin1(kTrayTip);
+    m_trayIconId = 128;
+    m_tray = new QSystemTrayIcon(makeAppIcon(128), this);
+    m_tray->setToolTip(m_trayTip);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick) OnShowMainWindow();
+        else if (r == QSystemTrayIcon::Context) ShowTrayMenu(QCursor::pos());
+    });
+    m_trayTimer = new QTimer(this);
+    m_trayTimer->setInterval(500);
+    connect(m_trayTimer, &QTimer::timeout, this, &CMainFrame::trayStep);
+    if (trayAvailable()) m_tray->show();
+    StartTrayAnimation();
+}
+
+void CMainFrame::registerOwnCommands() {
+    CommandTable& t = *m_commands;
+    t.Conditions().mainHidden = [this] { return IsMainHidden(); };
+    // The focus rule: which of tree and list holds the keyboard focus.
+    auto holdsFocus = [](QWidget* pane) {
+        QWidget* f = QApplication::focusWidget();
+        return pane && f && (f == pane || pane->isAncestorOf(f));
+    };
+    t.Conditions().focusOnTree = [this, holdsFocus] { return holdsFocus(Pane(SlotFolderTree)); };
+    t.Conditions().focusOnList = [this, holdsFocus] {
+        return !holdsFocus(Pane(SlotFolderTree)) && holdsFocus(Pane(SlotList));
+    };
+
+    t.SetHandler(59392, [this] { m_toolBar->setVisible(m_toolBar->isHidden()); });
+    t.SetCheckRule(59392, [this] { return !m_toolBar->isHidden(); });
+    t.SetHandler(59393, [this] { m_status->setVisible(m_status->isHidden()); });
+    t.SetCheckRule(59393, [this] { return !m_status->isHidden(); });
+    t.SetHandler(32804, [this] { ShowFolderBar(!IsFolderBarVisible()); });
+    t.SetCheckRule(32804, [this] { return IsFolderBarVisible(); });
+    t.SetHandler(32806, [this] { ShowPreview(!IsPreviewShown()); });
+    t.SetCheckRule(32806, [this] { return IsPreviewShown(); });
+    t.SetHandler(32805, [this] { ShowInfoPane(!IsInfoPaneShown()); });
+    t.SetCheckRule(32805, [this] { return IsInfoPaneShown(); });
+    t.SetHandler(32859, [this] { SetTopMost(!IsTopMost()); });
+    t.SetCheckRule(32859, [this] { return IsTopMost(); });
+    t.SetHandler(32867, [this] { OnShowMainWindow(); });
+    t.SetHandler(57636, [this] {
+        if (!IsFolderBarVisible()) ShowFolderBar(true);
+        m_tabs->setCurrentIndex(1);
+    });
+    // Exit: the exiting flag tells it from the close box.
+    t.SetHandler(57665, [this] {
+        setExiting(true);
+        close();
+    });
+    // Save has nothing to write: bookmark changes are written as they are made.
+    t.SetHandler(57603, [] {});
+    for (int id : {32807, 32858, 32916, 59146}) t.SetHandler(id, [] {});
+    for (int i = 0; i < 4; ++i) {
+        const int id = 32909 + i;
+        t.SetHandler(id, [i] { store().WriteProfileInt(QString::fromLatin1(kSystemOption), QStringLiteral("BrowseProg"), i); });
+        t.SetCheckRule(id, [i] {
+            return store().GetProfileInt(QString::fromLatin1(kSystemOption), QStringLiteral("BrowseProg"), 0) == i;
+        }, true);
+    }
+    // Next and previous pane: the folder tree, the list and the preview in turn.
+    auto cyclePane = [this](int step) {
+        const QList<QWidget*> panes = {Pane(SlotFolderTree), Pane(SlotList), Pane(SlotPreview)};
+        int at = -1;
+        for (int i = 0; i < panes.size(); ++i)
+            if (panes[i] && (panes[i] == focusWidget() || panes[i]->isAncestorOf(focusWidget()))) at = i;
+        const int next = at < 0 ? 0 : (at + step + int(panes.size())) % int(panes.size());
+        if (QWidget* w = panes[next]) {
+            w->setFocusPolicy(w->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus : w->focusPolicy());
+            w->setFocus(Qt::OtherFocusReason);
+        }
+    };
+    t.SetHandler(57680, [cyclePane] { cyclePane(1); });
+    t.SetHandler(57681, [cyclePane] { cyclePane(-1); });
+}
+
+// ---- panes ------------------------------------------------------------------
+
+QWidget* CMainFrame::Pane(PaneSlot slot) const {
+    switch (slot) {
+    case SlotFolderTree: return m_tabs->widget(0);
+    case SlotSearch: return m_tabs->widget(1);
+    case SlotUrlInfo: return m_leftRight->widget(0);
+    case SlotList: return m_listPreview->widget(0);
+    case SlotBrowseBar: return m_previewSplit->widget(0);
+    case SlotPreview: return m_previewSplit->widget(1);
+    }
+    return nullptr;
+}
+
+void CMainFrame::SetPane(PaneSlot slot, QWidget* w) {
+    if (!w) return;
+    QWidget* old = Pane(slot);
+    if (old == w) return;
+    switch (slot) {
+    case SlotFolderTree:
+    case SlotSearch: {
+        const int i = slot == SlotFolderTree ? 0 : 1;
+        const QString text = m_tabs->tabText(i);
+        const QIcon icon = m_tabs->tabIcon(i);
+        const int cur = m_tabs->currentIndex();
+        m_tabs->removeTab(i);
+        m_tabs->insertTab(i, w, icon, text);
+        m_tabs->setCurrentIndex(cur);
+        break;
+    }
+    case SlotUrlInfo: {
+        const bool shown = m_infoShown;
+        m_leftRight->replaceWidget(0, w);
+        w->setVisible(shown);
+        break;
+    }
+    case SlotList: m_listPreview->replaceWidget(0, w); break;
+    case SlotBrowseBar: m_previewSplit->replaceWidget(0, w); break;
+    case SlotPreview: m_previewSplit->replaceWidget(1, w); break;
+    }
+    delete old;
+}
+
+void CMainFrame::SetCaptionText(const QString& text) { m_captionLabel->setText(text); }
+
+QString CMainFrame::CaptionText() const { return m_captionLabel->text(); }
+
+bool CMainFrame::IsFolderBarVisible() const { return !m_workspace->isHidden(); }
+
+void CMainFrame::ShowFolderBar(bool show) { m_workspace->setVisible(show); }
+
+void CMainFrame::ShowInfoPane(bool show) {
+    m_infoShown = show;
+    if (QWidget* w = m_leftRight->widget(0)) w->setVisible(show);
+    m_captionRestore->setVisible(!show);
+}
+
+void CMainFrame::ShowPreview(bool show) {
+    m_previewShown = show;
+    if (QWidget* w = m_listPreview->widget(1)) w->setVisible(show);
+}
+
+// ---- status bar -------------------------------------------------------------
+
+QWidget* CMainFrame::makePaneControl(int id) {
+    switch (id) {
+    case PaneAnimation: return new CCheckAnimation;
+    case PaneProgress: {
+        auto* p = new CTextProgressCtrl;
+        p->SetBackColor(kFace);
+        p->SetRange(0, 100);
+        p->SetShowText(true);
+        p->SetPos(0);
+        p->SetStep(1);
+        return p;
+    }
+    case PaneIcon: {
+        auto* b = new QToolButton;
+        b->setAutoRaise(true);
+        b->setIcon(makeAppIcon(179));
+        b->setIconSize(QSize(14, 14));
+        connect(b, &QToolButton::clicked, this, [this] { m_commands->Execute(PaneIcon); });
+        return b;
+    }
+    default: return nullptr;
+    }
+}
+
+void CMainFrame::insertPane(int index, int id) {
+    using S = CMainStatusBar;
+    switch (id) {
+    case PaneLogo:
+        m_status->AddIndicator(index, id, 0, S::SBPS_POPOUT);
+        m_status->SetPaneText(index, QStringLiteral("Pelorin"));
+        m_status->SetPaneWidth(index, QFontMetrics(m_status->font()).horizontalAdvance(QStringLiteral("Pelorin")) + 8);
+        return;
+    case PaneText:
+        m_status->AddIndicator(index, id, 325, S::SBPS_NORMAL);
+        return;
+    default:
+        break;
+    }
+    // A pane whose control cannot be made is left out.
+    QWidget* control = makePaneControl(id);
+    if (!control) return;
+    const int width = id == PaneAnimation ? 14 : id == PaneProgress ? 300 : 18;
+    const int style = id == PaneProgress ? S::SBPS_NOBORDERS : S::SBPS_NORMAL;
+    if (!m_status->AddIndicator(index, id, width, style) || !m_status->AddControl(control, id)) {
+        m_status->RemoveIndicator(id);
+        delete control;
+    }
+}
+
+QWidget* CMainFrame::paneControl(int id) const {
+    const int i = m_status->CommandToIndex(id);
+    return i < 0 ? nullptr : m_status->GetPaneControl(i);
+}
+
+QList<int> CMainFrame::StatusPaneIds() const {
+    QList<int> ids;
+    for (int i = 0; i < m_status->GetCount(); ++i) ids << m_status->GetItemID(i);
+    return ids;
+}
+
+void CMainFrame::SetStatusMode(int mode, bool checking) {
+    using S = CMainStatusBar;
+    m_status->setUpdatesEnabled(false);
+    m_statusMode = mode;
+    m_checking = checking;
+    for (int id : {PaneLogo, PaneAnimation, PaneIcon, PaneProgress, PaneText}) m_status->RemoveIndicator(id);
+
+    const auto message = [this] { return m_status->CommandToIndex(PaneMessage); };
+    switch (mode) {
+    case ModeIdle:
+        insertPane(1, PaneIcon);
+        insertPane(0, PaneLogo);
+        if (checking) insertPane(2, PaneAnimation);
+        m_status->SetPaneStyle(message(), S::SBPS_STRETCH | S::SBPS_NOBORDERS);
+        break;
+    case ModeText:
+        insertPane(1, PaneText);
+        m_status->SetPaneStyle(message(), S::SBPS_STRETCH);
+        insertPane(2, PaneIcon);
+        insertPane(0, PaneLogo);
+        if (checking) insertPane(3, PaneAnimation);
+        break;
+    case ModeLoading:
+        insertPane(1, PaneProgress);
+        insertPane(2, PaneIcon);
+        insertPane(0, PaneLogo);
+        m_status->SetPaneStyle(message(), S::SBPS_STRETCH | S::SBPS_NOBORDERS);
+        if (checking) insertPane(3, PaneAnimation);
+        break;
+    default:
+        break;
+    }
+    m_status->setUpdatesEnabled(true);
+}
+
+void CMainFrame::SetProgressPos(int percent) {
+    auto* p = qobject_cast<CTextProgressCtrl*>(paneControl(PaneProgress));
+    if (!p) return;
+    percent = qBound(0, percent, 100);
+    p->SetPos(percent);
+    p->SetWindowText(QStringLiteral("%1%2%").arg(m_progressPrefix).arg(percent));
+    p->repaint();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void CMainFrame::SetStatusText(const QString& text) {
+    m_status->SetPaneText(1, text);
+    m_status->repaint();
+}
+
+void CMainFrame::SetStatusTexts(const QString& text1, const QString& text2) {
+    m_status->SetPaneText(1, text1);
+    m_status->SetPaneText(2, text2);
+    m_status->repaint();
+}
+
+void CMainFrame::PlayCheckAnimation(bool play) {
+    if (!m_checking) return;
+    if (auto* a = qobject_cast<CCheckAnimation*>(paneControl(PaneAnimation))) a->Play(play);
+}
+
+bool CMainFrame::IsCheckAnimationPlaying() const {
+    auto* a = qobject_cast<CCheckAnimation*>(paneControl(PaneAnimation));
+    return a && a->IsPlaying();
+}
+
+void CMainFrame::SyncCheckState() {
+    const bool running = m_hooks.isChecking && m_hooks.isChecking();
+    if (running != m_checking) SetStatusMode(m_statusMode, !m_checking);
+    PlayCheckAnimation(!(m_hooks.isCheckSuspended && m_hooks.isCheckSuspended()));
+}
+
+void CMainFrame::OnSetMessageString(const QString& text) {
+    if (m_statusMode != ModeIdle) SetStatusMode(ModeIdle, false);
+    // The prompt covers the message pane's own text while it lasts.
+    if (text.isEmpty()) m_status->clearMessage();
+    else m_status->showMessage(text);
+}
+
+// ---- tray -------------------------------------------------------------------
+
+bool CMainFrame::trayAvailable() const {
+    return m_hooks.trayAvailable ? m_hooks.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool CMainFrame::HasTray() const { return trayAvailable(); }
+
+bool CMainFrame::IsTrayAnimating() const { return m_trayTimer->isActive(); }
+
+void CMainFrame::StartTrayAnimation() {
+    m_trayStep = 0;
+    m_trayTimer->start(500);
+}
+
+void CMainFrame::StopTrayAnimation() {
+    m_trayTimer->stop();
+    m_trayIconId = 128;
+    m_trayTip = QString::fromLatin1(kTrayTip);
+    m_tray->setIcon(makeAppIcon(128));
+    m_tray->setToolTip(m_trayTip);
+}
+
+void CMainFrame::trayStep() {
+    static const int icons[] = {131, 140, 141, 142};
+    const int i = m_trayStep % 4;
+    m_trayIconId = icons[i];
+    m_trayTip = QStringLiteral("GUI Powered by Xtreme Toolit! - %1").arg(i + 1);
+    m_tray->setIcon(makeAppIcon(m_trayIconId));
+    m_tray->setToolTip(m_trayTip);
+    m_trayStep = (m_trayStep + 1) % 4;
+}
+
+bool CMainFrame::IsMainHidden() const { return !isVisible() || isMinimized(); }
+
+QMenu* CMainFrame::BuildTrayMenu() {
+    m_commands->UpdatePass();
+    auto* menu = new CTrayMenu(makeAppIcon(128), this);
+    menu->setObjectName(QStringLiteral("trayMenu"));
+    // The tray's own texts over the table's commands and rules.
+    auto item = [this, menu](int id, const QString& text) {
+        QAction* src = m_commands->Action(id);
+        auto* a = menu->addAction(text);
+        a->setData(id);
+        a->setEnabled(src->isEnabled());
+        a->setCheckable(src->isCheckable());
+        a->setChecked(src->isChecked());
+        a->setStatusTip(src->statusTip());
+        connect(a, &QAction::triggered, this, [this, id] { m_commands->Execute(id); });
+        return a;
+    };
+    const bool hidden = IsMainHidden();
+    QAction* main = nullptr;
+    if (hidden) {
+        main = item(32867, QStringLiteral("&Main window..."));
+        menu->addSeparator();
+    }
+    item(32849, QStringLiteral("&Monitor Clipboard..."));
+    item(32824, QStringLiteral("&Add from Browser"));
+    menu->addSeparator();
+    item(32827, QStringLiteral("&Check All"));
+    item(32830, QStringLiteral("&Stop Check"));
+    menu->addSeparator();
+    item(32838, QStringLiteral("File Propert&y..."));
+    menu->addSeparator();
+    item(32823, QStringLiteral("O&ptions..."));
+    menu->addSeparator();
+    item(57664, QStringLiteral("&About Tavlex..."));
+    menu->addSeparator();
+    QAction* exit = item(57665, QStringLiteral("E&xit"));
+    menu->setDefaultAction(hidden ? main : exit);
+    return menu;
+}
+
+void CMainFrame::ShowTrayMenu(const QPoint& pos) {
+    QMenu* menu = BuildTrayMenu();
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(pos);
+}
+
+void CMainFrame::OnShowMainWindow() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    StartTrayAnimation();
+}
+
+void CMainFrame::HideToTray() {
+    if (trayAvailable()) {
+        m_tray->show();
+        hide();
+    } else {
+        // Hiding without a tray would leave nothing to bring the window back.
+        showMinimized();
+    }
+    StopTrayAnimation();
+}
+
+void CMainFrame::changeEvent(QEvent* e) {
+    CKVNeoFrmWnd::changeEvent(e);
+    // Minimised from outside (the task bar, a key of the window manager): to the tray as well.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && trayAvailable())
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                HideToTray();
+            }
+        });
+}
+
+void CMainFrame::OnSysCommand(int sc) {
+    if (sc == SC_MINIMIZE) HideToTray();
+    else CKVNeoFrmWnd::OnSysCommand(sc);
+}
+
+// ---- closing ----------------------------------------------------------------
+
+bool CMainFrame::isExiting() const { return m_hooks.isExiting ? m_hooks.isExiting() : m_ownExiting; }
+
+void CMainFrame::setExiting(bool on) {
+    if (m_hooks.setExiting) m_hooks.setExiting(on);
+    else m_ownExiting = on;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+    const int closeWnd = store().GetProfileInt(QString::fromLatin1(kSystemOption), QStringLiteral("CloseWnd"), 0);
+    if (closeWnd != 0 && !isExiting()) {
+        e->ignore();
+        HideToTray();
+        return;
+    }
+    const int answer = platform::TxMessageBox(QStringLiteral("Do you really want to exit?"), QStringLiteral("Tavlex"),
+                                              platform::MB_ICONQUESTION | platform::MB_YESNO, this);
+    if (answer != platform::IDYES) {
+        setExiting(false);
+        e->ignore();
+        return;
+    }
+    if (m_hooks.closeAllFiles) m_hooks.closeAllFiles();
+    SaveWindowState();
+    if (m_hooks.stopCheckScheduler) m_hooks.stopCheckScheduler();
+    m_destroyed = true;
+    m_trayTimer->stop();
+    m_tray->hide();
+    PlayCloseEffect();
+    e->accept();
+    emit exitConfirmed();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == InnerWindow() && e->type() == QEvent::StatusTip) {
+        // Prompts go to the message pane; the status bar never swaps its panes for them.
+        OnSetMessageString(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return CKVNeoFrmWnd::eventFilter(watched, e);
+}
+
+// ---- window state -----------------------------------------------------------
+
+QByteArray CMainFrame::EncodePlacement(const QRect& normal, bool maximised) {
+    // length, flags, show command, minimised and maximised positions, normal rectangle.
+    QByteArray data;
+    QDataStream s(&data, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s << qint32(kPlacementSize) << qint32(0) << qint32(maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL) << qint32(-1)
+      << qint32(-1) << qint32(-1) << qint32(-1) << qint32(normal.left()) << qint32(normal.top())
+      << qint32(normal.right() + 1) << qint32(normal.bottom() + 1);
+    return data;
+}
+
+bool CMainFrame::DecodePlacement(const QByteArray& data, QRect& normal, bool& maximised) {
+    if (data.size() != kPlacementSize) return false;
+    QDataStream s(data);
+    s.setByteOrder(QDataStream::LittleEndian);
+    qint32 v[11];
+    for (qint32& x : v) s >> x;
+    if (v[0] != kPlacementSize || s.status() != QDataStream::Ok) return false;
+    const QRect r(QPoint(v[7], v[8]), QPoint(v[9] - 1, v[10] - 1));
+    if (!r.isValid() || r.width() < 1 || r.height() < 1) return false;
+    normal = r;
+    maximised = v[2] == SW_SHOWMAXIMIZED;
+    return true;
+}
+
+void CMainFrame::SaveWindowState() {
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    // A window that sits in the tray comes back normal.
+    store().WriteProfileBinary(QString::fromLatin1(kSettings), QString::fromLatin1(kWindowPos),
+                               EncodePlacement(normal.isValid() ? normal : geometry(), isMaximized() && isVisible()));
+    store().WriteProfileBinary(QString::fromLatin1(kBarState), QStringLiteral("Layout"), InnerWindow()->saveState());
+    store().WriteProfileInt(QString::fromLatin1(kBarState), QStringLiteral("StatusBar"), m_status->isHidden() ? 0 : 1);
+}
+
+void CMainFrame::RestoreWindowState(int) {
+    QByteArray layout;
+    if (store().GetProfileBinary(QString::fromLatin1(kBarState), QStringLiteral("Layout"), layout))
+        InnerWindow()->restoreState(layout);
+    m_status->setVisible(store().GetProfileInt(QString::fromLatin1(kBarState), QStringLiteral("StatusBar"), 1) != 0);
+
+    int showCmd = SW_SHOWNORMAL;
+    QByteArray placement;
+    QRect normal;
+    bool maximised = false;
+    if (store().GetProfileBinary(QString::fromLatin1(kSettings), QString::fromLatin1(kWindowPos), placement) &&
+        DecodePlacement(placement, normal, maximised)) {
+        setGeometry(normal);
+        if (maximised) showCmd = SW_SHOWMAXIMIZED;
+    }
+    if (store().GetProfileInt(QString::fromLatin1(kSystemOption), QStringLiteral("MiniRun"), 0) != 0) {
+        if (trayAvailable()) {
+            HideToTray();
+            showCmd = SW_HIDE;
+        } else {
+            showMinimized();
+            StopTrayAnimation();
+            return;
+        }
+    }
+    if (showCmd == SW_SHOWMAXIMIZED) showMaximized();
+    else if (showCmd == SW_SHOWNORMAL) show();
+}
+
+void CMainFrame::LoadViewStyles() {
+    const QString sec = QString::fromLatin1(kViewStyle);
+    const QPalette base = QApplication::palette();
+    const int windowText = toColorRef(base.color(QPalette::Text));
+    const int window = toColorRef(base.color(QPalette::Base));
+    const QColor treeText = fromColorRef(store().GetProfileInt(sec, QStringLiteral("clrTWText"), windowText));
+    const QColor treeBack = fromColorRef(store().GetProfileInt(sec, QStringLiteral("clrTWBack"), window));
+    const bool treeTrack = store().GetProfileInt(sec, QStringLiteral("TWMouseTrack"), 0) != 0;
+    const QColor listText = fromColorRef(store().GetProfileInt(sec, QStringLiteral("clrUWText"), windowText));
+    const QColor listBack = fromColorRef(store().GetProfileInt(sec, QStringLiteral("clrUWBack"), window));
+    const bool bold = store().GetProfileInt(sec, QStringLiteral("UWBoldText"), 0) != 0;
+
+    auto colour = [](QWidget* w, const QColor& text, const QColor& back) {
+        if (!w) return;
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, back);
+        pal.setColor(QPalette::Text, text);
+        if (!qobject_cast<QAbstractItemView*>(w)) {
+            pal.setColor(QPalette::Window, back);
+            pal.setColor(QPalette::WindowText, text);
+        }
+        w->setPalette(pal);
+    };
+    QWidget* tree = Pane(SlotFolderTree);
+    colour(tree, treeText, treeBack);
+    if (auto* v = qobject_cast<QAbstractItemView*>(tree)) {
+        v->setMouseTracking(treeTrack);
+        v->setAttribute(Qt::WA_Hover, treeTrack);
+    }
+    QWidget* list = Pane(SlotList);
+    colour(list, listText, listBack);
+    QHeaderView* header = nullptr;
+    if (auto* tv = qobject_cast<QTreeView*>(list)) header = tv->header();
+    else if (auto* tb = qobject_cast<QTableView*>(list)) header = tb->horizontalHeader();
+    if (header) {
+        QFont f = header->font();
+        f.setBold(bold);
+        header->setFont(f);
+    }
+}
+
+// ---- accessors --------------------------------------------------------------
+
+CMainFrame* GetMainFrame() { return qobject_cast<CMainFrame*>(uikit::GetMainWnd()); }
+
+QWidget* GetFolderTreeView() {
+    CMainFrame* f = GetMainFrame();
+    return f ? f->Pane(CMainFrame::SlotFolderTree) : nullptr;
+}
+
+QWidget* GetTavlexView() {
+    CMainFrame* f = GetMainFrame();
+    return f ? f->Pane(CMainFrame::SlotList) : nullptr;
+}
+
+QWidget* GetHtmlPreView() {
+    CMainFrame* f = GetMainFrame();
+    return f ? f->Pane(CMainFrame::SlotPreview) : nullptr;
+}
+
+} // namespace shell

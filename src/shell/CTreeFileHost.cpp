@@ -1,0 +1,37 @@
+#include "shell/CTreeFileHost.h"
+
+#include "views/CTabClassView.h"
+
+#include <QFileInfo>
+
+namespace {
+QString Canonical(const QString& path) {
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
+} // namespace
+
+bool CTreeFileHost::AddDBFile(const QString& path, const QString& table, const QString& idColumn,
+                              const QString& parentColumn, const QString& nameColumn, const QString& flagColumn,
+                              long rootParentId) {
+    return m_tree && m_tree->AddDBFile(path, table, idColumn, parentColumn, nameColumn, flagColumn, rootParentId);
+}
+
+bool CTreeFileHost::SaveFileAs(const QString& newPath) { return m_tree && m_tree->SaveFileAs(newPath); }
+
+bool CTreeFileHost::CloseCurFile() { return m_tree && m_tree->CloseCurFile(); }
+
+bool CTreeFileHost::HasSelectedItem() const { return m_tree && m_tree->HasSelectedItem(); }
+
+bool CTreeFileHost::IsConnectionOpen() const { return m_tree && m_tree->GetConnection(); }
+
+bool CTreeFileHost::IsFileOpen(const QString& path) const {
+    if (!m_tree) return false;
+    const QString wanted = Canonical(path);
+    for (int i = 0; i < m_tree->GetFileCount(); ++i)
+        if (Canonical(m_tree->GetFileDesc(i)->strPath) == wanted) return true;
+    return false;
+}
+
+int CTreeFileHost::OpenFileCount() const { return m_tree ? m_tree->GetFileCount() : 0; }

@@ -1,0 +1,121 @@
+#pragma once
+// The one table of the main window's commands: every command id with its
+// menu text, prompt ("status text\ntool tip"), accelerators, handler and
+// enable rule. Menus, tool bars, the tray menu and the accelerators are built
+// from its actions; the update pass applies the enable and check rules.
+// A command without a handler stays disabled.
+
+#include <QHash>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QTimer;
+class QWidget;
+
+namespace shell {
+
+// Enable rules of the commands.
+enum class CmdRule {
+    Always,         // enabled whenever a handler exists
+    Item,           // a file node or a folder is selected
+    ItemW,          // ... and the current file is writable
+    Folder,         // a folder is selected
+    FolderW,
+    FolderOrFile,   // a folder or a file node is selected
+    FolderOrFileW,
+    Rows,           // the bookmark list has selected rows
+    RowsW,
+    Checking,       // check threads are running
+    Focus,          // Delete, Property, Move: by the pane with the focus
+    FocusRename,    // Rename: the focus rule's rename form
+    MainHidden,     // the main window is hidden
+    ListActive,     // the bookmark list is the active view
+    Custom          // a rule that the command's owner sets
+};
+
+struct CommandDef {
+    int id;
+    const char* text;    // menu text
+    const char* prompt;  // status text, "\n", tool tip
+    CmdRule rule;
+    const char* keys;    // accelerators, ";"-separated, or nullptr
+};
+
+// What the enable rules ask; the panes fill these in. Unset questions answer false.
+struct CommandConditions {
+    std::function<bool()> folderSelected;
+    std::function<bool()> fileSelected;
+    std::function<bool()> itemSelected;
+    std::function<bool()> rowsSelected;
+    std::function<bool()> writable;
+    std::function<bool()> checking;
+    std::function<bool()> focusOnTree;
+    std::function<bool()> focusOnList;
+    std::function<bool()> listInDetails;
+    std::function<bool()> listActive;
+    std::function<bool()> mainHidden;
+};
+
+class CommandTable : public QObject {
+    Q_OBJECT
+public:
+    explicit CommandTable(QObject* parent = nullptr);
+    ~CommandTable() override;
+
+    // Every definition of the table, in table order.
+    static const QList<CommandDef>& Definitions();
+    static const CommandDef* Def(int id);
+    static QString StatusText(const QString& prompt);
+    static QString ToolTipText(const QString& prompt);
+
+    QList<int> Ids() const { return m_order; }
+    bool Contains(int id) const { return m_entries.contains(id); }
+    QAction* Action(int id) const;
+
+    void SetHandler(int id, std::function<void()> handler);
+    bool HasHandler(int id) const;
+    // Replaces the table's rule for the command (and sets the rule of a Custom one).
+    void SetEnableRule(int id, std::function<bool()> rule);
+    // Check mark rule; radio draws the mark as a dot.
+    void SetCheckRule(int id, std::function<bool()> rule, bool radio = false);
+
+    CommandConditions& Conditions() { return m_cond; }
+
+    // Runs the command when it has a handler and its rule enables it.
+    bool Execute(int id);
+    // Whether the rules enable the command now.
+    bool IsEnabled(int id) const;
+
+    // One update pass over every command.
+    void UpdatePass();
+    // Update passes every ms milliseconds, and whenever a watched menu opens.
+    void StartUpdates(int ms = 200);
+    void WatchMenu(QMenu* menu);
+
+signals:
+    void executed(int id);
+
+private:
+    struct Entry {
+        const CommandDef* def = nullptr;
+        QAction* action = nullptr;
+        std::function<void()> handler;
+        std::function<bool()> enable;
+        std::function<bool()> check;
+    };
+    bool evalRule(const Entry& e) const;
+    static bool ask(const std::function<bool()>& f) { return f && f(); }
+
+    QHash<int, Entry> m_entries;
+    QList<int> m_order;
+    CommandConditions m_cond;
+    QTimer* m_timer = nullptr;
+};
+
+} // namespace shell

@@ -1,0 +1,133 @@
+#include "views/CCurrentFileOps.h"
+
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+#include "platform/MessageSeam.h"
+#include "views/CKVDBTreeView.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+bool CCurrentFileOps::reopen() {
+    const QString path = m_tree.GetCurFilePath();
+    if (path.isEmpty()) return false;
+    return m_tree.ConnectDBFile(m_tree.GetCurFileIndex());
+}
+
+bool CCurrentFileOps::CloseCurFile() {
+    const int index = m_tree.GetCurFileIndex();
+    if (m_tree.GetFileCount() == 0 || index < 0) return false;
+
+    if (!IsCurFileReadOnly()) m_tree.UpdateFileProperty(QStringLiteral("last_modifier"), m_userName, true);
+
+    // The current file's own node, also when the root is selected.
+    HTREEITEM fileItem = m_tree.GetFileNode(index);
+    m_tree.GetRecordset()->Close();
+    if (CQDDBConnect* conn = m_tree.GetConnection()) conn->Close();
+    m_tree.RemoveFileDesc(index);
+
+    if (m_tree.GetFileCount() == 0) {
+        m_tree.SetCurFileIndex(-1);
+        return m_tree.DeleteItemAndData(fileItem);
+    }
+
+    HTREEITEM root = m_tree.GetRootItem();
+    const int pos = fileItem ? root->indexOfChild(fileItem) : -1;
+    int newIndex = index;
+    HTREEITEM newItem = nullptr;
+    if (index > 0) {
+        newIndex = index - 1;
+        if (pos > 0) newItem = root->child(pos - 1);
+    } else if (pos >= 0 && pos + 1 < root->childCount()) {
+        newItem = root->child(pos + 1);
+    }
+    m_tree.SetCurFileIndex(newIndex);
+    if (!newItem) newItem = m_tree.GetFileNode(newIndex);
+    if (newItem) m_tree.SelectItem(newItem);
+    if (!m_tree.DeleteItemAndData(fileItem)) return false;
+    return reopen();
+}
+
+void CCurrentFileOps::IncModifyTimes() {
+    DBFileDesc* desc = m_tree.GetCurFileDesc();
+    if (!desc) return;
+    ++desc->lModifyTimes;
+    // A failed write is made good by the next change, which writes the count kept here.
+    if (m_tree.GetConnection())
+        m_tree.GetRecordset()->Open(QStringLiteral("update tx_file set modify_times = %1").arg(desc->lModifyTimes));
+}
+
+bool CCurrentFileOps::CheckModifyPassword() {
+    DBFileDesc* desc = m_tree.GetCurFileDesc();
+    if (!desc) return true;
+    const QString digest = desc->strModifyPwd;
+    QString flag = QStringLiteral("N");
+    bool known = false;
+    CQDDBRecordset* rs = m_tree.GetRecordset();
+    if (m_tree.GetConnection() && rs->Open(QStringLiteral("select is_need_modpwd from tx_file")) && !rs->IsEOF()) {
+        QString v;
+        if (rs->GetFieldText(QStringLiteral("is_need_modpwd"), v)) {
+            flag = v;
+            known = true;
+        }
+    }
+    rs->Close();
+    // Without a stored digest there is nothing to ask for; when the switch
+    // cannot be read, a stored digest still guards the file.
+    if (!digest.isEmpty() && (flag == QLatin1String("Y") || !known)) {
+        if (!m_tree.AskPassword(digest)) return false;
+        if (DBFileDesc* d = m_tree.GetCurFileDesc()) d->strModifyPwd.clear();
+    }
+    return true;
+}
+
+bool CCurrentFileOps::IsCurFileReadOnly() {
+    DBFileDesc* desc = m_tree.GetCurFileDesc();
+    if (!desc) return true;
+    // A file-status check only: the connection stays as it is.
+    const QFileInfo info(desc->strPath);
+    if (!info.exists()) return false;
+    desc->bReadOnly = !(info.permissions() & QFileDevice::WriteOwner);
+    return desc->bReadOnly;
+}
+
+void CCurrentFileOps::SetFileReadOnly(bool readOnly) {
+    DBFileDesc* desc = m_tree.GetCurFileDesc();
+    if (!desc) return;
+    m_tree.GetRecordset()->Close();
+    if (CQDDBConnect* conn = m_tree.GetConnection()) conn->Close();
+    QFile::Permissions perms = QFile::permissions(desc->strPath);
+    if (readOnly)
+        perms &= ~(QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    else
+        perms |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (QFileInfo::exists(desc->strPath) && QFile::setPermissions(desc->strPath, perms))
+        desc->bReadOnly = readOnly;
+    else
+        platform::TxMessageBox(QStringLiteral("Unable to write read-only file property!"), QStringLiteral("error"),
+                               platform::MB_OK | platform::MB_ICONERROR);
+    // The connection opens afresh, so it writes only where the file allows.
+    reopen();
+}
+
+void CCurrentFileOps::UpdateLabelEditing() {
+    HTREEITEM item = m_tree.currentItem();
+    if (!m_tree.IsFileItem(item) && !m_tree.IsFolderItem(item)) return;
+    if (IsCurFileReadOnly())
+        m_tree.ModifyTreeStyle(CKVDBTreeView::TVS_EDITLABELS, 0);
+    else
+        m_tree.ModifyTreeStyle(0, CKVDBTreeView::TVS_EDITLABELS);
+}
+
+bool CCurrentFileOps::SendFile() {
+    const QString path = m_tree.GetCurFilePath();
+    if (path.isEmpty()) return false;
+    m_tree.GetRecordset()->Close();
+    if (CQDDBConnect* conn = m_tree.GetConnection()) conn->Close();
+    if (m_sendMail)
+        m_sendMail(path);
+    else
+        platform::TxMessageBox(QStringLiteral("Unable to load mail system support."), QStringLiteral("Tavlex"),
+                               platform::MB_OK | platform::MB_ICONERROR);
+    return reopen();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The operations on the current bookmark file as a whole: closing it,
+// counting changes, the modification-password gate, the read-only test and
+// switch, the label-editing switch and sending the file by mail. Works on
+// the folder tree's open files and its one connection.
+
+#include <QString>
+
+#include <functional>
+
+class CKVDBTreeView;
+
+class CCurrentFileOps {
+public:
+    explicit CCurrentFileOps(CKVDBTreeView& tree) : m_tree(tree) {}
+
+    bool CloseCurFile();
+    void IncModifyTimes();
+    bool CheckModifyPassword();
+    bool IsCurFileReadOnly();
+    void SetFileReadOnly(bool readOnly);
+    // Switches in-place label editing by the read-only state of the file.
+    void UpdateLabelEditing();
+    bool SendFile();
+
+    // The user name written into last_modifier when a file closes.
+    void SetUserName(const QString& name) { m_userName = name; }
+    // Opens the mail window with the file attached; unset: mail is not available.
+    void SetMailSender(std::function<bool(const QString& path)> sender) { m_sendMail = std::move(sender); }
+
+private:
+    bool reopen();
+
+    CKVDBTreeView& m_tree;
+    QString m_userName;
+    std::function<bool(const QString&)> m_sendMail;
+};

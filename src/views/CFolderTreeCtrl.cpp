@@ -1,0 +1,94 @@
+#include "views/CFolderTreeCtrl.h"
+
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+
+#include <QApplication>
+#include <QStyle>
+
+#include <utility>
+#include <vector>
+
+namespace {
+QIcon FolderIcon() {
+    QStyle* s = QApplication::style();
+    QIcon icon;
+    icon.addPixmap(s->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16, 16), QIcon::Normal);
+    icon.addPixmap(s->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16), QIcon::Selected);
+    return icon;
+}
+} // namespace
+
+CFolderTreeCtrl::CFolderTreeCtrl(CQDDBConnect* connection, QWidget* parent)
+    : QTreeWidget(parent), m_pRecordset(std::make_unique<CQDDBRecordset>(connection)) {
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setIconSize(QSize(16, 16));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+CFolderTreeCtrl::~CFolderTreeCtrl() = default;
+
+long CFolderTreeCtrl::ItemFolderId(const QTreeWidgetItem* item) {
+    return item ? long(item->data(0, Qt::UserRole).toLongLong()) : -1;
+}
+
+void CFolderTreeCtrl::SetItemFolderId(QTreeWidgetItem* item, long id) { item->setData(0, Qt::UserRole, qlonglong(id)); }
+
+bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn, const QString& parentColumn,
+                                  const QString& nameColumn, long rootParentId, QTreeWidgetItem* rootItem) {
+    m_strTable = table;
+    m_strIdColumn = idColumn;
+    m_strParentColumn = parentColumn;
+    m_strNameColumn = nameColumn;
+    const QIcon icon = FolderIcon();
+    std::vector<std::pair<long, QTreeWidgetItem*>> level{{rootParentId, rootItem}};
+    while (!level.empty()) {
+        std::vector<std::pair<long, QTreeWidgetItem*>> next;   // grows as needed
+        for (const auto& [parentId, parentItem] : level) {
+            const QString sql = QStringLiteral("select %1, %2 from %3 where (%4 = %5) and \t\t\t(edit_flag not in ('D', 'X'))")
+                                    .arg(idColumn, nameColumn, table, parentColumn)
+                                    .arg(parentId);
+            if (!m_pRecordset->Open(sql) || !m_pRecordset->MoveFirst()) continue;
+            for (; !m_pRecordset->IsEOF(); m_pRecordset->MoveNext()) {
+                QString name;
+                long id = 0;
+                m_pRecordset->GetFieldText(nameColumn, name);
+                if (!m_pRecordset->GetFieldLong(idColumn, id)) continue;
+                auto* item = new QTreeWidgetItem(QStringList{name});
+                item->setIcon(0, icon);
+                SetItemFolderId(item, id);
+                if (parentItem)
+                    parentItem->addChild(item);
+                else
+                    addTopLevelItem(item);
+                next.emplace_back(id, item);
+            }
+        }
+        level = std::move(next);
+    }
+    m_pRecordset->Close();
+    return true;
+}
+
+QString CFolderTreeCtrl::GetItemPath() const {
+    QString path;
+    for (const QTreeWidgetItem* it = currentItem(); it; it = it->parent()) path.prepend(it->text(0) + QLatin1Char('\\'));
+    return path;
+}
+
+void CFolderTreeCtrl::SelectFolder(long folderId) {
+    QTreeWidgetItem* root = topLevelItemCount() > 0 ? topLevelItem(0) : nullptr;
+    if (!root) return;
+    QTreeWidgetItem* found = nullptr;
+    if (root->childCount() > 0) {
+        for (QTreeWidgetItemIterator it(root->child(0)); *it && !found; ++it) {
+            if (ItemFolderId(*it) == folderId) found = *it;
+        }
+    }
+    if (!found) found = root;
+    setCurrentItem(found);
+    scrollToItem(found);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A tree of one bookmark file's folders, loaded level by level on its own
+// record set; each folder item carries its type_id, the root item 0.
+
+#include <QTreeWidget>
+
+#include <memory>
+
+class CQDDBConnect;
+class CQDDBRecordset;
+
+class CFolderTreeCtrl : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CFolderTreeCtrl(CQDDBConnect* connection, QWidget* parent = nullptr);
+    ~CFolderTreeCtrl() override;
+
+    bool LoadFolders(const QString& table, const QString& idColumn, const QString& parentColumn,
+                     const QString& nameColumn, long rootParentId, QTreeWidgetItem* rootItem);
+    QString GetItemPath() const;
+    void SelectFolder(long folderId);
+
+    static long ItemFolderId(const QTreeWidgetItem* item);
+    static void SetItemFolderId(QTreeWidgetItem* item, long id);
+
+private:
+    std::unique_ptr<CQDDBRecordset> m_pRecordset;
+    QString m_strTable, m_strIdColumn, m_strNameColumn, m_strParentColumn;
+};

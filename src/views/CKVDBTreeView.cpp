@@ -1,0 +1,526 @@
+#include "views/CKVDBTreeView.h"
+
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+#include "platform/MessageSeam.h"
+#include "uikit/CPasswordDlg.h"
+#include "uikit/CommandDispatcher.h"
+#include "util/DialogUtil.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStyle>
+
+#include <cstdio>
+
+namespace {
+constexpr int kDataRole = Qt::UserRole;
+
+QIcon MakeIcon(QStyle::StandardPixmap normal, QStyle::StandardPixmap selected) {
+    QStyle* s = QApplication::style();
+    QIcon icon;
+    icon.addPixmap(s->standardIcon(normal).pixmap(16, 16), QIcon::Normal);
+    icon.addPixmap(s->standardIcon(selected).pixmap(16, 16), QIcon::Selected);
+    return icon;
+}
+
+void SetBold(QTreeWidgetItem* item) {
+    QFont f = item->font(0);
+    f.setBold(true);
+    item->setFont(0, f);
+}
+} // namespace
+
+CKVDBTreeView::CKVDBTreeView(const QString& rootText, QWidget* parent)
+    : QTreeWidget(parent), m_strRootText(rootText), m_pConn(std::make_unique<CQDDBConnect>()),
+      m_pRecordset(std::make_unique<CQDDBRecordset>(m_pConn.get())) {
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setIconSize(QSize(16, 16));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_hRootItem = new QTreeWidgetItem(QStringList{m_strRootText});
+    m_hRootItem->setIcon(0, MakeIcon(QStyle::SP_ComputerIcon, QStyle::SP_ComputerIcon));
+    SetBold(m_hRootItem);
+    addTopLevelItem(m_hRootItem);
+    applyTreeStyle();
+    m_flatScroll.Initialize(this);
+    m_flatScroll.EnableScrollBar(CFlatScrollHelper::SB_HORZ, CFlatScrollHelper::ESB_ENABLE_BOTH);
+    m_flatScroll.EnableScrollBar(CFlatScrollHelper::SB_VERT, CFlatScrollHelper::ESB_ENABLE_BOTH);
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* cur, QTreeWidgetItem* prev) { OnSelChanged(cur, prev); });
+}
+
+CKVDBTreeView::~CKVDBTreeView() {
+    // The items go with the base class; no selection handling on the way.
+    disconnect(this, &QTreeWidget::currentItemChanged, this, nullptr);
+    ++m_nDeleting;
+    if (m_hRootItem) {
+        for (int i = 0; i < m_hRootItem->childCount(); ++i) freeData(m_hRootItem->child(i));
+    }
+    m_pRecordset->Close();
+    m_pConn->Close();
+}
+
+// ---- Opening files ----
+
+bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const QString& idColumn,
+                              const QString& parentColumn, const QString& nameColumn, const QString& flagColumn,
+                              long rootParentId) {
+    DBFileDesc desc;
+    desc.strPath = path;
+    desc.strTable = table;
+    desc.strIdColumn = idColumn;
+    desc.strNameColumn = nameColumn;
+    desc.strParentColumn = parentColumn;
+    desc.strFlagColumn = flagColumn;
+    m_arrFiles.push_back(desc);
+
+    const int previous = m_nCurFile;
+    m_nCurFile = int(m_arrFiles.size()) - 1;
+    HTREEITEM fileItem = LoadDBFile(m_nCurFile);
+    if (!fileItem) {
+        m_arrFiles.pop_back();
+        m_nCurFile = previous;
+        if (m_nCurFile >= 0) ConnectDBFile(m_nCurFile);
+        return false;
+    }
+    SelectItem(fileItem);
+    m_nTotalFolders = int(GetFolderCount());
+    m_nLoadedFolders = 0;
+    GetSubItem({{rootParentId, fileItem}});
+    OnFileLoaded(fileItem);
+    return true;
+}
+
+bool CKVDBTreeView::ConnectDBFile(int fileIndex) {
+    const DBFileDesc* desc = GetFileDesc(fileIndex);
+    if (!desc) return false;
+    return m_pConn->OpenAccess(desc->strPath, QString(), CQDDBConnect::DatabasePassword());
+}
+
+bool CKVDBTreeView::queryText(const QString& sql, const QString& column, QString& value) {
+    if (!m_pRecordset->Open(sql) || m_pRecordset->IsEOF()) return false;
+    QString v;
+    if (!m_pRecordset->GetFieldText(column, v)) return false;
+    value = v;
+    return true;
+}
+
+bool CKVDBTreeView::queryLong(const QString& sql, const QString& column, long& value) {
+    if (!m_pRecordset->Open(sql) || m_pRecordset->IsEOF()) return false;
+    long v = 0;
+    if (!m_pRecordset->GetFieldLong(column, v)) return false;
+    value = v;
+    return true;
+}
+
+bool CKVDBTreeView::AskPassword(const QString& storedDigest) {
+    uikit::CPasswordDlg dlg(this);
+    dlg.m_nMode = 2;
+    dlg.m_strStoredPwd = storedDigest;
+    return dlg.DoModal() == 1;
+}
+
+HTREEITEM CKVDBTreeView::LoadDBFile(int fileIndex) {
+    DBFileDesc* desc = GetFileDesc(fileIndex);
+    if (!desc || !ConnectDBFile(fileIndex)) return nullptr;
+
+    QString needPwd;
+    queryText(QStringLiteral("select is_need_openpwd from tx_file"), QStringLiteral("is_need_openpwd"), needPwd);
+    if (needPwd == QLatin1String("Y")) {
+        QString digest;
+        queryText(QStringLiteral("select open_pwd from tx_file"), QStringLiteral("open_pwd"), digest);
+        // Without a stored digest no entry could ever match: the switch alone
+        // must not lock the owner out.
+        if (!digest.isEmpty() && !AskPassword(digest)) {
+            m_pConn->Close();
+            return nullptr;
+        }
+    }
+
+    QString title;
+    if (!queryText(QStringLiteral("select file_title from tx_file"), QStringLiteral("file_title"), title) ||
+        title.isEmpty())
+        title = QStringLiteral("Untitled file");
+
+    auto* item = new QTreeWidgetItem(QStringList{title});
+    item->setIcon(0, MakeIcon(QStyle::SP_DriveHDIcon, QStyle::SP_DialogOpenButton));
+    item->setData(0, kDataRole, QVariant::fromValue(quintptr(TreeNodeData::ForFile(fileIndex).release())));
+    SetBold(item);
+    m_hRootItem->addChild(item);
+    m_hRootItem->setExpanded(true);
+
+    queryText(QStringLiteral("select modify_pwd from tx_file"), QStringLiteral("modify_pwd"), desc->strModifyPwd);
+    queryLong(QStringLiteral("select modify_times from tx_file"), QStringLiteral("modify_times"), desc->lModifyTimes);
+    QString monitor;
+    if (queryText(QStringLiteral("select enable_monitor_cb from tx_file"), QStringLiteral("enable_monitor_cb"),
+                  monitor))
+        desc->bMonitorOn = monitor == QLatin1String("Y");
+    queryLong(QStringLiteral("select monitor_type_id from tx_file"), QStringLiteral("monitor_type_id"),
+              desc->lMonitorFolderId);
+    desc->bReadOnly = !(QFileInfo(desc->strPath).permissions() & QFileDevice::WriteOwner);
+    m_pRecordset->Close();
+
+    EnableClipboardMonitor(desc->bMonitorOn);
+    return item;
+}
+
+void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pairs) {
+    std::vector<std::pair<long, HTREEITEM>> level = pairs;
+    const DBFileDesc* desc = GetCurFileDesc();
+    if (!desc) return;
+    // One level per pass, breadth first, in a growing buffer.
+    while (!level.empty()) {
+        std::vector<std::pair<long, HTREEITEM>> next;
+        for (const auto& [parentId, parentItem] : level) {
+            const QString sql = QStringLiteral("select %1, %2 from %3 where (%4 = %5) \t\t\tand (%6 not in ('D', 'X'))")
+                                    .arg(desc->strIdColumn, desc->strNameColumn, desc->strTable,
+                                         desc->strParentColumn)
+                                    .arg(parentId)
+                                    .arg(desc->strFlagColumn);
+            if (!m_pRecordset->Open(sql) || !m_pRecordset->MoveFirst()) continue;
+            for (; !m_pRecordset->IsEOF(); m_pRecordset->MoveNext()) {
+                QString name;
+                long id = 0;
+                m_pRecordset->GetFieldText(desc->strNameColumn, name);
+                if (!m_pRecordset->GetFieldLong(desc->strIdColumn, id)) continue;
+                HTREEITEM item = InsertFolderItem(name, id, parentItem);
+                if (!item) continue;
+                next.emplace_back(id, item);
+                ++m_nLoadedFolders;
+                OnLoadProgress(m_nLoadedFolders, m_nTotalFolders);
+            }
+        }
+        level = std::move(next);
+    }
+    m_pRecordset->Close();
+}
+
+HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HTREEITEM parent) {
+    if (!parent) return nullptr;
+    HTREEITEM fileItem = IsFolderItem(parent) ? GetFolderInfo(parent)->hFileItem : parent;
+    auto* item = new QTreeWidgetItem(QStringList{name});
+    item->setIcon(0, MakeIcon(QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon));
+    item->setData(0, kDataRole, QVariant::fromValue(quintptr(TreeNodeData::ForFolder(fileItem, folderId).release())));
+    parent->addChild(item);
+    return item;
+}
+
+bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
+    DBFileDesc* desc = GetCurFileDesc();
+    if (!desc) return false;
+    // Copying over another open file would change it under its own node.
+    const auto canonical = [](const QString& p) {
+        const QFileInfo fi(p);
+        return fi.canonicalFilePath().isEmpty() ? fi.absoluteFilePath() : fi.canonicalFilePath();
+    };
+    const QString target = canonical(newPath);
+    if (target != canonical(desc->strPath)) {
+        for (const DBFileDesc& other : m_arrFiles) {
+            if (canonical(other.strPath) != target) continue;
+            platform::TxMessageBox(QStringLiteral("The file %1 is open in Tavlex.\nClose it before saving another "
+                                                  "file in its place.").arg(newPath),
+                                   QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+            return false;
+        }
+    }
+    m_pRecordset->Close();
+    m_pConn->Close();
+    bool copied = false;
+    const QString source = desc->strPath;
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(newPath).absoluteFilePath()) {
+        copied = true;
+    } else {
+        // Copy beside the target first, so a failed copy never leaves a
+        // half-written file in place of one the user had.
+        const QString temp = newPath + QStringLiteral(".tavlex-copy");
+        QFile::remove(temp);
+        // rename(2) replaces an existing file in one step.
+        if (QFile::copy(source, temp))
+            copied = ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(newPath).constData()) == 0;
+        if (!copied) QFile::remove(temp);
+    }
+    if (copied) desc->strPath = newPath;
+    const bool opened = m_pConn->OpenAccess(desc->strPath, QString(), CQDDBConnect::DatabasePassword());
+    return copied && opened;
+}
+
+bool CKVDBTreeView::UpdateFileProperty(const QString& column, const QString& value, bool quoted) {
+    QString sql;
+    if (quoted) {
+        QString v = value;
+        CQDDBRecordset::EscapeQuotes(v);
+        sql = QStringLiteral("update tx_file set %1 = '%2' where file_id = 1").arg(column, v);
+    } else {
+        sql = QStringLiteral("update tx_file set %1 = %2 where file_id = 1").arg(column, value);
+    }
+    if (!GetConnection() || !m_pRecordset->Open(sql)) {
+        ShowErrorBox(QStringLiteral("Failed to update file property!"));
+        return false;
+    }
+    return true;
+}
+
+// ---- Items ----
+
+TreeNodeData* CKVDBTreeView::GetNodeData(HTREEITEM item) const {
+    if (!item || item == m_hRootItem) return nullptr;
+    return reinterpret_cast<TreeNodeData*>(item->data(0, kDataRole).value<quintptr>());
+}
+
+bool CKVDBTreeView::IsFileItem(HTREEITEM item) const {
+    const TreeNodeData* d = GetNodeData(item);
+    return d && d->nKind == TreeNodeData::FileNode;
+}
+
+bool CKVDBTreeView::IsFolderItem(HTREEITEM item) const {
+    const TreeNodeData* d = GetNodeData(item);
+    return d && d->nKind == TreeNodeData::FolderNode;
+}
+
+HTREEITEM CKVDBTreeView::GetFileItem(HTREEITEM item) const {
+    const TreeNodeData* d = GetNodeData(item);
+    if (!d) return nullptr;
+    return d->nKind == TreeNodeData::FileNode ? item : d->pFolder->hFileItem;
+}
+
+int CKVDBTreeView::GetFileIndex(HTREEITEM item) const {
+    const TreeNodeData* d = GetNodeData(GetFileItem(item));
+    return d ? d->nFileIndex : -1;
+}
+
+FolderNodeInfo* CKVDBTreeView::GetFolderInfo(HTREEITEM item) const {
+    TreeNodeData* d = GetNodeData(item);
+    return d && d->nKind == TreeNodeData::FolderNode ? d->pFolder.get() : nullptr;
+}
+
+long CKVDBTreeView::GetItemFolderId(HTREEITEM item) const {
+    const FolderNodeInfo* f = GetFolderInfo(item);
+    return f ? f->lFolderId : -1;
+}
+
+bool CKVDBTreeView::IsSameFile(HTREEITEM a, HTREEITEM b) const {
+    if (IsRootItem(b)) return true;
+    if (!a || IsRootItem(a)) return false;
+    return GetFileItem(a) == GetFileItem(b);
+}
+
+QString CKVDBTreeView::GetFolderPath(HTREEITEM item) const {
+    if (!item) item = m_hSelItem;
+    if (!item || IsRootItem(item)) return QStringLiteral("Just enjoy Tavlex!");
+    QString path;
+    for (HTREEITEM it = item; it && it != m_hRootItem; it = it->parent()) path.prepend(it->text(0) + QLatin1Char('\\'));
+    return path;
+}
+
+HTREEITEM CKVDBTreeView::GetNextTreeItem(HTREEITEM item) const {
+    if (!item) return nullptr;
+    if (item->childCount() > 0) return item->child(0);
+    for (HTREEITEM it = item; it; it = it->parent()) {
+        HTREEITEM parent = it->parent();
+        if (parent) {
+            const int i = parent->indexOfChild(it);
+            if (i + 1 < parent->childCount()) return parent->child(i + 1);
+        } else {
+            const int i = indexOfTopLevelItem(it);
+            if (i >= 0 && i + 1 < topLevelItemCount()) return topLevelItem(i + 1);
+        }
+    }
+    return nullptr;
+}
+
+HTREEITEM CKVDBTreeView::GetLastTreeItem(HTREEITEM item) const {
+    if (!item) {
+        if (topLevelItemCount() == 0) return nullptr;
+        item = topLevelItem(topLevelItemCount() - 1);
+    }
+    while (item->childCount() > 0) item = item->child(item->childCount() - 1);
+    return item;
+}
+
+HTREEITEM CKVDBTreeView::GetPrevTreeItem(HTREEITEM item) const {
+    if (!item) return nullptr;
+    HTREEITEM parent = item->parent();
+    const int i = parent ? parent->indexOfChild(item) : indexOfTopLevelItem(item);
+    if (i > 0) return GetLastTreeItem(parent ? parent->child(i - 1) : topLevelItem(i - 1));
+    return parent;
+}
+
+HTREEITEM CKVDBTreeView::FindFolderItem(long folderId, bool forward, HTREEITEM start) const {
+    HTREEITEM selFile = GetFileItem(m_hSelItem);
+    if (!start) start = selFile;
+    if (!start) return nullptr;
+    HTREEITEM item = start;
+    bool wrapped = false;
+    for (;;) {
+        item = forward ? GetNextTreeItem(item) : GetPrevTreeItem(item);
+        if (!item) {
+            // Off the end: once round from the wrap point, never twice.
+            if (wrapped) return nullptr;
+            wrapped = true;
+            item = forward ? selFile : GetLastTreeItem(nullptr);
+            if (!item) return nullptr;
+        }
+        if (item == start) return nullptr;
+        if (IsFolderItem(item) && GetItemFolderId(item) == folderId) return item;
+    }
+}
+
+bool CKVDBTreeView::HasSelectedItem() const { return IsFileItem(m_hSelItem) || IsFolderItem(m_hSelItem); }
+
+QString CKVDBTreeView::GetCurFilePath() const {
+    return m_nCurFile >= 0 && m_nCurFile < int(m_arrFiles.size()) ? m_arrFiles[m_nCurFile].strPath : QString();
+}
+
+QString CKVDBTreeView::GetCurrentFileTitle() const {
+    HTREEITEM file = GetFileItem(m_hSelItem);
+    // With the root selected the current file is still the one the connection reads.
+    if (!file) file = GetFileNode(m_nCurFile);
+    return file ? file->text(0) : QString();
+}
+
+CQDDBConnect* CKVDBTreeView::GetConnection() const { return m_pConn->IsOpen() ? m_pConn.get() : nullptr; }
+
+DBFileDesc* CKVDBTreeView::GetFileDesc(int index) {
+    return index >= 0 && index < int(m_arrFiles.size()) ? &m_arrFiles[index] : nullptr;
+}
+
+HTREEITEM CKVDBTreeView::GetFileNode(int index) const {
+    for (int i = 0; i < m_hRootItem->childCount(); ++i) {
+        HTREEITEM child = m_hRootItem->child(i);
+        if (GetNodeData(child) && GetNodeData(child)->nFileIndex == index) return child;
+    }
+    return nullptr;
+}
+
+void CKVDBTreeView::RemoveFileDesc(int index) {
+    if (index < 0 || index >= int(m_arrFiles.size())) return;
+    m_arrFiles.erase(m_arrFiles.begin() + index);
+    for (int i = 0; i < m_hRootItem->childCount(); ++i) {
+        TreeNodeData* d = GetNodeData(m_hRootItem->child(i));
+        if (d && d->nFileIndex > index) --d->nFileIndex;
+    }
+}
+
+void CKVDBTreeView::freeData(HTREEITEM item) {
+    // Level by level in growing lists: no depth or width bound.
+    std::vector<HTREEITEM> level{item};
+    while (!level.empty()) {
+        std::vector<HTREEITEM> next;
+        for (HTREEITEM it : level) {
+            delete GetNodeData(it);
+            it->setData(0, kDataRole, QVariant());
+            for (int i = 0; i < it->childCount(); ++i) next.push_back(it->child(i));
+        }
+        level = std::move(next);
+    }
+}
+
+bool CKVDBTreeView::DeleteItemAndData(HTREEITEM item) {
+    if (!item || item == m_hRootItem) return false;
+    ++m_nDeleting;
+    freeData(item);
+    delete item;
+    --m_nDeleting;
+    return true;
+}
+
+bool CKVDBTreeView::DeleteFolderItem(HTREEITEM) { return false; }
+
+void CKVDBTreeView::SelectItem(HTREEITEM item) { setCurrentItem(item); }
+
+// ---- Selection ----
+
+void CKVDBTreeView::ModifyTreeStyle(unsigned remove, unsigned add) {
+    m_nTreeStyle = (m_nTreeStyle & ~remove) | add;
+    applyTreeStyle();
+}
+
+void CKVDBTreeView::applyTreeStyle() {
+    // Items become editable once in-place renaming writes the file; the
+    // style records whether the selection may be renamed or dragged.
+    setEditTriggers((m_nTreeStyle & TVS_EDITLABELS) ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
+                                                    : QAbstractItemView::NoEditTriggers);
+    setDragEnabled(!(m_nTreeStyle & TVS_DISABLEDRAGDROP));
+}
+
+void CKVDBTreeView::OnSelChanged(HTREEITEM newItem, HTREEITEM oldItem) {
+    m_hSelItem = newItem;
+    if (IsRootItem(newItem) || !newItem) {
+        ModifyTreeStyle(TVS_EDITLABELS, TVS_DISABLEDRAGDROP);
+    } else if (IsFileItem(newItem)) {
+        ModifyTreeStyle(0, TVS_EDITLABELS | TVS_DISABLEDRAGDROP);
+    } else {
+        ModifyTreeStyle(TVS_DISABLEDRAGDROP, TVS_EDITLABELS);
+    }
+    if (m_nDeleting == 0 && oldItem && newItem && !IsSameFile(oldItem, newItem)) {
+        const int index = GetFileIndex(newItem);
+        if (index >= 0 && index != m_nCurFile) {
+            m_nCurFile = index;
+            ConnectDBFile(m_nCurFile);
+        }
+    }
+    m_lSelFolderId = -1;
+    if (IsFolderItem(newItem)) {
+        m_lSelFolderId = GetItemFolderId(newItem);
+        AddFolderHistory(newItem, newItem->text(0));
+    }
+    OnFolderSelected(m_lSelFolderId);
+}
+
+// ---- Counts ----
+
+long CKVDBTreeView::countQuery(const QString& sql, const QString& column) {
+    long n = 0;
+    if (!GetConnection() || !queryLong(sql, column, n)) n = 0;
+    m_pRecordset->Close();
+    return n;
+}
+
+long CKVDBTreeView::GetFolderCount() {
+    return countQuery(QStringLiteral("select count(*) as TCount from tx_type"), QStringLiteral("TCount"));
+}
+long CKVDBTreeView::GetUrlCount() {
+    return countQuery(QStringLiteral("select count(*) as UCount from tx_url"), QStringLiteral("UCount"));
+}
+long CKVDBTreeView::GetUpdatedUrlCount() {
+    return countQuery(QStringLiteral("select count(*) as UCount from tx_url \t\twhere url_isupdated = 'Y'"),
+                      QStringLiteral("UCount"));
+}
+long CKVDBTreeView::GetValidUrlCount() {
+    return countQuery(QStringLiteral("select count(*) as UCount from tx_url \t\twhere url_isvalid = 'Y'"),
+                      QStringLiteral("UCount"));
+}
+long CKVDBTreeView::GetDuplicatedUrlCount() {
+    return countQuery(QStringLiteral("select count(*) as UCount from tx_url \t\twhere url_isduplicated = 'Y'"),
+                      QStringLiteral("UCount"));
+}
+
+// ---- Context menu ----
+
+void CKVDBTreeView::contextMenuEvent(QContextMenuEvent* event) {
+    const QPoint pos = event->reason() == QContextMenuEvent::Keyboard && currentItem()
+                           ? visualItemRect(currentItem()).center()
+                           : event->pos();
+    HTREEITEM item = itemAt(pos);
+    if (!item) return;
+    SelectItem(item);
+    ShowContextMenu(viewport()->mapToGlobal(pos), item);
+}
+
+void CKVDBTreeView::ShowContextMenu(const QPoint& screenPos, HTREEITEM item) {
+    if (m_nContextMenuId == 0 || !item || IsRootItem(item)) return;
+    QWidget* owner = uikit::GetMainWnd();
+    QMenu menu(owner ? owner : this);
+    BuildContextMenu(menu, m_nContextMenuId);
+    if (menu.isEmpty()) return;
+    if (owner) owner->raise();
+    menu.exec(screenPos);
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The database-bound folder tree: one root item, one file node per open
+// bookmark file below it, and each file's folders below its node. Owns the
+// open-file array, the index of the current file and the one connection,
+// which always points at the current file.
+
+#include "uikit/CFlatScrollHelper.h"
+#include "views/DBFileDesc.h"
+#include "views/FolderNodeInfo.h"
+#include "views/TreeNodeData.h"
+
+#include <QTreeWidget>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CQDDBConnect;
+class CQDDBRecordset;
+class QMenu;
+
+using HTREEITEM = QTreeWidgetItem*;
+
+class CKVDBTreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    // Tree style bits the selection switches.
+    enum : unsigned { TVS_EDITLABELS = 0x0008, TVS_DISABLEDRAGDROP = 0x0010 };
+    // Item images.
+    enum : int { IMG_ROOT = 0, IMG_FILE = 1, IMG_FILE_SEL = 2, IMG_FOLDER = 3, IMG_FOLDER_SEL = 4 };
+
+    explicit CKVDBTreeView(const QString& rootText = QString(), QWidget* parent = nullptr);
+    ~CKVDBTreeView() override;
+
+    // Opening files and loading folders.
+    bool AddDBFile(const QString& path, const QString& table, const QString& idColumn, const QString& parentColumn,
+                   const QString& nameColumn, const QString& flagColumn, long rootParentId);
+    HTREEITEM LoadDBFile(int fileIndex);
+    bool ConnectDBFile(int fileIndex);
+    void GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pairs);
+    HTREEITEM InsertFolderItem(const QString& name, long folderId, HTREEITEM parent);
+    bool SaveFileAs(const QString& newPath);
+    bool UpdateFileProperty(const QString& column, const QString& value, bool quoted);
+
+    // Items and selection.
+    TreeNodeData* GetNodeData(HTREEITEM item) const;
+    bool IsFileItem(HTREEITEM item) const;
+    bool IsFolderItem(HTREEITEM item) const;
+    bool IsRootItem(HTREEITEM item) const { return item && item == m_hRootItem; }
+    HTREEITEM GetFileItem(HTREEITEM item) const;
+    int GetFileIndex(HTREEITEM item) const;
+    FolderNodeInfo* GetFolderInfo(HTREEITEM item) const;
+    long GetItemFolderId(HTREEITEM item) const;
+    bool IsSameFile(HTREEITEM a, HTREEITEM b) const;
+    QString GetFolderPath(HTREEITEM item = nullptr) const;
+    HTREEITEM FindFolderItem(long folderId, bool forward, HTREEITEM start = nullptr) const;
+    HTREEITEM GetNextTreeItem(HTREEITEM item) const;
+    HTREEITEM GetPrevTreeItem(HTREEITEM item) const;
+    HTREEITEM GetLastTreeItem(HTREEITEM item) const;
+
+    bool HasSelectedItem() const;
+    bool IsFolderSelected() const { return IsFolderItem(m_hSelItem); }
+    bool IsFileSelected() const { return IsFileItem(m_hSelItem); }
+    bool IsRootSelected() const { return IsRootItem(m_hSelItem); }
+    HTREEITEM GetSelectedItem() const { return m_hSelItem; }
+    long GetSelectedFolderId() const { return m_lSelFolderId; }
+    QString GetCurFilePath() const;
+    QString GetCurrentFileTitle() const;
+    // The connection when it is open, else null.
+    CQDDBConnect* GetConnection() const;
+    CQDDBRecordset* GetRecordset() const { return m_pRecordset.get(); }
+    HTREEITEM GetRootItem() const { return m_hRootItem; }
+
+    // Counts on the current file; 0 when the query fails.
+    long GetFolderCount();
+    long GetUrlCount();
+    long GetUpdatedUrlCount();
+    long GetValidUrlCount();
+    long GetDuplicatedUrlCount();
+
+    void SetContextMenuId(unsigned menuId) { m_nContextMenuId = menuId; }
+    unsigned GetContextMenuId() const { return m_nContextMenuId; }
+    void ShowContextMenu(const QPoint& screenPos, HTREEITEM item);
+
+    // The open files, for the current-file operations.
+    int GetCurFileIndex() const { return m_nCurFile; }
+    void SetCurFileIndex(int index) { m_nCurFile = index; }
+    int GetFileCount() const { return int(m_arrFiles.size()); }
+    DBFileDesc* GetFileDesc(int index);
+    DBFileDesc* GetCurFileDesc() { return GetFileDesc(m_nCurFile); }
+    // The file node of the file at index, or null.
+    HTREEITEM GetFileNode(int index) const;
+    // Removes the file's record and lowers the index of every later file node.
+    void RemoveFileDesc(int index);
+    // Frees the node data of the item and everything below it, then deletes it.
+    bool DeleteItemAndData(HTREEITEM item);
+    // Makes item the tree's current item.
+    void SelectItem(HTREEITEM item);
+
+    unsigned GetTreeStyle() const { return m_nTreeStyle; }
+    void ModifyTreeStyle(unsigned remove, unsigned add);
+
+    int GetLoadedFolderCount() const { return m_nLoadedFolders; }
+    int GetTotalFolderCount() const { return m_nTotalFolders; }
+
+    // Asks for a password whose digest must match; true when it was given.
+    virtual bool AskPassword(const QString& storedDigest);
+
+protected:
+    virtual bool DeleteFolderItem(HTREEITEM item);
+    virtual void OnFolderSelected(long folderId) {}
+    virtual void EnableClipboardMonitor(bool enable) {}
+    virtual void OnLoadProgress(int loaded, int total) {}
+    virtual void OnFileLoaded(HTREEITEM fileItem) {}
+    // A folder was selected: its place in the folder history.
+    virtual void AddFolderHistory(HTREEITEM item, const QString& label) {}
+    // Fills the pop-up of the context menu with this id.
+    virtual void BuildContextMenu(QMenu& menu, unsigned menuId) {}
+
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void OnSelChanged(HTREEITEM newItem, HTREEITEM oldItem);
+    long countQuery(const QString& sql, const QString& column);
+    bool queryText(const QString& sql, const QString& column, QString& value);
+    bool queryLong(const QString& sql, const QString& column, long& value);
+    void freeData(HTREEITEM item);
+    void applyTreeStyle();
+
+    QString m_strRootText;
+    std::unique_ptr<CQDDBConnect> m_pConn;
+    std::unique_ptr<CQDDBRecordset> m_pRecordset;
+    int m_nCurFile = -1;
+    std::vector<DBFileDesc> m_arrFiles;
+    HTREEITEM m_hRootItem = nullptr;
+    HTREEITEM m_hSelItem = nullptr;
+    long m_lSelFolderId = -1;
+    int m_nLoadedFolders = 0;
+    int m_nTotalFolders = 0;
+    unsigned m_nContextMenuId = 0;
+    CFlatScrollHelper m_flatScroll;
+    unsigned m_nTreeStyle = TVS_DISABLEDRAGDROP;
+    int m_nDeleting = 0;   // > 0 while items are removed: the selection does not re-point
+};

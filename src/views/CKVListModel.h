@@ -1,0 +1,69 @@
+#pragma once
+// The rows and columns behind every view mode of a CKVListView: each row has
+// a label, sub-item texts, an image index and a word of item data; each
+// column a title, a format, a width and the id it shows.
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QStringList>
+#include <QVector>
+
+class CKVListView;
+
+class CKVListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role { ItemDataRole = Qt::UserRole + 1, ImageRole, ColumnIdRole, FormatRole };
+
+    struct Column {
+        QString text;
+        int format = 0;
+        int width = 0;
+        int id = 0;
+    };
+    struct Row {
+        QStringList cells;   // cell 0 is the label
+        qint64 data = 0;
+        int image = -1;
+    };
+
+    explicit CKVListModel(CKVListView* owner);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+
+    int InsertRow(int row, const QString& label, int image, qint64 data);
+    bool SetCellText(int row, int column, const QString& text);
+    // Changes the label without asking the owner.
+    bool SetLabel(int row, const QString& text) { return SetCellText(row, 0, text); }
+    QString CellText(int row, int column) const;
+    bool SetRowData(int row, qint64 data);
+    qint64 RowData(int row) const;
+    bool SetRowImage(int row, int image);
+    int RowImage(int row) const;
+    void DeleteAllRows();
+    bool DeleteRow(int row);
+
+    int InsertColumn(int pos, const Column& column);
+    bool DeleteColumn(int pos);
+    const Column& ColumnAt(int pos) const { return m_columns[pos]; }
+    Column& ColumnAt(int pos) { return m_columns[pos]; }
+
+    // Rows in order of the column's text, case-insensitive; equal texts keep their order.
+    void SortRows(int column, bool ascending);
+
+    // The pictures of the image indexes.
+    void SetImages(const QVector<QIcon>& icons);
+
+private:
+    CKVListView* m_owner;
+    QVector<Column> m_columns;
+    QVector<Row> m_rows;
+    QVector<QIcon> m_icons;
+};

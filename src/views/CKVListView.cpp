@@ -1,0 +1,492 @@
+#include "views/CKVListView.h"
+
+#include "uikit/CListColorHelper.h"
+#include "uikit/CSortHeaderCtrl.h"
+#include "uikit/CommandDispatcher.h"
+#include "views/CCustomizeColumnsDlg.h"
+#include "views/CKVListModel.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTreeView>
+#include <algorithm>
+#include <set>
+
+namespace {
+CKVListView::MenuProvider& menuProvider() {
+    static CKVListView::MenuProvider provider;
+    return provider;
+}
+} // namespace
+
+CKVListView::CKVListView(QWidget* parent) : QWidget(parent) {
+    m_pModel = new CKVListModel(this);
+
+    m_pReport = new QTreeView(this);
+    m_pHeader = new CSortHeaderCtrl(m_pReport);
+    m_pReport->setHeader(m_pHeader);
+    m_pReport->setModel(m_pModel);
+    m_pReport->setRootIsDecorated(false);
+    m_pReport->setItemsExpandable(false);
+    m_pReport->setUniformRowHeights(true);
+    m_pReport->setAllColumnsShowFocus(true);
+    m_pReport->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_pReport->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pReport->setIconSize(QSize(16, 16));
+    m_pReport->setTextElideMode(Qt::ElideRight);
+    m_pHeader->setStretchLastSection(false);
+    m_pHeader->setSectionsMovable(true);
+
+    m_pIcons = new QListView(this);
+    m_pIcons->setModel(m_pModel);
+    m_pIcons->setSelectionModel(m_pReport->selectionModel());
+    m_pIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_pIcons->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pIcons->setMovement(QListView::Static);
+    m_pIcons->setResizeMode(QListView::Adjust);
+    m_pIcons->setUniformItemSizes(true);
+
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(m_pReport), static_cast<QAbstractItemView*>(m_pIcons)}) {
+        v->setDragEnabled(true);
+        v->setDragDropMode(QAbstractItemView::DragOnly);
+        v->setDefaultDropAction(Qt::MoveAction);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setContextMenuPolicy(Qt::NoContextMenu);
+        v->viewport()->installEventFilter(this);
+        v->viewport()->setMouseTracking(true);
+        v->installEventFilter(this);
+        connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideTip(); });
+        connect(v->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideTip(); });
+    }
+
+    m_pStack = new QStackedLayout(this);
+    m_pStack->setContentsMargins(0, 0, 0, 0);
+    m_pStack->addWidget(m_pIcons);
+    m_pStack->addWidget(m_pReport);
+    m_pStack->setCurrentWidget(m_pReport);
+
+    // The list, not the header, decides the direction of a click.
+    QObject::disconnect(m_pHeader, &QHeaderView::sectionClicked, m_pHeader, nullptr);
+    connect(m_pHeader, &QHeaderView::sectionClicked, this, &CKVListView::OnHeaderSectionClicked);
+    connect(m_pHeader, &CSortHeaderCtrl::ItemClicked, this, &CKVListView::OnHeaderItemClicked);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+CKVListView::~CKVListView() = default;
+
+bool CKVListView::Create() {
+    if (m_created) return true;
+    if (!PreCreateWindow()) return false;
+    if (OnCreate() < 0) return false;
+    m_created = true;
+    return true;
+}
+
+bool CKVListView::PreCreateWindow() {
+    m_style |= LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS;
+    m_nTipFlags |= kTipsOn;
+    return true;
+}
+
+int CKVListView::OnCreate() {
+    m_pReport->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pReport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pHeader->setSortIndicatorShown(true);
+    SetHeaderBold(false);
+    if (!m_pListTip) CreateListTip();
+    ApplyEditTriggers();
+    SetViewMode(m_nViewMode);
+    return 0;
+}
+
+bool CKVListView::CreateListTip() {
+    auto tip = std::make_unique<CListTipWnd>();
+    if (!tip->Create(m_pReport->viewport())) {
+        m_nTipFlags &= ~kTipsOn;
+        return false;
+    }
+    tip->SetHideDelay(1000);
+    tip->hide();
+    m_pListTip = std::move(tip);
+    return true;
+}
+
+// ---- view modes
+
+void CKVListView::SetListStyle(unsigned type) {
+    type &= LVS_TYPEMASK;
+    m_style = (m_style & ~LVS_TYPEMASK) | type;
+    if (type == LVS_REPORT) {
+        m_pStack->setCurrentWidget(m_pReport);
+        return;
+    }
+    HideTip();
+    m_pIcons->setWrapping(true);
+    switch (type) {
+    case LVS_ICON:
+        m_pIcons->setViewMode(QListView::IconMode);
+        m_pIcons->setFlow(QListView::LeftToRight);
+        m_pIcons->setIconSize(QSize(32, 32));
+        m_pIcons->setGridSize(QSize(96, 64));
+        m_pIcons->setWordWrap(true);
+        break;
+    case LVS_SMALLICON:
+        m_pIcons->setViewMode(QListView::ListMode);
+        m_pIcons->setFlow(QListView::LeftToRight);
+        m_pIcons->setIconSize(QSize(16, 16));
+        m_pIcons->setGridSize(QSize(160, 20));
+        m_pIcons->setWordWrap(false);
+        break;
+    default:
+        m_pIcons->setViewMode(QListView::ListMode);
+        m_pIcons->setFlow(QListView::TopToBottom);
+        m_pIcons->setIconSize(QSize(16, 16));
+        m_pIcons->setGridSize(QSize(160, 20));
+        m_pIcons->setWordWrap(false);
+        break;
+    }
+    m_pIcons->setMovement(QListView::Static);
+    m_pStack->setCurrentWidget(m_pIcons);
+}
+
+void CKVListView::SetViewMode(int mode) {
+    static const unsigned styles[4] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+    if (mode < 0 || mode > 3) return;
+    if (GetListStyle() != styles[mode]) SetListStyle(styles[mode]);
+    m_nViewMode = mode;
+}
+
+void CKVListView::CycleViewMode() {
+    switch (m_nViewMode) {
+    case 0: SetViewMode(1); break;
+    case 1: SetViewMode(2); break;
+    case 2: SetViewMode(3); break;
+    case 3: SetViewMode(0); break;
+    default: SetViewMode(3); break;
+    }
+}
+
+void CKVListView::ModifyStyle(unsigned remove, unsigned add) {
+    const unsigned type = GetListStyle();
+    m_style = (m_style & ~remove) | add;
+    if (GetListStyle() != type) SetListStyle(GetListStyle());
+    ApplyEditTriggers();
+}
+
+void CKVListView::ApplyEditTriggers() {
+    const auto triggers = (m_style & LVS_EDITLABELS) ? QAbstractItemView::SelectedClicked : QAbstractItemView::NoEditTriggers;
+    m_pReport->setEditTriggers(triggers);
+    m_pIcons->setEditTriggers(triggers);
+}
+
+void CKVListView::SetExtendedStyle(unsigned exStyle) {
+    m_exStyle = exStyle;
+    m_pReport->setAllColumnsShowFocus(true);
+    m_pReport->setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (exStyle & LVS_EX_GRIDLINES)
+        m_pReport->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
+                                                "border-bottom: 1px solid #d0d0d0; }"));
+    else
+        m_pReport->setStyleSheet(QString());
+}
+
+QAbstractItemView* CKVListView::ActiveView() const {
+    return m_pStack->currentWidget() == m_pReport ? static_cast<QAbstractItemView*>(m_pReport) : m_pIcons;
+}
+
+// ---- selection
+
+QVector<int> CKVListView::GetSelectedRows() const {
+    std::set<int> rows;
+    for (const QModelIndex& i : m_pReport->selectionModel()->selection().indexes()) rows.insert(i.row());
+    return QVector<int>(rows.begin(), rows.end());
+}
+
+void CKVListView::SelectAll() {
+    const int n = GetItemCount();
+    if (n == 0 || m_pModel->columnCount() == 0) return;
+    QItemSelection all(m_pModel->index(0, 0), m_pModel->index(n - 1, m_pModel->columnCount() - 1));
+    m_pReport->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CKVListView::InvertSelection() {
+    const int n = GetItemCount();
+    if (n == 0 || m_pModel->columnCount() == 0) return;
+    QItemSelection all(m_pModel->index(0, 0), m_pModel->index(n - 1, 0));
+    m_pReport->selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+}
+
+bool CKVListView::HasSelection() const { return m_pReport->selectionModel()->hasSelection(); }
+
+int CKVListView::GetSelectedIndex() const {
+    const QVector<int> rows = GetSelectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+qint64 CKVListView::GetSelectedItemData() const {
+    const int row = GetSelectedIndex();
+    return row < 0 ? 0 : GetItemData(row);
+}
+
+void CKVListView::SetItemSelected(int row, bool selected) {
+    if (row < 0 || row >= GetItemCount() || m_pModel->columnCount() == 0) return;
+    m_pReport->selectionModel()->select(m_pModel->index(row, 0), (selected ? QItemSelectionModel::Select
+                                                                            : QItemSelectionModel::Deselect) |
+                                                                      QItemSelectionModel::Rows);
+    if (selected) m_pReport->selectionModel()->setCurrentIndex(m_pModel->index(row, 0), QItemSelectionModel::NoUpdate);
+}
+
+void CKVListView::EditSelectedLabel() {
+    const int row = GetSelectedIndex();
+    if (row < 0) return;
+    QAbstractItemView* v = ActiveView();
+    const QModelIndex i = m_pModel->index(row, 0);
+    v->scrollTo(i);
+    v->setFocus();
+    v->edit(i);
+}
+
+bool CKVListView::IsEditingLabel() const {
+    // The in-place editor is a line edit on the view's viewport while it lasts.
+    for (QWidget* vp : {m_pReport->viewport(), m_pIcons->viewport()})
+        for (QLineEdit* e : vp->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+            if (!e->isHidden()) return true;
+    return false;
+}
+
+// ---- rows
+
+int CKVListView::GetItemCount() const { return m_pModel->rowCount(); }
+
+int CKVListView::InsertItem(int row, const QString& label, int image, qint64 data) {
+    return m_pModel->InsertRow(row, label, image, data);
+}
+
+bool CKVListView::SetItemText(int row, int column, const QString& text) { return m_pModel->SetCellText(row, column, text); }
+QString CKVListView::GetItemText(int row, int column) const { return m_pModel->CellText(row, column); }
+bool CKVListView::SetItemData(int row, qint64 data) { return m_pModel->SetRowData(row, data); }
+qint64 CKVListView::GetItemData(int row) const { return m_pModel->RowData(row); }
+bool CKVListView::SetItemImage(int row, int image) { return m_pModel->SetRowImage(row, image); }
+int CKVListView::GetItemImage(int row) const { return m_pModel->RowImage(row); }
+bool CKVListView::DeleteItem(int row) { return m_pModel->DeleteRow(row); }
+
+void CKVListView::DeleteAllItems() {
+    HideTip();
+    m_pModel->DeleteAllRows();
+}
+
+// ---- columns
+
+int CKVListView::GetHeaderItemCount() const { return m_pModel->columnCount(); }
+
+int CKVListView::InsertColumn(int pos, const QString& text, int format, int width, int id) {
+    CKVListModel::Column c;
+    c.text = text;
+    c.format = format;
+    c.width = width;
+    c.id = id;
+    const int at = m_pModel->InsertColumn(pos, c);
+    m_pHeader->resizeSection(at, width);
+    return at;
+}
+
+bool CKVListView::DeleteColumn(int pos) { return m_pModel->DeleteColumn(pos); }
+
+int CKVListView::GetColumnId(int pos) const {
+    return pos >= 0 && pos < GetHeaderItemCount() ? m_pModel->ColumnAt(pos).id : -1;
+}
+
+int CKVListView::GetColumnWidth(int pos) const {
+    if (pos < 0 || pos >= GetHeaderItemCount()) return 0;
+    return m_pHeader->sectionSize(pos);
+}
+
+bool CKVListView::SetColumnWidth(int pos, int width) {
+    if (pos < 0 || pos >= GetHeaderItemCount()) return false;
+    m_pModel->ColumnAt(pos).width = width;
+    m_pHeader->resizeSection(pos, width);
+    return true;
+}
+
+int CKVListView::GetColumnFormat(int pos) const {
+    return pos >= 0 && pos < GetHeaderItemCount() ? m_pModel->ColumnAt(pos).format : 0;
+}
+
+QString CKVListView::GetColumnText(int pos) const {
+    return pos >= 0 && pos < GetHeaderItemCount() ? m_pModel->ColumnAt(pos).text : QString();
+}
+
+void CKVListView::RedrawColumns() {
+    for (int i = 0; i < GetHeaderItemCount(); ++i) m_pHeader->resizeSection(i, m_pModel->ColumnAt(i).width);
+    m_pHeader->viewport()->update();
+    m_pReport->viewport()->update();
+}
+
+CColumnDefSet* CKVListView::CreateColumnDefSet() {
+    m_pColumnSet = std::make_unique<CColumnDefSet>();
+    return m_pColumnSet.get();
+}
+
+void CKVListView::ApplyColumns() {
+    if (m_pColumnSet) m_pColumnSet->Apply(*this);
+}
+
+void CKVListView::MakeHeaderOwnerDraw() {
+    for (int i = 0; i < GetHeaderItemCount(); ++i) m_pModel->ColumnAt(i).format |= kHeaderOwnerDraw;
+    m_pHeader->SetOwnerDraw(true);
+}
+
+void CKVListView::SetHeaderBold(bool bold) {
+    QFont f = m_pHeader->font();
+    f.setBold(bold);
+    m_pHeader->setFont(f);
+}
+
+void CKVListView::SetListColors(const QColor& text, const QColor& back) {
+    CListColorHelper::SetListColors(m_pReport, text, back);
+    CListColorHelper::SetListColors(m_pIcons, text, back);
+}
+
+// ---- sorting
+
+void CKVListView::OnHeaderSectionClicked(int column) {
+    const bool ascending = column == m_nSortColumn ? !m_bSortAscending : true;
+    m_pHeader->SortByColumn(column, ascending);
+}
+
+void CKVListView::OnHeaderItemClicked(int column, bool ascending) {
+    if (column < 0 || column >= GetHeaderItemCount()) return;
+    m_nSortColumn = column;
+    m_bSortAscending = ascending;
+    SortList(column, ascending);
+}
+
+void CKVListView::SortList(int column, bool ascending) { m_pModel->SortRows(column, ascending); }
+
+// ---- context menu
+
+void CKVListView::SetMenuProvider(MenuProvider provider) { menuProvider() = std::move(provider); }
+
+void CKVListView::ShowContextMenu(const QPoint& globalPos) {
+    if (m_nContextMenu == 0 || !menuProvider()) return;
+    QMenu* menu = menuProvider()(m_nContextMenu, this);
+    if (!menu) return;
+    menu->exec(globalPos);
+    delete menu;
+}
+
+// ---- images and background
+
+void CKVListView::SetImageLists(const QVector<QIcon>& images) {
+    m_images = images;
+    m_pModel->SetImages(images);
+}
+
+bool CKVListView::SetBackgroundBitmap(int resourceId) {
+    if (resourceId == -1) {
+        m_bitmap = QPixmap();
+        for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(m_pReport), static_cast<QAbstractItemView*>(m_pIcons)}) {
+            QPalette p = v->viewport()->palette();
+            p.setBrush(QPalette::Base, CListColorHelper::BackColor(v));
+            v->viewport()->setPalette(p);
+            v->viewport()->update();
+        }
+        return true;
+    }
+    return SetBackgroundBitmapFile(QStringLiteral(":/res/bitmap_%1.png").arg(resourceId));
+}
+
+bool CKVListView::SetBackgroundBitmapFile(const QString& path) {
+    QPixmap pm(path);
+    if (pm.isNull()) return false;
+    m_bitmap = pm;
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(m_pReport), static_cast<QAbstractItemView*>(m_pIcons)}) {
+        QPalette p = v->viewport()->palette();
+        p.setBrush(QPalette::Base, QBrush(m_bitmap));
+        v->viewport()->setPalette(p);
+        v->viewport()->update();
+    }
+    return true;
+}
+
+// ---- the column dialog
+
+void CKVListView::CustomizeColumns() {
+    if (!m_pColumnSet) return;
+    m_pColumnSet->ReadFromHeader(*this);
+    CCustomizeColumnsDlg dlg(nullptr);
+    dlg.SetColumnDefSet(m_pColumnSet.get());
+    if (dlg.DoModal() == 1) m_pColumnSet->Apply(*this);
+}
+
+// ---- list tips and mouse
+
+void CKVListView::HideTip() {
+    if (m_pListTip && m_pListTip->isVisible()) m_pListTip->HideTip();
+}
+
+void CKVListView::OnMouseMoveTip(const QPoint& pos) {
+    if (!m_pListTip || !(m_nTipFlags & kTipsOn) || !m_pReport->hasFocus() || IsEditingLabel()) return;
+    if (!IsReportMode()) return;
+    const QModelIndex hit = m_pReport->indexAt(pos);
+    const int row = hit.isValid() ? hit.row() : -1;
+    if (row == GetSelectedIndex()) return;
+    if (!hit.isValid()) return;
+    const QRect client = m_pReport->viewport()->rect();
+    if (pos.x() > client.right()) return;
+    QRect cell = m_pReport->visualRect(hit).intersected(client);
+    if (hit.column() == 0 && GetItemImage(row) >= 0) cell.setLeft(cell.left() + m_pReport->iconSize().width() + 4);
+    cell.setTop(cell.top() - 1);
+    m_pListTip->ShowTip(cell, GetItemText(row, hit.column()), 5);
+}
+
+bool CKVListView::eventFilter(QObject* watched, QEvent* event) {
+    const bool onViewport = watched == m_pReport->viewport() || watched == m_pIcons->viewport();
+    // While a label is edited every key belongs to the edit field, not to the
+    // main window's shortcuts (Delete, Enter, Ctrl+A and the like).
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
+        HideTip();
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::ChildAdded && onViewport) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child && child->isWidgetType()) child->installEventFilter(this);
+    }
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (watched == m_pReport->viewport()) OnMouseMoveTip(static_cast<QMouseEvent*>(event)->pos());
+        break;
+    case QEvent::MouseButtonPress:
+        if (onViewport && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            HideTip();
+            OnLButtonDown(static_cast<QMouseEvent*>(event)->pos());
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (onViewport && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            OnLButtonDblClk(static_cast<QMouseEvent*>(event)->pos());
+        break;
+    case QEvent::KeyPress:
+        HideTip();
+        break;
+    case QEvent::ContextMenu:
+        if (onViewport) {
+            ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

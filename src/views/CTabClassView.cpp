@@ -1,0 +1,146 @@
+#include "views/CTabClassView.h"
+
+#include "platform/SettingsStore.h"
+#include "views/CTavlexView.h"
+#include "views/IFrameServices.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace {
+QPointer<CTabClassView> g_folderTree;
+
+CTabClassView::MenuFiller& menuFiller() {
+    static CTabClassView::MenuFiller filler;
+    return filler;
+}
+
+int ProfileInt(const char* section, const char* entry) {
+    return platform::SettingsStore::instance().GetProfileInt(QString::fromLatin1(section), QString::fromLatin1(entry), 0);
+}
+} // namespace
+
+CTabClassView::CTabClassView(QWidget* parent) : CKVDBTreeView(QStringLiteral("Tavlex"), parent), m_fileOps(*this) {
+    SetContextMenuId(IDR_FOLDER_MENU);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnItemExpanded(item, true); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { OnItemExpanded(item, false); });
+}
+
+CTabClassView::~CTabClassView() {
+    if (g_folderTree == this) g_folderTree = nullptr;
+}
+
+void CTabClassView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_fileOps.UpdateLabelEditing();
+    CKVDBTreeView::mousePressEvent(event);
+}
+
+void CTabClassView::SetMenuFiller(MenuFiller filler) { menuFiller() = std::move(filler); }
+
+void CTabClassView::BuildContextMenu(QMenu& menu, unsigned menuId) {
+    if (menuFiller()) menuFiller()(menu, menuId);
+}
+
+// ---- folder selection and loading
+
+void CTabClassView::OnFolderSelected(long folderId) {
+    CTavlexView* list = GetTavlexView();
+    if (folderId <= 0) {
+        if (list) list->DeleteAllItems();
+        return;
+    }
+    IFrameServices& frame = FrameServices();
+    if (frame.GetStatusMode() != IFrameServices::StatusProgress)
+        frame.SetStatusMode(IFrameServices::StatusProgress, frame.GetCheckAnimation());
+    frame.SetStatusText(QStringLiteral("Loading URL..."));
+    if (list) list->LoadFolderUrls(GetConnection(), folderId);
+    frame.SetStatusText(QStringLiteral("Ready"));
+    frame.SetStatusMode(IFrameServices::StatusText, frame.GetCheckAnimation());
+    frame.SetStatusTexts(QStringLiteral("Folders: %1 ; Bookmarks: %2").arg(GetFolderCount()).arg(GetUrlCount()),
+                         GetCurFilePath());
+}
+
+void CTabClassView::OnLoadProgress(int loaded, int total) {
+    IFrameServices& frame = FrameServices();
+    if (frame.GetStatusMode() != IFrameServices::StatusProgress || total <= 0) return;
+    frame.SetProgressText(QStringLiteral("Loading"));
+    frame.SetProgressPos(int(qint64(loaded) * 100 / total));
+}
+
+void CTabClassView::OnFileLoaded(HTREEITEM fileItem) {
+    if (ProfileInt("SystemOption", "ExpTree") != 0) ExpandAll(fileItem);
+}
+
+// ---- expansion
+
+void CTabClassView::ExpandAll(HTREEITEM item) {
+    if (item && item->childCount() > 0) {
+        const bool guard = m_bExpanding;
+        m_bExpanding = true;
+        item->setExpanded(true);
+        m_bExpanding = guard;
+        for (int i = 0; i < item->childCount(); ++i) ExpandAll(item->child(i));
+    }
+    if (GetSelectedItem()) scrollToItem(GetSelectedItem());
+}
+
+void CTabClassView::CollapseAll(HTREEITEM item) {
+    if (!item || item->childCount() == 0) return;
+    const bool guard = m_bExpanding;
+    m_bExpanding = true;
+    item->setExpanded(false);
+    m_bExpanding = guard;
+    for (int i = 0; i < item->childCount(); ++i) CollapseAll(item->child(i));
+}
+
+void CTabClassView::OnItemExpanded(QTreeWidgetItem* item, bool expanded) {
+    // By default a folder opens alone; with auto expand and collapse its whole subtree follows.
+    if (!item || m_bExpanding || ProfileInt("TXViewStyle", "TWAutoExpCol") == 0) return;
+    m_bExpanding = true;
+    if (expanded) ExpandAll(item);
+    else CollapseAll(item);
+    m_bExpanding = false;
+}
+
+// ---- navigation
+
+void CTabClassView::AddFolderHistory(HTREEITEM item, const QString& label) {
+    m_history.Add(indexFromItem(item), label);
+}
+
+void CTabClassView::SelectHistoryFolder(int n) {
+    const QModelIndex index = m_history.GetItem(n);
+    HTREEITEM item = index.isValid() ? itemFromIndex(index) : nullptr;
+    if (!item) {
+        m_history.RemoveAt(n);
+        return;
+    }
+    SelectItem(item);
+}
+
+void CTabClassView::StepHistory(bool forward) {
+    const QModelIndex index = m_history.Step(forward);
+    if (HTREEITEM item = index.isValid() ? itemFromIndex(index) : nullptr) SelectItem(item);
+}
+
+void CTabClassView::SelectParentFolder() {
+    HTREEITEM item = GetSelectedItem();
+    if (item && item->parent()) SelectItem(item->parent());
+}
+
+void CTabClassView::SelectFileItem() {
+    if (HTREEITEM file = GetFileItem(GetSelectedItem())) SelectItem(file);
+}
+
+void CTabClassView::UpdateHistoryMenu(QMenu* menu, QAction* placeholder) {
+    QPointer<CTabClassView> self(this);
+    m_history.UpdateMenu(menu, placeholder, [self](int n) {
+        if (self) self->SelectHistoryFolder(n);
+    });
+}
+
+CTabClassView* GetFolderTreeView() { return g_folderTree.data(); }
+void SetFolderTreeView(CTabClassView* view) { g_folderTree = view; }
+
+CQDDBConnect* GetCurrentConnection() { return g_folderTree ? g_folderTree->GetConnection() : nullptr; }

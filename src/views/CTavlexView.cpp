@@ -1,0 +1,505 @@
+#include "views/CTavlexView.h"
+
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+#include "platform/MessageSeam.h"
+#include "platform/SettingsStore.h"
+#include "uikit/CSortHeaderCtrl.h"
+#include "util/LookupFieldValue.h"
+#include "views/IFrameServices.h"
+
+#include <QDate>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+
+namespace {
+
+CTavlexView* g_view = nullptr;
+
+struct ColumnEntry {
+    const char* name;
+    const char* title;
+    int width;   // 0: never a list column
+};
+
+// Position in this table is the column id.
+const ColumnEntry kColumns[CTavlexView::kColumnCount] = {
+    {"url_id", "URL identifier", 0},
+    {"url_name", "Name", 200},
+    {"url_address", "URL", 150},
+    {"url_level", "Level", 80},
+    {"url_notes", "Note", 200},
+    {"url_keywords", "keywords", 200},
+    {"url_needauth", "Authentication", 60},
+    {"url_authname", "Login name", 100},
+    {"url_isvalid", "Valid", 40},
+    {"url_isduplicated", "Duplicate", 40},
+    {"url_ischecking", "Checking", 50},
+    {"url_isupdated", "Updated", 50},
+    {"url_lastacctime", "Last access time", 120},
+    {"url_lastchktime", "Last verify time", 120},
+    {"url_lastmfytime", "Last update time", 120},
+    {"url_doctype", "Doc type", 60},
+    {"url_doclen", "Doc length", 80},
+    {"url_auto_check", "Automatic check", 0},
+    {"url_chk_interval", "Check interval", 0},
+    {"url_interval_value", "Check interval type", 0},
+    {"url_star_datetime", "Automatic check start time", 0},
+    {"url_type_id", "url_type_id", 0},
+    {"url_authpwd", "Login password", 0},
+    {"url_updatettl", "url_updatettl", 0},
+    {"url_updateaddr", "url_updateaddr", 0},
+    {"url_chk_method", "url_chk_method", 0},
+    {"url_chk_ignore", "url_chk_ignore", 0},
+    {"url_imp_title", "url_imp_title", 0},
+    {"url_imp_addr", "url_imp_addr", 0},
+    {"url_imp_desc", "url_imp_desc", 0},
+    {"url_imp_keywds", "url_imp_keywds", 0},
+    {"url_imp_others", "url_imp_others", 0},
+    {"url_do_update", "url_do_update", 0},
+    {"url_do_failed", "url_do_failed", 0},
+    {"url_show_msgbox", "url_show_msgbox", 0},
+    {"url_play_wave", "url_play_wave", 0},
+    {"url_wave_path", "url_wave_path", 0},
+    {"url_send_mail", "url_send_mail", 0},
+    {"url_mailto", "url_mailto", 0},
+    {"url_mail_whys", "url_mail_whys", 0},
+    {"url_mail_visited", "url_mail_visited", 0},
+    {"url_downld_file", "url_downld_file", 0},
+    {"url_downld_path", "url_downld_path", 0},
+    {"url_downld_visited", "url_downld_visited", 0},
+};
+
+// The web-page document picture; crossed out with a red X for an invalid bookmark.
+QPixmap PagePicture(int size, bool crossed) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size / 16.0;
+    QPainterPath page;
+    page.moveTo(3 * s, 1 * s);
+    page.lineTo(10 * s, 1 * s);
+    page.lineTo(13 * s, 4 * s);
+    page.lineTo(13 * s, 15 * s);
+    page.lineTo(3 * s, 15 * s);
+    page.closeSubpath();
+    p.setPen(QPen(QColor(64, 64, 64), std::max(1.0, s)));
+    p.setBrush(Qt::white);
+    p.drawPath(page);
+    p.setBrush(QColor(40, 110, 200));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(8 * s, 8.5 * s), 3.2 * s, 3.2 * s);
+    p.setPen(QPen(QColor(120, 190, 90), std::max(1.0, s)));
+    p.drawLine(QPointF(5.5 * s, 7.5 * s), QPointF(10.5 * s, 7.5 * s));
+    p.drawLine(QPointF(6 * s, 10 * s), QPointF(10 * s, 10 * s));
+    if (crossed) {
+        p.setPen(QPen(QColor(220, 0, 0), std::max(1.5, 2 * s), Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4 * s, 4 * s), QPointF(13 * s, 13 * s));
+        p.drawLine(QPointF(13 * s, 4 * s), QPointF(4 * s, 13 * s));
+    }
+    return pm;
+}
+
+QIcon PageIcon(bool crossed) {
+    QIcon icon;
+    icon.addPixmap(PagePicture(16, crossed));
+    icon.addPixmap(PagePicture(32, crossed));
+    return icon;
+}
+
+int MmToDevice(int mm, int dpi) { return int(qint64(mm) * 100 * dpi / 2540); }
+
+} // namespace
+
+CTavlexView* GetTavlexView() { return g_view; }
+
+CTavlexView::CTavlexView(QWidget* parent) : CKVDBListView(parent) {
+    if (!g_view) g_view = this;
+}
+
+CTavlexView::~CTavlexView() {
+    if (g_view == this) g_view = nullptr;
+}
+
+int CTavlexView::OnCreate() {
+    if (CKVDBListView::OnCreate() < 0) return -1;
+    SetImageLists({PageIcon(false), PageIcon(true)});
+    MakeHeaderOwnerDraw();
+    SetContextMenu(IDR_URL_LIST_MENU);
+    return 0;
+}
+
+QString CTavlexView::GetColumnName(int id) const {
+    return id >= 0 && id < kColumnCount ? m_strColNames[id] : QString();
+}
+
+QString CTavlexView::GetColumnTitle(int id) const {
+    return id >= 0 && id < kColumnCount ? m_strColTitles[id] : QString();
+}
+
+void CTavlexView::InitColumnNames() {
+    m_strTableName = QStringLiteral("tx_url");
+    for (int i = 0; i < kColumnCount; ++i) {
+        m_strColNames[i] = QString::fromLatin1(kColumns[i].name);
+        m_strColTitles[i] = QString::fromLatin1(kColumns[i].title);
+    }
+}
+
+void CTavlexView::InitColumns() {
+    SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_FLATSB);
+    CColumnDefSet* set = CreateColumnDefSet();
+    for (int id = 1; id <= 16; ++id)
+        set->AddColumnDef(id, m_strColTitles[id], id <= 2 ? LVCFMT_LEFT : LVCFMT_RIGHT, kColumns[id].width, 0);
+    const int visible[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    set->SetVisible(9, visible);
+    const int defaults[] = {1};
+    set->SetDefaults(1, defaults);
+    set->Load(QStringLiteral("UrlListCol"));
+    ApplyColumns();
+}
+
+QString CTavlexView::BuildSelectSql() const {
+    QString sql = QStringLiteral("select ");
+    const CColumnDefSet* set = GetColumnDefSet();
+    const int n = set ? set->GetVisibleCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        if (i == 0) sql += m_strColNames[0] + QStringLiteral(", ");
+        else sql += QStringLiteral(", ");
+        sql += GetColumnName(set->GetVisibleId(i));
+    }
+    sql += QStringLiteral(" from %1 where (url_type_id = %2) \t\tand (edit_flag not in ('D', 'X'))")
+               .arg(m_strTableName)
+               .arg(m_lCurFolderId);
+    return sql;
+}
+
+QString CTavlexView::FormatCellText(int columnId, const QString& value) const {
+    switch (columnId) {
+    case 3: {
+        // An empty level counts as "0"; the number is read as atoi would (leading digits).
+        const QString t = (value.isEmpty() ? QStringLiteral("0") : value).trimmed();
+        int i = 0, n = 0;
+        bool negative = false;
+        if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) negative = t[i++] == QLatin1Char('-');
+        while (i < t.size() && t[i].isDigit() && n < 100) n = n * 10 + t[i++].digitValue();
+        return QString(negative ? 0 : std::min(n, 5), QChar(0x2605));
+    }
+    case 6: case 8: case 9: case 10: case 11: case 17:
+        return value == QLatin1String("Y") ? QStringLiteral("Yes") : QStringLiteral("No");
+    default:
+        return value;
+    }
+}
+
+QString CTavlexView::ReadCell(CQDDBRecordset& rs, int columnId) const {
+    QString value;
+    if (!rs.GetFieldText(GetColumnName(columnId), value)) return QString();
+    return FormatCellText(columnId, value);
+}
+
+bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
+    DeleteAllItems();
+    m_lCurFolderId = folderId;
+    const QString sql = BuildSelectSql();
+    m_pConnection = connection;
+    if (!connection) return false;
+    m_pRecordset = std::make_unique<CQDDBRecordset>(connection);
+    CQDDBRecordset& rs = *m_pRecordset;
+    if (!rs.Open(sql)) {
+        m_pRecordset.reset();
+        return false;
+    }
+    const int count = rs.GetRecordCount();
+    if (count <= 0) {
+        m_pRecordset.reset();
+        ShowUrlCount();
+        return true;
+    }
+    if (!rs.MoveFirst()) {
+        m_pRecordset.reset();
+        return false;
+    }
+    const CColumnDefSet* set = GetColumnDefSet();
+    const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
+    if (ids.isEmpty()) {
+        m_pRecordset.reset();
+        return false;
+    }
+    // When the Valid column is selected anyway its value serves the icon; else one lookup per row.
+    const bool validSelected = ids.contains(COL_ISVALID);
+    const QString firstName = GetColumnName(ids.first());
+    int r = 0;
+    while (!rs.IsEOF()) {
+        QString idText, first;
+        rs.GetFieldText(m_strColNames[COL_URL_ID], idText);
+        const long id = idText.trimmed().toLong();
+        if (!rs.GetFieldText(firstName, first)) {
+            rs.MoveNext();
+            continue;
+        }
+        QString valid;
+        if (validSelected) rs.GetFieldText(m_strColNames[COL_ISVALID], valid);
+        else valid = LookupFieldValue(connection, m_strTableName, m_strColNames[COL_URL_ID], m_strColNames[COL_ISVALID], id);
+        const int row = InsertItem(r, FormatCellText(ids.first(), first), valid == QLatin1String("Y") ? 0 : 1, id);
+        for (int i = 1; i < ids.size(); ++i) SetItemText(row, i, ReadCell(rs, ids[i]));
+        ++r;
+        ShowLoadProgress(r, count);
+        rs.MoveNext();
+    }
+    m_pRecordset.reset();
+    ShowUrlCount();
+    return true;
+}
+
+bool CTavlexView::AppendUrlRow(long urlId) {
+    CQDDBConnect* conn = ConnectionForUse();
+    if (!conn) return false;
+    CQDDBRecordset rs(conn);
+    if (!rs.Open(QStringLiteral("select * from tx_url where url_id = %1").arg(urlId))) return false;
+    if (rs.IsEOF()) return true;
+    const CColumnDefSet* set = GetColumnDefSet();
+    const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
+    if (ids.isEmpty()) return false;
+    QString idText, first, valid;
+    rs.GetFieldText(m_strColNames[COL_URL_ID], idText);
+    rs.GetFieldText(GetColumnName(ids.first()), first);
+    rs.GetFieldText(m_strColNames[COL_ISVALID], valid);
+    // The row's own validity picks the icon, as in a folder load.
+    const int row = InsertItem(0, FormatCellText(ids.first(), first), valid == QLatin1String("Y") ? 0 : 1,
+                               idText.trimmed().toLong());
+    for (int i = 1; i < ids.size(); ++i) SetItemText(row, i, ReadCell(rs, ids[i]));
+    return true;
+}
+
+bool CTavlexView::RefreshList() {
+    CQDDBConnect* conn = ConnectionForUse();
+    return LoadFolderUrls(conn, m_lCurFolderId);
+}
+
+void CTavlexView::ShowUrlCount() {
+    QString text = FrameServices().GetSelectedFolderPath();
+    if (m_lCurFolderId > 0)
+        text = QStringLiteral("%1             Total %2 URLs").arg(text).arg(GetItemCount());
+    SetCaptionText(text);
+}
+
+void CTavlexView::ShowLoadProgress(int done, int all) {
+    IFrameServices& frame = FrameServices();
+    if (frame.GetStatusMode() != IFrameServices::StatusProgress || all <= 0) return;
+    frame.SetProgressText(QStringLiteral("Loading"));
+    frame.SetProgressPos(int(qint64(done) * 100 / all));
+}
+
+void CTavlexView::SetCaptionText(const QString& text) {
+    m_strCaption = text;
+    FrameServices().SetCaptionText(text);
+}
+
+void CTavlexView::SortByColumnId(int id) {
+    for (int pos = 0; pos < GetHeaderItemCount(); ++pos) {
+        if (GetColumnId(pos) != id) continue;
+        GetHeader()->SortByColumn(pos, !IsSortAscending());
+        return;
+    }
+}
+
+void CTavlexView::CustomizeColumns() {
+    CKVListView::CustomizeColumns();
+    if (FrameServices().HasSelectedItem()) RefreshList();
+}
+
+void CTavlexView::OnLButtonDown(const QPoint& pos) {
+    if (FrameServices().IsCurFileReadOnly()) ModifyStyle(LVS_EDITLABELS, 0);
+    else ModifyStyle(0, LVS_EDITLABELS);
+    if (platform::SettingsStore::instance().GetProfileInt(QStringLiteral("SystemOption"), QStringLiteral("LBPreviewUrl"), 0) &&
+        FrameServices().IsPreviewShown())
+        PreviewSelectedUrl();
+}
+
+void CTavlexView::OnLButtonDblClk(const QPoint& pos) {
+    if (platform::SettingsStore::instance().GetProfileInt(QStringLiteral("SystemOption"), QStringLiteral("LBOpenUrl"), 0))
+        OpenSelectedUrl();
+    else if (HasSelection())
+        EditUrlProperties();
+}
+
+// ---- printing
+
+int CTavlexView::PageCount(int rows, int rowsPerPage) {
+    if (rowsPerPage <= 0 || rows <= 0) return 1;
+    return std::max(1, (rows + rowsPerPage - 1) / rowsPerPage);
+}
+
+QRect CTavlexView::PageRect(const QRect& deviceRect, const QPrinter& printer) const {
+    const int dx = printer.logicalDpiX(), dy = printer.logicalDpiY();
+    return deviceRect.adjusted(MmToDevice(m_rcMargins.left(), dx), MmToDevice(m_rcMargins.top(), dy),
+                               -MmToDevice(m_rcMargins.right(), dx), -MmToDevice(m_rcMargins.bottom(), dy));
+}
+
+void CTavlexView::OnBeginPrinting(QPainter& painter, QPrinter& printer, PrintInfo& info) {
+    m_nPrintFlags = 0x1F;
+    m_strPrintTitle = QStringLiteral("URL hotlist");
+    m_rcMargins = QMargins(15, 10, 10, 10);
+    OnEndPrinting();
+
+    info.drawRect = QRect(0, 0, printer.width(), printer.height());
+    const QRect page = PageRect(info.drawRect, printer);
+
+    m_fontNormal = QFont(QStringLiteral("Arial"));
+    m_fontNormal.setPointSizeF(9.0);
+    m_fontBold = m_fontNormal;
+    m_fontBold.setWeight(QFont::Bold);
+    m_fontItalic = m_fontNormal;
+    m_fontItalic.setItalic(true);
+    m_fontUnderline = m_fontNormal;
+    m_fontUnderline.setUnderline(true);
+    m_bFonts = true;
+
+    const int hn = std::max(1, QFontMetrics(m_fontNormal, &printer).boundingRect(QStringLiteral("XX")).height());
+    const int hb = std::max(1, QFontMetrics(m_fontBold, &printer).boundingRect(QStringLiteral("XX")).height());
+    if (m_nPrintFlags & (PRINT_TITLE | PRINT_PAGE | PRINT_DATE)) m_nRowsPerPage = (page.height() - 2 * hb) / hn;
+    else m_nRowsPerPage = (page.height() - hb) / hn;
+    m_nRowsPerPage = std::max(1, m_nRowsPerPage);
+
+    info.minPage = 1;
+    info.maxPage = PageCount(GetItemCount(), m_nRowsPerPage);
+    info.curPage = 1;
+}
+
+void CTavlexView::OnPrint(QPainter& painter, PrintInfo& info) {
+    QPrinter* printer = dynamic_cast<QPrinter*>(painter.device());
+    const QRect rc = printer ? PageRect(info.drawRect, *printer) : info.drawRect;
+    const int first = (info.curPage - 1) * m_nRowsPerPage;
+    const int last = std::min(info.curPage * m_nRowsPerPage, GetItemCount());
+
+    const QFont oldFont = painter.font();
+    const Qt::BGMode oldMode = painter.backgroundMode();
+    painter.setFont(m_fontNormal);
+    const QFontMetrics fm(m_fontNormal, painter.device());
+    const int w = fm.horizontalAdvance(QLatin1Char('X'));
+    const int h = fm.boundingRect(QStringLiteral("X")).height() + fm.descent();
+
+    // Column widths scaled from the screen to the page.
+    const int cols = GetHeaderItemCount();
+    int screenWidth = 0;
+    for (int c = 0; c < cols; ++c) screenWidth += GetColumnWidth(c);
+    QVector<int> lefts, rights;
+    int x = rc.left();
+    for (int c = 0; c < cols; ++c) {
+        const int cw = screenWidth > 0 ? int(qint64(GetColumnWidth(c)) * rc.width() / screenWidth) : 0;
+        lefts.append(x);
+        rights.append(x + cw);
+        x += cw;
+    }
+    auto alignOf = [](int fmt) {
+        const int j = fmt & LVCFMT_JUSTIFYMASK;
+        return (j == LVCFMT_RIGHT ? Qt::AlignRight : j == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
+               Qt::AlignVCenter | Qt::TextSingleLine;
+    };
+    const QPen pen(Qt::black, 0);
+    painter.setPen(pen);
+    painter.setBackgroundMode(Qt::TransparentMode);
+
+    // Header row.
+    painter.setFont(m_fontBold);
+    const QFontMetrics fb(m_fontBold, painter.device());
+    const int hh = std::max(h, fb.boundingRect(QStringLiteral("X")).height() + fb.descent());
+    int y = rc.top();
+    for (int c = 0; c < cols; ++c) {
+        const QRect cell(lefts[c] + w, y, std::max(0, rights[c] - lefts[c] - 2 * w), hh);
+        painter.drawText(cell, alignOf(GetColumnFormat(c)), fb.elidedText(GetColumnText(c).left(255), Qt::ElideRight, cell.width()));
+        painter.drawLine(rights[c], y, rights[c], y + hh);
+    }
+    const int tableRight = cols > 0 ? rights.last() : rc.left();
+    painter.drawLine(rc.left(), y, rc.left(), y + hh);
+    painter.drawLine(rc.left(), y, tableRight, y);
+    painter.drawLine(rc.left(), y + hh, tableRight, y + hh);
+    y += hh;
+
+    // Data rows.
+    painter.setFont(m_fontNormal);
+    for (int row = first; row < last; ++row) {
+        for (int c = 0; c < cols; ++c) {
+            const QRect cell(lefts[c] + w, y, std::max(0, rights[c] - lefts[c] - 2 * w), h);
+            painter.drawText(cell, alignOf(GetColumnFormat(c)), fm.elidedText(GetItemText(row, c), Qt::ElideRight, cell.width()));
+            painter.drawLine(rights[c], y, rights[c], y + h);
+        }
+        painter.drawLine(rc.left(), y, rc.left(), y + h);
+        painter.drawLine(rc.left(), y + h, tableRight, y + h);
+        y += h;
+    }
+
+    // Footer in the band after the last row.
+    const QRect band(rc.left(), y, rc.width(), h);
+    if ((m_nPrintFlags & PRINT_TITLE) && !m_strPrintTitle.isEmpty())
+        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_strPrintTitle);
+    if (m_nPrintFlags & PRINT_PAGE)
+        painter.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, QString::number(info.curPage));
+    if (m_nPrintFlags & PRINT_DATE) {
+        const QDate d = QDate::currentDate();
+        painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QString::asprintf("%02d/%02d/%d", d.day(), d.month(), d.year()));
+    }
+    painter.setFont(oldFont);
+    painter.setBackgroundMode(oldMode);
+}
+
+void CTavlexView::OnEndPrinting() {
+    if (!m_bFonts) return;
+    m_fontNormal = m_fontBold = m_fontItalic = m_fontUnderline = QFont();
+    m_bFonts = false;
+}
+
+bool CTavlexView::PrintTo(QPrinter& printer) {
+    printer.setDocName(QStringLiteral("URL hotlist"));
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    PrintInfo info;
+    OnBeginPrinting(painter, printer, info);
+    for (int page = info.minPage; page <= info.maxPage; ++page) {
+        if (page > info.minPage && !printer.newPage()) break;
+        info.curPage = page;
+        OnPrint(painter, info);
+    }
+    painter.end();
+    OnEndPrinting();
+    return true;
+}
+
+void CTavlexView::OnFilePrint() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dlg(&printer, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    if (!PrintTo(printer))
+        platform::TxMessageBox(QStringLiteral("Command failed."), QString(), platform::MB_OK | platform::MB_ICONERROR, this);
+}
+
+void CTavlexView::OnFilePrintDirect() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        // No printer here: the dialog offers printing to a file instead.
+        OnFilePrint();
+        return;
+    }
+    if (!PrintTo(printer))
+        platform::TxMessageBox(QStringLiteral("Command failed."), QString(), platform::MB_OK | platform::MB_ICONERROR, this);
+}
+
+void CTavlexView::OnFilePrintPreview() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    bool failed = false;
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &failed](QPrinter* p) {
+        if (!PrintTo(*p)) failed = true;
+    });
+    preview.exec();
+    if (failed)
+        platform::TxMessageBox(QStringLiteral("Command failed."), QString(), platform::MB_OK | platform::MB_ICONERROR, this);
+}

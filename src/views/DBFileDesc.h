@@ -1,0 +1,20 @@
+#pragma once
+// One open bookmark file of the folder tree, with the names of its folder
+// table and columns and the facts read when it was opened.
+
+#include <QString>
+
+struct DBFileDesc {
+    QString strPath;
+    QString strTable;        // "tx_type"
+    QString strIdColumn;     // "type_id"
+    QString strNameColumn;   // "type_name"
+    QString strParentColumn; // "parent_id"
+    QString strFlagColumn;   // "edit_flag"
+    bool bReadOnly = false;
+    long lModifyTimes = 0;
+    // Digest of the modification password; emptied once the user has given it.
+    QString strModifyPwd;
+    bool bMonitorOn = false;
+    long lMonitorFolderId = -1;
+};

@@ -1,0 +1,457 @@
+#include "shell/CMainFrame.h"
+
+#include "platform/MessageSeam.h"
+#include "platform/SettingsStore.h"
+#include "uikit/CMainStatusBar.h"
+#include "uikit/CTextProgressCtrl.h"
+#include "shell/CommandTable.h"
+#include "support/FakeMessageSeam.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using shell::CMainFrame;
+
+namespace {
+
+platform::SettingsStore& store() { return platform::SettingsStore::instance(); }
+
+// Pictures of the windows go to build/screens.
+QString screenDir() {
+    const QString dir = QStringLiteral(TAVLEX_BINARY_DIR "/screens");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// A frame with a tray or without one, as the test asks.
+struct Frame {
+    explicit Frame(bool tray = true) {
+        f.FrameHooks().trayAvailable = [tray] { return tray; };
+    }
+    CMainFrame f;
+};
+
+using P = CMainFrame::PaneId;
+
+QWidget* control(CMainFrame& f, int id) {
+    const int i = f.StatusBar()->CommandToIndex(id);
+    return i < 0 ? nullptr : f.StatusBar()->GetPaneControl(i);
+}
+QString paneText(CMainFrame& f, int id) { return f.StatusBar()->GetPaneText(f.StatusBar()->CommandToIndex(id)); }
+int paneWidth(CMainFrame& f, int id) { return f.StatusBar()->GetPaneWidth(f.StatusBar()->CommandToIndex(id)); }
+
+} // namespace
+
+TEST(MainFrameStatus, ModesGiveTheirPaneOrder) {
+    Frame fr;
+    struct Row { int mode; bool checking; QList<int> panes; };
+    const Row rows[] = {
+        {0, false, {P::PaneLogo, P::PaneMessage, P::PaneIcon}},
+        {0, true, {P::PaneLogo, P::PaneMessage, P::PaneAnimation, P::PaneIcon}},
+        {1, false, {P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneIcon}},
+        {1, true, {P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneAnimation, P::PaneIcon}},
+        {2, false, {P::PaneLogo, P::PaneMessage, P::PaneProgress, P::PaneIcon}},
+        {2, true, {P::PaneLogo, P::PaneMessage, P::PaneProgress, P::PaneAnimation, P::PaneIcon}},
+        {7, true, {P::PaneMessage}},
+    };
+    for (const Row& r : rows) {
+        fr.f.SetStatusMode(r.mode, r.checking);
+        EXPECT_EQ(fr.f.StatusPaneIds(), r.panes) << "mode " << r.mode << " checking " << r.checking;
+        EXPECT_EQ(fr.f.StatusMode(), r.mode);
+        EXPECT_EQ(fr.f.GetCheckAnimation(), r.checking);
+        EXPECT_EQ(fr.f.IsStatusLoading(), r.mode == 2);
+    }
+    // Widths of the fixed panes.
+    fr.f.SetStatusMode(1, true);
+    EXPECT_EQ(paneWidth(fr.f, P::PaneText), 325);
+    EXPECT_EQ(paneWidth(fr.f, P::PaneAnimation), 14);
+    EXPECT_EQ(paneWidth(fr.f, P::PaneIcon), 18);
+    EXPECT_EQ(paneText(fr.f, P::PaneLogo), QString("Pelorin"));
+    EXPECT_TRUE(control(fr.f, P::PaneAnimation));
+    EXPECT_TRUE(control(fr.f, P::PaneIcon));
+    fr.f.SetStatusMode(2, false);
+    EXPECT_EQ(paneWidth(fr.f, P::PaneProgress), 300);
+    EXPECT_TRUE(qobject_cast<CTextProgressCtrl*>(control(fr.f, P::PaneProgress)));
+}
+
+TEST(MainFrameStatus, TextsLandInTheirPanes) {
+    Frame fr;
+    CMainStatusBar* sb = fr.f.StatusBar();
+
+    fr.f.SetStatusMode(1, false);
+    fr.f.SetStatusTexts("12 folders, 40 bookmarks", "/home/u/marks.tx");
+    EXPECT_EQ(paneText(fr.f, P::PaneMessage), QString("12 folders, 40 bookmarks"));
+    EXPECT_EQ(paneText(fr.f, P::PaneText), QString("/home/u/marks.tx"));
+
+    fr.f.SetStatusMode(0, false);
+    fr.f.SetStatusText("Loading file over!");
+    EXPECT_EQ(paneText(fr.f, P::PaneMessage), QString("Loading file over!"));
+
+    fr.f.SetStatusMode(2, false);
+    fr.f.SetStatusText("Loading URL folder...");
+    EXPECT_EQ(paneText(fr.f, P::PaneMessage), QString("Loading URL folder..."));
+    fr.f.SetProgressText("Loading ");
+    fr.f.SetProgressPos(42);
+    auto* progress = qobject_cast<CTextProgressCtrl*>(control(fr.f, P::PaneProgress));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->GetPos(), 42);
+    EXPECT_EQ(progress->GetWindowText(), QString("Loading 42%"));
+
+    // A menu prompt returns the bar to idle mode and shows in the message pane.
+    fr.f.SetStatusMode(1, false);
+    QStatusTipEvent tip("Create a new Tavlex file");
+    QApplication::sendEvent(fr.f.InnerWindow(), &tip);
+    EXPECT_EQ(fr.f.StatusMode(), 0);
+    EXPECT_EQ(sb->currentMessage(), QString("Create a new Tavlex file"));
+    EXPECT_EQ(fr.f.StatusPaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneIcon}));
+}
+
+TEST(MainFrameStatus, SyncCheckStateRebuildsOnlyWhenCheckingStartsOrStops) {
+    Frame fr;
+    bool running = false, suspended = false;
+    fr.f.FrameHooks().isChecking = [&] { return running; };
+    fr.f.FrameHooks().isCheckSuspended = [&] { return suspended; };
+    fr.f.SetStatusMode(1, false);
+    QWidget* icon = control(fr.f, P::PaneIcon);
+    fr.f.SyncCheckState();
+    EXPECT_EQ(control(fr.f, P::PaneIcon), icon) << "no change, no rebuild";
+
+    running = true;
+    fr.f.SyncCheckState();
+    EXPECT_EQ(fr.f.StatusPaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneAnimation, P::PaneIcon}));
+    EXPECT_TRUE(fr.f.GetCheckAnimation());
+    EXPECT_TRUE(fr.f.IsCheckAnimationPlaying());
+    EXPECT_EQ(fr.f.StatusMode(), 1);
+
+    QWidget* anim = control(fr.f, P::PaneAnimation);
+    suspended = true;
+    fr.f.SyncCheckState();
+    EXPECT_EQ(control(fr.f, P::PaneAnimation), anim) << "suspending keeps the pane";
+    EXPECT_FALSE(fr.f.IsCheckAnimationPlaying());
+    suspended = false;
+    fr.f.SyncCheckState();
+    EXPECT_EQ(control(fr.f, P::PaneAnimation), anim);
+    EXPECT_TRUE(fr.f.IsCheckAnimationPlaying());
+
+    running = false;
+    fr.f.SyncCheckState();
+    EXPECT_EQ(fr.f.StatusPaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneIcon}));
+    EXPECT_FALSE(fr.f.GetCheckAnimation());
+}
+
+TEST(MainFrameClose, CloseLogicTable) {
+    struct Row {
+        const char* name;
+        int closeWnd;
+        bool exiting;
+        int answer;       // 0: no question expected
+        bool tray;
+        bool closed, hidden, minimised, flagAfter;
+    };
+    const Row rows[] = {
+        {"close box, CloseWnd set: to the tray", 1, false, 0, true, false, true, false, false},
+        {"close box, CloseWnd set, no tray: minimised", 1, false, 0, false, false, false, true, false},
+        {"Exit with CloseWnd set, No", 1, true, platform::IDNO, true, false, false, false, false},
+        {"Exit with CloseWnd set, Yes", 1, true, platform::IDYES, true, true, true, false, true},
+        {"close box, No", 0, false, platform::IDNO, true, false, false, false, false},
+        {"close box, Yes", 0, false, platform::IDYES, true, true, true, false, false},
+        {"Exit, No", 0, true, platform::IDNO, true, false, false, false, false},
+        {"Exit, Yes", 0, true, platform::IDYES, true, true, true, false, true},
+    };
+    for (const Row& r : rows) {
+        store().WriteProfileInt("SystemOption", "CloseWnd", r.closeWnd);
+        tavlex_test::FakeMessageSeam seam;
+        if (r.answer) seam.QueueAnswer(r.answer);
+        bool exiting = r.exiting;
+        int closedFiles = 0;
+        Frame fr(r.tray);
+        fr.f.FrameHooks().isExiting = [&] { return exiting; };
+        fr.f.FrameHooks().setExiting = [&](bool on) { exiting = on; };
+        fr.f.FrameHooks().closeAllFiles = [&] { ++closedFiles; };
+        bool confirmed = false;
+        QObject::connect(&fr.f, &CMainFrame::exitConfirmed, [&] { confirmed = true; });
+        fr.f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fr.f)) << r.name;
+
+        fr.f.close();
+        EXPECT_EQ(seam.boxes.size(), r.answer ? 1u : 0u) << r.name;
+        if (!seam.boxes.empty()) {
+            EXPECT_EQ(seam.boxes[0].text, QString("Do you really want to exit?"));
+            EXPECT_EQ(seam.boxes[0].caption, QString("Tavlex"));
+            EXPECT_EQ(seam.boxes[0].type, unsigned(platform::MB_ICONQUESTION | platform::MB_YESNO));
+        }
+        EXPECT_EQ(confirmed, r.closed) << r.name;
+        EXPECT_EQ(closedFiles, r.closed ? 1 : 0) << r.name;
+        EXPECT_EQ(!fr.f.isVisible(), r.hidden) << r.name;
+        EXPECT_EQ(fr.f.isMinimized(), r.minimised) << r.name;
+        EXPECT_EQ(exiting, r.flagAfter) << r.name;
+        // Layout is saved only on a confirmed exit.
+        EXPECT_EQ(store().HasValue("Settings", "Window Position"), r.closed) << r.name;
+        store().DeleteValue("Settings", "Window Position");
+    }
+}
+
+TEST(MainFrameClose, ExitCommandSetsTheFlagAndNoKeepsRunning) {
+    store().WriteProfileInt("SystemOption", "CloseWnd", 1);
+    tavlex_test::FakeMessageSeam seam;
+    seam.QueueAnswer(platform::IDNO);
+    Frame fr(true);
+    fr.f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fr.f));
+    fr.f.Commands().UpdatePass();
+    EXPECT_TRUE(fr.f.Commands().Execute(57665));
+    EXPECT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(fr.f.isVisible());
+    // The close box hides to the tray again afterwards.
+    fr.f.close();
+    EXPECT_EQ(seam.boxes.size(), 1u);
+    EXPECT_FALSE(fr.f.isVisible());
+}
+
+TEST(MainFrameState, WindowStateRoundTrip) {
+    struct Row { bool maximised; bool inTray; };
+    for (const Row r : {Row{false, false}, Row{true, false}, Row{true, true}}) {
+        const QRect normal(120, 90, 700, 520);
+        {
+            Frame fr;
+            fr.f.setGeometry(normal);
+            fr.f.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&fr.f));
+            fr.f.ShowFolderBar(false);
+            if (r.maximised) {
+                fr.f.showMaximized();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return fr.f.isMaximized(); }));
+            }
+            if (r.inTray) fr.f.HideToTray();
+            fr.f.SaveWindowState();
+        }
+        Frame fr;
+        fr.f.RestoreWindowState(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fr.f));
+        EXPECT_TRUE(fr.f.isVisible());
+        if (r.maximised && !r.inTray) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fr.f.isMaximized(); }));
+            EXPECT_EQ(fr.f.normalGeometry(), normal);
+        } else {
+            EXPECT_FALSE(fr.f.isMaximized()) << "from the tray it comes back normal";
+            EXPECT_EQ(fr.f.geometry(), normal);
+        }
+        EXPECT_FALSE(fr.f.IsFolderBarVisible()) << "bar layout restored";
+    }
+    // A broken record is ignored.
+    QRect rect;
+    bool max = false;
+    EXPECT_FALSE(CMainFrame::DecodePlacement(QByteArray(10, 'x'), rect, max));
+    EXPECT_TRUE(CMainFrame::DecodePlacement(CMainFrame::EncodePlacement(QRect(1, 2, 30, 40), true), rect, max));
+    EXPECT_EQ(rect, QRect(1, 2, 30, 40));
+    EXPECT_TRUE(max);
+}
+
+TEST(MainFrameState, FirstRunAndMiniRun) {
+    {
+        Frame fr;
+        fr.f.RestoreWindowState(1);
+        EXPECT_TRUE(fr.f.isVisible());
+        EXPECT_FALSE(fr.f.IsInfoPaneShown());
+        EXPECT_TRUE(fr.f.IsPreviewShown());
+        EXPECT_TRUE(fr.f.IsTrayAnimating());
+    }
+    store().WriteProfileInt("SystemOption", "MiniRun", 1);
+    {
+        Frame fr(true);
+        fr.f.RestoreWindowState(1);
+        EXPECT_FALSE(fr.f.isVisible());
+        EXPECT_FALSE(fr.f.IsTrayAnimating());
+        EXPECT_EQ(fr.f.TrayToolTip(), QString("Tray Icon Tool Tip"));
+        EXPECT_EQ(fr.f.TrayIconId(), 128);
+        // Showing it again from the tray restarts the animation.
+        fr.f.Commands().UpdatePass();
+        EXPECT_TRUE(fr.f.Commands().Execute(32867));
+        EXPECT_TRUE(fr.f.isVisible());
+        EXPECT_TRUE(fr.f.IsTrayAnimating());
+    }
+    {
+        Frame fr(false);
+        fr.f.RestoreWindowState(1);
+        EXPECT_TRUE(fr.f.isMinimized()) << "without a tray it starts minimised";
+    }
+}
+
+TEST(MainFrameTray, MenuFirstAndDefaultItems) {
+    Frame fr(true);
+    fr.f.HideToTray();
+    ASSERT_FALSE(fr.f.isVisible());
+    std::unique_ptr<QMenu> hidden(fr.f.BuildTrayMenu());
+    QList<QAction*> items = hidden->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QString("&Main window..."));
+    EXPECT_EQ(items[0]->data().toInt(), 32867);
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(hidden->defaultAction(), items[0]);
+
+    fr.f.OnShowMainWindow();
+    ASSERT_TRUE(fr.f.isVisible());
+    std::unique_ptr<QMenu> shown(fr.f.BuildTrayMenu());
+    items = shown->actions();
+    EXPECT_EQ(items[0]->text(), QString("&Monitor Clipboard..."));
+    for (QAction* a : items) EXPECT_NE(a->data().toInt(), 32867);
+    ASSERT_TRUE(shown->defaultAction());
+    EXPECT_EQ(shown->defaultAction()->text(), QString("E&xit"));
+    EXPECT_EQ(items.last(), shown->defaultAction());
+    QStringList texts;
+    for (QAction* a : items)
+        if (!a->isSeparator()) texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&Monitor Clipboard...", "&Add from Browser", "&Check All", "&Stop Check",
+                                  "File Propert&y...", "O&ptions...", "&About Tavlex...", "E&xit"}));
+    // A look at the menu with its band.
+    shown->popup(QPoint(100, 100));
+    QTest::qWait(50);
+    EXPECT_TRUE(shown->grab().save(screenDir() + "/tray-menu.png"));
+    shown->close();
+}
+
+TEST(MainFrameTray, MinimiseHidesToTheTrayOrMinimises) {
+    for (bool tray : {true, false}) {
+        Frame fr(tray);
+        fr.f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fr.f));
+        fr.f.OnSysCommand(uikit::CKVNeoFrmWnd::SC_MINIMIZE);
+        EXPECT_EQ(fr.f.isVisible(), !tray) << tray;
+        EXPECT_EQ(fr.f.isMinimized(), !tray) << tray;
+        EXPECT_FALSE(fr.f.IsTrayAnimating());
+        EXPECT_TRUE(fr.f.IsMainHidden());
+    }
+}
+
+TEST(MainFrameLayout, BarsPanesAndCommands) {
+    Frame fr;
+    CMainFrame& f = fr.f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QStringList menus;
+    for (QAction* a : f.InnerWindow()->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Bookmarks", "&View", "&Tool", "&Help"}));
+    EXPECT_EQ(f.WorkspaceTabs()->count(), 2);
+    EXPECT_EQ(f.WorkspaceTabs()->tabText(0), QString("URL folder"));
+    EXPECT_EQ(f.WorkspaceTabs()->tabText(1), QString("Search"));
+    EXPECT_EQ(f.WorkspaceBar()->windowTitle(), QString("URL folder"));
+    EXPECT_EQ(f.CaptionText(), QString("Just enjoy Tavlex!"));
+    EXPECT_EQ(f.OuterSplitter()->widget(0)->height(), 22);
+    EXPECT_EQ(f.PreviewSplitter()->widget(0)->height(), 23);
+
+    QList<int> buttons;
+    for (QAction* a : f.MainToolBar()->actions())
+        buttons << (a->isSeparator() ? 0 : a->data().toInt());
+    EXPECT_EQ(buttons, (QList<int>{57600, 57601, 0, 57607, 0, 32793, 32794, 32803, 32797, 0, 57636, 0, 32898, 0,
+                                   32838, 32823, 0, 57667, 57664, 0, 57665}));
+
+    // The frame's own commands work and carry their marks.
+    auto& t = f.Commands();
+    t.UpdatePass();
+    EXPECT_TRUE(t.Action(32804)->isChecked());
+    EXPECT_TRUE(t.Execute(32804));
+    EXPECT_FALSE(f.IsFolderBarVisible());
+    EXPECT_TRUE(t.Execute(57636)) << "Find shows the bar on its Search tab";
+    EXPECT_TRUE(f.IsFolderBarVisible());
+    EXPECT_EQ(f.WorkspaceTabs()->currentIndex(), 1);
+    EXPECT_TRUE(t.Execute(32806));
+    EXPECT_FALSE(f.IsPreviewShown());
+    EXPECT_FALSE(f.ListSplitter()->widget(1)->isVisible());
+    EXPECT_TRUE(t.Execute(32805));
+    EXPECT_TRUE(f.IsInfoPaneShown());
+    EXPECT_TRUE(f.InfoSplitter()->widget(0)->isVisible());
+    EXPECT_TRUE(t.Execute(32859));
+    EXPECT_TRUE(f.IsTopMost());
+    t.UpdatePass();
+    EXPECT_TRUE(t.Action(32859)->isChecked());
+    EXPECT_FALSE(t.Action(32867)->isEnabled()) << "the window is shown";
+    EXPECT_TRUE(t.Execute(32911));
+    EXPECT_EQ(store().GetProfileInt("SystemOption", "BrowseProg", 0), 2);
+    t.UpdatePass();
+    EXPECT_TRUE(t.Action(32911)->isChecked());
+    EXPECT_FALSE(t.Action(32909)->isChecked());
+    EXPECT_EQ(shell::GetMainFrame(), &f);
+    EXPECT_EQ(shell::GetFolderTreeView(), f.WorkspaceTabs()->widget(0));
+}
+
+TEST(MainFrameLayout, ViewStylesColourTheTreeAndList) {
+    store().WriteProfileInt("TXViewStyle", "clrTWBack", 0x0000FF);   // red in COLORREF order
+    store().WriteProfileInt("TXViewStyle", "clrUWText", 0xFF0000);   // blue
+    Frame fr;
+    EXPECT_EQ(shell::GetFolderTreeView()->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_EQ(shell::GetTavlexView()->palette().color(QPalette::Text), QColor(0, 0, 255));
+}
+
+TEST(MainFrameLayout, GrabTheWholeWindow) {
+    Frame fr;
+    CMainFrame& f = fr.f;
+    f.resize(1000, 700);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.SetStatusMode(1, true);
+    f.SetStatusTexts("3 folders, 12 bookmarks", "sample.tx");
+    QTest::qWait(150);
+    EXPECT_TRUE(f.InfoSplitter()->isVisible());
+    const QImage img = f.grab().toImage();
+    EXPECT_FALSE(img.isNull());
+    EXPECT_TRUE(img.save(screenDir() + "/main-frame.png"));
+}
+
+TEST(MainFrameLayout, FocusRuleFollowsTreeAndList) {
+    Frame fr;
+    CMainFrame& f = fr.f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto& c = f.Commands().Conditions();
+    QWidget* tree = f.Pane(CMainFrame::SlotFolderTree);
+    QWidget* list = f.Pane(CMainFrame::SlotList);
+    QWidget* preview = f.Pane(CMainFrame::SlotPreview);
+    struct Row { QWidget* focus; bool onTree; bool onList; };
+    const Row rows[] = {{tree, true, false}, {list, false, true}, {preview, false, false}};
+    for (const Row& r : rows) {
+        r.focus->setFocusPolicy(Qt::StrongFocus);
+        r.focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.focus->hasFocus(); }));
+        EXPECT_EQ(c.focusOnTree(), r.onTree) << r.focus->objectName().toStdString();
+        EXPECT_EQ(c.focusOnList(), r.onList) << r.focus->objectName().toStdString();
+    }
+    // Next pane (F6) walks tree, list, preview.
+    tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
+    f.Commands().UpdatePass();
+    EXPECT_TRUE(f.Commands().Execute(57680));
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_TRUE(f.Commands().Execute(57681));
+    EXPECT_TRUE(tree->hasFocus());
+}
+
+TEST(MainFrameTray, AnimationCyclesIconsAndTipsAndStopsToTheRestingIcon) {
+    Frame fr(true);
+    ASSERT_TRUE(fr.f.IsTrayAnimating());
+    const std::pair<int, QString> steps[] = {
+        {131, "GUI Powered by Xtreme Toolit! - 1"}, {140, "GUI Powered by Xtreme Toolit! - 2"},
+        {141, "GUI Powered by Xtreme Toolit! - 3"}, {142, "GUI Powered by Xtreme Toolit! - 4"},
+        {131, "GUI Powered by Xtreme Toolit! - 1"}};
+    for (const auto& [icon, tip] : steps) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fr.f.TrayToolTip() == tip; }, 3000)) << tip.toStdString();
+        EXPECT_EQ(fr.f.TrayIconId(), icon);
+    }
+    fr.f.StopTrayAnimation();
+    EXPECT_EQ(fr.f.TrayIconId(), 128);
+    EXPECT_EQ(fr.f.TrayToolTip(), QString("Tray Icon Tool Tip"));
+}

@@ -1,0 +1,140 @@
+#include "shell/CommandTable.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using shell::CommandTable;
+using shell::CmdRule;
+
+TEST(CommandTable, HoldsEveryCommandOfMenusBarsTrayAndAccelerators) {
+    CommandTable t;
+    const QList<int> ids = {
+        // File, Edit, Bookmarks, View, Tool, Help
+        57600, 57601, 32775, 32868, 32776, 32777, 32778, 32779, 32780, 32781, 32839, 32782, 32789, 32848, 32840,
+        32785, 32786, 32787, 32788, 32838, 57607, 57609, 57606, 57612, 57616, 57665, 32797, 32796, 57636, 32790,
+        32798, 32799, 57642, 32801, 32803, 32793, 32794, 32849, 32824, 32913, 32850, 34990, 34998, 32827, 32917,
+        32918, 32921, 32830, 32920, 32919, 32831, 32832, 32852, 32809, 32810, 32855, 59392, 59393, 32804, 32806,
+        32859, 59409, 59408, 59410, 59411, 32816, 32819, 32817, 32818, 59397, 32812, 32813, 32820, 32843, 32844,
+        32845, 35000, 35008, 32815, 32833, 32834, 32835, 32836, 32837, 32871, 32872, 32873, 32821, 32861, 32823,
+        57667, 32771, 32772, 32774, 32792, 57664,
+        // outside the menu, frame-only, platform accelerators
+        32867, 32791, 32898, 32875, 32876, 32877, 32878, 32879, 32880, 32882, 32883, 32884, 32885, 32886, 32887,
+        32888, 32805, 32807, 32811, 32846, 32857, 32783, 32784, 32841, 32847, 32858, 32916, 32909, 32910, 32911,
+        32912, 59146, 32865, 57603, 57634, 57635, 57637, 57643, 57680, 57681};
+    for (int id : ids) {
+        EXPECT_TRUE(t.Contains(id)) << id;
+        // Nothing is handled yet, so nothing is enabled.
+        EXPECT_FALSE(t.Action(id)->isEnabled()) << id;
+    }
+    // Each id once.
+    QSet<int> seen;
+    for (const shell::CommandDef& d : CommandTable::Definitions()) {
+        EXPECT_FALSE(seen.contains(d.id)) << "twice: " << d.id;
+        seen.insert(d.id);
+    }
+}
+
+TEST(CommandTable, TextsPromptsAndAccelerators) {
+    CommandTable t;
+    struct Row { int id; QString text; QString status; QString tip; };
+    const Row rows[] = {
+        {32797, "&Delete\tDEL", "Delete selected URL or Folder", "Delete"},
+        {32793, "New &Folder...", "Add new Subfolder to selected Folder", "Add new Folder"},
+        {32823, "O&ptions...", "Edit the Tavlex Options", "Options"},
+        {32912, "Opera", "Open the selected URL in Opea", ""},
+        {57667, "&Help Topics", "Diplay help topics", "Help topics"},
+    };
+    for (const Row& r : rows) {
+        QAction* a = t.Action(r.id);
+        EXPECT_EQ(a->text(), r.text) << r.id;
+        EXPECT_EQ(a->statusTip(), r.status) << r.id;
+        if (!r.tip.isEmpty()) EXPECT_EQ(a->toolTip(), r.tip) << r.id;
+    }
+    struct Key { int id; QKeySequence key; };
+    const Key keys[] = {
+        {57642, QKeySequence("Ctrl+A")}, {32790, QKeySequence("Ctrl+C")}, {32791, QKeySequence("Ctrl+Shift+C")},
+        {57636, QKeySequence("Ctrl+F")}, {57600, QKeySequence("Ctrl+N")}, {57601, QKeySequence("Ctrl+O")},
+        {57607, QKeySequence("Ctrl+P")}, {57603, QKeySequence("Ctrl+S")}, {57637, QKeySequence("Shift+Ins")},
+        {57635, QKeySequence("Shift+Del")}, {57634, QKeySequence("Ctrl+Ins")}, {57643, QKeySequence("Alt+Backspace")},
+        {32797, QKeySequence(Qt::Key_Delete)}, {32815, QKeySequence(Qt::Key_F5)}, {57680, QKeySequence(Qt::Key_F6)},
+        {57681, QKeySequence("Shift+F6")}, {32803, QKeySequence("Ctrl+Return")},
+    };
+    for (const Key& k : keys) EXPECT_TRUE(t.Action(k.id)->shortcuts().contains(k.key)) << k.id;
+}
+
+TEST(CommandTable, UpdatePassAppliesTheEnableRules) {
+    CommandTable t;
+    bool folder = false, file = false, rows = false, writable = false, checking = false;
+    bool onTree = false, onList = false, details = false;
+    auto& c = t.Conditions();
+    c.folderSelected = [&] { return folder; };
+    c.fileSelected = [&] { return file; };
+    c.itemSelected = [&] { return folder || file; };
+    c.rowsSelected = [&] { return rows; };
+    c.writable = [&] { return writable; };
+    c.checking = [&] { return checking; };
+    c.focusOnTree = [&] { return onTree; };
+    c.focusOnList = [&] { return onList; };
+    c.listInDetails = [&] { return details; };
+    for (int id : {32776, 32789, 32793, 32827, 32918, 32921, 32797, 32796, 32775}) t.SetHandler(id, [] {});
+
+    struct Row {
+        const char* name;
+        bool folder, file, rows, writable, checking, onTree, onList, details;
+        QList<int> enabled;  // of the ids above, the ones enabled
+    };
+    const Row table[] = {
+        {"nothing selected", 0, 0, 0, 1, 0, 0, 0, 0, {}},
+        {"folder, read-only", 1, 0, 0, 0, 0, 0, 0, 0, {32789, 32775}},
+        {"folder, writable", 1, 0, 0, 1, 0, 0, 0, 0, {32776, 32789, 32793, 32827, 32775}},
+        {"file node, writable", 0, 1, 0, 1, 0, 0, 0, 0, {32793, 32827, 32775}},
+        {"rows, writable", 0, 0, 1, 1, 0, 0, 0, 0, {32918}},
+        {"checking", 0, 0, 0, 0, 1, 0, 0, 0, {32921}},
+        {"tree focus on a folder", 1, 0, 0, 1, 0, 1, 0, 0, {32776, 32789, 32793, 32827, 32797, 32796, 32775}},
+        {"tree focus on a file node", 0, 1, 0, 1, 0, 1, 0, 0, {32793, 32827, 32796, 32775}},
+        {"list focus with rows", 0, 0, 1, 1, 0, 0, 1, 0, {32918, 32797, 32796}},
+        {"list focus in details", 0, 0, 1, 1, 0, 0, 1, 1, {32918, 32797}},
+        {"focus elsewhere", 1, 0, 1, 1, 0, 0, 0, 0, {32776, 32789, 32793, 32827, 32918, 32775}},
+        {"list focus, read-only", 0, 0, 1, 0, 0, 0, 1, 0, {}},
+    };
+    for (const Row& r : table) {
+        folder = r.folder; file = r.file; rows = r.rows; writable = r.writable; checking = r.checking;
+        onTree = r.onTree; onList = r.onList; details = r.details;
+        t.UpdatePass();
+        for (int id : {32776, 32789, 32793, 32827, 32918, 32921, 32797, 32796, 32775})
+            EXPECT_EQ(t.Action(id)->isEnabled(), r.enabled.contains(id)) << r.name << ": " << id;
+    }
+    // A command without a handler stays disabled whatever the conditions.
+    EXPECT_FALSE(t.Action(32838)->isEnabled());
+    EXPECT_FALSE(t.Execute(32838));
+}
+
+TEST(CommandTable, ExecuteRunsOnlyEnabledHandlersAndMenusUpdateWhenOpened) {
+    CommandTable t;
+    int runs = 0;
+    bool rows = false;
+    t.Conditions().rowsSelected = [&] { return rows; };
+    t.SetHandler(32790, [&] { ++runs; });
+    EXPECT_FALSE(t.Execute(32790));
+    rows = true;
+    EXPECT_TRUE(t.Execute(32790));
+    EXPECT_EQ(runs, 1);
+    t.UpdatePass();
+    t.Action(32790)->trigger();
+    EXPECT_EQ(runs, 2);
+
+    bool checked = false;
+    t.SetHandler(32859, [] {});
+    t.SetCheckRule(32859, [&] { return checked; });
+    QMenu menu;
+    menu.addAction(t.Action(32790));
+    menu.addAction(t.Action(32859));
+    t.WatchMenu(&menu);
+    rows = false;
+    checked = true;
+    emit menu.aboutToShow();
+    EXPECT_FALSE(t.Action(32790)->isEnabled());
+    EXPECT_TRUE(t.Action(32859)->isChecked());
+}

@@ -1,0 +1,88 @@
+#include "shell/CFrameServices.h"
+
+#include "shell/CMainFrame.h"
+#include "shell/CommandTable.h"
+#include "platform/MessageSeam.h"
+#include "shell/CTavlexApp.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
+#include "views/CTabClassView.h"
+#include "views/CTavlexView.h"
+
+#include <QDir>
+
+#include <QAction>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using shell::CFrameServices;
+using shell::CMainFrame;
+
+TEST(FrameServices, TheListJoinsTheFrameWithItsCommandsAndMenu) {
+    CMainFrame frame;
+    frame.FrameHooks().trayAvailable = [] { return false; };
+    CTavlexView* list = CFrameServices::Install(&frame);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(frame.Pane(CMainFrame::SlotList), list);
+    EXPECT_EQ(&FrameServices(), CFrameServices::Instance());
+
+    shell::CommandTable& t = frame.Commands();
+    for (int id : {32898, 57642, 32801, 32796, 32813, 32815, 32816, 32817, 32818, 32819, 57607, 57609})
+        EXPECT_TRUE(t.HasHandler(id)) << id;
+    EXPECT_TRUE(t.Execute(32898));
+    EXPECT_EQ(list->GetViewMode(), 0);
+    EXPECT_FALSE(t.IsEnabled(32813));   // Customize Columns only in details
+    list->SetViewMode(3);
+    EXPECT_TRUE(t.IsEnabled(32813));
+
+    // The list's caption and status reach the frame.
+    list->SetCaptionText(QStringLiteral("file\\folder"));
+    EXPECT_EQ(frame.CaptionText(), QStringLiteral("file\\folder"));
+    frame.SetStatusMode(CMainFrame::ModeLoading, false);
+    EXPECT_EQ(FrameServices().GetStatusMode(), IFrameServices::StatusProgress);
+
+    std::unique_ptr<QMenu> menu(CFrameServices::BuildContextMenu(t, CTavlexView::IDR_URL_LIST_MENU, nullptr));
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    ASSERT_EQ(texts.size(), 17);
+    EXPECT_EQ(texts[2], QStringLiteral("Re&name"));
+    EXPECT_EQ(texts[3], QStringLiteral("-"));
+    EXPECT_EQ(menu->actions()[9], t.Action(57642));
+    EXPECT_EQ(CFrameServices::BuildContextMenu(t, 999, nullptr), nullptr);
+}
+
+TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
+    const QString file = tavlex_test::MakeTempSubdir("e2e") + "/marks.tx";
+    long news = 0;
+    {
+        tavlex_test::BookmarkFileBuilder b(file);
+        b.SetFileProperty("file_title", "Marks");
+        news = b.AddFolder(0, "News");
+        b.AddBookmark(news, "Daily paper", "http://paper.example/", {{"url_isvalid", "Y"}, {"url_level", "4"}});
+        b.AddBookmark(news, "Weekly", "http://weekly.example/", {{"url_isvalid", "N"}});
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    seam.QueueFiles({file});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    CTabClassView* tree = GetFolderTreeView();
+    ASSERT_NE(tree, nullptr);
+    CTavlexView* list = GetTavlexView();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->window(), app.MainWnd());
+    tree->SelectItem(tree->FindFolderItem(news, true));
+    ASSERT_EQ(list->GetItemCount(), 2);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->CaptionText(), "Marks\\News\\             Total 2 URLs");
+    frame->Commands().Execute(CTavlexView::ID_SORT_BY_NAME);
+    EXPECT_EQ(list->GetItemText(0, 0), "Weekly");
+    QDir().mkpath(QStringLiteral(TAVLEX_BINARY_DIR "/screens"));
+    app.MainWnd()->grab().save(QStringLiteral(TAVLEX_BINARY_DIR "/screens/main-with-list.png"));
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.ExitInstance();
+}

@@ -1,0 +1,268 @@
+#include "FakeFrameServices.h"
+
+#include "db/CQDDBRecordset.h"
+#include "platform/SettingsStore.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
+#include "views/CTavlexView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QTest>
+#include <QTreeView>
+
+using tavlex_test::BookmarkFileBuilder;
+
+namespace {
+
+QString DbValue(CQDDBConnect& conn, long id, const QString& column) {
+    CQDDBRecordset rs(&conn);
+    QString v;
+    if (!rs.Open(QStringLiteral("select %1 from tx_url where url_id = %2").arg(column).arg(id)) || rs.IsEOF()) return "<none>";
+    rs.GetFieldText(column, v);
+    return v;
+}
+
+struct ListFixture : ::testing::Test {
+    void SetUp() override {
+        file = std::make_unique<BookmarkFileBuilder>(tavlex_test::MakeTempSubdir("list") + "/list.tx");
+        ASSERT_TRUE(file->ok());
+        folder = file->AddFolder(0, "Folder");
+        other = file->AddFolder(0, "Other");
+        zulu = file->AddBookmark(folder, "zulu", "http://z.example/", {{"url_isvalid", "Y"}, {"url_level", "3"}});
+        alpha = file->AddBookmark(folder, "Alpha", "http://a.example/", {{"url_isvalid", "N"}});
+        mike = file->AddBookmark(folder, "mike", "http://m.example/");   // url_isvalid NULL
+        file->AddBookmark(folder, "deleted", "http://d.example/", {}, "D");
+        file->AddBookmark(folder, "removed", "http://x.example/", {}, "X");
+        file->AddBookmark(folder, "no flag", "http://n.example/", {}, QString());
+        file->AddBookmark(other, "elsewhere", "http://e.example/");
+        frame.connection = &file->connection();
+        frame.folderPath = "list.tx\\Folder";
+        frame.hasSelection = true;
+        ASSERT_TRUE(view.Create());
+        view.resize(900, 300);
+    }
+    int RowOf(long id) const {
+        for (int r = 0; r < view.GetItemCount(); ++r)
+            if (view.GetItemData(r) == id) return r;
+        return -1;
+    }
+    QStringList Names() const {
+        QStringList out;
+        for (int r = 0; r < view.GetItemCount(); ++r) out << view.GetItemText(r, 0);
+        return out;
+    }
+    QLineEdit* StartRename(long id) {
+        view.show();
+        view.ReportView()->selectionModel()->clear();
+        view.SetItemSelected(RowOf(id), true);
+        view.EditSelectedLabel();
+        for (QLineEdit* e : view.ReportView()->viewport()->findChildren<QLineEdit*>())
+            if (!e->isHidden()) return e;
+        return nullptr;
+    }
+
+    FakeFrameServices frame;
+    std::unique_ptr<BookmarkFileBuilder> file;
+    long folder = 0, other = 0, zulu = 0, alpha = 0, mike = 0;
+    CTavlexView view;
+};
+
+} // namespace
+
+TEST_F(ListFixture, TheSelectStatementFollowsTheShownColumns) {
+    view.LoadFolderUrls(&file->connection(), 1000123);
+    EXPECT_EQ(view.BuildSelectSql(),
+              "select url_id, url_name, url_address, url_level, url_notes, url_keywords, url_needauth, url_authname, "
+              "url_isvalid, url_isduplicated from tx_url where (url_type_id = 1000123) \t\tand (edit_flag not in "
+              "('D', 'X'))");
+    view.GetColumnDefSet()->SetVisible({1});
+    EXPECT_EQ(view.BuildSelectSql(), "select url_id, url_name from tx_url where (url_type_id = 1000123) \t\tand "
+                                     "(edit_flag not in ('D', 'X'))");
+    ASSERT_EQ(view.GetHeaderItemCount(), 9);
+    EXPECT_EQ(view.GetColumnText(7), "Valid");
+    EXPECT_EQ(view.GetColumnFormat(0) & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
+    EXPECT_EQ(view.GetColumnFormat(2) & LVCFMT_JUSTIFYMASK, LVCFMT_RIGHT);
+    EXPECT_EQ(view.GetColumnDefSet()->GetDefCount(), 16);
+}
+
+TEST_F(ListFixture, CellTextsOfLevelsAndFlags) {
+    const QString star(QChar(0x2605));
+    struct Case {
+        int id;
+        QString value, shown;
+    } cases[] = {
+        {3, "", ""},          {3, "0", ""},        {3, "-1", ""},   {3, "abc", ""},
+        {3, "3", star.repeated(3)}, {3, "9", star.repeated(5)},
+        {8, "Y", "Yes"},      {8, "y", "No"},      {8, QString(), "No"}, {6, "N", "No"},
+        {17, "Y", "Yes"},     {11, "", "No"},      {2, "http://a/", "http://a/"}, {13, "2024-01-02 03:04:05", "2024-01-02 03:04:05"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(view.FormatCellText(c.id, c.value), c.shown) << c.id << " " << c.value.toStdString();
+}
+
+TEST_F(ListFixture, AFolderLoadShowsItsLiveRowsWithIconsAndTheCaption) {
+    frame.statusMode = IFrameServices::StatusProgress;
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    EXPECT_EQ(Names(), (QStringList{"zulu", "Alpha", "mike"}));   // 'D', 'X' and NULL flags hidden
+    EXPECT_EQ(view.GetItemImage(RowOf(zulu)), 0);
+    EXPECT_EQ(view.GetItemImage(RowOf(alpha)), 1);
+    EXPECT_EQ(view.GetItemImage(RowOf(mike)), 1);
+    EXPECT_EQ(view.GetItemText(RowOf(zulu), 2), QString(3, QChar(0x2605)));
+    EXPECT_EQ(view.GetItemText(RowOf(zulu), 7), "Yes");
+    EXPECT_EQ(view.GetItemText(RowOf(mike), 7), "No");
+    EXPECT_EQ(frame.caption, "list.tx\\Folder             Total 3 URLs");
+    EXPECT_EQ(frame.progressText, "Loading");
+    EXPECT_EQ(frame.progress, (QList<int>{33, 66, 100}));
+
+    // Without the Valid column the icon still follows the bookmark's validity.
+    view.GetColumnDefSet()->SetVisible({1, 2});
+    view.ApplyColumns();
+    ASSERT_TRUE(view.RefreshList());
+    EXPECT_EQ(view.GetItemImage(RowOf(zulu)), 0);
+    EXPECT_EQ(view.GetItemImage(RowOf(alpha)), 1);
+
+    const long empty = file->AddFolder(0, "Empty");
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), empty));
+    EXPECT_EQ(view.GetItemCount(), 0);
+    EXPECT_EQ(frame.caption, "list.tx\\Folder             Total 0 URLs");
+
+    EXPECT_FALSE(view.LoadFolderUrls(nullptr, folder));
+    file->Exec("drop table tx_url");
+    file->connection().ForgetStatements();
+    EXPECT_FALSE(view.LoadFolderUrls(&file->connection(), folder));
+    EXPECT_EQ(view.GetItemCount(), 0);
+}
+
+TEST_F(ListFixture, AppendedRowsGoOnTopWithTheirOwnValidityIcon) {
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), other));
+    ASSERT_TRUE(view.AppendUrlRow(zulu));
+    ASSERT_TRUE(view.AppendUrlRow(alpha));
+    EXPECT_TRUE(view.AppendUrlRow(424242));   // no such row: nothing added
+    EXPECT_EQ(Names(), (QStringList{"Alpha", "zulu", "elsewhere"}));
+    EXPECT_EQ(view.GetItemImage(0), 1);
+    EXPECT_EQ(view.GetItemImage(1), 0);
+    EXPECT_EQ(view.GetItemData(0), alpha);
+}
+
+TEST_F(ListFixture, SortCommandsStartDescendingAndAlternate) {
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    view.SortByName();
+    EXPECT_EQ(Names(), (QStringList{"zulu", "mike", "Alpha"}));
+    view.SortByName();
+    EXPECT_EQ(Names(), (QStringList{"Alpha", "mike", "zulu"}));
+    EXPECT_EQ(view.GetSortColumn(), 0);
+
+    view.GetColumnDefSet()->SetVisible({1, 2});
+    view.ApplyColumns();
+    view.SortByValid();   // not shown: nothing happens
+    EXPECT_EQ(view.GetSortColumn(), 0);
+    view.SortByUrl();
+    EXPECT_EQ(view.GetSortColumn(), 1);
+}
+
+TEST_F(ListFixture, RenameWritesTheNameEscapeWritesNothing) {
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    QLineEdit* edit = StartRename(alpha);
+    ASSERT_NE(edit, nullptr);
+    edit->setText("Changed");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(view.GetItemText(RowOf(alpha), 0), "Alpha");
+    EXPECT_EQ(DbValue(file->connection(), alpha, "url_name"), "Alpha");
+    EXPECT_EQ(DbValue(file->connection(), alpha, "edit_flag"), "A");
+    EXPECT_EQ(frame.gateAsked, 0);
+
+    QApplication::processEvents();
+    edit = StartRename(alpha);
+    ASSERT_NE(edit, nullptr);
+    edit->setText("Beta");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(view.GetItemText(RowOf(alpha), 0), "Beta");
+    EXPECT_EQ(DbValue(file->connection(), alpha, "url_name"), "Beta");
+    EXPECT_EQ(frame.gateAsked, 1);
+}
+
+TEST_F(ListFixture, ARefusedOrFailedRenameKeepsTheOldName) {
+    tavlex_test::FakeMessageSeam seam;
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    const int row = RowOf(zulu);
+
+    frame.gateOpen = false;
+    EXPECT_FALSE(view.OnEndlabeledit(row, "Refused"));
+    EXPECT_TRUE(seam.boxes.empty());
+
+    frame.gateOpen = true;
+    ASSERT_TRUE(file->Exec("PRAGMA query_only = 1"));
+    QLineEdit* edit = StartRename(zulu);
+    ASSERT_NE(edit, nullptr);
+    edit->setText("Lost");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(view.GetItemText(RowOf(zulu), 0), "zulu");
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(seam.boxes[0].text, "Failed to update record!");
+    file->Exec("PRAGMA query_only = 0");
+    EXPECT_EQ(DbValue(file->connection(), zulu, "url_name"), "zulu");
+
+    view.SetItemData(row, 31337);   // a row that no longer exists
+    EXPECT_FALSE(view.OnEndlabeledit(row, "Gone"));
+    EXPECT_EQ(seam.boxes.size(), 2u);
+}
+
+TEST_F(ListFixture, ClicksFollowTheReadOnlySwitch) {
+    frame.readOnly = true;
+    view.show();
+    QTest::mouseClick(view.ReportView()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(view.GetStyle() & CKVListView::LVS_EDITLABELS);
+    frame.readOnly = false;
+    QTest::mouseClick(view.ReportView()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(view.GetStyle() & CKVListView::LVS_EDITLABELS);
+}
+
+TEST(BookmarkListPrinting, PagesAreFilledRowsPerPageAtATime) {
+    struct Case {
+        int rows, perPage, pages;
+    } cases[] = {{0, 40, 1}, {40, 40, 1}, {41, 40, 2}, {80, 40, 2}, {81, 40, 3}};
+    for (const Case& c : cases) EXPECT_EQ(CTavlexView::PageCount(c.rows, c.perPage), c.pages) << c.rows;
+}
+
+TEST_F(ListFixture, PrintingToPdfWritesTheTable) {
+    for (int i = 0; i < 120; ++i) file->AddBookmark(folder, QString("Bookmark %1").arg(i), "http://p.example/");
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    const QString pdf = tavlex_test::MakeTempSubdir("print") + "/list.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(view.PrintTo(printer));
+    EXPECT_GT(view.GetRowsPerPage(), 10);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_GT(bytes.size(), 2000);
+    const int pages = CTavlexView::PageCount(view.GetItemCount(), view.GetRowsPerPage());
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), pages);
+    QPixmap shot = view.grab();
+    shot.save(QStringLiteral(TAVLEX_BINARY_DIR "/bookmark_list.png"));
+}
+
+TEST_F(ListFixture, PrintPreviewPaintsThePagesAndCloses) {
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        seen = qobject_cast<QPrintPreviewDialog*>(w) != nullptr;
+        if (w) w->close();
+    });
+    view.OnFilePrintPreview();
+    EXPECT_TRUE(seen);
+    EXPECT_GT(view.GetRowsPerPage(), 0);   // the preview ran the print steps
+}

@@ -1,0 +1,228 @@
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
+#include "util/MakeMD5Text.h"
+#include "views/CTabClassView.h"
+#include "views/PasswordAnswerer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::FakeMessageSeam;
+using tavlex_test::PasswordAnswerer;
+
+namespace {
+
+bool Open(CKVDBTreeView& tree, const QString& path) {
+    return tree.AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
+                          QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0);
+}
+
+QString FileColumn(const QString& path, const QString& column) {
+    CQDDBConnect conn;
+    if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return QStringLiteral("<no file>");
+    CQDDBRecordset rs(&conn);
+    QString v;
+    if (!rs.Open(QStringLiteral("select %1 from tx_file").arg(column)) || !rs.GetFieldText(column, v))
+        return QStringLiteral("<no value>");
+    return v;
+}
+
+QString MakeFile(const QString& dir, const QString& name, const QMap<QString, QString>& props = {}) {
+    const QString path = dir + QLatin1Char('/') + name;
+    BookmarkFileBuilder b(path);
+    EXPECT_TRUE(b.ok());
+    b.SetFileProperty(QStringLiteral("file_title"), name);
+    for (auto it = props.begin(); it != props.end(); ++it) b.SetFileProperty(it.key(), it.value());
+    return path;
+}
+
+void MakeReadOnly(const QString& path, bool readOnly) {
+    QFile::Permissions p = QFile::permissions(path);
+    p = readOnly ? (p & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser))
+                 : (p | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    QFile::setPermissions(path, p);
+}
+
+} // namespace
+
+TEST(CurrentFileOps, ClosingRenumbersTheRestAndRepointsTheConnection) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("close"));
+    const QString a = MakeFile(dir, "a.tx"), b = MakeFile(dir, "b.tx"), c = MakeFile(dir, "c.tx");
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, a) && Open(tree, b) && Open(tree, c));
+
+    // The first of three: the second moves into its place and becomes current.
+    tree.SelectItem(tree.GetFileNode(0));
+    ASSERT_EQ(tree.GetCurFileIndex(), 0);
+    EXPECT_TRUE(tree.CloseCurFile());
+    ASSERT_EQ(tree.GetRootItem()->childCount(), 2);
+    EXPECT_EQ(tree.GetFileIndex(tree.GetRootItem()->child(0)), 0);
+    EXPECT_EQ(tree.GetFileIndex(tree.GetRootItem()->child(1)), 1);
+    EXPECT_EQ(tree.GetRootItem()->child(0)->text(0), QStringLiteral("b.tx"));
+    EXPECT_EQ(tree.GetCurFileIndex(), 0);
+    EXPECT_EQ(tree.currentItem(), tree.GetRootItem()->child(0));
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), b);
+
+    // The last: the one before it becomes current.
+    tree.SelectItem(tree.GetFileNode(1));
+    EXPECT_TRUE(tree.CloseCurFile());
+    EXPECT_EQ(tree.GetCurFileIndex(), 0);
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), b);
+
+    // The only one: no file, no connection.
+    EXPECT_TRUE(tree.CloseCurFile());
+    EXPECT_EQ(tree.GetCurFileIndex(), -1);
+    EXPECT_EQ(tree.GetRootItem()->childCount(), 0);
+    EXPECT_EQ(tree.GetConnection(), nullptr);
+    EXPECT_FALSE(tree.CloseCurFile());
+    EXPECT_TRUE(tree.IsCurFileReadOnly());   // nothing open: every change disabled
+}
+
+TEST(CurrentFileOps, ClosingWithTheRootSelectedClosesTheCurrentFile) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("closeroot"));
+    const QString a = MakeFile(dir, "a.tx"), b = MakeFile(dir, "b.tx");
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, a) && Open(tree, b));
+    tree.SelectItem(tree.GetRootItem());
+    EXPECT_TRUE(tree.CloseCurFile());
+    ASSERT_EQ(tree.GetRootItem()->childCount(), 1);
+    EXPECT_EQ(tree.GetRootItem()->child(0)->text(0), QStringLiteral("a.tx"));
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), a);
+}
+
+TEST(CurrentFileOps, LastModifierIsWrittenOnCloseUnlessReadOnly) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("modifier"));
+    const QString rw = MakeFile(dir, "rw.tx"), ro = MakeFile(dir, "ro.tx");
+    MakeReadOnly(ro, true);
+    FakeMessageSeam seam;
+    for (const QString& path : {rw, ro}) {
+        CTabClassView tree;
+        tree.FileOps().SetUserName(QStringLiteral("o'neill"));
+        ASSERT_TRUE(Open(tree, path));
+        EXPECT_TRUE(tree.CloseCurFile());
+    }
+    MakeReadOnly(ro, false);
+    EXPECT_EQ(FileColumn(rw, "last_modifier"), QStringLiteral("o'neill"));
+    EXPECT_EQ(FileColumn(ro, "last_modifier"), QString());
+    EXPECT_TRUE(seam.boxes.empty());
+}
+
+TEST(CurrentFileOps, ReadOnlyComesFromTheWriteBitAndKeepsTheConnection) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("readonly"));
+    const QString path = MakeFile(dir, "r.tx");
+    FakeMessageSeam seam;
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    CQDDBConnect* conn = tree.GetConnection();
+    ASSERT_NE(conn, nullptr);
+    sqlite3* handle = conn->GetConnection();
+    EXPECT_FALSE(tree.IsCurFileReadOnly());
+    MakeReadOnly(path, true);
+    EXPECT_TRUE(tree.IsCurFileReadOnly());
+    EXPECT_TRUE(tree.GetCurFileDesc()->bReadOnly);
+    // Asked on every update pass: the same open connection throughout.
+    EXPECT_EQ(tree.GetConnection(), conn);
+    EXPECT_EQ(conn->GetConnection(), handle);
+
+    tree.SetFileReadOnly(false);
+    EXPECT_FALSE(tree.IsCurFileReadOnly());
+    EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+    tree.SetFileReadOnly(true);
+    EXPECT_FALSE(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+    EXPECT_NE(tree.GetConnection(), nullptr);
+    MakeReadOnly(path, false);
+    EXPECT_TRUE(seam.boxes.empty());
+
+    // In-place renaming follows the file's state.
+    tree.SelectItem(tree.GetFileNode(0));
+    MakeReadOnly(path, true);
+    tree.FileOps().UpdateLabelEditing();
+    EXPECT_EQ(tree.GetTreeStyle() & CKVDBTreeView::TVS_EDITLABELS, 0u);
+    MakeReadOnly(path, false);
+    tree.FileOps().UpdateLabelEditing();
+    EXPECT_NE(tree.GetTreeStyle() & CKVDBTreeView::TVS_EDITLABELS, 0u);
+}
+
+TEST(CurrentFileOps, ModificationGateAsksOncePerOpeningWhenADigestIsStored) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("gate"));
+    const QString digest = MakePasswordDigest(QStringLiteral("change"));
+    struct Case {
+        const char* name;
+        QMap<QString, QString> props;
+        std::deque<QString> answers;
+        std::vector<bool> results;   // one per changing command
+        int asked;
+    } cases[] = {
+        {"Y with digest asks once", {{"is_need_modpwd", "Y"}, {"modify_pwd", digest}},
+         {QStringLiteral("change")}, {true, true}, 1},
+        {"Cancel refuses and asks again", {{"is_need_modpwd", "Y"}, {"modify_pwd", digest}},
+         {QString(), QStringLiteral("change")}, {false, true, true}, 2},
+        {"N never asks", {{"is_need_modpwd", "N"}, {"modify_pwd", digest}}, {}, {true, true}, 0},
+        {"Y without digest passes", {{"is_need_modpwd", "Y"}}, {}, {true}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = MakeFile(dir, QStringLiteral("g%1.tx").arg(n++), c.props);
+        CTabClassView tree;
+        ASSERT_TRUE(Open(tree, path));
+        PasswordAnswerer answerer(c.answers);
+        std::vector<bool> results;
+        for (size_t i = 0; i < c.results.size(); ++i) results.push_back(tree.CheckModifyPassword());
+        EXPECT_EQ(results, c.results);
+        EXPECT_EQ(answerer.shown(), c.asked);
+    }
+}
+
+TEST(CurrentFileOps, GateStillAsksWhenTheSwitchCannotBeRead) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("gatefail"));
+    const QString path =
+        MakeFile(dir, "f.tx", {{"is_need_modpwd", "Y"}, {"modify_pwd", MakePasswordDigest(QStringLiteral("p"))}});
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    tree.GetConnection()->Close();   // every query now fails
+    PasswordAnswerer answerer({QString()});
+    EXPECT_FALSE(tree.CheckModifyPassword());
+    EXPECT_EQ(answerer.shown(), 1);
+}
+
+TEST(CurrentFileOps, ModifyTimesCountsInMemoryAndWritesTheCount) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("times"));
+    const QString path = MakeFile(dir, "t.tx", {{"modify_times", "4"}});
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    EXPECT_EQ(tree.GetCurFileDesc()->lModifyTimes, 4);
+    tree.GetConnection()->Close();
+    tree.IncModifyTimes();   // not written: the next change makes it good
+    ASSERT_TRUE(tree.ConnectDBFile(0));
+    tree.IncModifyTimes();
+    EXPECT_EQ(tree.GetCurFileDesc()->lModifyTimes, 6);
+    EXPECT_EQ(FileColumn(path, "modify_times"), QStringLiteral("6"));
+}
+
+TEST(CurrentFileOps, SendFileAttachesThePathAndReopens) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("send"));
+    const QString path = MakeFile(dir, "m.tx");
+    FakeMessageSeam seam;
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    EXPECT_TRUE(tree.SendFile());   // no mail layer: the user is told, the file stays open
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(seam.boxes[0].text, QStringLiteral("Unable to load mail system support."));
+    QString sent;
+    bool openWhileSending = true;
+    tree.FileOps().SetMailSender([&](const QString& p) {
+        sent = p;
+        openWhileSending = tree.GetConnection() != nullptr;
+        return true;
+    });
+    EXPECT_TRUE(tree.SendFile());
+    EXPECT_EQ(sent, path);
+    EXPECT_FALSE(openWhileSending);
+    EXPECT_NE(tree.GetConnection(), nullptr);
+}

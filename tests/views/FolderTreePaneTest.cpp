@@ -1,0 +1,124 @@
+#include "FakeFrameServices.h"
+
+#include "platform/SettingsStore.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/TestEnv.h"
+#include "views/CTabClassView.h"
+#include "views/CTavlexView.h"
+
+#include <gtest/gtest.h>
+
+using tavlex_test::BookmarkFileBuilder;
+
+namespace {
+
+// File "pane.tx": folders A (with A1, which has A1a), B and C; two bookmarks
+// in A, one in B and a deleted one in C.
+struct PaneFixture : ::testing::Test {
+    void SetUp() override {
+        path = tavlex_test::MakeTempSubdir("pane") + "/pane.tx";
+        {
+            BookmarkFileBuilder b(path);
+            ASSERT_TRUE(b.ok());
+            a = b.AddFolder(0, "A");
+            a1 = b.AddFolder(a, "A1");
+            b.AddFolder(a1, "A1a");
+            bId = b.AddFolder(0, "B");
+            c = b.AddFolder(0, "C");
+            b.AddBookmark(a, "one", "http://1.example/");
+            b.AddBookmark(a, "two", "http://2.example/");
+            b.AddBookmark(bId, "three", "http://3.example/");
+            b.AddBookmark(c, "gone", "http://4.example/", {}, "D");
+        }
+        ASSERT_TRUE(list.Create());
+        ASSERT_EQ(GetTavlexView(), &list);
+    }
+    bool Open() {
+        return tree.AddDBFile(path, "tx_type", "type_id", "parent_id", "type_name", "edit_flag", 0);
+    }
+    QTreeWidgetItem* Item(long id) { return tree.FindFolderItem(id, true); }
+
+    QString path;
+    long a = 0, a1 = 0, bId = 0, c = 0;
+    FakeFrameServices frame;
+    CTavlexView list;
+    CTabClassView tree;
+};
+
+} // namespace
+
+TEST_F(PaneFixture, SelectingAFolderListsItsBookmarksAndShowsTheFileCounts) {
+    ASSERT_TRUE(Open());
+    frame.statusTexts.clear();
+    tree.SelectItem(Item(a));
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetCurFolderId(), a);
+    EXPECT_EQ(frame.statusTexts, (QStringList{"Loading URL...", "Ready"}));
+    EXPECT_EQ(frame.modes.mid(frame.modes.size() - 2), (QList<int>{2, 1}));
+    EXPECT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 4");   // the whole file, deleted rows included
+    EXPECT_EQ(frame.panePath, tree.GetCurFilePath());
+
+    // A file node clears the list and leaves the status texts alone.
+    frame.statusTexts.clear();
+    frame.paneCounts.clear();
+    tree.SelectItem(tree.GetFileItem(Item(a)));
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_TRUE(frame.statusTexts.isEmpty());
+    EXPECT_TRUE(frame.paneCounts.isEmpty());
+
+    tree.SelectItem(Item(c));
+    EXPECT_EQ(list.GetItemCount(), 0);   // only a deleted bookmark there
+}
+
+TEST_F(PaneFixture, ExpansionCascadesOnlyWithAutoExpandAndFilesOpenExpandedWithExpTree) {
+    ASSERT_TRUE(Open());
+    QTreeWidgetItem* itemA = Item(a);
+    QTreeWidgetItem* itemA1 = Item(a1);
+    itemA->setExpanded(true);
+    EXPECT_FALSE(itemA1->isExpanded());
+    itemA->setExpanded(false);
+
+    platform::SettingsStore::instance().WriteProfileInt("TXViewStyle", "TWAutoExpCol", 1);
+    itemA->setExpanded(true);
+    EXPECT_TRUE(itemA1->isExpanded());
+    itemA->setExpanded(false);
+    EXPECT_FALSE(itemA1->isExpanded());
+
+    platform::SettingsStore::instance().WriteProfileInt("TXViewStyle", "TWAutoExpCol", 0);
+    platform::SettingsStore::instance().WriteProfileInt("SystemOption", "ExpTree", 1);
+    CTabClassView second;
+    ASSERT_TRUE(second.AddDBFile(path, "tx_type", "type_id", "parent_id", "type_name", "edit_flag", 0));
+    EXPECT_TRUE(second.FindFolderItem(a, true)->isExpanded());
+    EXPECT_TRUE(second.FindFolderItem(a1, true)->isExpanded());
+}
+
+TEST_F(PaneFixture, HistoryGoesBackAndForwardAndSurvivesADeletedFolder) {
+    ASSERT_TRUE(Open());
+    tree.SelectItem(Item(a));
+    tree.SelectItem(Item(bId));
+    tree.SelectItem(Item(c));
+    CFolderHistory& h = tree.History();
+    ASSERT_EQ(h.GetCount(), 3);
+    EXPECT_TRUE(h.IsAtFirst());
+    tree.StepHistory(true);   // Forward: B, which becomes the newest entry too
+    EXPECT_EQ(tree.GetSelectedFolderId(), bId);
+    EXPECT_EQ(h.Entry(0).name, "B");
+
+    // B is deleted: its entries lead nowhere and are dropped when chosen.
+    tree.SelectItem(Item(a));
+    ASSERT_TRUE(tree.DeleteItemAndData(Item(bId)));
+    const int before = h.GetCount();
+    int entryOfB = -1;
+    for (int i = 0; i < h.GetCount(); ++i)
+        if (h.Entry(i).name == "B") entryOfB = i;
+    ASSERT_GE(entryOfB, 0);
+    tree.SelectHistoryFolder(entryOfB);
+    EXPECT_EQ(h.GetCount(), before - 1);
+    EXPECT_EQ(tree.GetSelectedFolderId(), a);
+
+    tree.SelectParentFolder();
+    EXPECT_TRUE(tree.IsFileSelected());
+    tree.SelectItem(Item(a1));
+    tree.SelectFileItem();
+    EXPECT_TRUE(tree.IsFileSelected());
+}

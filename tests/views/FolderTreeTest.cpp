@@ -1,0 +1,323 @@
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
+#include "util/MakeMD5Text.h"
+#include "views/CFolderTreeCtrl.h"
+#include "views/CSelectFolderDlg.h"
+#include "views/CTabClassView.h"
+#include "views/PasswordAnswerer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::FakeMessageSeam;
+using tavlex_test::PasswordAnswerer;
+
+namespace {
+
+bool Open(CKVDBTreeView& tree, const QString& path) {
+    return tree.AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
+                          QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0);
+}
+
+// A tree that records how deep the tree is each time a folder comes in.
+class RecordingTree : public CTabClassView {
+public:
+    std::vector<int> depths;
+    std::vector<long> selected;
+    int filesLoaded = 0;
+
+protected:
+    void OnLoadProgress(int loaded, int total) override {
+        int deepest = 0;
+        for (QTreeWidgetItemIterator it(this); *it; ++it) {
+            int d = 0;
+            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++d;
+            deepest = std::max(deepest, d);
+        }
+        depths.push_back(deepest);
+    }
+    void OnFolderSelected(long id) override { selected.push_back(id); }
+    void OnFileLoaded(HTREEITEM) override { ++filesLoaded; }
+};
+
+QStringList Paths(CKVDBTreeView& tree) {
+    QStringList out;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        if (tree.IsFolderItem(*it)) out << tree.GetFolderPath(*it);
+    return out;
+}
+
+QString NewFile(const QString& dir, const QString& name, const QString& title) {
+    const QString path = dir + QLatin1Char('/') + name;
+    BookmarkFileBuilder b(path);
+    EXPECT_TRUE(b.ok());
+    if (!title.isNull()) b.SetFileProperty(QStringLiteral("file_title"), title);
+    return path;
+}
+
+} // namespace
+
+TEST(FolderTree, LoadsLevelByLevelAndHidesDeletedSubtrees) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("load"));
+    const QString path = dir + QStringLiteral("/three.tx");
+    {
+        BookmarkFileBuilder b(path);
+        ASSERT_TRUE(b.ok());
+        b.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("T"));
+        const long a = b.AddFolder(0, QStringLiteral("A"));
+        const long bb = b.AddFolder(0, QStringLiteral("B"));
+        const long a1 = b.AddFolder(a, QStringLiteral("A1"));
+        b.AddFolder(a, QStringLiteral("A2"));
+        b.AddFolder(a1, QStringLiteral("A1a"));
+        const long gone = b.AddFolder(bb, QStringLiteral("Gone"), QStringLiteral("D"));
+        b.AddFolder(gone, QStringLiteral("Under gone"));
+        b.AddFolder(bb, QStringLiteral("Wiped"), QStringLiteral("X"));
+        b.AddFolder(bb, QStringLiteral("Null flag"), QString());
+    }
+    RecordingTree tree;
+    ASSERT_TRUE(Open(tree, path));
+    // Every folder of one depth comes in before any folder one level deeper.
+    EXPECT_EQ(tree.depths, (std::vector<int>{2, 2, 3, 3, 4}));
+    EXPECT_EQ(Paths(tree), (QStringList{"T\\A\\", "T\\A\\A1\\", "T\\A\\A1\\A1a\\", "T\\A\\A2\\", "T\\B\\"}));
+    EXPECT_EQ(tree.GetLoadedFolderCount(), 5);
+    EXPECT_EQ(tree.GetTotalFolderCount(), 9);
+    EXPECT_EQ(tree.filesLoaded, 1);
+    EXPECT_TRUE(tree.IsFileSelected());
+    ASSERT_NE(tree.GetConnection(), nullptr);
+}
+
+TEST(FolderTree, EmptyTitleReadsUntitledAndSecondLoadCountsFromZero) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("title"));
+    const QString one = NewFile(dir, QStringLiteral("one.tx"), QString());
+    const QString two = dir + QStringLiteral("/two.tx");
+    {
+        BookmarkFileBuilder b(two);
+        b.AddFolder(0, QStringLiteral("Only"));
+    }
+    RecordingTree tree;
+    ASSERT_TRUE(Open(tree, one));
+    ASSERT_TRUE(Open(tree, two));
+    ASSERT_EQ(tree.GetRootItem()->childCount(), 2);
+    EXPECT_EQ(tree.GetRootItem()->child(0)->text(0), QStringLiteral("Untitled file"));
+    EXPECT_EQ(tree.GetLoadedFolderCount(), 1);
+    EXPECT_EQ(tree.GetCurFileIndex(), 1);
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), two);
+}
+
+TEST(FolderTree, OpenPasswordIsAskedAndItsAnswerDecides) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("openpwd"));
+    const QString plain = NewFile(dir, QStringLiteral("plain.tx"), QStringLiteral("Plain"));
+    const QString locked = dir + QStringLiteral("/locked.tx");
+    const QString switchOnly = dir + QStringLiteral("/switch.tx");
+    {
+        BookmarkFileBuilder b(locked);
+        b.SetFileProperty(QStringLiteral("is_need_openpwd"), QStringLiteral("Y"));
+        b.SetFileProperty(QStringLiteral("open_pwd"), MakePasswordDigest(QStringLiteral("sesame")));
+        BookmarkFileBuilder s(switchOnly);
+        s.SetFileProperty(QStringLiteral("is_need_openpwd"), QStringLiteral("Y"));
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        std::deque<QString> answers;
+        bool opens;
+        int asked;
+        int errorBoxes;
+    } cases[] = {
+        {"right", locked, {QStringLiteral("sesame")}, true, 1, 0},
+        {"wrong then cancel", locked, {QStringLiteral("guess"), QString()}, false, 2, 1},
+        {"cancelled", locked, {QString()}, false, 1, 0},
+        {"switch without digest", switchOnly, {}, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMessageSeam seam;
+        CTabClassView tree;
+        ASSERT_TRUE(Open(tree, plain));
+        PasswordAnswerer answerer(c.answers);
+        EXPECT_EQ(Open(tree, c.path), c.opens);
+        EXPECT_EQ(answerer.shown(), c.asked);
+        EXPECT_EQ(int(seam.boxes.size()), c.errorBoxes);
+        if (c.errorBoxes) {
+            EXPECT_EQ(seam.boxes[0].text, QStringLiteral("Password is incorrect, please enter again!"));
+        }
+        const int files = c.opens ? 2 : 1;
+        EXPECT_EQ(tree.GetFileCount(), files);
+        EXPECT_EQ(tree.GetRootItem()->childCount(), files);
+        EXPECT_EQ(tree.GetCurFileIndex(), files - 1);
+        ASSERT_NE(tree.GetConnection(), nullptr);
+        EXPECT_EQ(tree.GetConnection()->GetFilePath(), c.opens ? c.path : plain);
+    }
+}
+
+TEST(FolderTree, SelectionRepointsTheConnectionAcrossFilesButNotOnTheRoot) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("select"));
+    const QString a = dir + QStringLiteral("/a.tx"), b = dir + QStringLiteral("/b.tx");
+    long idA = 0, idB = 0;
+    {
+        BookmarkFileBuilder fa(a), fb(b);
+        idA = fa.AddFolder(0, QStringLiteral("FA"));
+        idB = fb.AddFolder(0, QStringLiteral("FB"));
+    }
+    RecordingTree tree;
+    ASSERT_TRUE(Open(tree, a));
+    ASSERT_TRUE(Open(tree, b));
+    HTREEITEM fileA = tree.GetFileNode(0), fileB = tree.GetFileNode(1);
+    tree.SelectItem(fileA->child(0));
+    EXPECT_EQ(tree.GetCurFileIndex(), 0);
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), a);
+    EXPECT_EQ(tree.GetSelectedFolderId(), idA);
+
+    tree.SelectItem(fileB->child(0));
+    EXPECT_EQ(tree.GetCurFileIndex(), 1);
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), b);
+    EXPECT_EQ(tree.selected.back(), idB);
+    EXPECT_EQ(tree.GetTreeStyle() & CKVDBTreeView::TVS_DISABLEDRAGDROP, 0u);
+
+    tree.SelectItem(tree.GetRootItem());
+    EXPECT_EQ(tree.GetCurFileIndex(), 1);
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), b);
+    EXPECT_EQ(tree.GetSelectedFolderId(), -1);
+    EXPECT_FALSE(tree.HasSelectedItem());
+    EXPECT_EQ(tree.GetCurrentFileTitle(), QStringLiteral("Untitled file"));
+    EXPECT_EQ(tree.GetTreeStyle() & CKVDBTreeView::TVS_EDITLABELS, 0u);
+    // Folder ids repeat across files: a search starts in the selection's file.
+    tree.SelectItem(fileA);
+    EXPECT_EQ(tree.FindFolderItem(idA, true), fileA->child(0));
+    EXPECT_EQ(tree.FindFolderItem(987654, true), nullptr);
+}
+
+TEST(FolderTree, FolderPathNamesTheLabelsDownToTheItem) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("path"));
+    const QString path = dir + QStringLiteral("/p.tx");
+    {
+        BookmarkFileBuilder b(path);
+        b.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("T"));
+        b.AddFolder(b.AddFolder(0, QStringLiteral("A")), QStringLiteral("B"));
+    }
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    HTREEITEM file = tree.GetFileNode(0);
+    struct Row {
+        HTREEITEM item;
+        const char* path;
+    } rows[] = {
+        {tree.GetRootItem(), "Just enjoy Tavlex!"},
+        {file, "T\\"},
+        {file->child(0), "T\\A\\"},
+        {file->child(0)->child(0), "T\\A\\B\\"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(tree.GetFolderPath(r.item), QString::fromLatin1(r.path));
+    tree.SelectItem(file->child(0)->child(0));
+    EXPECT_EQ(tree.GetFolderPath(), QStringLiteral("T\\A\\B\\"));
+}
+
+TEST(FolderTree, CountsAndFilePropertyUpdates) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("counts"));
+    const QString path = dir + QStringLiteral("/c.tx");
+    {
+        BookmarkFileBuilder b(path);
+        const long f = b.AddFolder(0, QStringLiteral("F"));
+        b.AddFolder(f, QStringLiteral("Deleted"), QStringLiteral("D"));
+        b.AddBookmark(f, QStringLiteral("one"), QStringLiteral("http://a/"), {{"url_isvalid", "Y"}});
+        b.AddBookmark(f, QStringLiteral("two"), QStringLiteral("http://b/"),
+                      {{"url_isduplicated", "Y"}, {"url_isupdated", "Y"}});
+    }
+    FakeMessageSeam seam;
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    EXPECT_EQ(tree.GetFolderCount(), 2);
+    EXPECT_EQ(tree.GetUrlCount(), 2);
+    EXPECT_EQ(tree.GetValidUrlCount(), 1);
+    EXPECT_EQ(tree.GetDuplicatedUrlCount(), 1);
+    EXPECT_EQ(tree.GetUpdatedUrlCount(), 1);
+
+    EXPECT_TRUE(tree.UpdateFileProperty(QStringLiteral("file_title"), QStringLiteral("O'Brien's"), true));
+    CQDDBRecordset rs(tree.GetConnection());
+    ASSERT_TRUE(rs.Open(QStringLiteral("select file_title from tx_file")));
+    QString title;
+    rs.GetFieldText(QStringLiteral("file_title"), title);
+    EXPECT_EQ(title, QStringLiteral("O'Brien's"));
+    EXPECT_TRUE(seam.boxes.empty());
+
+    EXPECT_FALSE(tree.UpdateFileProperty(QStringLiteral("no_such_column"), QStringLiteral("1"), false));
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(seam.boxes[0].text, QStringLiteral("Failed to update file property!"));
+}
+
+TEST(FolderTree, SaveAsMovesTheFileOnlyWhenTheCopyWorked) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("saveas"));
+    const QString path = NewFile(dir, QStringLiteral("s.tx"), QStringLiteral("S"));
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    EXPECT_FALSE(tree.SaveFileAs(dir + QStringLiteral("/no/such/dir/x.tx")));
+    EXPECT_EQ(tree.GetCurFilePath(), path);
+    ASSERT_NE(tree.GetConnection(), nullptr);
+
+    // A file already at the new path (the user confirmed replacing it) is replaced.
+    const QString copy = dir + QStringLiteral("/copy.tx");
+    {
+        BookmarkFileBuilder old(copy);
+        old.AddFolder(0, QStringLiteral("old folder"));
+    }
+    EXPECT_TRUE(tree.SaveFileAs(copy));
+    EXPECT_EQ(tree.GetFolderCount(), 0);
+    EXPECT_FALSE(QFile::exists(copy + QStringLiteral(".tavlex-copy")));
+    EXPECT_EQ(tree.GetCurFilePath(), copy);
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), copy);
+    EXPECT_EQ(tree.GetFileNode(0)->text(0), QStringLiteral("S"));
+
+    // Never over another open file: its node would no longer match it.
+    const QString other = dir + QStringLiteral("/other.tx");
+    {
+        BookmarkFileBuilder b(other);
+        b.AddFolder(0, QStringLiteral("kept"));
+    }
+    ASSERT_TRUE(Open(tree, other));
+    tree.SelectItem(tree.GetFileNode(0));
+    FakeMessageSeam seam;
+    EXPECT_FALSE(tree.SaveFileAs(other));
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.contains(QStringLiteral("is open")));
+    EXPECT_EQ(tree.GetCurFilePath(), copy);
+    EXPECT_NE(tree.GetConnection(), nullptr);
+    tree.SelectItem(tree.GetFileNode(1));
+    EXPECT_EQ(tree.GetFolderCount(), 1);
+}
+
+TEST(FolderTree, AWideLevelLoadsWholeInTheTreeAndTheChooser) {
+    const QString path = tavlex_test::MakeTempSubdir(QStringLiteral("wide")) + QStringLiteral("/wide.tx");
+    constexpr int kWide = 4100;   // more than one level of the old fixed buffers
+    {
+        BookmarkFileBuilder b(path);
+        ASSERT_TRUE(b.Exec(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+            "insert into tx_type (type_id, type_name, parent_id, edit_flag) select i, 'F' || i, 0, 'A' from n")
+                               .arg(kWide)));
+        b.AddFolder(kWide, QStringLiteral("Deep"));
+    }
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    EXPECT_EQ(tree.GetLoadedFolderCount(), kWide + 1);
+    HTREEITEM file = tree.GetFileNode(0);
+    ASSERT_EQ(file->childCount(), kWide);
+    EXPECT_EQ(tree.GetFolderPath(file->child(kWide - 1)->child(0)),
+              QStringLiteral("Untitled file\\F%1\\Deep\\").arg(kWide));
+
+    SetFolderTreeView(&tree);
+    {
+        CSelectFolderDlg dlg(GetCurrentConnection());
+        dlg.SetFolderId(987654321);   // no such id: the root stays selected
+        ASSERT_TRUE(dlg.Create());
+        ASSERT_EQ(dlg.RootItem()->childCount(), kWide);
+        EXPECT_EQ(dlg.RootItem()->child(kWide - 1)->childCount(), 1);
+        EXPECT_EQ(dlg.FolderTree()->currentItem(), dlg.RootItem());
+    }
+    SetFolderTreeView(nullptr);
+    EXPECT_TRUE(tree.CloseCurFile());
+}

@@ -1,0 +1,117 @@
+#include "support/BookmarkFileBuilder.h"
+#include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
+#include "views/CFolderTreeCtrl.h"
+#include "views/CSelectFolderDlg.h"
+#include "views/CTabClassView.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::FakeMessageSeam;
+
+namespace {
+
+struct ChooserFixture {
+    QString path;
+    long a = 0, a1 = 0, b = 0, gone = 0;
+    CTabClassView tree;
+
+    ChooserFixture() {
+        path = tavlex_test::MakeTempSubdir(QStringLiteral("chooser")) + QStringLiteral("/c.tx");
+        {
+            BookmarkFileBuilder f(path);
+            f.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("T"));
+            a = f.AddFolder(0, QStringLiteral("A"));
+            a1 = f.AddFolder(a, QStringLiteral("A1"));
+            b = f.AddFolder(0, QStringLiteral("B"));
+            gone = f.AddFolder(b, QStringLiteral("Gone"), QStringLiteral("X"));
+            f.AddFolder(gone, QStringLiteral("Under gone"));
+        }
+        tree.AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
+                       QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0);
+        SetFolderTreeView(&tree);
+    }
+    ~ChooserFixture() { SetFolderTreeView(nullptr); }
+};
+
+QTreeWidgetItem* ItemOf(CSelectFolderDlg& dlg, long id) {
+    for (QTreeWidgetItemIterator it(dlg.FolderTree()); *it; ++it)
+        if (*it != dlg.RootItem() && CFolderTreeCtrl::ItemFolderId(*it) == id) return *it;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(SelectFolderDlg, OffersTheLiveFoldersAndPreselects) {
+    ChooserFixture fx;
+    struct Case {
+        long preset;
+        const char* path;
+    } cases[] = {{fx.a1, "T\\A\\A1\\"}, {424242, "T\\"}, {0, "T\\"}};
+    for (const Case& c : cases) {
+        CSelectFolderDlg dlg(GetCurrentConnection());
+        dlg.SetFolderId(c.preset);
+        ASSERT_TRUE(dlg.Create());
+        EXPECT_EQ(dlg.RootItem()->text(0), QStringLiteral("T"));
+        EXPECT_EQ(dlg.GetFolderPath(), QString::fromLatin1(c.path));
+        EXPECT_EQ(dlg.FolderTree()->GetItemPath(), QString::fromLatin1(c.path));
+        EXPECT_EQ(ItemOf(dlg, fx.gone), nullptr);
+        int folders = 0;
+        for (QTreeWidgetItemIterator it(dlg.FolderTree()); *it; ++it) ++folders;
+        EXPECT_EQ(folders, 4);   // root, A, A1, B
+        if (c.preset == fx.a1) {
+            const QString dir = QStringLiteral(TAVLEX_BINARY_DIR) + "/screens";
+            QDir().mkpath(dir);
+            dlg.show();
+            dlg.grab().save(dir + "/select-folder.png");
+        }
+    }
+}
+
+TEST(SelectFolderDlg, RefusesTheExcludedFolderAndTheRootWhenAsked) {
+    ChooserFixture fx;
+    const QString self = QStringLiteral("The destination folder can not be self, please select other folder!");
+    const QString root = QStringLiteral("The destination folder can no be root folder, please select other folder!");
+    struct Case {
+        const char* name;
+        long exclude;
+        bool refuseRoot;
+        long pick;   // -1: the root
+        QString message;
+        long result;
+        const char* path;
+    } cases[] = {
+        {"excluded folder", fx.a, false, fx.a, self, -1, ""},
+        {"its subfolder", fx.a, false, fx.a1, QString(), fx.a1, "T\\A\\A1\\"},
+        {"refused root", fx.b, true, -1, root, -1, ""},
+        {"root allowed", fx.b, false, -1, QString(), 0, "T\\"},
+        {"root as self", 0, false, -1, self, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMessageSeam seam;
+        CSelectFolderDlg dlg(GetCurrentConnection());
+        dlg.m_lExcludeFolderId = c.exclude;
+        dlg.m_bRefuseRoot = c.refuseRoot;
+        dlg.SetFolderId(fx.b);
+        ASSERT_TRUE(dlg.Create());
+        dlg.show();
+        dlg.FolderTree()->setCurrentItem(c.pick < 0 ? dlg.RootItem() : ItemOf(dlg, c.pick));
+        static_cast<QDialog&>(dlg).accept();
+        if (c.message.isNull()) {
+            EXPECT_FALSE(dlg.isVisible());
+            EXPECT_EQ(dlg.result(), 1);
+            EXPECT_TRUE(seam.boxes.empty());
+            EXPECT_EQ(dlg.GetFolderId(), c.result);
+            EXPECT_EQ(dlg.GetFolderPath(), QString::fromLatin1(c.path));
+        } else {
+            EXPECT_TRUE(dlg.isVisible());
+            ASSERT_EQ(seam.boxes.size(), 1u);
+            EXPECT_EQ(seam.boxes[0].text, c.message);
+            EXPECT_EQ(seam.boxes[0].caption, QStringLiteral("warning"));
+        }
+    }
+}
