@@ -3,6 +3,7 @@
 #include "uikit/CDlgUnits.h"
 #include "uikit/CTxDialog.h"
 #include "uikit/ControlIds.h"
+#include "uikit/CommandDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWindow>
 
 using namespace uikit;
 
@@ -143,6 +145,22 @@ TEST(DataExchange, OkWithAFailingExchangeKeepsTheDialogOpen) {
     EXPECT_EQ(dlg.DoModal(), platform::IDOK);
     EXPECT_EQ(dlg.count, 12);
     EXPECT_EQ(seam.texts(), QStringList{"Please enter an integer."});
+}
+
+TEST(TxDialog, AModalDialogWithoutParentStaysWithTheMainWindow) {
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    SetMainWnd(&main);
+    FieldsDlg dlg;
+    QWindow* owner = nullptr;
+    QTimer::singleShot(0, &dlg, [&] {
+        owner = dlg.windowHandle() ? dlg.windowHandle()->transientParent() : nullptr;
+        dlg.reject();
+    });
+    EXPECT_EQ(dlg.DoModal(), platform::IDCANCEL);
+    SetMainWnd(nullptr);
+    EXPECT_EQ(owner, main.windowHandle());
 }
 
 TEST(DataExchange, DialogUnitsToPixels) {
