@@ -16,7 +16,12 @@ CCheckAnimation::CCheckAnimation(QWidget* parent) : QWidget(parent), m_timer(new
 
 void CCheckAnimation::Play(bool play) {
     if (play == m_timer->isActive()) return;
-    if (play) m_timer->start();
+    if (play) {
+        // Each play starts from the first frame.
+        m_frame = 0;
+        update();
+        m_timer->start();
+    }
     else m_timer->stop();
 }
 

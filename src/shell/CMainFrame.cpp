@@ -3,6 +3,8 @@
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
 #include "shell/CCheckAnimation.h"
+#include "shell/CRecentFileList.h"
+#include "shell/CTavlexApp.h"
 #include "shell/CTrayMenu.h"
 #include "shell/CommandTable.h"
 #include "uikit/CMainStatusBar.h"
@@ -17,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDataStream>
+#include <QDir>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
@@ -52,6 +56,14 @@ constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int kPlacementSize = 44;
+// The recent-file entries: 57616 and the ids after it.
+constexpr int kFirstRecentFile = 57616;
+constexpr int kRecentFileIds = CRecentFileList::kMaxSize;
+
+CRecentFileList* recentFiles() {
+    CTavlexApp* app = CTavlexApp::Instance();
+    return app ? app->RecentFileList() : nullptr;
+}
 
 // The program's icons (the main icon 128 and the tray animation frames),
 // drawn as the same ring in changing colours.
@@ -115,6 +127,10 @@ CMainFrame::CMainFrame(QWidget* parent) : uikit::CKVNeoFrmWnd(parent), m_command
     setWindowIcon(makeAppIcon(128));
     resize(960, 680);
     if (!uikit::GetMainWnd()) uikit::SetMainWnd(this);
+    // The program lives on in the tray while this window is hidden: closing some
+    // other window (a notice box, a dialog) then must not end it. It ends only
+    // through the confirmed exit (exitConfirmed).
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     uikit::SetCommandHandler([this](int id) { return m_commands->Execute(id); });
 
     QMainWindow* inner = InnerWindow();
@@ -190,7 +206,9 @@ void CMainFrame::buildMenus() {
     fill(menu(file, QStringLiteral("&Import Bookmarks")), {32776, 32777, 32778, 32779, 32780, 32781, 32839, 32782});
     fill(menu(file, QStringLiteral("&Export Bookmarks")), {32789, 32848, 32840, 32785, 32786, 32787, 32788});
     fill(file, {SEP, 32838, SEP, 57607, 57609, 57606, SEP, 57612, SEP});
-    fill(menu(file, QStringLiteral("Recent File")), {57616});
+    m_recentMenu = menu(file, QStringLiteral("Recent File"));
+    for (int i = 0; i < kRecentFileIds; ++i) m_recentMenu->addAction(t.Action(kFirstRecentFile + i));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
     fill(file, {SEP, 57665});
 
     QMenu* edit = menu(bar, QStringLiteral("&Edit"));
@@ -392,6 +410,27 @@ void CMainFrame::registerOwnCommands() {
         return !holdsFocus(Pane(SlotFolderTree)) && holdsFocus(Pane(SlotList));
     };
 
+    // Check threads running, and the suspension's check mark, as the scheduler tells.
+    t.Conditions().checking = [this] { return m_hooks.isChecking && m_hooks.isChecking(); };
+    t.SetCheckRule(32830, [this] { return m_hooks.isCheckSuspended && m_hooks.isCheckSuspended(); });
+
+    // The recent-file entries open their file; one whose open fails leaves the list.
+    for (int i = 0; i < kRecentFileIds; ++i) {
+        const int id = kFirstRecentFile + i;
+        t.SetHandler(id, [this, i] {
+            CRecentFileList* list = recentFiles();
+            CTavlexApp* app = CTavlexApp::Instance();
+            if (!list || !app || i >= list->GetCount()) return;
+            app->OpenDocumentFile((*list)[i]);
+            UpdateRecentFileMenu();
+        });
+        t.SetEnableRule(id, [i] {
+            CRecentFileList* list = recentFiles();
+            return list && i < list->GetCount();
+        });
+    }
+    UpdateRecentFileMenu();
+
     t.SetHandler(59392, [this] { m_toolBar->setVisible(m_toolBar->isHidden()); });
     t.SetCheckRule(59392, [this] { return !m_toolBar->isHidden(); });
     t.SetHandler(59393, [this] { m_status->setVisible(m_status->isHidden()); });
@@ -481,6 +520,8 @@ void CMainFrame::SetPane(PaneSlot slot, QWidget* w) {
     case SlotPreview: m_previewSplit->replaceWidget(1, w); break;
     }
     delete old;
+    // The saved view style reaches the tree and the list that now fill their places.
+    if (slot == SlotFolderTree || slot == SlotList) LoadViewStyles();
 }
 
 void CMainFrame::SetCaptionText(const QString& text) { m_captionLabel->setText(text); }
@@ -567,6 +608,10 @@ QList<int> CMainFrame::StatusPaneIds() const {
 void CMainFrame::SetStatusMode(int mode, bool checking) {
     using S = CMainStatusBar;
     m_status->setUpdatesEnabled(false);
+    // Rebuilding the text mode (checks starting or ending) keeps the text pane's text.
+    const int textAt = m_status->CommandToIndex(PaneText);
+    const QString keptText = mode == ModeText && m_statusMode == ModeText && textAt >= 0
+                                 ? m_status->GetPaneText(textAt) : QString();
     m_statusMode = mode;
     m_checking = checking;
     for (int id : {PaneLogo, PaneAnimation, PaneIcon, PaneProgress, PaneText}) m_status->RemoveIndicator(id);
@@ -585,6 +630,7 @@ void CMainFrame::SetStatusMode(int mode, bool checking) {
         insertPane(2, PaneIcon);
         insertPane(0, PaneLogo);
         if (checking) insertPane(3, PaneAnimation);
+        if (!keptText.isEmpty()) m_status->SetPaneText(m_status->CommandToIndex(PaneText), keptText);
         break;
     case ModeLoading:
         insertPane(1, PaneProgress);
@@ -851,6 +897,12 @@ void CMainFrame::RestoreWindowState(int) {
     bool maximised = false;
     if (store().GetProfileBinary(QString::fromLatin1(kSettings), QString::fromLatin1(kWindowPos), placement) &&
         DecodePlacement(placement, normal, maximised)) {
+        // A place on no screen (a monitor since removed) moves onto the primary screen.
+        bool onScreen = false;
+        for (const QScreen* sc : QGuiApplication::screens()) onScreen = onScreen || sc->availableGeometry().intersects(normal);
+        if (!onScreen)
+            if (const QScreen* primary = QGuiApplication::primaryScreen())
+                normal.moveTopLeft(primary->availableGeometry().topLeft());
         setGeometry(normal);
         if (maximised) showCmd = SW_SHOWMAXIMIZED;
     }
@@ -907,6 +959,27 @@ void CMainFrame::LoadViewStyles() {
         f.setBold(bold);
         header->setFont(f);
     }
+}
+
+void CMainFrame::UpdateRecentFileMenu() {
+    const CRecentFileList* list = recentFiles();
+    const int count = list ? qMin(list->GetCount(), kRecentFileIds) : 0;
+    for (int i = 0; i < kRecentFileIds; ++i) {
+        QAction* a = m_commands->Action(kFirstRecentFile + i);
+        if (i < count) {
+            // "&1 path" ... "1&0 path", then plain numbers; an ampersand of the path stays a character.
+            const QString n = i < 9 ? QStringLiteral("&%1").arg(i + 1) : i == 9 ? QStringLiteral("1&0") : QString::number(i + 1);
+            QString path = QDir::toNativeSeparators((*list)[i]);
+            path.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            a->setText(n + QLatin1Char(' ') + path);
+            a->setVisible(true);
+        } else {
+            // An empty list shows the one grey placeholder item.
+            a->setText(QString::fromUtf8(CommandTable::Def(kFirstRecentFile + i)->text));
+            a->setVisible(i == 0 && count == 0);
+        }
+    }
+    m_commands->UpdatePass();
 }
 
 // ---- accessors --------------------------------------------------------------

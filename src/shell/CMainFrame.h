@@ -122,6 +122,8 @@ public:
     void RestoreWindowState(int showCmd = 0);
     void SaveWindowState();
     void LoadViewStyles();
+    // Fills the "Recent File" menu from the application's recent-file list.
+    void UpdateRecentFileMenu();
     // The placement record stored under Settings\Window Position.
     static QByteArray EncodePlacement(const QRect& normal, bool maximised);
     static bool DecodePlacement(const QByteArray& data, QRect& normal, bool& maximised);
@@ -174,6 +176,7 @@ private:
     QWidget* m_captionRow = nullptr;
     QLabel* m_captionLabel = nullptr;
     QToolButton* m_captionRestore = nullptr;
+    QMenu* m_recentMenu = nullptr;
 
     QSystemTrayIcon* m_tray = nullptr;
     QTimer* m_trayTimer = nullptr;

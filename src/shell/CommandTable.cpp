@@ -41,6 +41,20 @@ const QList<CommandDef>& table() {
         {57606, "P&rint Setup...", "Change the printer and printing options\nPrint Setup", R::Always, nullptr},
         {57612, "Sen&d...", "Send the selected file through electronic mail\nSend mail", R::Item, nullptr},
         {57616, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57617, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57618, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57619, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57620, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57621, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57622, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57623, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57624, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57625, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57626, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57627, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57628, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57629, "...", "Open this Tavlex file", R::Custom, nullptr},
+        {57630, "...", "Open this Tavlex file", R::Custom, nullptr},
         {57665, "E&xit", "Quit the application; prompts to save documents\nExit", R::Always, nullptr},
         // Edit
         {32797, "&Delete\tDEL", "Delete selected URL or Folder\nDelete", R::Focus, "Del"},
@@ -97,7 +111,7 @@ const QList<CommandDef>& table() {
         {32818, "By &Valid", "Sort URLs by Valid\n", R::Always, nullptr},
         {59397, "Arrange Icons", "Arrange icons on a grid\nArrange Icons", R::Always, nullptr},
         {32812, "Vie&w Style...", "Customize view windows style\n", R::Always, nullptr},
-        {32813, "Customize Colum&ns...", "Customize Columns\n", R::Custom, nullptr},
+        {32813, "Customize Colum&ns...", "Customize Columns\n", R::ListDetails, nullptr},
         {32820, "&Forward", "", R::Custom, nullptr},
         {32843, "&Back", "", R::Custom, nullptr},
         {32844, "&Parent Folder", "", R::Folder, nullptr},
@@ -285,6 +299,7 @@ bool CommandTable::evalRule(const Entry& e) const {
     case R::MainHidden: return ask(c.mainHidden);
     case R::ListActive: return ask(c.listActive);
     case R::Custom: return false;
+    case R::ListDetails: return ask(c.listInDetails);
     }
     return false;
 }

@@ -36,7 +36,8 @@ enum class CmdRule {
     FocusRename,    // Rename: the focus rule's rename form
     MainHidden,     // the main window is hidden
     ListActive,     // the bookmark list is the active view
-    Custom          // a rule that the command's owner sets
+    Custom,         // a rule that the command's owner sets
+    ListDetails     // the bookmark list is in details mode
 };
 
 struct CommandDef {

@@ -16,11 +16,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using shell::CMainFrame;
@@ -125,6 +128,7 @@ TEST(MainFrameStatus, SyncCheckStateRebuildsOnlyWhenCheckingStartsOrStops) {
     fr.f.FrameHooks().isChecking = [&] { return running; };
     fr.f.FrameHooks().isCheckSuspended = [&] { return suspended; };
     fr.f.SetStatusMode(1, false);
+    fr.f.SetStatusTexts("3 folders, 12 bookmarks", "/home/u/marks.tx");
     QWidget* icon = control(fr.f, P::PaneIcon);
     fr.f.SyncCheckState();
     EXPECT_EQ(control(fr.f, P::PaneIcon), icon) << "no change, no rebuild";
@@ -132,6 +136,8 @@ TEST(MainFrameStatus, SyncCheckStateRebuildsOnlyWhenCheckingStartsOrStops) {
     running = true;
     fr.f.SyncCheckState();
     EXPECT_EQ(fr.f.StatusPaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneAnimation, P::PaneIcon}));
+    EXPECT_EQ(paneText(fr.f, P::PaneText), QString("/home/u/marks.tx")) << "the file path stays when checks start";
+    EXPECT_EQ(paneText(fr.f, P::PaneMessage), QString("3 folders, 12 bookmarks"));
     EXPECT_TRUE(fr.f.GetCheckAnimation());
     EXPECT_TRUE(fr.f.IsCheckAnimationPlaying());
     EXPECT_EQ(fr.f.StatusMode(), 1);
@@ -150,6 +156,24 @@ TEST(MainFrameStatus, SyncCheckStateRebuildsOnlyWhenCheckingStartsOrStops) {
     fr.f.SyncCheckState();
     EXPECT_EQ(fr.f.StatusPaneIds(), (QList<int>{P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneIcon}));
     EXPECT_FALSE(fr.f.GetCheckAnimation());
+    EXPECT_EQ(paneText(fr.f, P::PaneText), QString("/home/u/marks.tx"));
+}
+
+TEST(MainFrameStatus, CheckCommandsFollowTheScheduler) {
+    Frame fr;
+    bool running = false, suspended = false;
+    fr.f.FrameHooks().isChecking = [&] { return running; };
+    fr.f.FrameHooks().isCheckSuspended = [&] { return suspended; };
+    auto& t = fr.f.Commands();
+    for (int id : {32921, 32830, 32920}) t.SetHandler(id, [] {});
+    struct Row { bool running, suspended; };
+    for (const Row r : {Row{false, false}, Row{true, false}, Row{true, true}}) {
+        running = r.running;
+        suspended = r.suspended;
+        t.UpdatePass();
+        for (int id : {32921, 32830, 32920}) EXPECT_EQ(t.Action(id)->isEnabled(), r.running) << id;
+        EXPECT_EQ(t.Action(32830)->isChecked(), r.suspended) << "Suspend Check is marked while suspended";
+    }
 }
 
 TEST(MainFrameClose, CloseLogicTable) {
@@ -260,6 +284,17 @@ TEST(MainFrameState, WindowStateRoundTrip) {
     EXPECT_TRUE(max);
 }
 
+TEST(MainFrameState, APlaceOnNoScreenComesBackOnTheScreen) {
+    const QRect away(9000, 7000, 640, 480);
+    store().WriteProfileBinary("Settings", "Window Position", CMainFrame::EncodePlacement(away, false));
+    Frame fr;
+    fr.f.RestoreWindowState(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fr.f));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.intersects(fr.f.geometry())) << "shown where the user can reach it";
+    EXPECT_EQ(fr.f.size(), away.size());
+}
+
 TEST(MainFrameState, FirstRunAndMiniRun) {
     {
         Frame fr;
@@ -322,6 +357,23 @@ TEST(MainFrameTray, MenuFirstAndDefaultItems) {
     QTest::qWait(50);
     EXPECT_TRUE(shown->grab().save(screenDir() + "/tray-menu.png"));
     shown->close();
+}
+
+TEST(MainFrameTray, ClosingAnotherWindowWhileInTheTrayKeepsTheProgramRunning) {
+    Frame fr(true);
+    fr.f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fr.f));
+    fr.f.HideToTray();
+    ASSERT_FALSE(fr.f.isVisible());
+    // A notice without a parent window (as a check notification is) comes and goes.
+    QTimer::singleShot(20, [] {
+        auto* notice = new QWidget;
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->show();
+        QTimer::singleShot(50, notice, &QWidget::close);
+    });
+    QTimer::singleShot(400, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 7) << "the program ended when the notice closed";
 }
 
 TEST(MainFrameTray, MinimiseHidesToTheTrayOrMinimises) {
@@ -391,9 +443,18 @@ TEST(MainFrameLayout, BarsPanesAndCommands) {
 TEST(MainFrameLayout, ViewStylesColourTheTreeAndList) {
     store().WriteProfileInt("TXViewStyle", "clrTWBack", 0x0000FF);   // red in COLORREF order
     store().WriteProfileInt("TXViewStyle", "clrUWText", 0xFF0000);   // blue
+    store().WriteProfileInt("TXViewStyle", "TWMouseTrack", 1);
     Frame fr;
     EXPECT_EQ(shell::GetFolderTreeView()->palette().color(QPalette::Base), QColor(255, 0, 0));
     EXPECT_EQ(shell::GetTavlexView()->palette().color(QPalette::Text), QColor(0, 0, 255));
+    // The panes that later take the places get the same style.
+    auto* tree = new QTreeWidget;
+    auto* list = new QTreeWidget;
+    fr.f.SetPane(CMainFrame::SlotFolderTree, tree);
+    fr.f.SetPane(CMainFrame::SlotList, list);
+    EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_TRUE(tree->hasMouseTracking());
+    EXPECT_EQ(list->palette().color(QPalette::Text), QColor(0, 0, 255));
 }
 
 TEST(MainFrameLayout, GrabTheWholeWindow) {

@@ -78,7 +78,7 @@ TEST(CommandTable, UpdatePassAppliesTheEnableRules) {
     c.focusOnTree = [&] { return onTree; };
     c.focusOnList = [&] { return onList; };
     c.listInDetails = [&] { return details; };
-    for (int id : {32776, 32789, 32793, 32827, 32918, 32921, 32797, 32796, 32775}) t.SetHandler(id, [] {});
+    for (int id : {32776, 32789, 32793, 32827, 32918, 32921, 32797, 32796, 32775, 32813}) t.SetHandler(id, [] {});
 
     struct Row {
         const char* name;
@@ -95,7 +95,7 @@ TEST(CommandTable, UpdatePassAppliesTheEnableRules) {
         {"tree focus on a folder", 1, 0, 0, 1, 0, 1, 0, 0, {32776, 32789, 32793, 32827, 32797, 32796, 32775}},
         {"tree focus on a file node", 0, 1, 0, 1, 0, 1, 0, 0, {32793, 32827, 32796, 32775}},
         {"list focus with rows", 0, 0, 1, 1, 0, 0, 1, 0, {32918, 32797, 32796}},
-        {"list focus in details", 0, 0, 1, 1, 0, 0, 1, 1, {32918, 32797}},
+        {"list focus in details", 0, 0, 1, 1, 0, 0, 1, 1, {32918, 32797, 32813}},
         {"focus elsewhere", 1, 0, 1, 1, 0, 0, 0, 0, {32776, 32789, 32793, 32827, 32918, 32775}},
         {"list focus, read-only", 0, 0, 1, 0, 0, 0, 1, 0, {}},
     };
@@ -103,7 +103,7 @@ TEST(CommandTable, UpdatePassAppliesTheEnableRules) {
         folder = r.folder; file = r.file; rows = r.rows; writable = r.writable; checking = r.checking;
         onTree = r.onTree; onList = r.onList; details = r.details;
         t.UpdatePass();
-        for (int id : {32776, 32789, 32793, 32827, 32918, 32921, 32797, 32796, 32775})
+        for (int id : {32776, 32789, 32793, 32827, 32918, 32921, 32797, 32796, 32775, 32813})
             EXPECT_EQ(t.Action(id)->isEnabled(), r.enabled.contains(id)) << r.name << ": " << id;
     }
     // A command without a handler stays disabled whatever the conditions.

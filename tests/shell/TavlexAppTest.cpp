@@ -5,6 +5,7 @@
 #include "shell/CCommandLineInfo.h"
 #include "shell/CMainFrame.h"
 #include "shell/CRecentFileList.h"
+#include "shell/CommandTable.h"
 #include "shell/CTavlexApp.h"
 #include "shell/IBookmarkFileHost.h"
 #include "support/BookmarkFileBuilder.h"
@@ -14,12 +15,14 @@
 #include "util/CClipboardHelper.h"
 #include "views/CTabClassView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +293,7 @@ TEST(CTavlexApp, FilesOpenSideBySideInTheTreeAndAllCloseAtExit) {
     tree->GetFileNode(0)->setExpanded(true);
     tree->GetFileNode(0)->child(0)->setExpanded(true);
     tree->GetFileNode(1)->setExpanded(true);
+    QTest::qWait(100); // the caption's title and the status panes show from the event loop
     app.MainWnd()->grab().save(BuildDir() + "/screens/main-with-tree.png");
 
     // Closing the second makes the first current; its reopen fails when the
@@ -300,6 +304,47 @@ TEST(CTavlexApp, FilesOpenSideBySideInTheTreeAndAllCloseAtExit) {
     EXPECT_EQ(tree->GetFileCount(), 0);
     EXPECT_EQ(tree->GetRootItem()->childCount(), 0);
     EXPECT_EQ(GetCurrentConnection(), nullptr);
+    app.ExitInstance();
+}
+
+TEST(CTavlexApp, RecentFileMenuListsAndOpensTheRecentFiles) {
+    const QString dir = tavlex_test::MakeTempSubdir("recent");
+    const QString kept = NewTxFile(dir, "kept & sound.tx");
+    const QString gone = dir + "/gone.tx";
+    Store().WriteProfileString("Recent File List", "File1", gone);
+    Store().WriteProfileString("Recent File List", "File2", kept);
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    auto* frame = qobject_cast<shell::CMainFrame*>(app.MainWnd());
+    ASSERT_NE(frame, nullptr);
+    shell::CommandTable& t = frame->Commands();
+
+    frame->UpdateRecentFileMenu();
+    EXPECT_EQ(t.Action(57616)->text(), "&1 " + QDir::toNativeSeparators(gone));
+    EXPECT_EQ(t.Action(57617)->text(), "&2 " + QDir::toNativeSeparators(dir) + "/kept && sound.tx");
+    EXPECT_TRUE(t.Action(57617)->isVisible());
+    EXPECT_FALSE(t.Action(57618)->isVisible());
+    EXPECT_TRUE(t.Action(57617)->isEnabled());
+
+    // An entry whose file no longer opens leaves the list; the other opens.
+    EXPECT_TRUE(t.Execute(57616));
+    EXPECT_EQ(app.FileHost().OpenFileCount(), 0);
+    EXPECT_EQ(app.RecentFileList()->Files(), QStringList{kept});
+    EXPECT_EQ(t.Action(57616)->text(), "&1 " + QDir::toNativeSeparators(dir) + "/kept && sound.tx");
+    EXPECT_FALSE(t.Action(57617)->isVisible());
+    EXPECT_TRUE(t.Execute(57616));
+    EXPECT_TRUE(app.FileHost().IsFileOpen(kept));
+
+    // An empty list shows one grey placeholder.
+    app.RecentFileList()->Remove(0);
+    frame->UpdateRecentFileMenu();
+    EXPECT_EQ(t.Action(57616)->text(), "...");
+    EXPECT_TRUE(t.Action(57616)->isVisible());
+    EXPECT_FALSE(t.Action(57616)->isEnabled());
+
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
     app.ExitInstance();
 }
 
