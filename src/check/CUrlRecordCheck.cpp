@@ -2,22 +2,22 @@
 
 #include "check/CUrlCheckItem.h"
 #include "check/CUrlChecker.h"
+#include "db/TxValueConv.h"
 
 #include <QDateTime>
 
 namespace {
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 bool on(char flag) { return flag == 'Y'; }
 char yn(bool value) { return value ? 'Y' : 'N'; }
 } // namespace
 
 qint64 CUrlRecordCheck::TimeFromText(const QString& text) {
-    const QDateTime t = QDateTime::fromString(text.trimmed(), kTimeFormat);
+    const QDateTime t = StrToTime(text.trimmed());
     return t.isValid() ? t.toSecsSinceEpoch() : 0;
 }
 
 QString CUrlRecordCheck::TextFromTime(qint64 time) {
-    return QDateTime::fromSecsSinceEpoch(time).toString(kTimeFormat);
+    return TimeToStr(QDateTime::fromSecsSinceEpoch(time));
 }
 
 bool CUrlRecordCheck::Run(CUrlChecker& engine, CUrlCheckItem& item) {

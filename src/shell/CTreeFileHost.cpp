@@ -2,16 +2,6 @@
 
 #include "views/CTabClassView.h"
 
-#include <QFileInfo>
-
-namespace {
-QString Canonical(const QString& path) {
-    const QFileInfo fi(path);
-    const QString c = fi.canonicalFilePath();
-    return c.isEmpty() ? fi.absoluteFilePath() : c;
-}
-} // namespace
-
 bool CTreeFileHost::AddDBFile(const QString& path, const QString& table, const QString& idColumn,
                               const QString& parentColumn, const QString& nameColumn, const QString& flagColumn,
                               long rootParentId) {
@@ -26,12 +16,6 @@ bool CTreeFileHost::HasSelectedItem() const { return m_tree && m_tree->HasSelect
 
 bool CTreeFileHost::IsConnectionOpen() const { return m_tree && m_tree->GetConnection(); }
 
-bool CTreeFileHost::IsFileOpen(const QString& path) const {
-    if (!m_tree) return false;
-    const QString wanted = Canonical(path);
-    for (int i = 0; i < m_tree->GetFileCount(); ++i)
-        if (Canonical(m_tree->GetFileDesc(i)->strPath) == wanted) return true;
-    return false;
-}
+bool CTreeFileHost::IsFileOpen(const QString& path) const { return m_tree && m_tree->FindOpenFile(path) >= 0; }
 
 int CTreeFileHost::OpenFileCount() const { return m_tree ? m_tree->GetFileCount() : 0; }

@@ -20,7 +20,6 @@ int TavlexMain(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setOrganizationName("Pelorin Software");
     QApplication::setApplicationName("Tavlex");
-    QApplication::setQuitOnLastWindowClosed(true);
 
     CTavlexApp app;
     if (!app.InitInstance(QApplication::arguments().mid(1))) return 0;

@@ -1,5 +1,6 @@
 #include "uikit/CAnimOverlay.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -7,12 +8,9 @@
 
 namespace uikit {
 
-CAnimOverlay::CAnimOverlay(const QRect& area)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+CAnimOverlay::CAnimOverlay(const QRect& area) {
+    setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint |
+             Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
     QScreen* screen = QGuiApplication::screenAt(area.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
@@ -20,11 +18,18 @@ CAnimOverlay::CAnimOverlay(const QRect& area)
     if (m_area.isEmpty()) return;
     const QRect local = m_area.translated(-screen->geometry().topLeft());
     m_snapshot = screen->grabWindow(0, local.x(), local.y(), local.width(), local.height()).toImage();
+    setScreen(screen);
     setGeometry(m_area);
+    m_store = std::make_unique<QBackingStore>(this);
+    m_store->resize(m_area.size());
     show();
+    Paint();
 }
 
-CAnimOverlay::~CAnimOverlay() = default;
+CAnimOverlay::~CAnimOverlay() {
+    m_store.reset();
+    destroy();
+}
 
 void CAnimOverlay::Polyline(const QVector<QPoint>& pts, int penWidth) {
     for (auto it = m_figures.begin(); it != m_figures.end(); ++it)
@@ -36,25 +41,32 @@ void CAnimOverlay::Polyline(const QVector<QPoint>& pts, int penWidth) {
 }
 
 void CAnimOverlay::Flush() {
-    if (!isVisible()) return;
     // Paints and sends the picture at once, without handling any events: the
     // animation must not let input or timers in halfway.
-    repaint();
+    Paint();
 }
 
 void CAnimOverlay::Sleep(int ms) {
     if (ms > 0) QThread::msleep(ms);
 }
 
-void CAnimOverlay::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.drawImage(0, 0, m_snapshot);
-    p.translate(-m_area.topLeft());
-    p.setCompositionMode(QPainter::RasterOp_NotDestination);
-    for (const Figure& f : m_figures) {
-        p.setPen(QPen(Qt::black, f.penWidth));
-        p.drawPolyline(f.pts.constData(), int(f.pts.size()));
+void CAnimOverlay::Paint() {
+    if (!m_store || !isVisible()) return;
+    const QRect r(QPoint(0, 0), m_area.size());
+    m_store->beginPaint(r);
+    {
+        QPainter p(m_store->paintDevice());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, m_snapshot);
+        p.translate(-m_area.topLeft());
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        for (const Figure& f : m_figures) {
+            p.setPen(QPen(Qt::black, f.penWidth));
+            p.drawPolyline(f.pts.constData(), int(f.pts.size()));
+        }
     }
+    m_store->endPaint();
+    m_store->flush(r);
 }
 
 } // namespace uikit

@@ -4,17 +4,24 @@
 // the screen, on which every figure is drawn inverted. A figure drawn twice
 // is gone again, as on the screen itself. The window is closed when the
 // overlay is destroyed.
+//
+// It paints through its own backing store: a widget would draw nothing
+// until the event loop had seen the window exposed, and the effects run
+// without handling any events.
 
 #include "uikit/IAnimRenderer.h"
 
 #include <QImage>
-#include <QWidget>
+#include <QWindow>
 
+#include <memory>
 #include <vector>
+
+class QBackingStore;
 
 namespace uikit {
 
-class CAnimOverlay : public QWidget, public IAnimRenderer {
+class CAnimOverlay : public QWindow, public IAnimRenderer {
     Q_OBJECT
 public:
     // area: screen coordinates; clipped to the screen that holds it.
@@ -25,10 +32,9 @@ public:
     void Flush() override;
     void Sleep(int ms) override;
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-
 private:
+    void Paint();
+
     struct Figure {
         QVector<QPoint> pts;
         int penWidth;
@@ -36,6 +42,7 @@ private:
     std::vector<Figure> m_figures;  // figures drawn an odd number of times
     QImage m_snapshot;
     QRect m_area;
+    std::unique_ptr<QBackingStore> m_store;
 };
 
 } // namespace uikit

@@ -211,7 +211,9 @@ void CCaptionStatic::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && target && m_rcCaption.contains(e->position().toPoint()) &&
         HasThickFrame(target))
         SendSysCommand(target, target->isMaximized() ? SC_RESTORE : SC_MAXIMIZE);
-    QLabel::mouseDoubleClickEvent(e);
+    // The second click of a double click is no button-down: the base would
+    // hand it to mousePressEvent and run the button areas a second time.
+    e->accept();
 }
 
 } // namespace uikit

@@ -75,9 +75,14 @@ void CDataExchange::MaxChars(int id, const QString& value, int maxChars) {
     if (m_bFail) return;
     QWidget* w = Ctrl(id);
     if (m_bSaveAndValidate) {
-        if (value.size() > maxChars) Fail(QStringLiteral("Please enter no more than %1 characters.").arg(maxChars));
+        // Characters, not UTF-16 units.
+        if (value.toUcs4().size() > maxChars)
+            Fail(QStringLiteral("Please enter no more than %1 characters.").arg(maxChars));
     } else if (auto* le = qobject_cast<QLineEdit*>(w)) {
-        le->setMaxLength(maxChars);
+        // The limit stops typing; a longer value already in the field is
+        // kept whole (setMaxLength would cut it, possibly inside a
+        // character) and is reported when the dialog is confirmed.
+        le->setMaxLength(qMax(maxChars, int(le->text().size())));
     }
 }
 

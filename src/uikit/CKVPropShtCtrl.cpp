@@ -73,8 +73,11 @@ bool CKVPropShtCtrl::Create(QWidget* parent) {
     const int tabH = m_pTab->sizeHint().height();
     m_pTab->setGeometry(kPad, 0, largest.width() + 2, tabH);
     resize(largest.width() + 2 * kPad + 2, tabH + largest.height() + 2 * kPad);
-    connect(m_pTab, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0 && !SetActivePage(index)) {
+    // Every way the strip changes tabs (click, keys, wheel) switches the
+    // page; a page that refuses to be left keeps its tab selected.
+    connect(m_pTab, &QTabBar::currentChanged, this, [this](int index) {
+        if (index < 0 || index == m_nActive) return;
+        if (!SetActivePage(index)) {
             QSignalBlocker block(m_pTab);
             m_pTab->setCurrentIndex(m_nActive);
         }

@@ -1,5 +1,6 @@
 #include "uikit/COwnerTabCtrl.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace uikit {
@@ -24,7 +25,8 @@ void COwnerTabCtrl::SetTextColors(const QColor& selected, const QColor& other) {
 void COwnerTabCtrl::SetFonts(const QFont& selected, const QFont& other) {
     m_fontSelected = selected;
     m_fontOther = other;
-    setFont(selected.pointSizeF() >= other.pointSizeF() ? selected : other);
+    // Fonts may be sized in points or in pixels: compare what they measure.
+    setFont(QFontMetrics(selected).height() >= QFontMetrics(other).height() ? selected : other);
 }
 
 void COwnerTabCtrl::SetFonts(int selWeight, bool selItalic, bool selUnderline, int otherWeight, bool otherItalic,

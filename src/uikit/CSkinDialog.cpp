@@ -153,7 +153,9 @@ void CSkinDialog::OnActivate(int state) { ShowActiveLook(state != WA_INACTIVE); 
 bool CSkinDialog::DestroyWindow() {
     if (!IsDestroyed() && IsCreated()) {
         const QRect r = frameGeometry().adjusted(-2, -2, 2, 2);
-        const QPoint c = r.center();
+        // The centre with right and bottom exclusive, as the window
+        // rectangle has them (QRect::center() is half a pixel up-left).
+        const QPoint c((r.left() + r.left() + r.width()) / 2, (r.top() + r.top() + r.height()) / 2);
         CWndAnimEffect effect;
         effect.ZoomRect(r, QRect(c.x() - 10, c.y() - 10, 20, 20), 10);
     }

@@ -1,8 +1,10 @@
 #include "uikit/CTxDialog.h"
 
 #include "platform/MessageSeam.h"
+#include "uikit/CommandDispatcher.h"
 
 #include <QCloseEvent>
+#include <QWindow>
 
 namespace uikit {
 
@@ -24,6 +26,13 @@ bool CTxDialog::Create() {
 
 int CTxDialog::DoModal() {
     if (!Create()) return -1;
+    // A dialog made without a parent belongs to the main window, as a
+    // framework dialog does: the window manager keeps it above its owner.
+    if (!parentWidget())
+        if (QWidget* main = GetMainWnd(); main && main->window() != this && main->isVisible()) {
+            winId();
+            if (QWindow* h = windowHandle()) h->setTransientParent(main->window()->windowHandle());
+        }
     m_bInModal = true;
     const int result = exec();
     m_bInModal = false;

@@ -17,6 +17,7 @@ bool CCurrentFileOps::reopen() {
 bool CCurrentFileOps::CloseCurFile() {
     const int index = m_tree.GetCurFileIndex();
     if (m_tree.GetFileCount() == 0 || index < 0) return false;
+    if (m_tree.IsLoading()) return false;   // its folders are still coming in
 
     if (!IsCurFileReadOnly()) m_tree.UpdateFileProperty(QStringLiteral("last_modifier"), m_userName, true);
 
@@ -93,7 +94,7 @@ bool CCurrentFileOps::IsCurFileReadOnly() {
 
 void CCurrentFileOps::SetFileReadOnly(bool readOnly) {
     DBFileDesc* desc = m_tree.GetCurFileDesc();
-    if (!desc) return;
+    if (!desc || m_tree.IsLoading()) return;
     m_tree.GetRecordset()->Close();
     if (CQDDBConnect* conn = m_tree.GetConnection()) conn->Close();
     QFile::Permissions perms = QFile::permissions(desc->strPath);
@@ -121,7 +122,7 @@ void CCurrentFileOps::UpdateLabelEditing() {
 
 bool CCurrentFileOps::SendFile() {
     const QString path = m_tree.GetCurFilePath();
-    if (path.isEmpty()) return false;
+    if (path.isEmpty() || m_tree.IsLoading()) return false;
     m_tree.GetRecordset()->Close();
     if (CQDDBConnect* conn = m_tree.GetConnection()) conn->Close();
     if (m_sendMail)

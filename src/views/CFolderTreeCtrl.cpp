@@ -4,6 +4,7 @@
 #include "db/CQDDBRecordset.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QStyle>
 
 #include <utility>
@@ -45,6 +46,7 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
     m_strNameColumn = nameColumn;
     const QIcon icon = FolderIcon();
     std::vector<std::pair<long, QTreeWidgetItem*>> level{{rootParentId, rootItem}};
+    QSet<long> loaded;   // each folder once, also when a row is its own parent
     while (!level.empty()) {
         std::vector<std::pair<long, QTreeWidgetItem*>> next;   // grows as needed
         for (const auto& [parentId, parentItem] : level) {
@@ -56,7 +58,8 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
                 QString name;
                 long id = 0;
                 m_pRecordset->GetFieldText(nameColumn, name);
-                if (!m_pRecordset->GetFieldLong(idColumn, id)) continue;
+                if (!m_pRecordset->GetFieldLong(idColumn, id) || loaded.contains(id)) continue;
+                loaded.insert(id);
                 auto* item = new QTreeWidgetItem(QStringList{name});
                 item->setIcon(0, icon);
                 SetItemFolderId(item, id);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSet>
 #include <QStyle>
 
 #include <cstdio>
@@ -33,6 +34,12 @@ void SetBold(QTreeWidgetItem* item) {
     QFont f = item->font(0);
     f.setBold(true);
     item->setFont(0, f);
+}
+
+QString CanonicalPath(const QString& path) {
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
 }
 } // namespace
 
@@ -73,6 +80,17 @@ CKVDBTreeView::~CKVDBTreeView() {
 bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const QString& idColumn,
                               const QString& parentColumn, const QString& nameColumn, const QString& flagColumn,
                               long rootParentId) {
+    if (IsLoading()) return false;   // one file loads at a time
+    // A file that is open already is shown once: two nodes of one file would
+    // each edit the folder table without seeing the other's changes.
+    if (const int open = FindOpenFile(path); open >= 0) {
+        SelectItem(GetFileNode(open));
+        if (m_nCurFile != open) {
+            m_nCurFile = open;
+            ConnectDBFile(open);
+        }
+        return true;
+    }
     DBFileDesc desc;
     desc.strPath = path;
     desc.strTable = table;
@@ -94,7 +112,16 @@ bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const Q
     SelectItem(fileItem);
     m_nTotalFolders = int(GetFolderCount());
     m_nLoadedFolders = 0;
+    // The progress report lets events in: a selection made meanwhile is
+    // handled after the load, so the load reads its own file to the end.
+    ++m_nLoading;
+    m_bSelChangedWhileLoading = false;
     GetSubItem({{rootParentId, fileItem}});
+    --m_nLoading;
+    if (m_bSelChangedWhileLoading) {
+        m_bSelChangedWhileLoading = false;
+        OnSelChanged(currentItem(), fileItem);
+    }
     OnFileLoaded(fileItem);
     return true;
 }
@@ -133,18 +160,28 @@ HTREEITEM CKVDBTreeView::LoadDBFile(int fileIndex) {
     if (!desc || !ConnectDBFile(fileIndex)) return nullptr;
 
     QString needPwd;
-    queryText(QStringLiteral("select is_need_openpwd from tx_file"), QStringLiteral("is_need_openpwd"), needPwd);
-    if (needPwd == QLatin1String("Y")) {
+    const bool switchRead =
+        queryText(QStringLiteral("select is_need_openpwd from tx_file"), QStringLiteral("is_need_openpwd"), needPwd);
+    // A switch that cannot be read still leaves a stored digest guarding the file.
+    if (needPwd == QLatin1String("Y") || !switchRead) {
         QString digest;
-        queryText(QStringLiteral("select open_pwd from tx_file"), QStringLiteral("open_pwd"), digest);
-        // Without a stored digest no entry could ever match: the switch alone
-        // must not lock the owner out.
-        if (!digest.isEmpty() && !AskPassword(digest)) {
+        const bool digestRead =
+            queryText(QStringLiteral("select open_pwd from tx_file"), QStringLiteral("open_pwd"), digest);
+        // A file that asks for its password but whose digest cannot be read
+        // stays shut. Without a stored digest no entry could ever match: the
+        // switch alone must not lock the owner out.
+        const bool refused = needPwd == QLatin1String("Y") && !digestRead;
+        if (refused || (!digest.isEmpty() && !AskPassword(digest))) {
             m_pConn->Close();
             return nullptr;
         }
     }
 
+    desc = GetFileDesc(fileIndex);   // the array may have changed while the dialog was up
+    if (!desc) {
+        m_pConn->Close();
+        return nullptr;
+    }
     QString title;
     if (!queryText(QStringLiteral("select file_title from tx_file"), QStringLiteral("file_title"), title) ||
         title.isEmpty())
@@ -174,9 +211,12 @@ HTREEITEM CKVDBTreeView::LoadDBFile(int fileIndex) {
 
 void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pairs) {
     std::vector<std::pair<long, HTREEITEM>> level = pairs;
-    const DBFileDesc* desc = GetCurFileDesc();
-    if (!desc) return;
-    // One level per pass, breadth first, in a growing buffer.
+    if (!GetCurFileDesc()) return;
+    const DBFileDesc names = *GetCurFileDesc();   // a copy: the array may grow meanwhile
+    const DBFileDesc* desc = &names;
+    // One level per pass, breadth first, in a growing buffer. A folder comes
+    // in once: a row that is its own parent must not load without end.
+    QSet<long> loaded;
     while (!level.empty()) {
         std::vector<std::pair<long, HTREEITEM>> next;
         for (const auto& [parentId, parentItem] : level) {
@@ -190,7 +230,8 @@ void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pa
                 QString name;
                 long id = 0;
                 m_pRecordset->GetFieldText(desc->strNameColumn, name);
-                if (!m_pRecordset->GetFieldLong(desc->strIdColumn, id)) continue;
+                if (!m_pRecordset->GetFieldLong(desc->strIdColumn, id) || loaded.contains(id)) continue;
+                loaded.insert(id);
                 HTREEITEM item = InsertFolderItem(name, id, parentItem);
                 if (!item) continue;
                 next.emplace_back(id, item);
@@ -215,33 +256,28 @@ HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HT
 
 bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
     DBFileDesc* desc = GetCurFileDesc();
-    if (!desc) return false;
+    if (!desc || IsLoading()) return false;
     // Copying over another open file would change it under its own node.
-    const auto canonical = [](const QString& p) {
-        const QFileInfo fi(p);
-        return fi.canonicalFilePath().isEmpty() ? fi.absoluteFilePath() : fi.canonicalFilePath();
-    };
-    const QString target = canonical(newPath);
-    if (target != canonical(desc->strPath)) {
-        for (const DBFileDesc& other : m_arrFiles) {
-            if (canonical(other.strPath) != target) continue;
-            platform::TxMessageBox(QStringLiteral("The file %1 is open in Tavlex.\nClose it before saving another "
-                                                  "file in its place.").arg(newPath),
-                                   QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
-            return false;
-        }
+    const int open = FindOpenFile(newPath);
+    if (open >= 0 && open != m_nCurFile) {
+        platform::TxMessageBox(QStringLiteral("The file %1 is open in Tavlex.\nClose it before saving another "
+                                              "file in its place.").arg(newPath),
+                               QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+        return false;
     }
     m_pRecordset->Close();
     m_pConn->Close();
     bool copied = false;
     const QString source = desc->strPath;
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(newPath).absoluteFilePath()) {
-        copied = true;
+    if (open == m_nCurFile) {
+        copied = true;   // the file itself: nothing to copy
     } else {
         // Copy beside the target first, so a failed copy never leaves a
         // half-written file in place of one the user had.
-        const QString temp = newPath + QStringLiteral(".tavlex-copy");
-        QFile::remove(temp);
+        // A name of its own: a file of the user's is never taken for it.
+        QString temp = newPath + QStringLiteral(".tavlex-copy");
+        for (int n = 1; QFileInfo::exists(temp) || QFileInfo(temp).isSymLink(); ++n)
+            temp = newPath + QStringLiteral(".tavlex-copy%1").arg(n);
         // rename(2) replaces an existing file in one step.
         if (QFile::copy(source, temp))
             copied = ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(newPath).constData()) == 0;
@@ -354,20 +390,16 @@ HTREEITEM CKVDBTreeView::GetPrevTreeItem(HTREEITEM item) const {
 }
 
 HTREEITEM CKVDBTreeView::FindFolderItem(long folderId, bool forward, HTREEITEM start) const {
-    HTREEITEM selFile = GetFileItem(m_hSelItem);
-    if (!start) start = selFile;
-    if (!start) return nullptr;
+    if (!start) start = GetFileItem(m_hSelItem);
+    if (!start) start = GetFileNode(m_nCurFile);   // the root is selected: the current file
+    HTREEITEM file = GetFileItem(start);
+    if (!file) return nullptr;
+    // Folder ids repeat across files, so the walk goes round the start's
+    // file only: off its end it goes on from the file's other end.
     HTREEITEM item = start;
-    bool wrapped = false;
     for (;;) {
         item = forward ? GetNextTreeItem(item) : GetPrevTreeItem(item);
-        if (!item) {
-            // Off the end: once round from the wrap point, never twice.
-            if (wrapped) return nullptr;
-            wrapped = true;
-            item = forward ? selFile : GetLastTreeItem(nullptr);
-            if (!item) return nullptr;
-        }
+        if (!item || GetFileItem(item) != file) item = forward ? file : GetLastTreeItem(file);
         if (item == start) return nullptr;
         if (IsFolderItem(item) && GetItemFolderId(item) == folderId) return item;
     }
@@ -387,6 +419,13 @@ QString CKVDBTreeView::GetCurrentFileTitle() const {
 }
 
 CQDDBConnect* CKVDBTreeView::GetConnection() const { return m_pConn->IsOpen() ? m_pConn.get() : nullptr; }
+
+int CKVDBTreeView::FindOpenFile(const QString& path) const {
+    const QString wanted = CanonicalPath(path);
+    for (int i = 0; i < int(m_arrFiles.size()); ++i)
+        if (CanonicalPath(m_arrFiles[i].strPath) == wanted) return i;
+    return -1;
+}
 
 DBFileDesc* CKVDBTreeView::GetFileDesc(int index) {
     return index >= 0 && index < int(m_arrFiles.size()) ? &m_arrFiles[index] : nullptr;
@@ -453,6 +492,10 @@ void CKVDBTreeView::applyTreeStyle() {
 
 void CKVDBTreeView::OnSelChanged(HTREEITEM newItem, HTREEITEM oldItem) {
     m_hSelItem = newItem;
+    if (m_nLoading > 0) {
+        m_bSelChangedWhileLoading = true;
+        return;
+    }
     if (IsRootItem(newItem) || !newItem) {
         ModifyTreeStyle(TVS_EDITLABELS, TVS_DISABLEDRAGDROP);
     } else if (IsFileItem(newItem)) {

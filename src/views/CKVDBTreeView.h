@@ -87,6 +87,8 @@ public:
     void SetCurFileIndex(int index) { m_nCurFile = index; }
     int GetFileCount() const { return int(m_arrFiles.size()); }
     DBFileDesc* GetFileDesc(int index);
+    // Index of the open file at path (the same file by any name), or -1.
+    int FindOpenFile(const QString& path) const;
     DBFileDesc* GetCurFileDesc() { return GetFileDesc(m_nCurFile); }
     // The file node of the file at index, or null.
     HTREEITEM GetFileNode(int index) const;
@@ -101,6 +103,9 @@ public:
     void ModifyTreeStyle(unsigned remove, unsigned add);
 
     int GetLoadedFolderCount() const { return m_nLoadedFolders; }
+    // True while a file's folders load. The progress report lets events in;
+    // nothing may re-point or close the connection meanwhile.
+    bool IsLoading() const { return m_nLoading > 0; }
     int GetTotalFolderCount() const { return m_nTotalFolders; }
 
     // Asks for a password whose digest must match; true when it was given.
@@ -141,4 +146,6 @@ private:
     CFlatScrollHelper m_flatScroll;
     unsigned m_nTreeStyle = TVS_DISABLEDRAGDROP;
     int m_nDeleting = 0;   // > 0 while items are removed: the selection does not re-point
+    int m_nLoading = 0;    // > 0 while a file's folders load
+    bool m_bSelChangedWhileLoading = false;
 };

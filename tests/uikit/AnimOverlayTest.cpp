@@ -16,18 +16,17 @@ TEST(AnimOverlay, FiguresAppearInvertedAndADoubleDrawErasesThem) {
     ASSERT_NE(screen, nullptr);
     const QRect area(40, 40, 200, 120);
     const QImage before = screen->grabWindow(0, 40, 40, 200, 120).toImage();
+    // The effects draw right after making the overlay, handling no events
+    // in between: it must be on screen by then, and each flush must show.
     CAnimOverlay overlay(area);
-    QTest::qWait(50);  // let the overlay window map
     const QVector<QPoint> line{{60, 100}, {200, 100}};
     overlay.Polyline(line, 1);
     overlay.Flush();
-    QTest::qWait(20);
     const QImage drawn = screen->grabWindow(0, 40, 40, 200, 120).toImage();
     const QRgb under = before.pixel(80, 60), on = drawn.pixel(80, 60);
     EXPECT_EQ(qRed(on), 255 - qRed(under));
     EXPECT_EQ(qGreen(on), 255 - qGreen(under));
     overlay.Polyline(line, 1);
     overlay.Flush();
-    QTest::qWait(20);
     EXPECT_EQ(screen->grabWindow(0, 40, 40, 200, 120).toImage().pixel(80, 60), under);
 }

@@ -3,6 +3,7 @@
 #include "uikit/CDlgUnits.h"
 #include "uikit/CTxDialog.h"
 #include "uikit/ControlIds.h"
+#include "uikit/CommandDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWindow>
 
 using namespace uikit;
 
@@ -103,6 +105,33 @@ TEST(DataExchange, InvalidValuesShowTheFrameworkMessagesAndStopTheExchange) {
     }
 }
 
+TEST(DataExchange, LengthLimitCountsCharactersAndNeverCutsAStoredValue) {
+    tavlex_test::FakeMessageSeam seam;
+    FieldsDlg dlg;
+    // Eight characters, sixteen UTF-16 units: within the limit, shown whole.
+    const QString faces = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(8);
+    dlg.name = faces;
+    ASSERT_TRUE(dlg.UpdateData(false));
+    EXPECT_EQ(dlg.m_name->text(), faces);
+    EXPECT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.name, faces);
+    EXPECT_TRUE(seam.boxes.empty());
+
+    // A stored value over the limit is not cut silently: it stays in the
+    // field and confirming reports it.
+    dlg.name = QStringLiteral("ten chars!");
+    ASSERT_TRUE(dlg.UpdateData(false));
+    EXPECT_EQ(dlg.m_name->text(), QStringLiteral("ten chars!"));
+    EXPECT_FALSE(dlg.UpdateData(true));
+    EXPECT_EQ(seam.texts(), QStringList{"Please enter no more than 8 characters."});
+
+    // Typing stops at the limit.
+    dlg.name = QStringLiteral("abc");
+    ASSERT_TRUE(dlg.UpdateData(false));
+    dlg.m_name->setText(QStringLiteral("abcdefghijk"));
+    EXPECT_EQ(dlg.m_name->text(), QStringLiteral("abcdefgh"));
+}
+
 TEST(DataExchange, OkWithAFailingExchangeKeepsTheDialogOpen) {
     tavlex_test::FakeMessageSeam seam;
     FieldsDlg dlg;
@@ -116,6 +145,22 @@ TEST(DataExchange, OkWithAFailingExchangeKeepsTheDialogOpen) {
     EXPECT_EQ(dlg.DoModal(), platform::IDOK);
     EXPECT_EQ(dlg.count, 12);
     EXPECT_EQ(seam.texts(), QStringList{"Please enter an integer."});
+}
+
+TEST(TxDialog, AModalDialogWithoutParentStaysWithTheMainWindow) {
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    SetMainWnd(&main);
+    FieldsDlg dlg;
+    QWindow* owner = nullptr;
+    QTimer::singleShot(0, &dlg, [&] {
+        owner = dlg.windowHandle() ? dlg.windowHandle()->transientParent() : nullptr;
+        dlg.reject();
+    });
+    EXPECT_EQ(dlg.DoModal(), platform::IDCANCEL);
+    SetMainWnd(nullptr);
+    EXPECT_EQ(owner, main.windowHandle());
 }
 
 TEST(DataExchange, DialogUnitsToPixels) {

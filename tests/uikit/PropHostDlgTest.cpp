@@ -164,6 +164,10 @@ TEST(PropHostDlg, SizesItselfAroundTheSheetAndShiftsOkCancelOnceAtTheFirstShow) 
     // The title set before the host's initialisation reaches the caption.
     EXPECT_EQ(dlg.ActiveCaption()->m_strText, QStringLiteral("Bookmark Properties"));
     EXPECT_EQ(dlg.ActiveCaption()->m_rcCaption.right() + 1, cx - 70);
+    // The inactive caption took its text when the skin was made, before the
+    // title: it shows the main window's title.
+    EXPECT_TRUE(dlg.InactiveCaption()->m_strText.isEmpty());
+    EXPECT_EQ(dlg.InactiveCaption()->m_nTargetMode, 2);
 
     for (int round = 0; round < 2; ++round) {  // hide and show again: no second shift
         dlg.show();
@@ -264,6 +268,22 @@ TEST(PropHostDlg, TabStripIsAttachedAndDrawnBlackAfterTheSheetStarts) {
     EXPECT_EQ(dlg.Sheet()->GetActiveIndex(), 1);
     EXPECT_TRUE(dlg.GetPage(1)->isVisibleTo(&dlg));
     EXPECT_FALSE(dlg.GetPage(0)->isVisibleTo(&dlg));
+
+    // The keyboard on the strip switches pages too.
+    QTest::keyClick(tabs, Qt::Key_Left);
+    EXPECT_EQ(dlg.Sheet()->GetActiveIndex(), 0);
+    EXPECT_TRUE(dlg.GetPage(0)->isVisibleTo(&dlg));
+
+    // A page whose data does not pass stays, and so does its tab.
+    tavlex_test::FakeMessageSeam seam;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(dlg.Sheet()->GetActiveIndex(), 1);
+    Edit(dlg.GetPage(1), 1300)->setText(QStringLiteral("soon"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(seam.texts(), QStringList{"Please enter an integer."});
+    EXPECT_EQ(dlg.Sheet()->GetActiveIndex(), 1);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(dlg.GetPage(1)->isVisibleTo(&dlg));
 }
 
 TEST(PropHostDlg, Screenshot) {
@@ -280,4 +300,20 @@ TEST(PropHostDlg, Screenshot) {
     QTest::qWait(10);
     ASSERT_TRUE(dlg.grab().save(dir + QStringLiteral("/prop_dialog_page2.png")));
     dlg.hide();
+}
+
+TEST(OwnerTabCtrl, TheControlTakesTheLargerOfTwoFontsWhateverTheirUnit) {
+    QFont small, large;
+    small.setPixelSize(11);
+    large.setPixelSize(22);
+    QFont points = large;
+    points.setPointSize(20);
+    struct Case {
+        QFont selected, other, expect;
+    };
+    for (const Case& c : {Case{large, small, large}, Case{small, large, large}, Case{small, points, points}}) {
+        COwnerTabCtrl tabs;
+        tabs.SetFonts(c.selected, c.other);
+        EXPECT_EQ(QFontMetrics(tabs.font()).height(), QFontMetrics(c.expect).height());
+    }
 }

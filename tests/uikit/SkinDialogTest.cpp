@@ -216,6 +216,11 @@ TEST(SkinDialog, CaptionButtonAreasSendTheirSystemCommands) {
     EXPECT_TRUE(target.isMaximized());
     QTest::mousePress(cap, Qt::LeftButton, {}, QPoint(255, 10));
     EXPECT_FALSE(target.isMaximized());
+    // A double click on the maximise area is one click on it, then the
+    // double click (which only the caption area handles): one toggle.
+    QTest::mouseDClick(target.windowHandle(), Qt::LeftButton, {}, cap->mapTo(&target, QPoint(255, 10)));
+    EXPECT_TRUE(target.isMaximized());
+    EXPECT_FALSE(cap->m_bDragging);
     QTest::mousePress(cap, Qt::LeftButton, {}, QPoint(275, 10));
     EXPECT_FALSE(target.isVisible());
 }
@@ -261,6 +266,12 @@ TEST(SkinDialog, ShowingAndHidingPlayTheOpeningEffectAndEndingPlaysTheZoom) {
     EXPECT_EQ(rec.calls[0].pts[0], from.topLeft());
     EXPECT_EQ(rec.calls[0].pts[2], from.topLeft() + QPoint(from.width(), from.height()));
     EXPECT_EQ(rec.calls[0].pen, 2);
+    // The last outline, nine tenths of the way to the square from
+    // centre - 10 to centre + 10 (right and bottom exclusive).
+    const int fl = from.left(), ft = from.top(), fr = fl + from.width(), fb = ft + from.height();
+    const QPoint c((fl + fr) / 2, (ft + fb) / 2);
+    EXPECT_EQ(rec.calls[18].pts[0], QPoint(fl + (c.x() - 10 - fl) * 9 / 10, ft + (c.y() - 10 - ft) * 9 / 10));
+    EXPECT_EQ(rec.calls[18].pts[2], QPoint(fr + (c.x() + 10 - fr) * 9 / 10, fb + (c.y() + 10 - fb) * 9 / 10));
     EXPECT_TRUE(rec.onScreen.empty());
     EXPECT_TRUE(dlg.IsDestroyed());
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <algorithm>
 
 using namespace uikit;
@@ -208,6 +210,7 @@ TEST(WndAnimEffect, ZoomRectangleShrinksInTenStepsAndNeverDrawsTheTarget) {
 TEST(WndAnimEffect, NoScreenOverlayOffscreen) {
     // Offscreen (as on Wayland) nothing can be drawn over the screen; a run
     // still takes its pick and returns at once.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) GTEST_SKIP() << "runs offscreen only";
     EXPECT_FALSE(CWndAnimEffect::CanAnimateScreen());
     CAnimRandom::Reset();
     CWndAnimEffect fx;

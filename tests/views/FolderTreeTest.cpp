@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <utility>
 
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::FakeMessageSeam;
@@ -30,9 +34,11 @@ public:
     std::vector<int> depths;
     std::vector<long> selected;
     int filesLoaded = 0;
+    std::function<void()> onProgress;   // what the user does while a file loads
 
 protected:
     void OnLoadProgress(int loaded, int total) override {
+        if (onProgress) std::exchange(onProgress, nullptr)();
         int deepest = 0;
         for (QTreeWidgetItemIterator it(this); *it; ++it) {
             int d = 0;
@@ -114,6 +120,17 @@ TEST(FolderTree, OpenPasswordIsAskedAndItsAnswerDecides) {
     const QString plain = NewFile(dir, QStringLiteral("plain.tx"), QStringLiteral("Plain"));
     const QString locked = dir + QStringLiteral("/locked.tx");
     const QString switchOnly = dir + QStringLiteral("/switch.tx");
+    const QString noSwitch = dir + QStringLiteral("/noswitch.tx");
+    const QString noDigest = dir + QStringLiteral("/nodigest.tx");
+    {
+        // Files whose switch or digest cannot be read.
+        BookmarkFileBuilder n(noSwitch);
+        n.SetFileProperty(QStringLiteral("open_pwd"), MakePasswordDigest(QStringLiteral("sesame")));
+        EXPECT_TRUE(n.Exec(QStringLiteral("alter table tx_file drop column is_need_openpwd")));
+        BookmarkFileBuilder d(noDigest);
+        d.SetFileProperty(QStringLiteral("is_need_openpwd"), QStringLiteral("Y"));
+        EXPECT_TRUE(d.Exec(QStringLiteral("alter table tx_file drop column open_pwd")));
+    }
     {
         BookmarkFileBuilder b(locked);
         b.SetFileProperty(QStringLiteral("is_need_openpwd"), QStringLiteral("Y"));
@@ -133,6 +150,9 @@ TEST(FolderTree, OpenPasswordIsAskedAndItsAnswerDecides) {
         {"wrong then cancel", locked, {QStringLiteral("guess"), QString()}, false, 2, 1},
         {"cancelled", locked, {QString()}, false, 1, 0},
         {"switch without digest", switchOnly, {}, true, 0, 0},
+        {"unreadable switch, stored digest, cancelled", noSwitch, {QString()}, false, 1, 0},
+        {"unreadable switch, stored digest, right", noSwitch, {QStringLiteral("sesame")}, true, 1, 0},
+        {"switch on, unreadable digest", noDigest, {}, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,14 +175,48 @@ TEST(FolderTree, OpenPasswordIsAskedAndItsAnswerDecides) {
     }
 }
 
+TEST(FolderTree, AFileOpenAlreadyIsShownOnceAndBecomesCurrent) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("again"));
+    const QString a = dir + QStringLiteral("/a.tx");
+    {
+        BookmarkFileBuilder b(a);
+        b.SetFileProperty(QStringLiteral("is_need_openpwd"), QStringLiteral("Y"));
+        b.SetFileProperty(QStringLiteral("open_pwd"), MakePasswordDigest(QStringLiteral("pw")));
+        b.AddFolder(0, QStringLiteral("F"));
+    }
+    const QString b = NewFile(dir, QStringLiteral("b.tx"), QStringLiteral("B"));
+    ASSERT_TRUE(QFile::link(a, dir + QStringLiteral("/link.tx")));
+    RecordingTree tree;
+    {
+        PasswordAnswerer answerer({QStringLiteral("pw")});
+        ASSERT_TRUE(Open(tree, a));
+    }
+    ASSERT_TRUE(Open(tree, b));
+    // By another name of the same file: its node is selected, nothing is asked.
+    for (const QString& name : {a, dir + QStringLiteral("/./a.tx"), dir + QStringLiteral("/link.tx")}) {
+        SCOPED_TRACE(name.toStdString());
+        tree.SelectItem(tree.GetFileNode(1));
+        PasswordAnswerer answerer({});
+        EXPECT_TRUE(Open(tree, name));
+        EXPECT_EQ(answerer.shown(), 0);
+        EXPECT_EQ(tree.GetFileCount(), 2);
+        EXPECT_EQ(tree.GetRootItem()->childCount(), 2);
+        EXPECT_EQ(tree.GetCurFileIndex(), 0);
+        EXPECT_EQ(tree.currentItem(), tree.GetFileNode(0));
+        EXPECT_EQ(tree.GetConnection()->GetFilePath(), a);
+        EXPECT_EQ(tree.filesLoaded, 2);
+    }
+}
+
 TEST(FolderTree, SelectionRepointsTheConnectionAcrossFilesButNotOnTheRoot) {
     const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("select"));
     const QString a = dir + QStringLiteral("/a.tx"), b = dir + QStringLiteral("/b.tx");
-    long idA = 0, idB = 0;
+    long idA = 0, idB = 0, idB2 = 0;
     {
         BookmarkFileBuilder fa(a), fb(b);
         idA = fa.AddFolder(0, QStringLiteral("FA"));
         idB = fb.AddFolder(0, QStringLiteral("FB"));
+        idB2 = fb.AddFolder(idB, QStringLiteral("FB2"));
     }
     RecordingTree tree;
     ASSERT_TRUE(Open(tree, a));
@@ -182,6 +236,8 @@ TEST(FolderTree, SelectionRepointsTheConnectionAcrossFilesButNotOnTheRoot) {
     tree.SelectItem(tree.GetRootItem());
     EXPECT_EQ(tree.GetCurFileIndex(), 1);
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), b);
+    // With the root selected a search runs in the current file.
+    EXPECT_EQ(tree.FindFolderItem(idB2, true), fileB->child(0)->child(0));
     EXPECT_EQ(tree.GetSelectedFolderId(), -1);
     EXPECT_FALSE(tree.HasSelectedItem());
     EXPECT_EQ(tree.GetCurrentFileTitle(), QStringLiteral("Untitled file"));
@@ -190,6 +246,12 @@ TEST(FolderTree, SelectionRepointsTheConnectionAcrossFilesButNotOnTheRoot) {
     tree.SelectItem(fileA);
     EXPECT_EQ(tree.FindFolderItem(idA, true), fileA->child(0));
     EXPECT_EQ(tree.FindFolderItem(987654, true), nullptr);
+    // Never a folder of another file that happens to have the id.
+    ASSERT_NE(idB2, idA);
+    EXPECT_EQ(tree.FindFolderItem(idB2, true), nullptr);
+    EXPECT_EQ(tree.FindFolderItem(idB2, true, fileB), fileB->child(0)->child(0));
+    EXPECT_EQ(tree.FindFolderItem(idB, false, fileB->child(0)->child(0)), fileB->child(0));
+    EXPECT_EQ(tree.FindFolderItem(idB2, false, fileB->child(0)->child(0)), nullptr);
 }
 
 TEST(FolderTree, FolderPathNamesTheLabelsDownToTheItem) {
@@ -265,9 +327,17 @@ TEST(FolderTree, SaveAsMovesTheFileOnlyWhenTheCopyWorked) {
         BookmarkFileBuilder old(copy);
         old.AddFolder(0, QStringLiteral("old folder"));
     }
+    // A file that happens to have the name of the copy's temporary is left alone.
+    const QString bystander = copy + QStringLiteral(".tavlex-copy");
+    {
+        QFile f(bystander);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
     EXPECT_TRUE(tree.SaveFileAs(copy));
     EXPECT_EQ(tree.GetFolderCount(), 0);
-    EXPECT_FALSE(QFile::exists(copy + QStringLiteral(".tavlex-copy")));
+    EXPECT_EQ(QFileInfo(bystander).size(), 4);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).filter(QStringLiteral("tavlex-copy")), QStringList{"copy.tx.tavlex-copy"});
     EXPECT_EQ(tree.GetCurFilePath(), copy);
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), copy);
     EXPECT_EQ(tree.GetFileNode(0)->text(0), QStringLiteral("S"));
@@ -320,4 +390,76 @@ TEST(FolderTree, AWideLevelLoadsWholeInTheTreeAndTheChooser) {
     }
     SetFolderTreeView(nullptr);
     EXPECT_TRUE(tree.CloseCurFile());
+}
+
+TEST(FolderTree, AFolderThatIsItsOwnParentLoadsOnce) {
+    const QString path = tavlex_test::MakeTempSubdir(QStringLiteral("loop")) + QStringLiteral("/loop.tx");
+    {
+        BookmarkFileBuilder b(path);
+        b.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("T"));
+        ASSERT_TRUE(b.Exec(QStringLiteral(
+            "insert into tx_type (type_id, type_name, parent_id, edit_flag) values (0, 'Zero', 0, 'A')")));
+        b.AddFolder(0, QStringLiteral("Other"));
+    }
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    EXPECT_EQ(tree.GetLoadedFolderCount(), 2);
+    EXPECT_EQ(Paths(tree).size(), 2);
+    EXPECT_TRUE(Paths(tree).contains(QStringLiteral("T\\Zero\\")));
+
+    SetFolderTreeView(&tree);
+    {
+        CSelectFolderDlg dlg(GetCurrentConnection());
+        ASSERT_TRUE(dlg.Create());
+        int items = 0;
+        for (QTreeWidgetItemIterator it(dlg.FolderTree()); *it; ++it) ++items;
+        EXPECT_EQ(items, 3);   // the file level, Zero and Other
+    }
+    SetFolderTreeView(nullptr);
+}
+
+TEST(FolderTree, ASelectionMadeWhileFoldersLoadWaitsForTheLoad) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("busy"));
+    const QString a = dir + QStringLiteral("/a.tx"), b = dir + QStringLiteral("/b.tx");
+    long idA = 0;
+    {
+        BookmarkFileBuilder fa(a), fb(b);
+        fa.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("A"));
+        idA = fa.AddFolder(0, QStringLiteral("FA"));
+        fb.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("B"));
+        fb.AddFolder(fb.AddFolder(0, QStringLiteral("B1")), QStringLiteral("B1a"));
+        fb.AddFolder(0, QStringLiteral("B2"));
+    }
+    RecordingTree tree;
+    ASSERT_TRUE(Open(tree, a));
+    // A click on a folder of A while B's folders come in.
+    tree.onProgress = [&] { tree.SelectItem(tree.GetFileNode(0)->child(0)); };
+    ASSERT_TRUE(Open(tree, b));
+    EXPECT_EQ(Paths(tree), (QStringList{"A\\FA\\", "B\\B1\\", "B\\B1\\B1a\\", "B\\B2\\"}));
+    EXPECT_EQ(tree.GetCurFileIndex(), 0);
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), a);
+    EXPECT_EQ(tree.GetSelectedFolderId(), idA);
+    EXPECT_EQ(tree.selected.back(), idA);
+
+    // File commands that would close or move the connection wait for the load.
+    const QString c = NewFile(dir, QStringLiteral("c.tx"), QStringLiteral("C"));
+    tree.CloseCurFile();
+    tree.CloseCurFile();
+    std::vector<bool> refused;
+    tree.onProgress = [&] {
+        EXPECT_TRUE(tree.IsLoading());
+        refused = {!tree.CloseCurFile(), !tree.SaveFileAs(dir + QStringLiteral("/elsewhere.tx")), !Open(tree, c),
+                   !tree.SendFile()};
+        tree.SetFileReadOnly(true);
+    };
+    FakeMessageSeam seam;
+    ASSERT_TRUE(Open(tree, b));
+    EXPECT_FALSE(tree.IsLoading());
+    EXPECT_EQ(refused, (std::vector<bool>{true, true, true, true}));
+    EXPECT_TRUE(seam.boxes.empty());
+    EXPECT_EQ(Paths(tree), (QStringList{"B\\B1\\", "B\\B1\\B1a\\", "B\\B2\\"}));
+    EXPECT_EQ(tree.GetFileCount(), 1);
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/elsewhere.tx")));
+    EXPECT_TRUE(QFileInfo(b).permissions() & QFileDevice::WriteOwner);
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), b);
 }

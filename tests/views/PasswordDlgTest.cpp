@@ -3,6 +3,7 @@
 #include "uikit/ControlIds.h"
 #include "util/MakeMD5Text.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -53,6 +54,8 @@ TEST(PasswordDlg, ModesShowTheirRowsAndCaptions) {
             const QString dir = QStringLiteral(TAVLEX_BINARY_DIR) + "/screens";
             QDir().mkpath(dir);
             dlg.show();
+            dlg.activateWindow();
+            QTest::qWait(700); // the caption draws its title on a timer
             dlg.grab().save(dir + "/password-enter.png");
             dlg.hide();
         }

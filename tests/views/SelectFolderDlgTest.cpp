@@ -5,6 +5,7 @@
 #include "views/CSelectFolderDlg.h"
 #include "views/CTabClassView.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -66,6 +67,8 @@ TEST(SelectFolderDlg, OffersTheLiveFoldersAndPreselects) {
             const QString dir = QStringLiteral(TAVLEX_BINARY_DIR) + "/screens";
             QDir().mkpath(dir);
             dlg.show();
+            dlg.activateWindow();
+            QTest::qWait(700); // the caption draws its title on a timer
             dlg.grab().save(dir + "/select-folder.png");
         }
     }
