@@ -62,11 +62,7 @@ TEST(BookmarkFileTemplate, NewFileHasTheTablesAndOneFileRow) {
 TEST(BookmarkFileTemplate, WriteReplacesAFileAndLeavesNothingOnFailure) {
     const QString dir = tavlex_test::MakeTempSubdir("tplw");
     const QString path = dir + "/old.tx";
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old contents that are longer than nothing");
-    }
+    ASSERT_TRUE(tavlex_test::WriteTestFile(path, "old contents that are longer than nothing"));
     ASSERT_TRUE(CDBTemplate::Write(path));
     EXPECT_EQ(QFileInfo(path).size(), CDBTemplate::Data().size());
     QString error;
@@ -76,11 +72,7 @@ TEST(BookmarkFileTemplate, WriteReplacesAFileAndLeavesNothingOnFailure) {
 
     // A read-only file is not replaced.
     const QString ro = dir + "/ro.tx";
-    {
-        QFile f(ro);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("read-only contents");
-    }
+    ASSERT_TRUE(tavlex_test::WriteTestFile(ro, "read-only contents"));
     ASSERT_TRUE(QFile::setPermissions(ro, QFile::ReadOwner | QFile::ReadGroup));
     EXPECT_EQ(CDBTemplate::WriteFile(ro), CDBTemplate::CannotCreate);
     QFile f(ro);

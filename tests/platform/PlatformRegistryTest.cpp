@@ -62,11 +62,7 @@ TEST(MessageSeam, FakeAnswersFromQueueThenDefault) {
 TEST(PlatformRegistry, DamagedHiveIsKeptAsideBeforeItIsRewritten) {
     const QString root = tavlex_test::MakeTempSubdir("reg");
     const QString hive = root + "/HKEY_CURRENT_USER.json";
-    {
-        QFile f(hive);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("{ not json");
-    }
+    ASSERT_TRUE(tavlex_test::WriteTestFile(hive, "{ not json"));
     PlatformRegistry reg(root);
     EXPECT_FALSE(reg.keyExists(Hive::CurrentUser, "Software"));
     ASSERT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\A", "V", RegValue::fromDWord(1)));

@@ -215,11 +215,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
 TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     const QString dir = tavlex_test::MakeTempSubdir("open");
     const QString bad = dir + "/bad.tx";
-    {
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a database");
-    }
+    ASSERT_TRUE(tavlex_test::WriteTestFile(bad, "not a database"));
     const QString good = NewTxFile(dir, "good.tx");
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
@@ -351,11 +347,7 @@ TEST(CTavlexApp, RecentFileMenuListsAndOpensTheRecentFiles) {
 TEST(CTavlexApp, NewTellsTheUserWhenTheCopyFailsHalfWay) {
     const QString dir = tavlex_test::MakeTempSubdir("newfail");
     const QString path = dir + "/old.tx";
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old contents");
-    }
+    ASSERT_TRUE(tavlex_test::WriteTestFile(path, "old contents"));
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
     ASSERT_TRUE(app.InitInstance({}));

@@ -38,4 +38,9 @@ QString MakeTempSubdir(const QString& name) {
     return p;
 }
 
+bool WriteTestFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 } // namespace tavlex_test

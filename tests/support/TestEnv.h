@@ -1,6 +1,7 @@
 #pragma once
 // Private, temporary home folders for one test process.
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,5 +19,8 @@ private:
 
 // A fresh sub-folder of the scratch folder for one test.
 QString MakeTempSubdir(const QString& name);
+
+// Writes bytes to a file, replacing it; false when it cannot be written.
+bool WriteTestFile(const QString& path, const QByteArray& bytes);
 
 } // namespace tavlex_test

@@ -329,11 +329,7 @@ TEST(FolderTree, SaveAsMovesTheFileOnlyWhenTheCopyWorked) {
     }
     // A file that happens to have the name of the copy's temporary is left alone.
     const QString bystander = copy + QStringLiteral(".tavlex-copy");
-    {
-        QFile f(bystander);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("mine");
-    }
+    ASSERT_TRUE(tavlex_test::WriteTestFile(bystander, "mine"));
     EXPECT_TRUE(tree.SaveFileAs(copy));
     EXPECT_EQ(tree.GetFolderCount(), 0);
     EXPECT_EQ(QFileInfo(bystander).size(), 4);
