@@ -6,6 +6,7 @@
 #include "util/MakeMD5Text.h"
 #include "views/CTabClassView.h"
 #include "views/PasswordAnswerer.h"
+#include "views/TreeTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ using tavlex_test::PasswordAnswerer;
 
 namespace {
 
-bool Open(CKVDBTreeView& tree, const QString& path) {
-    return tree.AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
-                          QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0);
-}
+bool Open(CKVDBTreeView& tree, const QString& path) { return tavlex_test::OpenInTree(tree, path); }
 
 QString FileColumn(const QString& path, const QString& column) {
     CQDDBConnect conn;

@@ -8,6 +8,7 @@
 #include "views/CSelectFolderDlg.h"
 #include "views/CTabClassView.h"
 #include "views/PasswordAnswerer.h"
+#include "views/TreeTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,7 @@ using tavlex_test::PasswordAnswerer;
 
 namespace {
 
-bool Open(CKVDBTreeView& tree, const QString& path) {
-    return tree.AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
-                          QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0);
-}
+bool Open(CKVDBTreeView& tree, const QString& path) { return tavlex_test::OpenInTree(tree, path); }
 
 // A tree that records how deep the tree is each time a folder comes in.
 class RecordingTree : public CTabClassView {
