@@ -172,6 +172,7 @@ void CFrameServices::RegisterListCommands(CommandTable& t, CTavlexView* list) {
         });
         t.SetCheckRule(m.id, [view, style = m.style] { return view && view->GetListStyle() == style; }, true);
     }
+    t.SetRadioGroup({59409, 59408, 59410, 59411});
     on(CKVListView::ID_VIEW_ARRANGE_ICONS, &CKVListView::ArrangeIcons);
     t.SetHandler(CTavlexView::ID_VIEW_REFRESH, [view] {
         if (view) view->RefreshList();
