@@ -100,9 +100,15 @@ void CFrameServices::RegisterTreeCommands(CommandTable& t) {
     on(CTabClassView::ID_GO_BACK, [](CTabClassView* v) { v->StepHistory(false); });
     on(CTabClassView::ID_GO_PARENT, [](CTabClassView* v) { v->SelectParentFolder(); });
     on(CTabClassView::ID_GO_FILE, [](CTabClassView* v) { v->SelectFileItem(); });
-    auto selected = [tree] { return tree() && tree()->HasSelectedItem(); };
-    t.SetEnableRule(CTabClassView::ID_EXPAND_FOLDER, selected);
-    t.SetEnableRule(CTabClassView::ID_COLLAPSE_FOLDER, selected);
+    // Only a folder with sub-folders can be expanded or collapsed.
+    auto folderWithChildren = [tree] {
+        CTabClassView* v = tree();
+        if (!v || !v->IsFolderSelected()) return false;
+        HTREEITEM item = v->GetSelectedItem();
+        return item && item->childCount() > 0;
+    };
+    t.SetEnableRule(CTabClassView::ID_EXPAND_FOLDER, folderWithChildren);
+    t.SetEnableRule(CTabClassView::ID_COLLAPSE_FOLDER, folderWithChildren);
     t.SetEnableRule(CTabClassView::ID_GO_FORWARD, [tree] { return tree() && !tree()->History().IsAtLast(); });
     t.SetEnableRule(CTabClassView::ID_GO_BACK, [tree] { return tree() && !tree()->History().IsAtFirst(); });
     // Every history entry has its command; the menu's own items call the tree directly.
@@ -166,6 +172,7 @@ void CFrameServices::RegisterListCommands(CommandTable& t, CTavlexView* list) {
         });
         t.SetCheckRule(m.id, [view, style = m.style] { return view && view->GetListStyle() == style; }, true);
     }
+    t.SetRadioGroup({59409, 59408, 59410, 59411});
     on(CKVListView::ID_VIEW_ARRANGE_ICONS, &CKVListView::ArrangeIcons);
     t.SetHandler(CTavlexView::ID_VIEW_REFRESH, [view] {
         if (view) view->RefreshList();

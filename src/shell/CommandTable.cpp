@@ -125,6 +125,7 @@ const QList<CommandDef>& table() {
         {35006, "...", "select this folder", R::Custom, nullptr},
         {35007, "...", "select this folder", R::Custom, nullptr},
         {35008, "...", "select this folder", R::Custom, nullptr},
+        {35009, "...", "select this folder", R::Custom, nullptr},
         {32815, "&Refresh\tF5", "", R::Folder, "F5"},
         // Tool
         {32833, "&Clear IE Favorite", "Clear all bookmarks in the Internet Explorer favorite folder\n", R::Always, nullptr},
@@ -265,12 +266,25 @@ void CommandTable::SetCheckRule(int id, std::function<bool()> rule, bool radio) 
     if (it == m_entries.end()) return;
     it->check = std::move(rule);
     it->action->setCheckable(bool(it->check));
-    if (radio) {
-        // A group of one draws the mark as a dot without tying items together.
+    if (radio && !it->action->actionGroup()) {
+        // Menus draw a dot only for actions of an exclusive group; alone in one, the item
+        // keeps its own rule until SetRadioGroup ties it to its siblings.
         auto* group = new QActionGroup(it->action);
-        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
         group->addAction(it->action);
-        group->setExclusive(false);
+    }
+}
+
+void CommandTable::SetRadioGroup(const QList<int>& ids) {
+    auto* group = new QActionGroup(this);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (int id : ids) {
+        QAction* a = Action(id);
+        if (!a) continue;
+        QActionGroup* old = a->actionGroup();
+        a->setCheckable(true);
+        group->addAction(a);
+        if (old && old->parent() == a && old->actions().isEmpty()) delete old;
     }
 }
 

@@ -85,6 +85,8 @@ public:
     void SetEnableRule(int id, std::function<bool()> rule);
     // Check mark rule; radio draws the mark as a dot.
     void SetCheckRule(int id, std::function<bool()> rule, bool radio = false);
+    // Ties the commands into one set of radio items: checking one unchecks the others.
+    void SetRadioGroup(const QList<int>& ids);
 
     CommandConditions& Conditions() { return m_cond; }
 

@@ -17,8 +17,14 @@ CSkinDialog::CSkinDialog(int templateId, QWidget* parent) : CTxDialog(templateId
     pal.setColor(QPalette::Window, FaceColor());
     pal.setColor(QPalette::Button, FaceColor());
     pal.setColor(QPalette::Base, Qt::white);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    pal.setColor(QPalette::ButtonText, Qt::black);
+    // Black text only where enabled: disabled controls keep a grey that marks them so.
+    const QColor grey(128, 128, 128);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::WindowText, Qt::black);
+        pal.setColor(g, QPalette::ButtonText, Qt::black);
+    }
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, grey);
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, grey);
     setPalette(pal);
     setAutoFillBackground(true);
 }

@@ -92,8 +92,6 @@ bool CCustomizeColumnsDlg::OnInitDialog() {
     for (QPushButton* b : {m_pAdd, m_pRemove, m_pUp, m_pDown, m_pOk, m_pCancel}) {
         QPalette p = b->palette();
         p.setColor(QPalette::Button, FaceColor());
-        // A disabled button must look disabled.
-        p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
         b->setPalette(p);
     }
     m_pFree->clear();

@@ -1,6 +1,8 @@
 #include "shell/CommandTable.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QStyleOptionMenuItem>
 #include <QMenu>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@ TEST(CommandTable, HoldsEveryCommandOfMenusBarsTrayAndAccelerators) {
         32798, 32799, 57642, 32801, 32803, 32793, 32794, 32849, 32824, 32913, 32850, 34990, 34998, 32827, 32917,
         32918, 32921, 32830, 32920, 32919, 32831, 32832, 32852, 32809, 32810, 32855, 59392, 59393, 32804, 32806,
         32859, 59409, 59408, 59410, 59411, 32816, 32819, 32817, 32818, 59397, 32812, 32813, 32820, 32843, 32844,
-        32845, 35000, 35008, 32815, 32833, 32834, 32835, 32836, 32837, 32871, 32872, 32873, 32821, 32861, 32823,
+        32845, 35000, 35008, 35009, 32815, 32833, 32834, 32835, 32836, 32837, 32871, 32872, 32873, 32821, 32861, 32823,
         57667, 32771, 32772, 32774, 32792, 57664,
         // outside the menu, frame-only, platform accelerators
         32867, 32791, 32898, 32875, 32876, 32877, 32878, 32879, 32880, 32882, 32883, 32884, 32885, 32886, 32887,
@@ -137,4 +139,55 @@ TEST(CommandTable, ExecuteRunsOnlyEnabledHandlersAndMenusUpdateWhenOpened) {
     emit menu.aboutToShow();
     EXPECT_FALSE(t.Action(32790)->isEnabled());
     EXPECT_TRUE(t.Action(32859)->isChecked());
+}
+
+namespace {
+// Exposes how the menu would draw an item's mark.
+class MarkMenu : public QMenu {
+public:
+    QStyleOptionMenuItem::CheckType CheckTypeOf(QAction* a) {
+        QStyleOptionMenuItem opt;
+        initStyleOption(&opt, a);
+        return opt.checkType;
+    }
+};
+} // namespace
+
+TEST(CommandTable, RadioItemsAreDrawnAsOneOfASet) {
+    CommandTable t;
+    int mode = 0;
+    const QList<int> modes = {59409, 59408, 59410, 59411};
+    for (int i = 0; i < modes.size(); ++i) {
+        t.SetHandler(modes[i], [&mode, i] { mode = i; });
+        t.SetCheckRule(modes[i], [&mode, i] { return mode == i; }, true);
+    }
+    t.SetRadioGroup(modes);
+    t.SetHandler(32859, [] {});
+    t.SetCheckRule(32859, [] { return false; });
+    t.SetHandler(32909, [] {});
+    t.SetCheckRule(32909, [] { return true; }, true);
+
+    MarkMenu menu;
+    for (int id : modes) menu.addAction(t.Action(id));
+    menu.addAction(t.Action(32859));
+    menu.addAction(t.Action(32909));
+    for (int id : modes) EXPECT_EQ(menu.CheckTypeOf(t.Action(id)), QStyleOptionMenuItem::Exclusive) << id;
+    EXPECT_EQ(menu.CheckTypeOf(t.Action(32909)), QStyleOptionMenuItem::Exclusive);
+    EXPECT_EQ(menu.CheckTypeOf(t.Action(32859)), QStyleOptionMenuItem::NonExclusive);
+
+    QActionGroup* group = t.Action(modes[0])->actionGroup();
+    ASSERT_NE(group, nullptr);
+    for (int id : modes) EXPECT_EQ(t.Action(id)->actionGroup(), group) << id;
+    EXPECT_NE(t.Action(32909)->actionGroup(), group);
+
+    // Choosing an item from the menu marks it alone, and the rules agree afterwards.
+    t.UpdatePass();
+    t.Action(59410)->trigger();
+    EXPECT_EQ(mode, 2);
+    t.UpdatePass();
+    for (int i = 0; i < modes.size(); ++i) EXPECT_EQ(t.Action(modes[i])->isChecked(), i == 2) << modes[i];
+    EXPECT_TRUE(t.Action(32909)->isChecked());
+    // Triggering the marked item again keeps it marked.
+    t.Action(59410)->trigger();
+    EXPECT_TRUE(t.Action(59410)->isChecked());
 }

@@ -4,6 +4,7 @@
 #include "shell/CommandTable.h"
 #include "platform/MessageSeam.h"
 #include "shell/CTavlexApp.h"
+#include "uikit/CommandDispatcher.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
 using shell::CFrameServices;
@@ -92,6 +94,57 @@ TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
     EXPECT_EQ(list->GetItemText(0, 0), "Weekly");
     QDir().mkpath(QStringLiteral(TAVLEX_BINARY_DIR "/screens"));
     app.MainWnd()->grab().save(QStringLiteral(TAVLEX_BINARY_DIR "/screens/main-with-list.png"));
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.ExitInstance();
+}
+
+TEST(FrameServices, TreeCommandsFollowTheSelectedFolder) {
+    const QString file = tavlex_test::MakeTempSubdir("tree") + "/marks.tx";
+    QList<long> folders;
+    long parent = 0, kid = 0;
+    {
+        tavlex_test::BookmarkFileBuilder b(file);
+        b.SetFileProperty("file_title", "Marks");
+        parent = b.AddFolder(0, "Parent");
+        kid = b.AddFolder(parent, "Kid");
+        for (int i = 0; i < 10; ++i) folders << b.AddFolder(0, QStringLiteral("F%1").arg(i));
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    seam.QueueFiles({file});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    CTabClassView* tree = GetFolderTreeView();
+    ASSERT_NE(tree, nullptr);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
+    ASSERT_NE(frame, nullptr);
+    shell::CommandTable& t = frame->Commands();
+
+    // Expand and Collapse only for a folder that has sub-folders.
+    const struct {
+        const char* what;
+        QTreeWidgetItem* item;
+        bool enabled;
+    } cases[] = {
+        {"folder with a sub-folder", tree->FindFolderItem(parent, true), true},
+        {"folder without sub-folders", tree->FindFolderItem(kid, true), false},
+        {"file node", tree->GetFileItem(tree->FindFolderItem(parent, true)), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.item, nullptr) << c.what;
+        tree->SelectItem(c.item);
+        EXPECT_EQ(t.IsEnabled(CTabClassView::ID_EXPAND_FOLDER), c.enabled) << c.what;
+        EXPECT_EQ(t.IsEnabled(CTabClassView::ID_COLLAPSE_FOLDER), c.enabled) << c.what;
+    }
+
+    // Ten folders chosen in turn fill the history; the tenth entry back is the first one chosen.
+    for (long id : folders) tree->SelectItem(tree->FindFolderItem(id, true));
+    ASSERT_EQ(tree->History().GetCount(), 10);
+    EXPECT_TRUE(t.IsEnabled(35009));
+    EXPECT_TRUE(uikit::DispatchCommand(35009));
+    EXPECT_EQ(tree->GetSelectedItem(), tree->FindFolderItem(folders.first(), true));
+
     seam.QueueAnswer(platform::IDYES);
     app.OnCommand(CTavlexApp::ID_APP_EXIT);
     app.ExitInstance();

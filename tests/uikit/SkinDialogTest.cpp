@@ -289,3 +289,33 @@ TEST(SkinDialog, DoubleClickOnTheCaptionMaximisesOnlyAResizableTarget) {
         dlg.hide();
     }
 }
+
+TEST(SkinDialog, DisabledButtonsAndLabelsDrawGreyText) {
+    SampleSkinDlg dlg;
+    auto* on = new QPushButton(QStringLiteral("Enabled"), &dlg);
+    on->setGeometry(20, 110, 90, 26);
+    auto* off = new QPushButton(QStringLiteral("Enabled"), &dlg);
+    off->setGeometry(120, 110, 90, 26);
+    off->setEnabled(false);
+    auto* label = new QLabel(QStringLiteral("Off"), &dlg);
+    label->setGeometry(20, 150, 60, 22);
+    label->setEnabled(false);
+    ASSERT_TRUE(dlg.Create());
+    dlg.grab().save(uikit_test::ScreenDir() + QStringLiteral("/skin-dialog-disabled-button.png"));
+
+    EXPECT_EQ(on->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_NE(off->palette().color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_NE(label->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(Qt::black));
+
+    // Same text, same size: only the enabled one draws black letters.
+    auto darkPixels = [](QWidget* w) {
+        const QImage img = w->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 40) ++n;
+        return n;
+    };
+    EXPECT_GT(darkPixels(on), 0);
+    EXPECT_EQ(darkPixels(off), 0);
+}
