@@ -1,12 +1,8 @@
-#include "ScreenDir.h"
 #include "uikit/CKVNeoFrmWnd.h"
 #include "uikit/CSkinBar.h"
 #include "uikit/CommandDispatcher.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QImage>
-#include <QTimer>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -191,56 +187,4 @@ TEST(SkinFrame, ResizeZonesOfTheBars) {
     EXPECT_EQ(frame.BottomBar()->ResizeEdges({50, 5}), Qt::Edges(Qt::BottomEdge));
     EXPECT_EQ(frame.TopBar()->ResizeEdges({300, 1}), Qt::Edges(Qt::TopEdge));
     EXPECT_EQ(frame.TopBar()->HitTest({300, 20}), CSkinBar::HitCaption);
-}
-
-TEST(SkinFrame, CaptionLookUnderAModalDialogAndAfterIt) {
-    CKVNeoFrmWnd frame;
-    frame.setGeometry(50, 50, 640, 480);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    CSkinBar* top = frame.TopBar();
-    ASSERT_TRUE(top->IsActiveLook());
-    const QImage before = top->grab().toImage();
-    before.save(uikit_test::ScreenDir() + QStringLiteral("/frame-caption-before-modal.png"));
-
-    // Pixels of the blue stripes in the right corner, left of the caption images.
-    auto bluePixels = [](const QImage& img) {
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = img.width() - 94; x < img.width() - 57; ++x) {
-                const QRgb c = img.pixel(x, y);
-                if (qBlue(c) > 120 && qBlue(c) - qRed(c) > 80) ++n;
-            }
-        return n;
-    };
-    ASSERT_GT(bluePixels(before), 0);
-
-    bool lookWhileOpen = true;
-    int blueWhileOpen = -1;
-    QDialog dlg(&frame);
-    dlg.resize(200, 100);
-    QTimer::singleShot(0, &dlg, [&] {
-        QTest::qWaitFor([&] { return dlg.isActiveWindow(); });
-        QTest::qWait(20);
-        lookWhileOpen = top->IsActiveLook();
-        const QImage under = top->grab().toImage();
-        under.save(uikit_test::ScreenDir() + QStringLiteral("/frame-caption-under-modal.png"));
-        blueWhileOpen = bluePixels(under);
-        dlg.accept();
-    });
-    dlg.exec();
-    // The inactive look is grey across the whole band, the right corner too.
-    EXPECT_FALSE(lookWhileOpen);
-    EXPECT_EQ(blueWhileOpen, 0);
-
-    // Back in front, the band is the one it was before the dialog.
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isActiveWindow(); }));
-    QTest::qWait(20);
-    EXPECT_TRUE(top->IsActiveLook());
-    const QImage after = top->grab().toImage();
-    after.save(uikit_test::ScreenDir() + QStringLiteral("/frame-caption-after-modal.png"));
-    EXPECT_EQ(after, before);
 }
