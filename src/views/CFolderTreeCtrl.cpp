@@ -2,9 +2,9 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "views/FolderLevelLoader.h"
 
 #include <QApplication>
-#include <QSet>
 #include <QStyle>
 
 #include <utility>
@@ -45,34 +45,24 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
     m_strParentColumn = parentColumn;
     m_strNameColumn = nameColumn;
     const QIcon icon = FolderIcon();
-    std::vector<std::pair<long, QTreeWidgetItem*>> level{{rootParentId, rootItem}};
-    QSet<long> loaded;   // each folder once, also when a row is its own parent
-    while (!level.empty()) {
-        std::vector<std::pair<long, QTreeWidgetItem*>> next;   // grows as needed
-        for (const auto& [parentId, parentItem] : level) {
-            const QString sql = QStringLiteral("select %1, %2 from %3 where (%4 = %5) and \t\t\t(edit_flag not in ('D', 'X'))")
-                                    .arg(idColumn, nameColumn, table, parentColumn)
-                                    .arg(parentId);
-            if (!m_pRecordset->Open(sql) || !m_pRecordset->MoveFirst()) continue;
-            for (; !m_pRecordset->IsEOF(); m_pRecordset->MoveNext()) {
-                QString name;
-                long id = 0;
-                m_pRecordset->GetFieldText(nameColumn, name);
-                if (!m_pRecordset->GetFieldLong(idColumn, id) || loaded.contains(id)) continue;
-                loaded.insert(id);
-                auto* item = new QTreeWidgetItem(QStringList{name});
-                item->setIcon(0, icon);
-                SetItemFolderId(item, id);
-                if (parentItem)
-                    parentItem->addChild(item);
-                else
-                    addTopLevelItem(item);
-                next.emplace_back(id, item);
-            }
-        }
-        level = std::move(next);
-    }
-    m_pRecordset->Close();
+    LoadFolderLevels(
+        *m_pRecordset, {{rootParentId, rootItem}},
+        [&](long parentId) {
+            return QStringLiteral("select %1, %2 from %3 where (%4 = %5) and \t\t\t(edit_flag not in ('D', 'X'))")
+                .arg(idColumn, nameColumn, table, parentColumn)
+                .arg(parentId);
+        },
+        idColumn, nameColumn,
+        [&](const QString& name, long id, QTreeWidgetItem* parentItem) {
+            auto* item = new QTreeWidgetItem(QStringList{name});
+            item->setIcon(0, icon);
+            SetItemFolderId(item, id);
+            if (parentItem)
+                parentItem->addChild(item);
+            else
+                addTopLevelItem(item);
+            return item;
+        });
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "views/CKVDBTreeView.h"
 
+#include "views/FolderLevelLoader.h"
+
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "platform/MessageSeam.h"
@@ -14,7 +16,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
-#include <QSet>
 #include <QStyle>
 
 #include <cstdio>
@@ -210,38 +211,26 @@ HTREEITEM CKVDBTreeView::LoadDBFile(int fileIndex) {
 }
 
 void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pairs) {
-    std::vector<std::pair<long, HTREEITEM>> level = pairs;
     if (!GetCurFileDesc()) return;
     const DBFileDesc names = *GetCurFileDesc();   // a copy: the array may grow meanwhile
     const DBFileDesc* desc = &names;
-    // One level per pass, breadth first, in a growing buffer. A folder comes
-    // in once: a row that is its own parent must not load without end.
-    QSet<long> loaded;
-    while (!level.empty()) {
-        std::vector<std::pair<long, HTREEITEM>> next;
-        for (const auto& [parentId, parentItem] : level) {
-            const QString sql = QStringLiteral("select %1, %2 from %3 where (%4 = %5) \t\t\tand (%6 not in ('D', 'X'))")
-                                    .arg(desc->strIdColumn, desc->strNameColumn, desc->strTable,
-                                         desc->strParentColumn)
-                                    .arg(parentId)
-                                    .arg(desc->strFlagColumn);
-            if (!m_pRecordset->Open(sql) || !m_pRecordset->MoveFirst()) continue;
-            for (; !m_pRecordset->IsEOF(); m_pRecordset->MoveNext()) {
-                QString name;
-                long id = 0;
-                m_pRecordset->GetFieldText(desc->strNameColumn, name);
-                if (!m_pRecordset->GetFieldLong(desc->strIdColumn, id) || loaded.contains(id)) continue;
-                loaded.insert(id);
-                HTREEITEM item = InsertFolderItem(name, id, parentItem);
-                if (!item) continue;
-                next.emplace_back(id, item);
+    LoadFolderLevels(
+        *m_pRecordset, pairs,
+        [desc](long parentId) {
+            return QStringLiteral("select %1, %2 from %3 where (%4 = %5) \t\t\tand (%6 not in ('D', 'X'))")
+                .arg(desc->strIdColumn, desc->strNameColumn, desc->strTable, desc->strParentColumn)
+                .arg(parentId)
+                .arg(desc->strFlagColumn);
+        },
+        desc->strIdColumn, desc->strNameColumn,
+        [this](const QString& name, long id, HTREEITEM parentItem) {
+            HTREEITEM item = InsertFolderItem(name, id, parentItem);
+            if (item) {
                 ++m_nLoadedFolders;
                 OnLoadProgress(m_nLoadedFolders, m_nTotalFolders);
             }
-        }
-        level = std::move(next);
-    }
-    m_pRecordset->Close();
+            return item;
+        });
 }
 
 HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HTREEITEM parent) {
