@@ -127,6 +127,12 @@ void CQDDBRowEditor::markModified(RowColumn& column) {
     else m_state = StateEdited;
 }
 
+void CQDDBRowEditor::setAutoColumn(const QString& name, const QString& value) {
+    RowColumn& column = m_columns[size_t(findColumn(name))];
+    column.value = value;
+    markModified(column);
+}
+
 bool CQDDBRowEditor::GetText(const QString& column, QString& value) const {
     if (!m_loaded) return false;
     const int i = findColumn(column);
@@ -227,21 +233,12 @@ bool CQDDBRowEditor::Update() {
         m_columns[size_t(k)].value = QString::number(key);
         markModified(m_columns[size_t(k)]);
         m_key = key;
-        if (m_hasEditFlag) {
-            RowColumn& ef = m_columns[size_t(findColumn(QStringLiteral("edit_flag")))];
-            ef.value = QStringLiteral("A");
-            markModified(ef);
-        }
+        if (m_hasEditFlag) setAutoColumn(QStringLiteral("edit_flag"), QStringLiteral("A"));
         if (m_hasAudit) {
-            RowColumn& by = m_columns[size_t(findColumn(QStringLiteral("created_by")))];
-            by.value = m_audit.createdBy ? QString::number(m_audit.createdBy) : QStringLiteral("NULL");
-            markModified(by);
-            RowColumn& from = m_columns[size_t(findColumn(QStringLiteral("created_from")))];
-            from.value = m_audit.createdFrom;
-            markModified(from);
-            RowColumn& time = m_columns[size_t(findColumn(QStringLiteral("created_time")))];
-            time.value = QString::fromLatin1(kNow);
-            markModified(time);
+            setAutoColumn(QStringLiteral("created_by"),
+                          m_audit.createdBy ? QString::number(m_audit.createdBy) : QStringLiteral("NULL"));
+            setAutoColumn(QStringLiteral("created_from"), m_audit.createdFrom);
+            setAutoColumn(QStringLiteral("created_time"), QString::fromLatin1(kNow));
         }
         QStringList names, values;
         for (const RowColumn& col : m_columns) {
@@ -258,21 +255,11 @@ bool CQDDBRowEditor::Update() {
               QStringLiteral(") values (") + values.join(QStringLiteral(", ")) + QStringLiteral(")");
         m_lastOperation = 0;
     } else if (m_state == StateEdited) {
-        if (m_hasEditFlag) {
-            RowColumn& ef = m_columns[size_t(findColumn(QStringLiteral("edit_flag")))];
-            ef.value = QStringLiteral("E");
-            markModified(ef);
-        }
+        if (m_hasEditFlag) setAutoColumn(QStringLiteral("edit_flag"), QStringLiteral("E"));
         if (m_hasAudit) {
-            RowColumn& by = m_columns[size_t(findColumn(QStringLiteral("modified_by")))];
-            by.value = QString::number(m_audit.modifiedBy);
-            markModified(by);
-            RowColumn& from = m_columns[size_t(findColumn(QStringLiteral("modified_from")))];
-            from.value = m_audit.modifiedFrom;
-            markModified(from);
-            RowColumn& time = m_columns[size_t(findColumn(QStringLiteral("modified_time")))];
-            time.value = QString::fromLatin1(kNow);
-            markModified(time);
+            setAutoColumn(QStringLiteral("modified_by"), QString::number(m_audit.modifiedBy));
+            setAutoColumn(QStringLiteral("modified_from"), m_audit.modifiedFrom);
+            setAutoColumn(QStringLiteral("modified_time"), QString::fromLatin1(kNow));
         }
         QStringList pairs;
         for (const RowColumn& col : m_columns) {

@@ -80,6 +80,8 @@ private:
     bool load();
     int findColumn(const QString& name) const;
     void markModified(RowColumn& column);
+    // Sets a column the editor fills itself (edit flag, audit columns); it exists.
+    void setAutoColumn(const QString& name, const QString& value);
     QString sqlValue(const RowColumn& column) const;   // null: not a value for the column
     bool failValue(const RowColumn& column);
     bool setAt(int index, const QString& value);

@@ -34,6 +34,11 @@ const QString kGeneral = QStringLiteral("General");
 const QString kCaption = QStringLiteral("Tavlex");
 const QString kFilter = QStringLiteral("Tavlex File(*.tx)");
 const QString kDefaultName = QStringLiteral("NewUrlDBFile.tx");
+
+// Where a file dialog starts: the default name in the folder last used for it.
+QString StartPath(const platform::SettingsStore& store, const QString& entry) {
+    return store.GetProfileString(kGeneral, entry) + kDefaultName;
+}
 } // namespace
 
 CTavlexApp::CTavlexApp() : m_plainHost(std::make_unique<CPlainFileHost>()) {
@@ -206,9 +211,8 @@ void CTavlexApp::OnFileNew() {
 
 void CTavlexApp::NewBookmarkFile() {
     platform::SettingsStore& store = Settings();
-    const QString dir = store.GetProfileString(kGeneral, QStringLiteral("TXNewFileDir"));
-    const QString start = dir.isEmpty() ? kDefaultName : dir + kDefaultName;
-    const QString path = platform::TxGetSaveFileName(m_mainWnd, QStringLiteral("Save As"), start, kFilter,
+    const QString path = platform::TxGetSaveFileName(m_mainWnd, QStringLiteral("Save As"),
+                                                     StartPath(store, QStringLiteral("TXNewFileDir")), kFilter,
                                                      QStringLiteral("tx"));
     if (path.isEmpty()) return;
     if (m_fileHost->IsFileOpen(path)) {
@@ -226,9 +230,8 @@ void CTavlexApp::NewBookmarkFile() {
 
 void CTavlexApp::OnFileOpen() {
     platform::SettingsStore& store = Settings();
-    const QString dir = store.GetProfileString(kGeneral, QStringLiteral("TXFileDir"));
     const QString path = platform::TxGetOpenFileName(m_mainWnd, QStringLiteral("Open"),
-                                                     dir.isEmpty() ? kDefaultName : dir + kDefaultName, kFilter);
+                                                     StartPath(store, QStringLiteral("TXFileDir")), kFilter);
     if (path.isEmpty()) return;
     SetLoadingStatus(true, QStringLiteral("Loading URL folder..."));
     if (OpenBookmarkFile(path)) m_recentFiles->Add(path);
@@ -240,9 +243,8 @@ void CTavlexApp::OnFileClose() { m_fileHost->CloseCurFile(); }
 
 void CTavlexApp::OnFileSaveAs() {
     platform::SettingsStore& store = Settings();
-    const QString dir = store.GetProfileString(kGeneral, QStringLiteral("TXSaveFileDir"));
-    const QString start = dir.isEmpty() ? kDefaultName : dir + kDefaultName;
-    const QString path = platform::TxGetSaveFileName(m_mainWnd, QStringLiteral("Save As"), start, kFilter,
+    const QString path = platform::TxGetSaveFileName(m_mainWnd, QStringLiteral("Save As"),
+                                                     StartPath(store, QStringLiteral("TXSaveFileDir")), kFilter,
                                                      QStringLiteral("tx"));
     if (path.isEmpty()) return;
     m_fileHost->SaveFileAs(path);

@@ -124,37 +124,29 @@ CTextLabel& CTextLabel::SetLinkCursor(const QCursor& cursor) {
     return *this;
 }
 
+void CTextLabel::StopFlash() {
+    if (m_flashKind == FlashTextKind) setText(m_savedText);
+    m_flashTimer.stop();
+    m_flashKind = FlashNone;
+}
+
+void CTextLabel::StartFlash(int kind) {
+    if (kind == FlashTextKind) m_savedText = text();
+    m_flashPhase = false;
+    m_flashKind = kind;
+    m_flashTimer.start();
+}
+
 CTextLabel& CTextLabel::FlashText(bool on) {
-    if (m_flashing) {
-        if (m_flashKind == FlashTextKind) setText(m_savedText);
-        m_flashTimer.stop();
-        m_flashing = false;
-        m_flashKind = FlashNone;
-    }
-    if (on) {
-        m_savedText = text();
-        m_flashPhase = false;
-        m_flashing = true;
-        m_flashKind = FlashTextKind;
-        m_flashTimer.start();
-    }
+    StopFlash();
+    if (on) StartFlash(FlashTextKind);
     Repaint();
     return *this;
 }
 
 CTextLabel& CTextLabel::FlashBackground(bool on) {
-    if (m_flashing) {
-        if (m_flashKind == FlashTextKind) setText(m_savedText);
-        m_flashTimer.stop();
-        m_flashing = false;
-        m_flashKind = FlashNone;
-    }
-    if (on) {
-        m_flashPhase = false;
-        m_flashing = true;
-        m_flashKind = FlashBackgroundKind;
-        m_flashTimer.start();
-    }
+    StopFlash();
+    if (on) StartFlash(FlashBackgroundKind);
     Repaint();
     return *this;
 }
@@ -169,7 +161,7 @@ void CTextLabel::OnFlashTimer() {
 }
 
 QColor CTextLabel::CurrentBkColor() const {
-    if (m_flashing && m_flashKind == FlashBackgroundKind && !m_flashPhase) return m_flashColor;
+    if (m_flashKind == FlashBackgroundKind && !m_flashPhase) return m_flashColor;
     return m_bkColor;
 }
 

@@ -35,7 +35,7 @@ public:
 
     bool IsLink() const { return m_link; }
     bool TakesClicks() const { return m_notify; }
-    bool IsFlashing() const { return m_flashing; }
+    bool IsFlashing() const { return m_flashKind != FlashNone; }
     int FlashKindNow() const { return m_flashKind; }
     bool FlashPhase() const { return m_flashPhase; }
     QColor TextColor() const { return m_textColor; }
@@ -58,6 +58,8 @@ private:
     void Repaint();
     void RebuildFont();
     void UpdateFrame();
+    void StopFlash();
+    void StartFlash(int kind);
 
     QColor m_textColor;
     QColor m_bkColor;
@@ -65,7 +67,6 @@ private:
     QFont m_fontDesc;
     QString m_savedText;
     bool m_flashPhase = false;
-    bool m_flashing = false;
     bool m_link = true;
     bool m_notify = false; // clicks are taken only once link mode is set
     int m_flashKind = FlashNone;
