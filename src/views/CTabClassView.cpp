@@ -1,6 +1,9 @@
 #include "views/CTabClassView.h"
 
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
 #include "platform/SettingsStore.h"
+#include "util/DialogUtil.h"
 #include "views/CTavlexView.h"
 #include "views/IFrameServices.h"
 
@@ -70,6 +73,23 @@ void CTabClassView::OnLoadProgress(int loaded, int total) {
 
 void CTabClassView::OnFileLoaded(HTREEITEM fileItem) {
     if (ProfileInt("SystemOption", "ExpTree") != 0) ExpandAll(fileItem);
+}
+
+// ---- counting
+
+long CTabClassView::CountUrls(HTREEITEM item) {
+    if (!item) return 0;
+    PumpMessage(this);
+    long count = 0;
+    if (CQDDBConnect* conn = GetConnection()) {
+        CQDDBRecordset rs(conn);
+        if (rs.Open(QStringLiteral("select count(*) as UrlCount from tx_url \t\twhere url_type_id = %1")
+                        .arg(GetItemFolderId(item))) &&
+            !rs.IsEOF())
+            rs.GetFieldLong(QStringLiteral("UrlCount"), count);
+    }
+    for (int i = 0; i < item->childCount(); ++i) count += CountUrls(item->child(i));
+    return count;
 }
 
 // ---- expansion

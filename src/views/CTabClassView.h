@@ -26,6 +26,10 @@ public:
 
     CCurrentFileOps& FileOps() { return m_fileOps; }
 
+    // The bookmark rows of the item's folder and of every folder below it
+    // (whatever their edit flag); the exports' progress total.
+    long CountUrls(HTREEITEM item);
+
     enum : int {
         IDR_FOLDER_MENU = 195, ID_EXPAND_FOLDER = 32809, ID_COLLAPSE_FOLDER = 32810, ID_GO_FORWARD = 32820,
         ID_GO_BACK = 32843, ID_GO_PARENT = 32844, ID_GO_FILE = 32845

@@ -1,0 +1,237 @@
+// Imports a Netscape bookmark file into a fresh bookmark file through the
+// import task (no window), exports it back, and sets both against a plain
+// SQLite insert of the same rows in one transaction, measured in the same run.
+//
+//   impexp [--folders N] [--bookmarks N] [--input FILE]
+#include "BookmarkGenerator.h"
+
+#include "db/CQDDBConnect.h"
+#include "impexp/CExportNetscape.h"
+#include "impexp/CImportNetscape.h"
+#include "impexp/CNetscapeParser.h"
+#include "impexp/HtmlText.h"
+#include "impexp/IImportSink.h"
+#include "views/CTabClassView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// A file in the way browsers write it: nested folders with their dates,
+// links with dates and icons, a note on every tenth.
+QByteArray MakeNetscapeFile(int folders, int bookmarks) {
+    const std::vector<tavlex_bench::GeneratedRow> rows = tavlex_bench::PlanRows(folders, bookmarks);
+    std::vector<std::vector<int>> childFolders(size_t(folders) + 1), links(size_t(folders) + 1);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const auto& r = rows[size_t(i)];
+        const size_t parent = r.parent < 0 ? size_t(folders) : size_t(r.parent);
+        (r.folder ? childFolders : links)[parent].push_back(i);
+    }
+    QByteArray out = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<!-- This is an automatically generated file.\n"
+                     "     It will be read and overwritten.\n     DO NOT EDIT! -->\n"
+                     "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                     "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n";
+    std::function<void(size_t, int)> write = [&](size_t folder, int depth) {
+        const QByteArray indent(4 * (depth + 1), ' ');
+        for (int i : childFolders[folder]) {
+            out += indent + "<DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\">" +
+                   HtmlEscape(rows[size_t(i)].name).toUtf8() + "</H3>\n" + indent + "<DL><p>\n";
+            write(size_t(i), depth + 1);
+            out += indent + "</DL><p>\n";
+        }
+        for (int i : links[folder]) {
+            const auto& r = rows[size_t(i)];
+            out += indent + "<DT><A HREF=\"" + HtmlEscape(r.address).toUtf8() +
+                   "\" ADD_DATE=\"1700000000\" ICON=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUg==\">" +
+                   HtmlEscape(r.name).toUtf8() + "</A>\n";
+            if (i % 10 == 0) out += indent + "<DD>A note about " + HtmlEscape(r.name).toUtf8() + "\n";
+        }
+    };
+    write(size_t(folders), 0);
+    out += "</DL><p>\n";
+    return out;
+}
+
+// The parse result, for the plain insert.
+struct Collector : IImportSink {
+    struct Row {
+        bool folder;
+        long parent;   // index into folders, -1 for the target
+        QString name, address, notes;
+    };
+    bool BeginFolder(const QString& name) override {
+        rows.push_back({true, stack.empty() ? -1 : stack.back(), name, {}, {}});
+        stack.push_back(folderCount++);
+        return true;
+    }
+    bool AddBookmark(const QString& name, const QString& address, const QString& notes) override {
+        rows.push_back({false, stack.empty() ? -1 : stack.back(), name, address, notes});
+        return true;
+    }
+    void EndFolder() override { stack.pop_back(); }
+    std::vector<Row> rows;
+    std::vector<long> stack;
+    long folderCount = 0;
+};
+
+// The same rows with one prepared insert per table in one transaction; seconds, -1 on error.
+double PlainInsert(const QString& path, const Collector& c) {
+    if (!CDBTemplate::Write(path)) return -1;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return -1;
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt* insFolder = nullptr;
+    sqlite3_stmt* insUrl = nullptr;
+    sqlite3_prepare_v2(db, "insert into tx_type (type_id, type_name, parent_id, edit_flag) values (?, ?, ?, 'A')", -1,
+                       &insFolder, nullptr);
+    sqlite3_prepare_v2(db, "insert into tx_url (url_id, url_name, url_address, url_notes, url_type_id, edit_flag) "
+                           "values (?, ?, ?, ?, ?, 'A')", -1, &insUrl, nullptr);
+    bool ok = insFolder && insUrl && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    std::vector<long> ids;
+    long nextFolder = 1000001, nextUrl = 1000000;
+    auto text = [](sqlite3_stmt* st, int i, const QString& s) {
+        if (s.isNull()) {
+            sqlite3_bind_null(st, i);
+            return;
+        }
+        const QByteArray b = s.toUtf8();
+        sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    };
+    for (const auto& r : c.rows) {
+        if (!ok) break;
+        const long parent = r.parent < 0 ? 1000000 : ids[size_t(r.parent)];
+        if (r.folder) {
+            sqlite3_bind_int64(insFolder, 1, nextFolder);
+            text(insFolder, 2, r.name);
+            sqlite3_bind_int64(insFolder, 3, parent);
+            ok = sqlite3_step(insFolder) == SQLITE_DONE;
+            sqlite3_reset(insFolder);
+            ids.push_back(nextFolder++);
+        } else {
+            sqlite3_bind_int64(insUrl, 1, nextUrl++);
+            text(insUrl, 2, r.name);
+            text(insUrl, 3, r.address);
+            text(insUrl, 4, r.notes);
+            sqlite3_bind_int64(insUrl, 5, parent);
+            ok = sqlite3_step(insUrl) == SQLITE_DONE;
+            sqlite3_reset(insUrl);
+        }
+    }
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_finalize(insFolder);
+    sqlite3_finalize(insUrl);
+    const double secs = double(timer.nsecsElapsed()) / 1e9;
+    sqlite3_close(db);
+    return ok ? secs : -1;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: impexp [--folders N] [--bookmarks N] [--input FILE]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Pelorin Software");
+    QApplication::setApplicationName("Tavlex");
+    int folders = 2000, bookmarks = 50000;
+    QString input;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        bool ok = true;
+        if (a == "--folders" && i + 1 < args.size()) folders = args.at(++i).toInt(&ok);
+        else if (a == "--bookmarks" && i + 1 < args.size()) bookmarks = args.at(++i).toInt(&ok);
+        else if (a == "--input" && i + 1 < args.size()) input = args.at(++i);
+        else return Usage();
+        if (!ok || folders < 0 || bookmarks < 0) return Usage();
+    }
+    QTemporaryDir dir;
+    if (input.isEmpty()) {
+        input = dir.path() + QStringLiteral("/bookmarks.html");
+        QFile f(input);
+        if (!f.open(QIODevice::WriteOnly) || f.write(MakeNetscapeFile(folders, bookmarks)) < 0) {
+            std::fprintf(stderr, "impexp: cannot write %s\n", qPrintable(input));
+            return 1;
+        }
+        std::printf("generated %s: %d folders, %d bookmarks\n", qPrintable(input), folders, bookmarks);
+    }
+
+    // A fresh bookmark file with one folder to import into.
+    const QString path = dir.path() + QStringLiteral("/import.tx");
+    {
+        CQDDBConnect conn;
+        if (!CDBTemplate::Write(path) || !conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()) ||
+            !conn.Execute(QStringLiteral("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
+                                         "values (1000000, 'Imported', 0, 'A')"))) {
+            std::fprintf(stderr, "impexp: cannot make %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    CTabClassView tree;
+    if (!tree.AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
+                        QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0)) {
+        std::fprintf(stderr, "impexp: cannot open %s\n", qPrintable(path));
+        return 1;
+    }
+    QTreeWidgetItem* target = tree.FindFolderItem(1000000, true);
+
+    QElapsedTimer timer;
+    timer.start();
+    CImportNetscape import;
+    import.SetPath(input);
+    import.SetTarget(target, 1000000);
+    import.Run();
+    const double importSecs = double(timer.nsecsElapsed()) / 1e9;
+    if (!import.GetError().isEmpty()) {
+        std::fprintf(stderr, "impexp: import failed: %s\n", qPrintable(import.GetError()));
+        return 1;
+    }
+    const long rows = import.FoldersAdded() + import.BookmarksAdded();
+    std::printf("imported: %ld folders, %ld bookmarks (%ld links skipped)\n", import.FoldersAdded(),
+                import.BookmarksAdded(), import.Skipped());
+    std::printf("import: %.3f s, %.0f rows/s\n", importSecs, importSecs > 0 ? rows / importSecs : 0.0);
+
+    const QString exported = dir.path() + QStringLiteral("/export.html");
+    timer.restart();
+    CExportNetscape exporter;
+    exporter.SetPath(exported);
+    exporter.SetTarget(target, 1000000);
+    const bool exportedOk = exporter.Run();
+    const double exportSecs = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("export: %.3f s, %ld bookmarks%s\n", exportSecs, exporter.GetItemCount(), exportedOk ? "" : " (failed)");
+
+    // The baseline: the same rows (parsed outside the clock) by a plain insert.
+    Collector collected;
+    {
+        QFile f(input);
+        if (!f.open(QIODevice::ReadOnly)) return 1;
+        CNetscapeParser::Parse(DecodeImportBytes(f.readAll(), true), collected);
+    }
+    const double plainSecs = PlainInsert(dir.path() + QStringLiteral("/plain.tx"), collected);
+    if (plainSecs < 0) {
+        std::fprintf(stderr, "impexp: the plain insert failed\n");
+        return 1;
+    }
+    std::printf("plain insert of the same rows in one transaction: %.3f s, %.0f rows/s\n", plainSecs,
+                plainSecs > 0 ? double(collected.rows.size()) / plainSecs : 0.0);
+    std::printf("ratio import / plain insert: %.2f\n", plainSecs > 0 ? importSecs / plainSecs : 0.0);
+    std::printf("ratio export / plain insert: %.2f\n", plainSecs > 0 ? exportSecs / plainSecs : 0.0);
+    return exportedOk ? 0 : 1;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// One walk over a folder-tree item and the items below it, in tree order,
+// reporting to an exporter's visitor. Each folder's bookmark rows are read
+// with one query; between folders and rows the walk lets events in and
+// stops when the task's abort flag is set; every row moves the task's item
+// counter and progress.
+
+#include <QString>
+
+class CImpExpTask;
+class CKVDBTreeView;
+class CQDDBConnect;
+class IFolderVisitor;
+class QTreeWidgetItem;
+
+class CFolderWalker {
+public:
+    CFolderWalker(CImpExpTask& task, IFolderVisitor& visitor);
+
+    // Walks item of the task's tree (its connection). True when the walk
+    // ran to its end; false when it was stopped or the tree is missing.
+    bool Walk(QTreeWidgetItem* item);
+    // The same over an explicit tree and connection.
+    bool Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item);
+
+    // "select <columns> from tx_url \t\twhere url_type_id = <id>".
+    static QString BookmarkQuery(const QString& columns, long folderId);
+
+private:
+    bool walkFolder(QTreeWidgetItem* item, int depth, int childIndex);
+
+    CImpExpTask& m_task;
+    IFolderVisitor& m_visitor;
+    CKVDBTreeView* m_pTree = nullptr;
+    CQDDBConnect* m_pConn = nullptr;
+    QString m_strColumns;
+};

@@ -1,0 +1,77 @@
+#include "impexp/CImpExpTask.h"
+
+#include "impexp/CImpExpProgressDlg.h"
+#include "util/DialogUtil.h"
+#include "views/CTabClassView.h"
+
+#include <QTreeWidgetItem>
+
+CImpExpTask::CImpExpTask() = default;
+
+CImpExpTask::~CImpExpTask() = default;
+
+void CImpExpTask::SetTarget(HTREEITEM item, long folderId) {
+    m_hTargetItem = item;
+    m_lTargetFolderId = folderId;
+    if (item && !m_pTree) m_pTree = qobject_cast<CTabClassView*>(item->treeWidget());
+}
+
+CTabClassView* CImpExpTask::GetTree() const { return m_pTree ? m_pTree : GetFolderTreeView(); }
+
+void CImpExpTask::BeginCounting() {
+    if (m_pProgressDlg) m_pProgressDlg->EnableCancel(false);
+    PumpMessage();
+    m_pumpClock.start();
+}
+
+void CImpExpTask::SetTotal(unsigned long total) {
+    if (m_pProgressDlg) {
+        m_pProgressDlg->SetTotal(total);
+        m_pProgressDlg->EnableCancel(true);
+    }
+}
+
+bool CImpExpTask::Step() {
+    if (!m_pumpClock.isValid() || m_pumpClock.elapsed() >= kPumpIntervalMs) {
+        PumpMessage();
+        m_pumpClock.start();
+    }
+    return !m_bAbort;
+}
+
+void CImpExpTask::ItemDone(HTREEITEM folderItem, const QString& text) {
+    ++m_nItemCounter;
+    if (!m_pProgressDlg) return;
+    m_hPendingFolder = folderItem;
+    m_strPendingPath = QString();
+    m_strPendingFolder = QString();
+    m_strPendingText = text;
+    m_bPending = true;
+    if (!m_progressClock.isValid() || m_progressClock.elapsed() >= kProgressIntervalMs) showProgress();
+}
+
+void CImpExpTask::ItemDone(const QString& path, const QString& folder, const QString& text) {
+    ++m_nItemCounter;
+    if (!m_pProgressDlg) return;
+    m_hPendingFolder = nullptr;
+    m_strPendingPath = path;
+    m_strPendingFolder = folder;
+    m_strPendingText = text;
+    m_bPending = true;
+    if (!m_progressClock.isValid() || m_progressClock.elapsed() >= kProgressIntervalMs) showProgress();
+}
+
+void CImpExpTask::FlushProgress() {
+    if (m_pProgressDlg && m_bPending) showProgress();
+}
+
+void CImpExpTask::showProgress() {
+    m_bPending = false;
+    m_progressClock.start();
+    CTabClassView* tree = GetTree();
+    const QString folder =
+        m_hPendingFolder ? (tree ? tree->GetFolderPath(m_hPendingFolder) : QString()) : m_strPendingFolder;
+    m_pProgressDlg->SetProgressText(m_strPendingPath.isNull() ? m_strPath : m_strPendingPath, folder,
+                                    m_strPendingText);
+    m_pProgressDlg->SetProgress((unsigned long)m_nItemCounter);
+}

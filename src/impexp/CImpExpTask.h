@@ -1,0 +1,89 @@
+#pragma once
+// The base of every import, export and compress task. A command binds the
+// task to its progress dialog, the folder-tree item it works on and the
+// chosen path; the dialog runs it on the UI thread. The task pumps events
+// between its steps, stops when its abort flag is set, and keeps an error
+// text when it could not do its work (a file that did not open), so the
+// command can tell the user.
+
+#include <QElapsedTimer>
+#include <QString>
+
+class CImpExpProgressDlg;
+class CTabClassView;
+class QTreeWidgetItem;
+using HTREEITEM = QTreeWidgetItem*;
+
+class CImpExpTask {
+public:
+    CImpExpTask();
+    virtual ~CImpExpTask();
+    CImpExpTask(const CImpExpTask&) = delete;
+    CImpExpTask& operator=(const CImpExpTask&) = delete;
+
+    virtual QString GetPath() const { return m_strPath; }
+    virtual void SetAbort(bool abort) { m_bAbort = abort; }
+    // Performs the task on the calling thread; true when it ran to its end.
+    virtual bool Run() { return false; }
+
+    void SetProgressDlg(CImpExpProgressDlg* dlg) { m_pProgressDlg = dlg; }
+    CImpExpProgressDlg* GetProgressDlg() const { return m_pProgressDlg; }
+    // The item belongs to a folder tree; that tree's connection and paths are used.
+    void SetTarget(HTREEITEM item, long folderId);
+    void SetPath(const QString& path) { m_strPath = path; }
+    // The tree the task works on: the target item's, else the main window's.
+    void SetTree(CTabClassView* tree) { m_pTree = tree; }
+    CTabClassView* GetTree() const;
+    HTREEITEM GetTargetItem() const { return m_hTargetItem; }
+    long GetTargetFolderId() const { return m_lTargetFolderId; }
+
+    bool IsAborted() const { return m_bAbort; }
+    long GetItemCount() const { return m_nItemCounter; }
+    // Why the task could not do its work; empty when it did, or was cancelled.
+    QString GetError() const { return m_strError; }
+    void SetError(const QString& text) { m_strError = text; }
+    // Whether the run wrote anything into the bookmark file.
+    bool HasChangedFile() const { return m_bChanged; }
+    void MarkChanged() { m_bChanged = true; }
+
+    // The steps of the task protocol, for tasks and for the import sink.
+    // Cancel off while the total is worked out, then on with the total set.
+    void BeginCounting();
+    void SetTotal(unsigned long total);
+    // Lets waiting events in (at most every few milliseconds, so a long run
+    // stays quick) and tells whether to go on.
+    bool Step();
+    // One item handled: the counter rises and the dialog shows the folder
+    // path of the item and the text, at most about 30 times a second.
+    void ItemDone(HTREEITEM folderItem, const QString& text);
+    // The same with the three texts given.
+    void ItemDone(const QString& path, const QString& folder, const QString& text);
+    // Shows the last progress now (at the end of a run).
+    void FlushProgress();
+
+    // Milliseconds between two progress displays, and between two pumps.
+    static constexpr int kProgressIntervalMs = 33;
+    static constexpr int kPumpIntervalMs = 10;
+
+protected:
+    CImpExpProgressDlg* m_pProgressDlg = nullptr;
+    HTREEITEM m_hTargetItem = nullptr;
+    long m_lTargetFolderId = -1;
+    QString m_strPath;
+    bool m_bAbort = false;
+    long m_nItemCounter = 0;
+
+private:
+    void showProgress();
+
+    CTabClassView* m_pTree = nullptr;
+    QString m_strError;
+    bool m_bChanged = false;
+    QElapsedTimer m_pumpClock;
+    QElapsedTimer m_progressClock;
+    HTREEITEM m_hPendingFolder = nullptr;
+    QString m_strPendingPath;     // null: the task path
+    QString m_strPendingFolder;   // used when no folder item is pending
+    QString m_strPendingText;
+    bool m_bPending = false;
+};

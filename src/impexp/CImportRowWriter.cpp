@@ -1,0 +1,210 @@
+#include "impexp/CImportRowWriter.h"
+
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRowEditor.h"
+#include "impexp/CImpExpTask.h"
+#include "views/CKVDBTreeView.h"
+#include "views/CTabClassView.h"
+
+#include <QTreeWidgetItem>
+
+#include <sqlite3.h>
+
+namespace {
+CImportRowWriter::DefaultsFiller& defaultsFiller() {
+    static CImportRowWriter::DefaultsFiller filler;
+    return filler;
+}
+
+const char kFailedUrl[] = "Failed to add new URL!";
+const char kFailedFolder[] = "Failed to add new fodler!";
+
+// The columns every imported bookmark sets itself, in the insert's order.
+const char* const kFixedColumns[] = {"url_id", "url_name", "url_address", "url_notes", "url_type_id", "edit_flag"};
+constexpr int kFixedCount = 6;
+
+bool IsFixedColumn(const QString& name) {
+    for (const char* c : kFixedColumns)
+        if (name.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void BindText(sqlite3_stmt* st, int index, const QString& text) {
+    if (text.isNull()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    const QByteArray bytes = text.toUtf8();
+    sqlite3_bind_text(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+} // namespace
+
+void CImportRowWriter::SetBookmarkDefaults(DefaultsFiller filler) { defaultsFiller() = std::move(filler); }
+
+CImportRowWriter::CImportRowWriter(CImpExpTask& task) : m_task(task) {
+    m_pTree = task.GetTree();
+    m_pConn = m_pTree ? m_pTree->GetConnection() : nullptr;
+    QTreeWidgetItem* target = task.GetTargetItem();
+    long folderId = task.GetTargetFolderId();
+    // A file node takes top-level folders (parent 0) but no bookmarks of its own.
+    bool ok = target && m_pTree && !m_pTree->IsRootItem(target);
+    long parentId = folderId;
+    if (ok && m_pTree->IsFileItem(target)) parentId = 0;
+    m_stack.push_back({target, ok ? parentId : -1, ok});
+}
+
+CImportRowWriter::CImportRowWriter(CImpExpTask& task, CQDDBConnect* connection, long folderId)
+    : m_task(task), m_pConn(connection) {
+    m_stack.push_back({nullptr, folderId, connection != nullptr});
+}
+
+CImportRowWriter::~CImportRowWriter() { Finish(); }
+
+void CImportRowWriter::fail(const QString& text) {
+    ++m_nFailures;
+    if (m_strFirstError.isEmpty()) m_strFirstError = text;
+}
+
+bool CImportRowWriter::ensureBatch() {
+    if (m_bBroken || !m_pConn) return false;
+    if (m_bInBatch) return true;
+    if (!m_pConn->BeginTrans()) {
+        m_bBroken = true;
+        fail(m_pConn->GetLastError());
+        return false;
+    }
+    m_bInBatch = true;
+    m_batchClock.start();
+    m_nextKey = -1;   // other writers may have added rows between batches
+    return true;
+}
+
+bool CImportRowWriter::commitBatch() {
+    if (!m_bInBatch) return true;
+    if (m_insert) {
+        sqlite3_finalize(m_insert);
+        m_insert = nullptr;
+    }
+    m_bInBatch = false;
+    if (m_pConn->CommitTrans()) return true;
+    fail(m_pConn->GetLastError());
+    m_pConn->RollbackTrans();
+    m_bBroken = true;
+    return false;
+}
+
+bool CImportRowWriter::Finish() { return commitBatch(); }
+
+bool CImportRowWriter::prepareInsert() {
+    if (!m_bDefaultsRead) {
+        m_bDefaultsRead = true;
+        CQDDBRowEditor row;
+        if (!row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, m_pConn)) return false;
+        if (defaultsFiller()) defaultsFiller()(row);
+        for (int i = 0; i < row.GetColumnCount(); ++i) {
+            const RowColumn* col = row.ColumnAt(i);
+            if (!col->modified || IsFixedColumn(col->name)) continue;
+            m_defaultNames << col->name;
+            m_defaultValues << col->value;
+            m_defaultKinds.push_back(col->kind);
+        }
+    }
+    if (m_nextKey < 0) {
+        CQDDBRowEditor keys;
+        if (!keys.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, m_pConn)) return false;
+        m_nextKey = keys.NextKey();
+        if (m_nextKey < 0) return false;
+    }
+    if (m_insert) return true;
+    QStringList names;
+    for (const char* c : kFixedColumns) names << QString::fromLatin1(c);
+    names << m_defaultNames;
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+    const QByteArray sql = (QStringLiteral("insert into tx_url (") + names.join(QStringLiteral(", ")) +
+                            QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'))
+                               .toUtf8();
+    if (sqlite3_prepare_v2(m_pConn->GetConnection(), sql.constData(), -1, &m_insert, nullptr) != SQLITE_OK) {
+        m_pConn->SetLastError(QStringLiteral("error preparing the insert"), sqlite3_errcode(m_pConn->GetConnection()),
+                              QString::fromUtf8(sqlite3_errmsg(m_pConn->GetConnection())));
+        m_insert = nullptr;
+        return false;
+    }
+    for (int i = 0; i < m_defaultNames.size(); ++i) {
+        const int index = kFixedCount + 1 + i;
+        const QString& v = m_defaultValues.at(i);
+        if (m_defaultKinds[size_t(i)] != 2 &&
+            (v.trimmed().isEmpty() || v.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0))
+            sqlite3_bind_null(m_insert, index);
+        else
+            BindText(m_insert, index, v);
+    }
+    return true;
+}
+
+void CImportRowWriter::SetTotal(unsigned long total) { m_task.SetTotal(total); }
+
+bool CImportRowWriter::KeepGoing() {
+    if (m_bInBatch && m_batchClock.elapsed() >= kCommitIntervalMs) commitBatch();
+    return m_task.Step();
+}
+
+bool CImportRowWriter::BeginFolder(const QString& name) {
+    const Level parent = m_stack.back();
+    Level level{nullptr, -1, false};
+    if (parent.ok && ensureBatch()) {
+        CQDDBRowEditor row;
+        if (row.Open(QStringLiteral("tx_type"), QStringLiteral("type_id"), -1, m_pConn) &&
+            row.SetText(QStringLiteral("type_name"), name) && row.SetLong(QStringLiteral("parent_id"), parent.folderId) &&
+            row.Update()) {
+            level.folderId = row.GetKeyValue();
+            level.ok = true;
+            ++m_nFolders;
+            m_task.MarkChanged();
+            if (m_pTree && parent.item) {
+                level.item = m_pTree->InsertFolderItem(name, level.folderId, parent.item);
+                level.ok = level.item != nullptr;
+            }
+        } else {
+            fail(QString::fromLatin1(kFailedFolder));
+        }
+    }
+    m_stack.push_back(level);
+    m_task.ItemDone(level.item ? level.item : parent.item, name);
+    return level.ok;
+}
+
+void CImportRowWriter::EndFolder() {
+    if (m_stack.size() > 1) m_stack.pop_back();
+}
+
+bool CImportRowWriter::AddBookmark(const QString& name, const QString& address, const QString& notes) {
+    const Level& level = m_stack.back();
+    bool added = false;
+    if (level.ok && level.folderId > 0 && ensureBatch()) {
+        if (prepareInsert()) {
+            const QString fixed[] = {name, address, notes};
+            sqlite3_bind_int64(m_insert, 1, m_nextKey);
+            for (int i = 0; i < 3; ++i) BindText(m_insert, 2 + i, fixed[i]);
+            sqlite3_bind_int64(m_insert, 5, level.folderId);
+            sqlite3_bind_text(m_insert, 6, "A", 1, SQLITE_STATIC);
+            const int rc = sqlite3_step(m_insert);
+            sqlite3_reset(m_insert);
+            if (rc == SQLITE_DONE) {
+                ++m_nextKey;
+                ++m_nBookmarks;
+                m_task.MarkChanged();
+                added = true;
+            } else {
+                m_nextKey = -1;   // asked afresh for the next row
+            }
+        }
+        if (!added) fail(QString::fromLatin1(kFailedUrl));
+    }
+    m_task.ItemDone(level.item, name);
+    return added;
+}
+
+void CImportRowWriter::Error(const QString& text) {
+    if (m_nParseErrors++ == 0) m_strFirstParseError = text;
+}

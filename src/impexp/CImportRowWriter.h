@@ -1,0 +1,91 @@
+#pragma once
+// The import task's sink: writes the folders and bookmarks a parser reports
+// into the task's bookmark file below the task's target folder, and puts the
+// new folders into the folder tree. Rows are written in transactions
+// committed about every quarter of a second, so a long import stays quick
+// and check threads can write in between; every item moves the task's
+// progress (shown at most about 30 times a second) and lets events in.
+// Bookmarks start from the bookmark defaults, read once per import.
+
+#include "impexp/IImportSink.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class CImpExpTask;
+class CKVDBTreeView;
+class CQDDBConnect;
+class CQDDBRowEditor;
+class QTreeWidgetItem;
+struct sqlite3_stmt;
+
+class CImportRowWriter : public IImportSink {
+public:
+    // Fills a new tx_url row with the values every new bookmark starts from.
+    using DefaultsFiller = std::function<void(CQDDBRowEditor& row)>;
+    static void SetBookmarkDefaults(DefaultsFiller filler);
+
+    static constexpr int kCommitIntervalMs = 250;
+
+    // Writes into the task's tree, its current connection and target folder.
+    explicit CImportRowWriter(CImpExpTask& task);
+    // For a tree-less import (tests, benchmarks): rows only, below folderId.
+    CImportRowWriter(CImpExpTask& task, CQDDBConnect* connection, long folderId);
+    ~CImportRowWriter() override;
+
+    void SetTotal(unsigned long total) override;
+    bool BeginFolder(const QString& name) override;
+    bool AddBookmark(const QString& name, const QString& address, const QString& notes) override;
+    void EndFolder() override;
+    void Error(const QString& text) override;
+    bool KeepGoing() override;
+
+    // Commits the last batch; false when a commit failed.
+    bool Finish();
+
+    long FoldersAdded() const { return m_nFolders; }
+    long BookmarksAdded() const { return m_nBookmarks; }
+    long Failures() const { return m_nFailures; }
+    bool AddedAnything() const { return m_nFolders + m_nBookmarks > 0; }
+    // The first error met ("Failed to add new URL!" and the like); empty when none.
+    QString FirstError() const { return m_strFirstError; }
+    // What the parser could not read and stepped past.
+    long ParseErrors() const { return m_nParseErrors; }
+    QString FirstParseError() const { return m_strFirstParseError; }
+
+private:
+    struct Level {
+        QTreeWidgetItem* item;
+        long folderId;   // -1: nothing is added here
+        bool ok;
+    };
+    bool ensureBatch();
+    bool commitBatch();
+    bool prepareInsert();
+    void fail(const QString& text);
+
+    CImpExpTask& m_task;
+    CKVDBTreeView* m_pTree = nullptr;
+    CQDDBConnect* m_pConn = nullptr;
+    std::vector<Level> m_stack;
+    bool m_bInBatch = false;
+    bool m_bBroken = false;      // the connection refused a batch: nothing more is written
+    QElapsedTimer m_batchClock;
+    sqlite3_stmt* m_insert = nullptr;
+    long m_nextKey = -1;
+    // The insert's columns after the fixed ones, with their default values.
+    QStringList m_defaultNames;
+    QStringList m_defaultValues;
+    std::vector<int> m_defaultKinds;
+    bool m_bDefaultsRead = false;
+    long m_nFolders = 0;
+    long m_nBookmarks = 0;
+    long m_nFailures = 0;
+    QString m_strFirstError;
+    long m_nParseErrors = 0;
+    QString m_strFirstParseError;
+};

@@ -1,0 +1,166 @@
+#include "impexp/HtmlText.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+const QHash<QString, char32_t>& NamedEntities() {
+    static const QHash<QString, char32_t> table = [] {
+        QHash<QString, char32_t> t{
+            {QStringLiteral("amp"), 38}, {QStringLiteral("lt"), 60}, {QStringLiteral("gt"), 62},
+            {QStringLiteral("quot"), 34}, {QStringLiteral("apos"), 39}, {QStringLiteral("nbsp"), 160},
+            {QStringLiteral("ndash"), 0x2013}, {QStringLiteral("mdash"), 0x2014}, {QStringLiteral("lsquo"), 0x2018},
+            {QStringLiteral("rsquo"), 0x2019}, {QStringLiteral("sbquo"), 0x201A}, {QStringLiteral("ldquo"), 0x201C},
+            {QStringLiteral("rdquo"), 0x201D}, {QStringLiteral("bdquo"), 0x201E}, {QStringLiteral("dagger"), 0x2020},
+            {QStringLiteral("bull"), 0x2022}, {QStringLiteral("hellip"), 0x2026}, {QStringLiteral("permil"), 0x2030},
+            {QStringLiteral("lsaquo"), 0x2039}, {QStringLiteral("rsaquo"), 0x203A}, {QStringLiteral("euro"), 0x20AC},
+            {QStringLiteral("trade"), 0x2122}, {QStringLiteral("oelig"), 0x153}, {QStringLiteral("OElig"), 0x152},
+            {QStringLiteral("scaron"), 0x161}, {QStringLiteral("Scaron"), 0x160}, {QStringLiteral("Yuml"), 0x178},
+            {QStringLiteral("fnof"), 0x192}, {QStringLiteral("circ"), 0x2C6}, {QStringLiteral("tilde"), 0x2DC},
+            {QStringLiteral("zwnj"), 0x200C}, {QStringLiteral("zwj"), 0x200D}, {QStringLiteral("lrm"), 0x200E},
+            {QStringLiteral("rlm"), 0x200F}, {QStringLiteral("thinsp"), 0x2009}, {QStringLiteral("ensp"), 0x2002},
+            {QStringLiteral("emsp"), 0x2003},
+        };
+        // The Latin-1 names, 161 to 255, in code order.
+        static const char* const latin1[] = {
+            "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf", "laquo", "not",
+            "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para", "middot", "cedil",
+            "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc", "Atilde",
+            "Auml", "Aring", "AElig", "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc",
+            "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash", "Ugrave",
+            "Uacute", "Ucirc", "Uuml", "Yacute", "THORN", "szlig", "agrave", "aacute", "acirc", "atilde", "auml",
+            "aring", "aelig", "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml",
+            "eth", "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute",
+            "ucirc", "uuml", "yacute", "thorn", "yuml"};
+        char32_t code = 161;
+        for (const char* name : latin1) t.insert(QString::fromLatin1(name), code++);
+        return t;
+    }();
+    return table;
+}
+
+// Bytes 0x80 to 0x9F of Windows-1252; 0 marks the unassigned ones.
+const char16_t kCp1252High[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+                                  0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+QString NormaliseLineEnds(QString text) {
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return text;
+}
+
+// The charset of a META tag in the first few kilobytes, lower case; empty when none.
+QString MetaCharset(const QByteArray& bytes) {
+    const QString head = QString::fromLatin1(bytes.left(8192));
+    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = meta.match(head);
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+} // namespace
+
+QString HtmlEscape(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString HtmlDecodeEntities(const QString& text) {
+    if (!text.contains(QLatin1Char('&'))) return text;
+    QString out;
+    out.reserve(text.size());
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('&')) {
+            out += c;
+            continue;
+        }
+        const int semi = int(text.indexOf(QLatin1Char(';'), i + 1));
+        // Entities are short; a lone "&" in an address stays as it is.
+        if (semi < 0 || semi - i > 12 || semi == i + 1) {
+            out += c;
+            continue;
+        }
+        const QString body = text.mid(i + 1, semi - i - 1);
+        char32_t code = 0;
+        bool ok = false;
+        if (body.startsWith(QLatin1Char('#'))) {
+            const bool hex = body.size() > 1 && (body.at(1) == QLatin1Char('x') || body.at(1) == QLatin1Char('X'));
+            const uint value = body.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+            ok = ok && value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+            code = value;
+            // Numeric references to 0x80-0x9F mean Windows-1252, as browsers read them.
+            if (ok && code >= 0x80 && code <= 0x9F && kCp1252High[code - 0x80]) code = kCp1252High[code - 0x80];
+        } else {
+            auto it = NamedEntities().constFind(body);
+            if (it == NamedEntities().constEnd()) it = NamedEntities().constFind(body.toLower());
+            ok = it != NamedEntities().constEnd();
+            if (ok) code = *it;
+        }
+        if (!ok) {
+            out += c;
+            continue;
+        }
+        out += QString::fromUcs4(&code, 1);
+        i = semi;
+    }
+    return out;
+}
+
+QString DecodeWindows1252(const QByteArray& bytes) {
+    QString out;
+    out.resize(bytes.size());
+    QChar* d = out.data();
+    for (char ch : bytes) {
+        const uchar b = uchar(ch);
+        *d++ = (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80]) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset) {
+    auto result = [charset](const QString& name, const QString& text) {
+        if (charset) *charset = name;
+        return NormaliseLineEnds(text);
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF")) return result(QStringLiteral("utf-8"), QString::fromUtf8(bytes.mid(3)));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder dec(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return result(QStringLiteral("utf-16"), dec.decode(bytes.mid(2)));
+    }
+    if (honourMeta) {
+        const QString meta = MetaCharset(bytes);
+        if (meta == QLatin1String("utf-8") || meta == QLatin1String("utf8"))
+            return result(QStringLiteral("utf-8"), QString::fromUtf8(bytes));
+        // Browsers read Latin-1 as its superset Windows-1252.
+        if (meta == QLatin1String("windows-1252") || meta == QLatin1String("iso-8859-1") ||
+            meta == QLatin1String("latin1") || meta == QLatin1String("cp1252") || meta == QLatin1String("us-ascii"))
+            return result(QStringLiteral("windows-1252"), DecodeWindows1252(bytes));
+        if (!meta.isEmpty()) {
+            QStringDecoder dec(meta.toLatin1().constData());
+            if (dec.isValid()) {
+                const QString text = dec.decode(bytes);
+                if (!dec.hasError()) return result(meta, text);
+            }
+        }
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return result(QStringLiteral("utf-8"), text);
+    return result(QStringLiteral("windows-1252"), DecodeWindows1252(bytes));
+}

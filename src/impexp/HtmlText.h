@@ -1,0 +1,21 @@
+#pragma once
+// Text inside HTML that the program reads or writes: escaping what it
+// writes, decoding the entities of what it reads, and turning the bytes of
+// an imported file into text.
+
+#include <QByteArray>
+#include <QString>
+
+// Escapes & < > and " for text and attribute values.
+QString HtmlEscape(const QString& text);
+// Decodes named entities (&amp; &lt; &nbsp; &eacute; ...) and numeric ones
+// (&#39; &#x27;); an unknown or unterminated entity stays as written.
+QString HtmlDecodeEntities(const QString& text);
+
+// The text of an imported file: a byte-order mark or, when honourMeta, the
+// charset of a META tag near the start decides; otherwise UTF-8 when the
+// bytes are valid UTF-8, else Windows-1252. CR LF and lone CR become LF.
+// charset (when given) receives the name of the encoding used.
+QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset = nullptr);
+// Windows-1252, with the five unassigned bytes kept as the C1 controls.
+QString DecodeWindows1252(const QByteArray& bytes);

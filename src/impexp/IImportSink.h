@@ -1,0 +1,28 @@
+#pragma once
+// What an importer's parser reports while it reads a file: folders that
+// begin and end (nested), bookmarks inside the folder at hand, and errors.
+// A parser knows no database and no window; the import task's sink writes
+// the rows, a test's sink records them.
+
+#include <QString>
+
+class IImportSink {
+public:
+    virtual ~IImportSink() = default;
+
+    // The number of items the parser expects, for the progress bar (may be
+    // too small or 0; the import goes on regardless).
+    virtual void SetTotal(unsigned long total) {}
+    // A folder begins inside the folder at hand. False when it could not be
+    // made: what the parser reports until its EndFolder is dropped.
+    virtual bool BeginFolder(const QString& name) = 0;
+    // A bookmark in the folder at hand; a null notes text means none.
+    // False when it was not added.
+    virtual bool AddBookmark(const QString& name, const QString& address, const QString& notes) = 0;
+    // The folder of the last BeginFolder ends.
+    virtual void EndFolder() = 0;
+    // Something in the file could not be read; the parser goes on when it can.
+    virtual void Error(const QString& text) {}
+    // Asked between items: false stops the parse (Cancel).
+    virtual bool KeepGoing() { return true; }
+};

@@ -1,0 +1,16 @@
+#pragma once
+// The import, export and compress commands of the folder tree: their
+// handlers in the command table.
+
+namespace shell {
+
+class CommandTable;
+
+void RegisterImpExpCommands(CommandTable& table);
+
+// The command bodies, on the main window's folder tree.
+void ImportNetscape();
+void ExportNetscape();
+void CompressFile();
+
+} // namespace shell

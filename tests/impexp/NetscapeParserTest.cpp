@@ -1,0 +1,180 @@
+#include "RecordingSink.h"
+
+#include "impexp/CNetscapeParser.h"
+#include "impexp/HtmlText.h"
+
+#include <gtest/gtest.h>
+
+using tavlex_test::RecordingSink;
+
+namespace {
+
+QString TreeOf(const char* text) {
+    RecordingSink sink;
+    CNetscapeParser::Parse(QString::fromUtf8(text), sink);
+    EXPECT_EQ(sink.depth, 0) << "every folder begun is ended";
+    return sink.tree();
+}
+
+struct Snippet {
+    const char* style;
+    const char* text;
+    const char* tree;
+};
+
+// Bookmark files in the ways the major browsers (and older ones) write them.
+const Snippet kSnippets[] = {
+    {"firefox",
+     "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+     "<!-- This is an automatically generated file.\n     It will be read and overwritten.\n     DO NOT EDIT! -->\n"
+     "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+     "<meta http-equiv=\"Content-Security-Policy\"\n"
+     "      content=\"default-src 'self'; script-src 'none'; img-src data: *; object-src 'none'\"></meta>\n"
+     "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks Menu</H1>\n\n<DL><p>\n"
+     "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\" PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks "
+     "Toolbar</H3>\n"
+     "    <DL><p>\n"
+     "        <DT><A HREF=\"https://www.example.org/\" ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000002\" "
+     "ICON_URI=\"https://www.example.org/favicon.ico\" ICON=\"data:image/png;base64,iVBORw0KGgo=\">Example &amp; "
+     "Co</A>\n"
+     "        <DD>First line of a note\n"
+     "    </DL><p>\n"
+     "    <HR>\n"
+     "    <DT><A HREF=\"https://mozilla.example/\" ADD_DATE=\"1\" LAST_MODIFIED=\"2\">Get Help</A>\n"
+     "</DL>\n",
+     "F(Bookmarks Toolbar){ B(Example & Co|https://www.example.org/|First line of a note) } "
+     "B(Get Help|https://mozilla.example/|~)"},
+    {"chrome",
+     "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+     "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n"
+     "    <DT><H3 ADD_DATE=\"13300000000\" LAST_MODIFIED=\"13300000001\" PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks "
+     "bar</H3>\n"
+     "    <DL><p>\n"
+     "        <DT><A HREF=\"https://news.example/\" ADD_DATE=\"13300000000\" ICON=\"data:image/png;base64,AAAA\">News</A>\n"
+     "        <DT><H3 ADD_DATE=\"1\" LAST_MODIFIED=\"0\">Work</H3>\n"
+     "        <DL><p>\n"
+     "            <DT><A HREF=\"https://wiki.example/?a=1&amp;b=2\" ADD_DATE=\"1\">Wiki &#39;team&#39;</A>\n"
+     "        </DL><p>\n"
+     "    </DL><p>\n"
+     "    <DT><H3 ADD_DATE=\"1\" LAST_MODIFIED=\"0\">Other bookmarks</H3>\n"
+     "    <DL><p>\n    </DL><p>\n"
+     "</DL><p>\n",
+     "F(Bookmarks bar){ B(News|https://news.example/|~) F(Work){ B(Wiki 'team'|https://wiki.example/?a=1&b=2|~) } } "
+     "F(Other bookmarks){ }"},
+    {"netscape 4 with notes",
+     "<DL><p>\n<DT><H3 FOLDED ADD_DATE=\"970000000\">Links</H3>\n<DL><p>\n"
+     "<DT><A HREF=\"http://home.example/\" ADD_DATE=\"1\" LAST_VISIT=\"2\" LAST_MODIFIED=\"3\">Home</A>\n"
+     "<DD>note one\n"
+     "    <DT><A HREF=\"http://two.example/\">Two</A>\n"
+     "<DD>last note  \n"
+     "</DL><p>\n</DL><p>\n",
+     "F(Links){ B(Home|http://home.example/|note one) B(Two|http://two.example/|last note) }"},
+    {"lower case, other order, over several lines",
+     "<dl><p>\n  <dt><h3 last_modified=\"2\" add_date=\"1\">lower</h3>\n  <dl><p>\n"
+     "    <dt><a add_date=\"1\"\n           href=\"http://multi.example/path\"\n           last_visit=\"0\">Multi\n"
+     "           line name</a>\n"
+     "    <dd>Note over\n        two lines\n"
+     "  </dl><p>\n</dl>\n",
+     "F(lower){ B(Multi line name|http://multi.example/path|Note over\ntwo lines) }"},
+    {"bookmarklet, separator, entities, non-ASCII",
+     "<DL><p>\n"
+     "<DT><A HREF=\"javascript:void(location.href='http://x.example/?u='+encodeURIComponent(location.href))\">Save "
+     "&#x27;it&#x27;</A>\n"
+     "<HR>\n"
+     "<DT><A HREF=\"https://xn--tda.example/\">Gr\xC3\xBC\xC3\x9F" "e &lt;tag&gt; &quot;q&quot; &eacute;t&eacute;</A>\n"
+     "</DL>\n",
+     "B(Save 'it'|javascript:void(location.href='http://x.example/?u='+encodeURIComponent(location.href))|~) "
+     "B(Gr\xC3\xBC\xC3\x9F" "e <tag> \"q\" \xC3\xA9t\xC3\xA9|https://xn--tda.example/|~)"},
+    {"unquoted and single-quoted addresses",
+     "<DL><DT><A HREF=http://bare.example/>Bare</A><DT><A HREF='http://single.example/'>Single</A></DL>",
+     "B(Bare|http://bare.example/|~) B(Single|http://single.example/|~)"},
+    {"a note ends before a following heading",
+     "<DL><p>\n<DT><A HREF=\"http://a.example/\">A</A>\n<DD>about A\n<DT><H3>Sub</H3>\n<DL><p>\n</DL><p>\n</DL><p>\n",
+     "B(A|http://a.example/|about A) F(Sub){ }"},
+    {"a folder without its list, a folder with a description",
+     "<DL><p>\n<DT><H3>Empty</H3>\n<DT><H3>Described</H3>\n<DD>folder description\n<DL><p>\n"
+     "<DT><A HREF=\"http://d.example/\">D</A>\n</DL><p>\n</DL><p>\n",
+     "F(Empty){ } F(Described){ B(D|http://d.example/|~) }"},
+    {"lists left open at the end", "<DL><p><DT><H3>X</H3><DL><p><DT><A HREF=\"http://x.example/\">x</A>",
+     "F(X){ B(x|http://x.example/|~) }"},
+    {"no list at all", "<DT><A HREF=\"http://a.example/\">A</A>\n<DT><H3>F</H3>\n", ""},
+    {"an unterminated quote stops at its tag",
+     "<DL><p>\n<DT><A HREF=\"http://broken.example/>Broken</A>\n<DT><A HREF=\"http://ok.example/\">OK</A>\n</DL>",
+     "B(Broken|http://broken.example/|~) B(OK|http://ok.example/|~)"},
+};
+
+} // namespace
+
+TEST(NetscapeParser, ReadsTheFilesOfEveryBrowserStyleIntoTheirTree) {
+    for (const Snippet& s : kSnippets) EXPECT_EQ(TreeOf(s.text), QString::fromUtf8(s.tree)) << s.style;
+}
+
+TEST(NetscapeParser, StepsPastLinksItCannotReadAndGoesOn) {
+    RecordingSink sink;
+    CNetscapeParser::Parse(QStringLiteral("<DL><p>\n"
+                                          "<DT><A>no address</A>\n"
+                                          "<DT><A HREF=\"\">empty address</A>\n"
+                                          "<DT><A HREF=\"http://after.example/\">after</A>\n"
+                                          "<DT><A NAME=\"x\" HREF=\"http://named.example/\">named</A>\n"
+                                          "</DL><p>\n"),
+                           sink);
+    EXPECT_EQ(sink.tree(), "B(after|http://after.example/|~) B(named|http://named.example/|~)");
+    EXPECT_EQ(sink.errors.size(), 2);
+}
+
+TEST(NetscapeParser, StopsWhenTheSinkSaysSoAndStillClosesItsFolders) {
+    RecordingSink sink;
+    sink.stopAfter = 2;
+    CNetscapeParser::Parse(QStringLiteral("<DL><p><DT><H3>A</H3><DL><p><DT><A HREF=\"http://1/\">1</A>"
+                                          "<DT><A HREF=\"http://2/\">2</A><DT><A HREF=\"http://3/\">3</A>"
+                                          "</DL><p></DL><p>"),
+                           sink);
+    EXPECT_EQ(sink.tree(), "F(A){ B(1|http://1/|~) }");
+}
+
+TEST(NetscapeParser, CountsItsItemsWhateverTheirCaseAndAttributes) {
+    EXPECT_EQ(CNetscapeParser::CountItems(QString::fromUtf8(kSnippets[1].text)), 5u);
+    // Headings without FOLDER and links whose HREF is not first still count.
+    EXPECT_EQ(CNetscapeParser::CountItems(QStringLiteral("<dl><dt><h3>a</h3><dl><dt><a x=1 href=y>b</a></dl>"
+                                                         "<DTX><DT>")),
+              3u);
+}
+
+TEST(HtmlText, DecodesEntitiesAndEscapesWhatItWrites) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"a &amp; b", "a & b"}, {"&#39;q&#x27;", "'q'"}, {"&lt;b&gt; &quot;", "<b> \""},
+        {"caf&eacute; &Eacute;", "caf\xC3\xA9 \xC3\x89"}, {"&nbsp;", "\xC2\xA0"}, {"&#8364; &#x20AC; &#128;", "\xE2\x82\xAC \xE2\x82\xAC \xE2\x82\xAC"},
+        {"?a=1&b=2", "?a=1&b=2"}, {"&unknown; &#0; &#xD800; &", "&unknown; &#0; &#xD800; &"},
+        {"&AMP;", "&"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HtmlDecodeEntities(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    EXPECT_EQ(HtmlEscape(QStringLiteral("a & <b> \"c\" 'd'")), "a &amp; &lt;b&gt; &quot;c&quot; 'd'");
+    const QString tricky = QStringLiteral("&amp; < \" &#39; \u00e9");
+    EXPECT_EQ(HtmlDecodeEntities(HtmlEscape(tricky)), tricky);
+}
+
+TEST(HtmlText, ImportBytesFollowTheMarkTheMetaCharsetOrValidUtf8) {
+    const struct {
+        QByteArray bytes;
+        bool meta;
+        const char* text;
+        const char* charset;
+    } cases[] = {
+        {"Gr\xC3\xBC\xC3\x9F" "e", true, "Gr\xC3\xBC\xC3\x9F" "e", "utf-8"},
+        {"Gr\xFC\xDF" "e \x93q\x94", true, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\x9Cq\xE2\x80\x9D", "windows-1252"},
+        {"<META CONTENT=\"text/html; charset=windows-1252\">\xE9", true, "<META CONTENT=\"text/html; charset=windows-1252\">\xC3\xA9", "windows-1252"},
+        // Valid UTF-8 bytes read as the declared Windows-1252.
+        {"<meta charset=\"iso-8859-1\">\xC3\xA9", true, "<meta charset=\"iso-8859-1\">\xC3\x83\xC2\xA9", "windows-1252"},
+        {"<meta charset=\"iso-8859-1\">\xC3\xA9", false, "<meta charset=\"iso-8859-1\">\xC3\xA9", "utf-8"},
+        {"\xEF\xBB\xBFx\r\ny\rz", true, "x\ny\nz", "utf-8"},
+        {QByteArray("\xFF\xFEh\0i\0", 6), true, "hi", "utf-16"},
+    };
+    for (const auto& c : cases) {
+        QString charset;
+        EXPECT_EQ(DecodeImportBytes(c.bytes, c.meta, &charset), QString::fromUtf8(c.text)) << c.bytes.constData();
+        EXPECT_EQ(charset, QString::fromLatin1(c.charset)) << c.bytes.constData();
+    }
+}

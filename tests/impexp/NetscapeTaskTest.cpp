@@ -1,0 +1,191 @@
+#include "ImpExpFixture.h"
+
+#include "impexp/CExportNetscape.h"
+#include "impexp/CImpExpProgressDlg.h"
+#include "impexp/CImportNetscape.h"
+#include "impexp/CImportRowWriter.h"
+#include "db/CQDDBRowEditor.h"
+#include "uikit/CTextProgressCtrl.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::ImpExpFixture;
+
+namespace {
+
+// The export of a small tree: sub-folder, note, empty name, empty address,
+// empty folder, a name with & and <.
+struct NetscapeTask : ImpExpFixture {
+    void SetUp() override {
+        Build([this](BookmarkFileBuilder& b) {
+            top = b.AddFolder(0, "Top");
+            sub = b.AddFolder(top, "Sub");
+            b.AddFolder(top, "");
+            target = b.AddFolder(0, "Target");
+            b.AddBookmark(sub, "Inner", "http://inner.example/");
+            b.AddBookmark(top, "A & <b>", "http://a.example/?x=1&y=2", {{"url_notes", "note of A"}});
+            b.AddBookmark(top, "", "http://noname.example/");
+            b.AddBookmark(top, "No address", "");
+            b.AddBookmark(top, "Gr\u00fc\u00dfe \u65e5\u672c", "http://intl.example/", {{"url_notes", "two\nlines"}});
+        });
+    }
+    bool Export(long folderId, const QString& file) {
+        CExportNetscape task;
+        task.SetPath(file);
+        task.SetTarget(Item(folderId), folderId);
+        return task.Run();
+    }
+    long top = 0, sub = 0, target = 0;
+};
+
+const char kGolden[] =
+    "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+    "<!-- This is an automatically generated file.\r\n"
+    "It will be read and overwritten.\r\n"
+    "Do Not Edit! -->\r\n"
+    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
+    "<TITLE>Bookmarks By Tavlex</TITLE>\r\n"
+    "<H1>Bookmarks By Tavlex</H1>\r\n"
+    "<DL><p>\r\n"
+    "<DT><H3 FOLDER  ADD_DATE=\"0\">Top</H3>\r\n"
+    "\t<DL><p>\r\n"
+    "    <DT><H3 FOLDER  ADD_DATE=\"0\">Sub</H3>\r\n"
+    "    \t<DL><p>\r\n"
+    "    \t\t<DT><A HREF=\"http://inner.example/\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">Inner</A>\r\n"
+    "    \t</DL><p>\r\n"
+    "    <DT><H3 FOLDER  ADD_DATE=\"0\">Untitled</H3>\r\n"
+    "    \t<DL><p>\r\n"
+    "    \t</DL><p>\r\n"
+    "\t\t<DT><A HREF=\"http://a.example/?x=1&amp;y=2\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">"
+    "A &amp; &lt;b&gt;</A>\r\n"
+    "\t\t\t<DD>note of A\r\n"
+    "\t\t<DT><A HREF=\"http://noname.example/\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">Untitled</A>\r\n"
+    "\t\t<DT><A HREF=\"http://intl.example/\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">"
+    "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC</A>\r\n"
+    "\t\t\t<DD>two\r\nlines\r\n"
+    "\t</DL><p>\r\n"
+    "</DL><p>\r\n";
+
+} // namespace
+
+TEST_F(NetscapeTask, ExportWritesTheHeaderFoldersBookmarksAndNotesLineByLine) {
+    const QString file = dir + "/out.htm";
+    ASSERT_TRUE(Export(top, file));
+    EXPECT_EQ(ReadAll(file).toStdString(), std::string(kGolden));
+}
+
+TEST_F(NetscapeTask, AnEmptyFolderAndAFileNodeExportAsFoldersOfTheirOwn) {
+    const QString file = dir + "/empty.htm";
+    ASSERT_TRUE(Export(target, file));
+    EXPECT_TRUE(ReadAll(file).endsWith("<DT><H3 FOLDER  ADD_DATE=\"0\">Target</H3>\r\n\t<DL><p>\r\n\t</DL><p>\r\n"
+                                       "</DL><p>\r\n"));
+    // The file node has no bookmarks of its own and goes on into its folders.
+    CExportNetscape task;
+    task.SetPath(dir + "/file.htm");
+    task.SetTarget(tree.GetFileItem(Item(top)), -1);
+    ASSERT_TRUE(task.Run());
+    const QByteArray all = ReadAll(dir + "/file.htm");
+    EXPECT_EQ(all.count("<DT><A "), 4);
+    EXPECT_EQ(all.count("<DL><p>"), 6);
+    EXPECT_EQ(all.count("</DL><p>"), 6);
+}
+
+TEST_F(NetscapeTask, ARoundTripRecreatesTheTreeWithNamesAddressesAndNotes) {
+    const QString file = dir + "/round.htm";
+    ASSERT_TRUE(Export(top, file));
+    CImportNetscape task;
+    task.SetPath(file);
+    task.SetTarget(Item(target), target);
+    ASSERT_TRUE(task.Run());
+    EXPECT_EQ(task.FoldersAdded(), 3);
+    EXPECT_EQ(task.BookmarksAdded(), 4);
+    EXPECT_TRUE(task.HasChangedFile());
+    // The exported top folder becomes a sub-folder of the target.
+    EXPECT_EQ(TreeText(Item(target)), "Top[3]{Sub[1]{} Untitled[0]{}}");
+    const long copy = tree.GetItemFolderId(Item(target)->child(0));
+    EXPECT_EQ(Query(QString("select url_name, url_address, url_notes, edit_flag from tx_url where url_type_id = %1 "
+                            "order by url_id").arg(copy)),
+              QString("A & <b>|http://a.example/?x=1&y=2|note of A|A\n"
+                      "Untitled|http://noname.example/||A\n"
+                      "Gr\u00fc\u00dfe \u65e5\u672c|http://intl.example/|two\nlines|A"));
+    EXPECT_EQ(Count(QString("select count(*) from tx_type where parent_id = %1").arg(copy)), 2);
+}
+
+TEST_F(NetscapeTask, AFileThatDoesNotOpenLeavesAnErrorAndChangesNothing) {
+    for (const QString& missing : {dir + "/missing.htm", QString()}) {
+        CImportNetscape task;
+        task.SetPath(missing);
+        task.SetTarget(Item(target), target);
+        EXPECT_FALSE(task.Run());
+        EXPECT_FALSE(task.GetError().isEmpty());
+        EXPECT_FALSE(task.HasChangedFile());
+    }
+    CExportNetscape out;
+    out.SetPath(dir + "/no/such/dir/x.htm");
+    out.SetTarget(Item(top), top);
+    EXPECT_FALSE(out.Run());
+    EXPECT_TRUE(out.GetError().contains("no/such/dir"));
+    EXPECT_EQ(Count("select count(*) from tx_type"), 4);
+}
+
+TEST_F(NetscapeTask, BookmarksTakeTheDefaultsAndAFileNodeTakesOnlyFolders) {
+    CImportRowWriter::SetBookmarkDefaults([](CQDDBRowEditor& row) {
+        row.SetLong("url_level", 3);
+        row.SetText("url_auto_check", "Y");
+        row.SetText("url_name", "not this");   // the parser's own values win
+    });
+    tavlex_test::WriteTestFile(dir + "/in.htm", "<DL><p><DT><A HREF=\"http://loose.example/\">loose</A>"
+                                                "<DT><H3>New</H3><DL><p><DT><A HREF=\"http://in.example/\">in</A>"
+                                                "</DL><p></DL><p>");
+    CImportNetscape task;
+    task.SetPath(dir + "/in.htm");
+    task.SetTarget(tree.GetFileItem(Item(top)), -1);
+    EXPECT_TRUE(task.Run());
+    CImportRowWriter::SetBookmarkDefaults({});
+    EXPECT_EQ(Query("select type_name, parent_id from tx_type where type_name = 'New'"), "New|0");
+    EXPECT_EQ(Query("select url_name, url_level, url_auto_check from tx_url where url_address like 'http://%.example/' "
+                    "and url_name in ('in', 'loose')"),
+              "in|3|Y");   // nothing lands in the file node itself
+    HTREEITEM fileItem = tree.GetFileItem(Item(top));
+    EXPECT_EQ(fileItem->child(fileItem->childCount() - 1)->text(0), "New");
+}
+
+TEST_F(NetscapeTask, AnImportCommitsInBatchesNotRowByRow) {
+    QByteArray html = "<DL><p>\n";
+    for (int f = 0; f < 20; ++f) {
+        html += "<DT><H3>F" + QByteArray::number(f) + "</H3>\n<DL><p>\n";
+        for (int i = 0; i < 250; ++i)
+            html += "<DT><A HREF=\"http://e.example/" + QByteArray::number(f * 1000 + i) + "\">n</A>\n";
+        html += "</DL><p>\n";
+    }
+    html += "</DL><p>\n";
+    tavlex_test::WriteTestFile(dir + "/big.htm", html);
+    int commits = 0;
+    sqlite3_commit_hook(Conn()->GetConnection(), [](void* n) { ++*static_cast<int*>(n); return 0; }, &commits);
+    QElapsedTimer clock;
+    clock.start();
+    CImportNetscape task;
+    task.SetPath(dir + "/big.htm");
+    task.SetTarget(Item(target), target);
+    ASSERT_TRUE(task.Run());
+    const qint64 ms = clock.elapsed();
+    sqlite3_commit_hook(Conn()->GetConnection(), nullptr, nullptr);
+    EXPECT_EQ(task.BookmarksAdded(), 5000);
+    EXPECT_LE(commits, ms / CImportRowWriter::kCommitIntervalMs + 2) << ms << " ms";
+    // Keys follow the row editor's rule and never collide.
+    EXPECT_EQ(Count("select count(distinct url_id) from tx_url"), Count("select count(*) from tx_url"));
+}
+
+TEST(ImpExpProgress, TheBarIsDoneTimesHundredOverTotal) {
+    const struct {
+        unsigned long done, total;
+        int pos;
+    } cases[] = {{0, 1, 0}, {1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {5, 0, 0}, {7, 5, 140}, {4000000000ul, 4000000000ul, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CImpExpProgressDlg::ProgressPos(c.done, c.total), c.pos) << c.done << "/" << c.total;
+}

@@ -1,0 +1,146 @@
+#include "ImpExpFixture.h"
+
+#include "impexp/CExportNetscape.h"
+#include "impexp/CImpExpProgressDlg.h"
+#include "impexp/CImportNetscape.h"
+#include "platform/MessageSeam.h"
+#include "uikit/CTextProgressCtrl.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::ImpExpFixture;
+
+namespace {
+
+struct RecordingTask : CImpExpTask {
+    bool Run() override {
+        ++runs;
+        return true;
+    }
+    int runs = 0;
+};
+
+// 40 folders of 1,000 bookmarks below "Big", and an empty "Target".
+struct BigTree : ImpExpFixture {
+    void SetUp() override {
+        Build([this](BookmarkFileBuilder& b) {
+            big = b.AddFolder(0, "Big");
+            target = b.AddFolder(0, "Target");
+            for (int f = 0; f < 40; ++f) {
+                const long id = b.AddFolder(big, QString("F%1").arg(f));
+                ASSERT_TRUE(b.Exec(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                                           "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                                           "select %1 + i, 'name ' || i, 'http://e.example/' || i, %2, 'A' from n")
+                                       .arg(1000000 + f * 1000)
+                                       .arg(id)));
+            }
+        });
+    }
+    long big = 0, target = 0;
+};
+
+} // namespace
+
+TEST(ImpExpProgressDlg, CancelBeforeTheStartNeverRunsTheTask) {
+    RecordingTask task;
+    CImpExpProgressDlg dlg;
+    dlg.SetTask(&task);
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.CancelButton()->click(); });
+    EXPECT_EQ(dlg.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(task.runs, 0);
+    EXPECT_TRUE(task.IsAborted());
+}
+
+TEST(ImpExpProgressDlg, StartsTheTaskAfterItsDelayAndClosesWhenItReturns) {
+    RecordingTask task;
+    CImpExpProgressDlg dlg;
+    dlg.SetTask(&task);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(dlg.DoModal(), platform::IDCANCEL);   // always Cancel
+    EXPECT_GE(clock.elapsed(), CImpExpProgressDlg::kStartDelayMs - 20);
+    EXPECT_EQ(task.runs, 1);
+    EXPECT_EQ(dlg.Title(), "Please wait...");
+}
+
+TEST_F(BigTree, CancelDuringAnExportStopsItAndStillClosesTheFile) {
+    const QString file = dir + "/cancelled.htm";
+    CExportNetscape task;
+    task.SetPath(file);
+    task.SetTarget(Item(big), big);
+    CImpExpProgressDlg dlg;
+    task.SetProgressDlg(&dlg);
+    dlg.SetTask(&task);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (task.GetItemCount() > 0 && dlg.CancelButton()->isEnabled()) dlg.CancelButton()->click();
+    });
+    poll.start(0);
+    dlg.DoModal();
+    const QByteArray all = ReadAll(file);
+    EXPECT_LT(all.count("<DT><A "), 40000);
+    EXPECT_GT(all.count("<DT><A "), 0);
+    EXPECT_EQ(all.count("<DL><p>"), all.count("</DL><p>"));
+    EXPECT_TRUE(all.endsWith("\t</DL><p>\r\n</DL><p>\r\n"));
+    EXPECT_TRUE(task.GetError().isEmpty());   // Cancel is not an error
+}
+
+TEST_F(BigTree, AnImportShowsItsProgressAtMostAboutThirtyTimesASecond) {
+    const QString file = dir + "/big.htm";
+    {
+        CExportNetscape out;
+        out.SetPath(file);
+        out.SetTarget(Item(big), big);
+        ASSERT_TRUE(out.Run());
+    }
+    CImportNetscape task;
+    task.SetPath(file);
+    task.SetTarget(Item(target), target);
+    CImpExpProgressDlg dlg;
+    task.SetProgressDlg(&dlg);
+    dlg.SetTask(&task);
+    QElapsedTimer clock;
+    clock.start();
+    dlg.DoModal();
+    const qint64 ms = clock.elapsed();
+    EXPECT_EQ(task.BookmarksAdded(), 40000);
+    EXPECT_EQ(task.FoldersAdded(), 41);
+    EXPECT_LE(dlg.TextUpdates(), ms / CImpExpTask::kProgressIntervalMs + 3) << ms << " ms";
+    EXPECT_EQ(dlg.ProgressBar()->GetPos(), 100);
+}
+
+TEST_F(BigTree, CancelDuringAnImportKeepsWhatWasWrittenAndClosesItsFolders) {
+    const QString file = dir + "/big.htm";
+    {
+        CExportNetscape out;
+        out.SetPath(file);
+        out.SetTarget(Item(big), big);
+        ASSERT_TRUE(out.Run());
+    }
+    CImportNetscape task;
+    task.SetPath(file);
+    task.SetTarget(Item(target), target);
+    CImpExpProgressDlg dlg;
+    task.SetProgressDlg(&dlg);
+    dlg.SetTask(&task);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (task.GetItemCount() > 0 && dlg.CancelButton()->isEnabled()) dlg.CancelButton()->click();
+    });
+    poll.start(0);
+    dlg.DoModal();
+    const long written = Count("select count(*) from tx_url") - 40000;
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 40000);
+    // The rows are committed: a second connection sees them.
+    CQDDBConnect other;
+    ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    CQDDBRecordset rs(&other);
+    long seen = 0;
+    ASSERT_TRUE(rs.Open("select count(*) as n from tx_url"));
+    rs.GetFieldLong("n", seen);
+    EXPECT_EQ(seen - 40000, written);
+}
