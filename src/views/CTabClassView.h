@@ -59,12 +59,25 @@ protected:
     void AddFolderHistory(HTREEITEM item, const QString& label) override;
     void BuildContextMenu(QMenu& menu, unsigned menuId) override;
 
+    // True from a selection until the list shows what is selected.
+    bool IsListLoadPending() const { return m_bListLoadQueued || m_bListLoading; }
+
 private:
     void OnItemExpanded(QTreeWidgetItem* item, bool expanded);
+    // Shows the bookmarks of what is selected now: runs from the event loop,
+    // never inside the selection change, and again when the selection moved
+    // while it ran.
+    void RunListLoad();
+    void LoadSelection();
+    void ShowFileCounts();
 
     CCurrentFileOps m_fileOps;
     CFolderHistory m_history;
     bool m_bExpanding = false;   // the guard against cascading a cascade
+    bool m_bListLoadQueued = false;
+    bool m_bListLoading = false;
+    bool m_bListLoadAgain = false;
+    bool m_bListLoadDeferred = false;   // asked for while a file's folders loaded
 };
 
 // The folder tree pane of the main window (null before it exists).
