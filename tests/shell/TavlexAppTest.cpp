@@ -351,7 +351,7 @@ TEST(CTavlexApp, RecentFileMenuListsAndOpensTheRecentFiles) {
     EXPECT_EQ(t.Action(57616)->text(), "&1 " + QDir::toNativeSeparators(dir) + "/kept && sound.tx");
 
     // An empty list shows one grey placeholder.
-    app.RecentFileList()->Remove(0);
+    while (app.RecentFileList()->GetCount() > 0) app.RecentFileList()->Remove(0);
     frame->UpdateRecentFileMenu();
     EXPECT_EQ(t.Action(57616)->text(), "...");
     EXPECT_TRUE(t.Action(57616)->isVisible());
