@@ -25,6 +25,8 @@ public:
     bool SendFile() { return m_fileOps.SendFile(); }
 
     CCurrentFileOps& FileOps() { return m_fileOps; }
+    // True from a selection until the list shows what is selected.
+    bool IsListLoadPending() const { return m_bListLoadQueued || m_bListLoading; }
 
     enum : int {
         IDR_FOLDER_MENU = 195, ID_EXPAND_FOLDER = 32809, ID_COLLAPSE_FOLDER = 32810, ID_GO_FORWARD = 32820,
@@ -58,9 +60,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void AddFolderHistory(HTREEITEM item, const QString& label) override;
     void BuildContextMenu(QMenu& menu, unsigned menuId) override;
-
-    // True from a selection until the list shows what is selected.
-    bool IsListLoadPending() const { return m_bListLoadQueued || m_bListLoading; }
 
 private:
     void OnItemExpanded(QTreeWidgetItem* item, bool expanded);
