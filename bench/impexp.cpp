@@ -222,7 +222,14 @@ int main(int argc, char** argv) {
     {
         QFile f(input);
         if (!f.open(QIODevice::ReadOnly)) return 1;
-        CNetscapeParser::Parse(DecodeImportBytes(f.readAll(), true), collected);
+        const QByteArray bytes = f.readAll();
+        timer.restart();
+        const QString text = DecodeImportBytes(bytes, true);
+        const double decodeSecs = double(timer.nsecsElapsed()) / 1e9;
+        timer.restart();
+        CNetscapeParser::Parse(text, collected);
+        const double parseSecs = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("of the import: reading the text %.3f s, parsing %.3f s\n", decodeSecs, parseSecs);
     }
     const double plainSecs = PlainInsert(dir.path() + QStringLiteral("/plain.tx"), collected);
     if (plainSecs < 0) {

@@ -128,7 +128,8 @@ TEST_F(BigTree, CancelDuringAnImportKeepsWhatWasWrittenAndClosesItsFolders) {
     dlg.SetTask(&task);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (task.GetItemCount() > 0 && dlg.CancelButton()->isEnabled()) dlg.CancelButton()->click();
+        // Past the first folders, so some bookmarks are in.
+        if (task.GetItemCount() > 100 && dlg.CancelButton()->isEnabled()) dlg.CancelButton()->click();
     });
     poll.start(0);
     dlg.DoModal();
