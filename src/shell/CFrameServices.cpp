@@ -2,6 +2,8 @@
 
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
+#include "shell/OptionsCommands.h"
+#include "views/CSearchOptionsView.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 
@@ -72,6 +74,8 @@ CTavlexView* CFrameServices::Install(CMainFrame* frame) {
         if (guard) FillTreeMenu(guard->Commands(), menu, menuId);
     });
     RegisterTreeCommands(frame->Commands());
+    frame->SetPane(CMainFrame::SlotSearch, new CSearchOptionsView);
+    RegisterOptionsCommands(frame->Commands());
     return list;
 }
 

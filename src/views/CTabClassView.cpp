@@ -1,5 +1,7 @@
 #include "views/CTabClassView.h"
 
+#include "views/CFilePropSheet.h"
+
 #include "platform/SettingsStore.h"
 #include "views/CTavlexView.h"
 #include "views/IFrameServices.h"
@@ -41,6 +43,8 @@ void CTabClassView::SetMenuFiller(MenuFiller filler) { menuFiller() = std::move(
 void CTabClassView::BuildContextMenu(QMenu& menu, unsigned menuId) {
     if (menuFiller()) menuFiller()(menu, menuId);
 }
+
+bool CTabClassView::ShowFileProperties() { return CFilePropSheet::ShowFileProperties(*this); }
 
 // ---- folder selection and loading
 
