@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         search.Run();
         engineBest = std::min(engineBest, t.nsecsElapsed() / 1e9);
         engineHits = host.hits.size();
-        statements = search.GetFolderCount();
+        statements = search.GetStatementCount();
         std::vector<long> ids;
         plainBest = std::min(plainBest, PlainSelect(conn.GetConnection(), plainSql, ids));
         plainHits = ids.size();
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     }
     std::printf("file: %d folders, %d bookmarks; hits: engine %zu in %d folders, plain select %zu\n", folders,
                 bookmarks, engineHits, int(hitFolders.size()), plainHits);
-    std::printf("engine search: %.1f ms (best of %d; %d folder statements)\n", engineBest * 1000, runs, statements);
+    std::printf("engine search: %.1f ms (best of %d; %d statements)\n", engineBest * 1000, runs, statements);
     std::printf("plain select:  %.1f ms\n", plainBest * 1000);
     std::printf("ratio engine / plain select: %.2f (target: at most 3; engine under 200 ms)\n",
                 plainBest > 0 ? engineBest / plainBest : 0.0);

@@ -284,7 +284,8 @@ SearchCriteria CSearchOptionsView::GetCriteria() const {
 void CSearchOptionsView::OnSearchNow() {
     CTabClassView* tree = GetFolderTreeView();
     CTavlexView* list = GetTavlexView();
-    if (m_bSearching || !tree || !list) return;
+    // A folder load still to come would replace the hits.
+    if (m_bSearching || !tree || !list || tree->IsListLoadPending()) return;
     HTREEITEM selected = tree->GetSelectedItem();
     if (!tree->IsFileItem(selected) && !tree->IsFolderItem(selected)) return;
     const SearchCriteria criteria = GetCriteria();
@@ -299,8 +300,8 @@ void CSearchOptionsView::OnSearchNow() {
     TreeSearchHost host(tree, list, &dlg, &engine);
     engine.SetHost(&host);
     dlg.SetEngine(&engine);
-    // The list is not frozen: hits show as they are found.
-    list->DeleteAllItems();
+    // The list is not frozen: hits show as they are found. It lists no folder now.
+    list->ClearFolder();
     dlg.DoModal();
     m_bSearching = false;
     OnUpdateSearchNow();
@@ -310,7 +311,8 @@ void CSearchOptionsView::OnSearchNow() {
 
 void CSearchOptionsView::OnUpdateSearchNow() {
     CTabClassView* tree = GetFolderTreeView();
-    m_searchNow->setEnabled(!m_bSearching && tree && (tree->IsFileSelected() || tree->IsFolderSelected()));
+    m_searchNow->setEnabled(!m_bSearching && tree && !tree->IsListLoadPending() &&
+                            (tree->IsFileSelected() || tree->IsFolderSelected()));
 }
 
 void CSearchOptionsView::showEvent(QShowEvent* e) {

@@ -6,7 +6,10 @@
 
 #include "views/SearchCriteria.h"
 
+#include <QHash>
 #include <QString>
+
+#include <vector>
 
 class CQDDBConnect;
 
@@ -59,10 +62,13 @@ public:
     // Counts of the last run.
     int GetFolderCount() const { return m_nFolders; }
     int GetHitCount() const { return m_nHits; }
+    int GetStatementCount() const { return m_nStatements; }
 
 private:
     void prepare();
     bool searchFolder(IHost::Item item, bool descend);
+    void searchWholeFile(IHost::Item fileItem);
+    void collectFolders(IHost::Item item, std::vector<long>& order, QHash<long, int>& slot);
 
     IHost* m_pHost = nullptr;
     IHost::Item m_hStartItem = nullptr;
@@ -77,4 +83,5 @@ private:
     QDateTime m_timeLow, m_timeHigh;
     int m_nFolders = 0;
     int m_nHits = 0;
+    int m_nStatements = 0;
 };

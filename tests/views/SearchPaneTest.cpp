@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -120,7 +121,11 @@ TEST_F(SearchPane, SearchNowListsTheHitsWithTheResultCaption) {
     EXPECT_FALSE(SearchNow()->isEnabled());   // the root is neither file nor folder
     tree.SelectItem(Folder(QStringLiteral("News")));
     pane.OnUpdateSearchNow();
+    EXPECT_FALSE(SearchNow()->isEnabled());   // until the folder's own load has run
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
+    pane.OnUpdateSearchNow();
     ASSERT_TRUE(SearchNow()->isEnabled());
+    ASSERT_GT(list.GetItemCount(), 0);        // the folder's bookmarks, replaced by the hits below
 
     FindCtrlAs<QLineEdit>(&pane, CSearchOptionsView::IDC_TEXT)->setText(QStringLiteral("paper"));
     CheckField(0);
@@ -143,6 +148,7 @@ TEST_F(SearchPane, SearchNowListsTheHitsWithTheResultCaption) {
 
 TEST_F(SearchPane, CancelKeepsTheHitsFoundSoFar) {
     tree.SelectItem(Folder(QStringLiteral("News")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
     FindCtrlAs<QRadioButton>(&pane, CSearchOptionsView::IDC_SCOPE_FILE)->setChecked(true);
     QString shownWhileSearching;
     bool wasSearching = false;

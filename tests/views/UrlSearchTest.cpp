@@ -31,7 +31,10 @@ public:
     int GetChildCount(Item item) const override { return int(static_cast<Node*>(item)->children.size()); }
     Item GetChild(Item item, int i) const override { return static_cast<Node*>(item)->children[size_t(i)].get(); }
     CQDDBConnect* GetConnection() const override { return m_conn; }
-    void OnTestRow(const QString& name) override { tested << name; }
+    void OnTestRow(const QString& name) override {
+        tested << name;
+        if (onTest) onTest();
+    }
     void OnHit(long urlId) override {
         hits.push_back(urlId);
         if (onHit) onHit();
@@ -42,6 +45,7 @@ public:
     QStringList tested;
     int pumps = 0;
     std::function<void()> onHit;
+    std::function<void()> onTest;
 
 private:
     CQDDBConnect* m_conn;
@@ -278,18 +282,64 @@ TEST_F(SearchWalk, TextAndDateFiltersTogether) {
 }
 
 TEST_F(SearchWalk, StopKeepsTheHitsFoundSoFar) {
+    {   // Folder by folder: the stop ends the search at once.
+        NodeHost host(&file->connection());
+        CUrlSearch s;
+        host.onHit = [&] {
+            if (host.hits.size() == 2) s.SetStop(true);
+        };
+        s.SetHost(&host);
+        s.SetCriteria(SearchCriteria());
+        s.SetStart(nA, A);
+        s.Run();
+        EXPECT_EQ(host.hits, (std::vector<long>{a1, a2}));
+        EXPECT_EQ(host.tested, (QStringList{QStringLiteral("a1 News"), QStringLiteral("a2 Weather")}));
+        EXPECT_GT(host.pumps, 2);   // the user's input gets in between rows
+    }
+    {   // A whole file stopped while its rows are read: what was found is listed.
+        NodeHost host(&file->connection());
+        CUrlSearch s;
+        host.onTest = [&] {
+            if (host.tested.size() == 3) s.SetStop(true);
+        };
+        s.SetHost(&host);
+        s.SetCriteria(SearchCriteria());
+        s.SetStart(&root, -1);
+        s.Run();
+        EXPECT_EQ(host.hits, (std::vector<long>{a1, a2, b1}));
+        EXPECT_EQ(host.tested.size(), 3);
+    }
+    {   // ... and stopped while listing: the rest is left out.
+        NodeHost host(&file->connection());
+        CUrlSearch s;
+        host.onHit = [&] {
+            if (host.hits.size() == 1) s.SetStop(true);
+        };
+        s.SetHost(&host);
+        s.SetCriteria(SearchCriteria());
+        s.SetStart(&root, -1);
+        s.Run();
+        EXPECT_EQ(host.hits, std::vector<long>{a1});
+    }
+}
+
+TEST_F(SearchWalk, AWholeFileIsReadInOnePassInTheWalksOrder) {
+    // Rows added later to an earlier folder still come out with that folder.
+    const long late = file->AddBookmark(A, QStringLiteral("late news"), QStringLiteral("http://late.example/"), kShown);
+    file->AddBookmark(0, QStringLiteral("orphan news"), QStringLiteral("http://orphan.example/"), kShown);
     NodeHost host(&file->connection());
     CUrlSearch s;
-    host.onHit = [&] {
-        if (host.hits.size() == 2) s.SetStop(true);
-    };
+    SearchCriteria c;
+    c.strText = QStringLiteral("NEWS");
+    c.bInName = true;
     s.SetHost(&host);
-    s.SetCriteria(SearchCriteria());
+    s.SetCriteria(c);
     s.SetStart(&root, -1);
     s.Run();
-    EXPECT_EQ(host.hits, (std::vector<long>{a1, a2}));
-    EXPECT_EQ(host.tested, (QStringList{QStringLiteral("a1 News"), QStringLiteral("a2 Weather")}));
-    EXPECT_GT(host.pumps, 2);   // the user's input gets in between rows
+    EXPECT_EQ(host.hits, (std::vector<long>{a1, late, b1, d1}));   // the orphan is in no folder of the tree
+    EXPECT_EQ(s.GetStatementCount(), 1);
+    EXPECT_EQ(s.GetFolderCount(), 4);
+    EXPECT_EQ(s.GetHitCount(), 4);
 }
 
 TEST_F(SearchWalk, FailingFolderStatementGoesOnWithChildren) {
@@ -298,8 +348,8 @@ TEST_F(SearchWalk, FailingFolderStatementGoesOnWithChildren) {
     CUrlSearch s;
     s.SetHost(&host);
     s.SetCriteria(SearchCriteria());
-    s.SetStart(&root, -1);
+    s.SetStart(nA, A);
     s.Run();
     EXPECT_TRUE(host.hits.empty());
-    EXPECT_EQ(s.GetFolderCount(), 4);   // every folder was still tried
+    EXPECT_EQ(s.GetFolderCount(), 3);   // A and both folders below it were still tried
 }
