@@ -519,3 +519,33 @@ TEST(MainFrameTray, AnimationCyclesIconsAndTipsAndStopsToTheRestingIcon) {
     EXPECT_EQ(fr.f.TrayIconId(), 128);
     EXPECT_EQ(fr.f.TrayToolTip(), QString("Tray Icon Tool Tip"));
 }
+
+namespace {
+// The main frame with its opening effects counted instead of drawn.
+class CountingMainFrame : public CMainFrame {
+public:
+    int effects = 0;
+
+protected:
+    void PlayShowEffect(bool) override { ++effects; }
+};
+} // namespace
+
+TEST(MainFrameEffects, KeepOnDesktopAndAConfirmedExitPlayNoOpeningEffect) {
+    tavlex_test::FakeMessageSeam seam;
+    CountingMainFrame f;
+    f.FrameHooks().trayAvailable = [] { return false; };
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_EQ(f.effects, 1);
+    EXPECT_TRUE(f.Commands().Execute(32859));   // "&Keep Window on desktop" on
+    EXPECT_TRUE(f.IsTopMost());
+    EXPECT_TRUE(f.Commands().Execute(32859));   // and off
+    EXPECT_FALSE(f.IsTopMost());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.effects, 1);
+    seam.QueueAnswer(platform::IDYES);
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.effects, 1) << "the closing zoom only";
+}
