@@ -112,6 +112,10 @@ TEST(MainFrameStatus, TextsLandInTheirPanes) {
     ASSERT_TRUE(progress);
     EXPECT_EQ(progress->GetPos(), 42);
     EXPECT_EQ(progress->GetWindowText(), QString("Loading 42%"));
+    // A load reports every row; whatever is skipped on the way, the end shows.
+    for (int row = 1; row <= 5000; ++row) fr.f.SetProgressPos(int(qint64(row) * 100 / 5000));
+    EXPECT_EQ(progress->GetPos(), 100);
+    EXPECT_EQ(progress->GetWindowText(), QString("Loading 100%"));
 
     // A menu prompt returns the bar to idle mode and shows in the message pane.
     fr.f.SetStatusMode(1, false);
