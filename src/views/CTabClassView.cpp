@@ -2,6 +2,7 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "views/CFilePropSheet.h"
 #include "platform/SettingsStore.h"
 #include "util/DialogUtil.h"
 #include "views/CTavlexView.h"
@@ -44,6 +45,8 @@ void CTabClassView::SetMenuFiller(MenuFiller filler) { menuFiller() = std::move(
 void CTabClassView::BuildContextMenu(QMenu& menu, unsigned menuId) {
     if (menuFiller()) menuFiller()(menu, menuId);
 }
+
+bool CTabClassView::ShowFileProperties() { return CFilePropSheet::ShowFileProperties(*this); }
 
 // ---- folder selection and loading
 
