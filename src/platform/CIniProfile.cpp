@@ -46,7 +46,7 @@ QString CIniProfile::DecodeText(const QByteArray& bytes, Encoding* encoding, boo
         if (bom) *bom = true;
         QStringDecoder utf16(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
                              QStringDecoder::Flag::Stateless);
-        return utf16.decode(QByteArrayView(bytes).mid(2));
+        return utf16.decode(QByteArrayView(bytes).sliced(2));
     }
     QByteArray body = bytes;
     const bool marked = body.startsWith("\xEF\xBB\xBF");
