@@ -8,7 +8,9 @@ function(tavlex_library name)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   set(target tavlex_${name})
   if(NOT srcs)
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp "// nothing here yet\n")
+    # Written only when missing or different, so a configure does not touch it
+    # and a build after it relinks nothing.
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp CONTENT "// nothing here yet\n")
     set(srcs ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp)
   endif()
   add_library(${target} STATIC ${srcs} ${ARG_UNPARSED_ARGUMENTS})
@@ -17,6 +19,13 @@ function(tavlex_library name)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_precompile_headers(${target} PRIVATE <QtCore/QtCore>)
 endfunction()
+
+# A sanitizer build runs several times slower.
+if(TAVLEX_SANITIZE)
+  set(TAVLEX_TEST_TIMEOUT 600)
+else()
+  set(TAVLEX_TEST_TIMEOUT 120)
+endif()
 
 # tavlex_tests(<name> [DEPS ...])
 # Builds every .cpp of the calling test folder into tavlex_tests_<name>; each
@@ -43,5 +52,5 @@ function(tavlex_tests name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       ENVIRONMENT QT_QPA_PLATFORM=offscreen
-      TIMEOUT 120)
+      TIMEOUT ${TAVLEX_TEST_TIMEOUT})
 endfunction()

@@ -1,5 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless.
+#   scripts/test.sh [--sanitize] [CTEST ARGS...]
+# --sanitize builds into build-sanitize/ with AddressSanitizer (leak detection
+# on) and UndefinedBehaviorSanitizer, and runs every test there.
+SANITIZE=0
+if [ "${1:-}" = "--sanitize" ]; then
+  SANITIZE=1
+  shift
+  export TAVLEX_BUILD_DIR="${TAVLEX_BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-sanitize}"
+  export TAVLEX_CMAKE_ARGS="-DTAVLEX_SANITIZE=ON"
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 tavlex_install_missing
@@ -7,5 +17,10 @@ tavlex_build
 
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
+if [ "$SANITIZE" -eq 1 ]; then
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  export LSAN_OPTIONS="suppressions=$TAVLEX_ROOT/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+fi
 cd "$BUILD_DIR"
 ctest -j "$(nproc 2>/dev/null || echo 2)" --output-on-failure --timeout 300 "$@"

@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -133,9 +134,11 @@ struct CUrlChecker::Transfer {
     int status = 0;
     bool headersDone = false;
     bool bodyRefused = false;   // not a text page: its body is not read
-    QByteArray body;
+    QByteArray body;            // the first kKeptPageBytes of it
+    qint64 received = 0;        // every byte of the body
     std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
     std::chrono::milliseconds idleLimit{15000};
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     curl_off_t lastDown = 0, lastUp = 0;
     qsizetype lastHeaderCount = 0;
     bool timedOut = false;
@@ -147,6 +150,7 @@ struct CUrlChecker::Transfer {
             t->headers.clear();
             t->headersDone = false;
             t->body.clear();
+            t->received = 0;
             const QList<QByteArray> parts = line.simplified().split(' ');
             t->status = parts.value(1).toInt();
         } else if (line == "\r\n" || line == "\n") {
@@ -169,17 +173,26 @@ struct CUrlChecker::Transfer {
             t->bodyRefused = true;
             return 0;   // ends the transfer: only text pages are read
         }
-        t->body.append(data, qsizetype(size * n));
+        const qsizetype bytes = qsizetype(size * n);
+        t->received += bytes;
+        const qsizetype room = kKeptPageBytes - t->body.size();
+        if (room > 0)
+            t->body.append(data, std::min(room, bytes));
         return size * n;
     }
 
-    // Called at least once a second: ends the request when it is cancelled
-    // or when no byte has moved for the receive time-out.
+    // Called at least once a second: ends the request when it is cancelled,
+    // when no byte has moved for the receive time-out, or when the check's
+    // total time is up.
     static int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
         auto* t = static_cast<Transfer*>(user);
         if (t->owner->m_cancel)
             return 1;
         const auto now = std::chrono::steady_clock::now();
+        if (now >= t->deadline) {
+            t->timedOut = true;
+            return 1;
+        }
         if (dlnow != t->lastDown || ulnow != t->lastUp || t->headers.size() != t->lastHeaderCount) {
             t->lastDown = dlnow;
             t->lastUp = ulnow;
@@ -440,6 +453,12 @@ int CUrlChecker::Perform(bool withProxyLogin) {
         m_transfer->owner = this;
         // The send and receive time-outs both end a request on which nothing moves.
         m_transfer->idleLimit = std::chrono::seconds(std::max(1, std::max(m_receiveTimeout, m_sendTimeout)));
+        m_transfer->deadline = m_deadline;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline -
+                                                                                 std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return -1;
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left.count()));
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, m_transfer);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
@@ -455,7 +474,8 @@ int CUrlChecker::Perform(bool withProxyLogin) {
         if (connectCode == 407)
             return 407;   // the proxy refused the tunnel
         if (rc == CURLE_COULDNT_CONNECT && attempt < m_connectRetries) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(m_connectBackoff);
+            const auto until = std::min(m_deadline,
+                                        std::chrono::steady_clock::now() + std::chrono::seconds(m_connectBackoff));
             while (std::chrono::steady_clock::now() < until && !m_cancel)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (m_cancel)
@@ -499,6 +519,7 @@ bool CUrlChecker::Connect() {
         m_resultCode = kNoSession;
         return false;
     }
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(1, m_totalLimit));
     CURL* h = static_cast<CURL*>(m_session);
     QByteArray url = m_scheme.toLatin1() + "://" + m_server.toUtf8();
     if (m_explicitPort)
@@ -574,8 +595,11 @@ void CUrlChecker::ReadHeaders() {
     }
 
     qint64 length = 0;
+    bool lengthKnown = true;
     if (m_contentType.contains(QLatin1String("text/"))) {
-        length = m_transfer ? m_transfer->body.size() : 0;
+        length = m_transfer ? m_transfer->received : 0;
+        // A body cut off by a transfer error says nothing about the page.
+        lengthKnown = m_bodyComplete;
     } else {
         bool ok = false;
         length = Header("Content-Length").trimmed().toLongLong(&ok);
@@ -583,7 +607,7 @@ void CUrlChecker::ReadHeaders() {
             length = 0;
     }
     const qint32 newLength = qint32(std::min<qint64>(length, std::numeric_limits<qint32>::max()));
-    if (newLength != m_storedLength) {
+    if (lengthKnown && newLength != m_storedLength) {
         m_updated = true;
         m_storedLength = newLength;
     }

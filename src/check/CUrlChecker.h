@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 
 class IUrlActionSink;
 
@@ -51,6 +52,8 @@ public:
     void SetProxy(bool useProxy, const QString& server, qint32 port, const QString& user, const QString& password);
     // Limits in seconds (retries as a count).
     void SetLimits(int connectTimeout, int connectRetries, int connectBackoff, int sendTimeout, int receiveTimeout);
+    // The longest a whole check may take, retries included, in seconds.
+    void SetTotalLimit(int seconds) { m_totalLimit = seconds; }
     // nullptr restores the program's sink.
     void SetActionSink(IUrlActionSink* sink) { m_sink = sink; }
 
@@ -70,7 +73,13 @@ public:
     int GetResultCode() const { return m_resultCode; }
     QString GetReasonText() const { return ReasonText(m_resultCode); }
     QString GetPageText() const { return m_pageText; }
+    // The first kKeptPageBytes of the page; the length counts every byte.
     QByteArray GetPageBytes() const { return m_pageBytes; }
+
+    // How much of a text page is kept for the head reader and the saved copy.
+    static constexpr qsizetype kKeptPageBytes = 4 * 1024 * 1024;
+    // Well under the scheduler's overdue time of five minutes.
+    static constexpr int kDefaultTotalLimit = 120;
 
     // Ends a running check from another thread within about a second; the
     // engine stays cancelled, so a check that has not begun yet does nothing.
@@ -141,11 +150,13 @@ private:
     int m_connectBackoff = 1;
     int m_sendTimeout = 10;
     int m_receiveTimeout = 15;
+    int m_totalLimit = kDefaultTotalLimit;
     int m_resultCode = 0;
 
     QString m_pageText;     // the page decoded, line ends CR LF
-    QByteArray m_pageBytes; // the page as received
+    QByteArray m_pageBytes; // the page as received, its first kKeptPageBytes
     bool m_bodyComplete = false;
+    std::chrono::steady_clock::time_point m_deadline;
 
     std::atomic<bool> m_cancel{false};
     IUrlActionSink* m_sink = nullptr;

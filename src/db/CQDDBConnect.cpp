@@ -134,6 +134,13 @@ bool CQDDBConnect::openFile(const QString& path, const QString& dbPassword) {
     // A bookmark file stays one file; a read-only file keeps whatever it has.
     if (!sqlite3_db_readonly(db, "main"))
         sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    // The right header on a file without the bookmark tables is no bookmark file either.
+    qint64 tables = 0;
+    if (!QueryInt(db,
+                  "select count(*) from sqlite_master where type = 'table' and name in ('tx_file', 'tx_type', 'tx_url')",
+                  tables, rc))
+        return fail(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+    if (tables != 3) return fail(SQLITE_NOTADB, QStringLiteral("not a bookmark file"));
     m_db = db;
     m_path = path;
     m_inTrans = 0;

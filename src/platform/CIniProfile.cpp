@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 
@@ -32,19 +33,38 @@ QString StripQuotes(const QString& v) {
 } // namespace
 
 QString CIniProfile::DecodeText(const QByteArray& bytes, bool* wasUtf8) {
+    Encoding encoding = Encoding::Utf8;
+    QString text = DecodeText(bytes, &encoding);
+    if (wasUtf8) *wasUtf8 = encoding == Encoding::Utf8;
+    return text;
+}
+
+QString CIniProfile::DecodeText(const QByteArray& bytes, Encoding* encoding, bool* bom) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool le = bytes.startsWith("\xFF\xFE");
+        *encoding = le ? Encoding::Utf16LE : Encoding::Utf16BE;
+        if (bom) *bom = true;
+        QStringDecoder utf16(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        return utf16.decode(QByteArrayView(bytes).sliced(2));
+    }
     QByteArray body = bytes;
-    if (body.startsWith("\xEF\xBB\xBF"))
+    const bool marked = body.startsWith("\xEF\xBB\xBF");
+    if (bom) *bom = marked;
+    if (marked)
         body.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(body);
     if (!utf8.hasError()) {
-        if (wasUtf8) *wasUtf8 = true;
+        *encoding = Encoding::Utf8;
         return text;
     }
-    if (wasUtf8) *wasUtf8 = false;
+    // Not UTF-8 after all: the mark's bytes still go, so that the first
+    // section keeps its name.
+    *encoding = Encoding::Windows1252;
     text.clear();
-    text.reserve(bytes.size());
-    for (char c : bytes) {
+    text.reserve(body.size());
+    for (char c : body) {
         const uchar u = uchar(c);
         if (u >= 0x80 && u < 0xA0 && kCp1252High[u - 0x80])
             text += QChar(kCp1252High[u - 0x80]);
@@ -73,6 +93,24 @@ QByteArray CIniProfile::EncodeWindows1252(const QString& text, bool* ok) {
         out += char(0x80 + found);
     }
     return out;
+}
+
+QStringList CIniProfile::SplitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
 }
 
 bool CIniProfile::SetFileName(const QString& fileName) {
@@ -127,16 +165,9 @@ bool CIniProfile::Load(Parsed& parsed) const {
         return false;
     parsed.exists = true;
     const QByteArray bytes = file.readAll();
-    const QString text = DecodeText(bytes, &parsed.utf8);
-    parsed.bom = parsed.utf8 && bytes.startsWith("\xEF\xBB\xBF");
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();   // the end of the last line
-    for (QString& l : lines) {
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
+    const QString text = DecodeText(bytes, &parsed.encoding, &parsed.bom);
+    for (const QString& l : SplitLines(text))
         parsed.lines.append(ParseLine(l));
-    }
     return true;
 }
 
@@ -146,12 +177,28 @@ bool CIniProfile::Save(const Parsed& parsed) const {
         text += l.text;
         text += QLatin1String("\r\n");
     }
+    const QByteArray utf8Mark = parsed.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     QByteArray bytes;
     bool fits = false;
-    if (!parsed.utf8)
+    switch (parsed.encoding) {
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        const bool le = parsed.encoding == Encoding::Utf16LE;
+        QStringEncoder utf16(le ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+        bytes = QByteArray(le ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(utf16.encode(text));
+        break;
+    }
+    case Encoding::Windows1252:
         bytes = EncodeWindows1252(text, &fits);
-    if (!fits)
-        bytes = (parsed.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+        if (fits)
+            bytes.prepend(utf8Mark);
+        else
+            bytes = utf8Mark + text.toUtf8();
+        break;
+    case Encoding::Utf8:
+        bytes = utf8Mark + text.toUtf8();
+        break;
+    }
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;

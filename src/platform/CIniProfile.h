@@ -3,9 +3,10 @@
 // keys found without case, values trimmed (and a pair of enclosing quotes
 // dropped), the first of duplicate sections or keys wins, updates rewrite one
 // line and keep the rest of the file in its order. Lines end with CR LF on
-// write; LF or CR LF is read. Files are read as UTF-8, or as Windows-1252 when
-// they are not valid UTF-8, and written back in the encoding they were read in
-// while every character still fits it.
+// write; CR LF, LF or a lone CR is read. Files that start with a UTF-16
+// byte-order mark are read as UTF-16; others as UTF-8, or as Windows-1252
+// when they are not valid UTF-8. Files are written back in the encoding they
+// were read in (a Windows-1252 file while every character still fits it).
 
 #include <QList>
 #include <QString>
@@ -43,8 +44,15 @@ public:
     bool GetSection(const QString& section, QList<IniKeyValue>& entries) const;
     int CountKeys() const;
 
-    // Text helpers shared with the readers of such files.
+    enum class Encoding { Utf8, Windows1252, Utf16LE, Utf16BE };
+
+    // Text helpers shared with the readers of such files. A byte-order mark
+    // is dropped from the text; *bom tells whether there was one.
+    static QString DecodeText(const QByteArray& bytes, Encoding* encoding, bool* bom = nullptr);
     static QString DecodeText(const QByteArray& bytes, bool* wasUtf8 = nullptr);
+    // Lines split at CR LF, LF or a lone CR; the end of the last line makes
+    // no empty line of its own.
+    static QStringList SplitLines(const QString& text);
     static QByteArray EncodeWindows1252(const QString& text, bool* ok);
 
 private:
@@ -57,8 +65,8 @@ private:
     };
     struct Parsed {
         QList<Line> lines;
-        bool utf8 = true;
-        bool bom = false;   // a UTF-8 byte-order mark is kept
+        Encoding encoding = Encoding::Utf8;
+        bool bom = false;   // a byte-order mark is kept
         bool exists = false;
     };
     bool Load(Parsed& parsed) const;

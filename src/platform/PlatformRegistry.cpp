@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <vector>
 
 namespace platform {
@@ -56,7 +57,15 @@ static bool valueFromJson(const QJsonObject& o, QString& name, RegValue& v) {
     name = o["name"].toString();
     const QString t = o["type"].toString();
     if (t == "sz") { v = RegValue::fromString(o["data"].toString()); return true; }
-    if (t == "dword") { v = RegValue::fromDWord(quint32(qint64(o["data"].toDouble()))); return true; }
+    if (t == "dword") {
+        // Written as 0 to 4294967295; a hand-edited negative 32-bit value is
+        // taken as its bit pattern, anything else (huge, fractional, not a
+        // number) is dropped.
+        const double d = o["data"].toDouble(std::nan(""));
+        if (!std::isfinite(d) || d != std::floor(d) || d < -2147483648.0 || d > 4294967295.0) return false;
+        v = RegValue::fromDWord(quint32(qint64(d)));
+        return true;
+    }
     if (t == "binary") { v = RegValue::fromBinary(QByteArray::fromBase64(o["data"].toString().toLatin1())); return true; }
     return false;
 }

@@ -12,6 +12,7 @@
 #include "uikit/CTextProgressCtrl.h"
 #include "uikit/CommandDispatcher.h"
 #include "uikit/ControlIds.h"
+#include "uikit/IconTheme.h"
 #include "views/CKVListView.h"
 
 #include <QAbstractItemView>
@@ -129,6 +130,7 @@ CMainFrame::CMainFrame(QWidget* parent) : uikit::CKVNeoFrmWnd(parent), m_command
     setObjectName(QStringLiteral("mainFrame"));
     setWindowTitle(QStringLiteral("Tavlex"));
     setWindowIcon(makeAppIcon(128));
+    uikit::InstallIconTheme();
     resize(960, 680);
     if (!uikit::GetMainWnd()) uikit::SetMainWnd(this);
     // The program lives on in the tray while this window is hidden: closing some
@@ -245,15 +247,24 @@ void CMainFrame::buildToolBar() {
     CommandTable& t = *m_commands;
     m_toolBar = new QToolBar(QStringLiteral("Standard"), InnerWindow());
     m_toolBar->setObjectName(QStringLiteral("mainToolBar"));
-    m_toolBar->setIconSize(QSize(20, 20));
+    m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
     InnerWindow()->addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-    struct Button { int id; const char* glyph; };
+    // Icons of the program's theme; a glyph tile only where the theme has none.
+    struct Button { int id; const char* icon; const char* glyph; };
     const Button buttons[] = {
-        {57600, "N"}, {57601, "O"}, {0, nullptr}, {57607, "P"}, {0, nullptr}, {32793, "F+"}, {32794, "B+"},
-        {32803, "i"}, {32797, "X"}, {0, nullptr}, {57636, "?"}, {0, nullptr}, {32898, "V"}, {0, nullptr},
-        {32838, "FP"}, {32823, "O"}, {0, nullptr}, {57667, "H"}, {57664, "A"}, {0, nullptr}, {57665, "Q"},
+        {57600, "document-new", "N"}, {57601, "document-open", "O"}, {0, nullptr, nullptr},
+        {57607, "document-print", "P"}, {0, nullptr, nullptr}, {32793, "folder-new", "F+"},
+        {32794, "bookmark-new", "B+"}, {32803, "document-properties", "i"}, {32797, "edit-delete", "X"},
+        {0, nullptr, nullptr}, {57636, "edit-find", "?"}, {0, nullptr, nullptr},
+        {32898, "format-justify-fill", "V"}, {0, nullptr, nullptr}, {32838, "drive-harddisk", "FP"},
+        {32823, "preferences-system", "Op"}, {0, nullptr, nullptr}, {57667, "help-browser", "H"},
+        {57664, "dialog-information", "A"}, {0, nullptr, nullptr}, {57665, "system-log-out", "Q"},
+    };
+    auto iconFor = [](int id, const char* name, const char* glyph) {
+        const QIcon icon = uikit::ThemeIcon(QString::fromLatin1(name));
+        return icon.isNull() ? makeCommandIcon(id, QString::fromLatin1(glyph)) : icon;
     };
     for (const Button& b : buttons) {
         if (!b.id) {
@@ -261,7 +272,7 @@ void CMainFrame::buildToolBar() {
             continue;
         }
         QAction* a = t.Action(b.id);
-        if (a->icon().isNull()) a->setIcon(makeCommandIcon(b.id, QString::fromLatin1(b.glyph)));
+        if (a->icon().isNull()) a->setIcon(iconFor(b.id, b.icon, b.glyph));
         m_toolBar->addAction(a);
         if (b.id == 32898) {
             // The view-mode drop-down.
@@ -274,6 +285,18 @@ void CMainFrame::buildToolBar() {
             }
         }
     }
+    // Menu commands off the tool bar that carry a picture in their menus.
+    const std::pair<int, const char*> menuIcons[] = {
+        {32868, "document-save-as"}, {57609, "document-print-preview"}, {57612, "mail-forward"},
+        {32790, "edit-copy"},        {57642, "edit-select-all"},        {32815, "view-refresh"},
+        {32843, "go-previous"},      {32820, "go-next"},                {32844, "go-up"},
+        {32850, "internet-web-browser"},
+    };
+    for (const auto& [id, name] : menuIcons) {
+        QAction* a = t.Action(id);
+        const QIcon icon = uikit::ThemeIcon(QString::fromLatin1(name));
+        if (a && a->icon().isNull() && !icon.isNull()) a->setIcon(icon);
+    }
 }
 
 void CMainFrame::buildWorkspace() {
@@ -284,9 +307,13 @@ void CMainFrame::buildWorkspace() {
     m_tabs->setObjectName(QStringLiteral("workspaceTabs"));
     m_tabs->setTabPosition(QTabWidget::South);
     m_tabs->setDocumentMode(true);
-    m_tabs->addTab(makePlaceholder(QStringLiteral("folderTree"), QString()), makeCommandIcon(130, QStringLiteral("F")),
+    const auto tabIcon = [](const char* name, int id, const char* glyph) {
+        const QIcon icon = uikit::ThemeIcon(QString::fromLatin1(name));
+        return icon.isNull() ? makeCommandIcon(id, QString::fromLatin1(glyph)) : icon;
+    };
+    m_tabs->addTab(makePlaceholder(QStringLiteral("folderTree"), QString()), tabIcon("folder", 130, "F"),
                    QStringLiteral("URL folder"));
-    m_tabs->addTab(makePlaceholder(QStringLiteral("searchOptions"), QString()), makeCommandIcon(131, QStringLiteral("S")),
+    m_tabs->addTab(makePlaceholder(QStringLiteral("searchOptions"), QString()), tabIcon("system-search", 131, "S"),
                    QStringLiteral("Search"));
     m_tabs->setCurrentIndex(0);
     m_workspace->setWidget(m_tabs);
@@ -896,9 +923,13 @@ bool CMainFrame::DecodePlacement(const QByteArray& data, QRect& normal, bool& ma
     qint32 v[11];
     for (qint32& x : v) s >> x;
     if (v[0] != kPlacementSize || s.status() != QDataStream::Ok) return false;
-    const QRect r(QPoint(v[7], v[8]), QPoint(v[9] - 1, v[10] - 1));
-    if (!r.isValid() || r.width() < 1 || r.height() < 1) return false;
-    normal = r;
+    // A crafted value must not overflow the rectangle's arithmetic: every
+    // edge and both sizes stay within what a widget can have.
+    for (int i = 7; i < 11; ++i)
+        if (v[i] < -QWIDGETSIZE_MAX || v[i] > QWIDGETSIZE_MAX) return false;
+    const qint64 width = qint64(v[9]) - v[7], height = qint64(v[10]) - v[8];
+    if (width < 1 || height < 1 || width > QWIDGETSIZE_MAX || height > QWIDGETSIZE_MAX) return false;
+    normal = QRect(v[7], v[8], int(width), int(height));
     maximised = v[2] == SW_SHOWMAXIMIZED;
     return true;
 }

@@ -57,7 +57,7 @@ void CMainStatusBar::ApplyPane(Pane& pane) {
 }
 
 void CMainStatusBar::Relayout() {
-    while (m_layout->count()) m_layout->takeAt(0);
+    while (QLayoutItem* item = m_layout->takeAt(0)) delete item;   // the item only, not its widget
     for (int i = 0; i < m_panes.size(); ++i) {
         const bool stretch = m_panes[i].id == kMessagePaneId || (m_panes[i].style & SBPS_STRETCH);
         m_layout->addWidget(m_panes[i].frame, stretch ? 1 : 0);

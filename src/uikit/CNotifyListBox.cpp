@@ -14,6 +14,13 @@ CNotifyListBox::CNotifyListBox(QWidget* parent) : QListWidget(parent) {
     });
 }
 
+// The list widget's model clears itself (a reset) while the widget is being
+// destroyed; by then this object is gone, so its handlers must be too.
+CNotifyListBox::~CNotifyListBox() {
+    disconnect(model(), nullptr, this, nullptr);
+    disconnect(this, &QListWidget::itemSelectionChanged, this, nullptr);
+}
+
 void CNotifyListBox::Post(int code) {
     if (!parentWidget()) return;
     QMetaObject::invokeMethod(this, [this, code] { emit Notify(uikit::CtrlId(this), code); }, Qt::QueuedConnection);

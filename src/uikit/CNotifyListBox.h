@@ -13,6 +13,7 @@ public:
     enum Code { NotifyButtonDown = 6, NotifyChanged = 7 };
 
     explicit CNotifyListBox(QWidget* parent = nullptr);
+    ~CNotifyListBox() override;
 
 signals:
     void Notify(int ctrlId, int code);

@@ -18,7 +18,16 @@ QVariant CKVListModel::data(const QModelIndex& index, int role) const {
     const Row& r = m_rows[index.row()];
     const int col = index.column();
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        if (col >= r.cells.size()) return QString();
+        const QString& text = r.cells[col];
+        if (text.size() <= kMaxShownChars) return text;
+        // Drawing and eliding a text of megabytes on every repaint would keep
+        // the view busy; no cell is wide enough to show more than this.
+        qsizetype cut = kMaxShownChars;
+        if (text.at(cut - 1).isHighSurrogate()) --cut;
+        return QString(text.left(cut) + QChar(0x2026));
+    }
     case Qt::EditRole:
         return col < r.cells.size() ? r.cells[col] : QString();
     case Qt::DecorationRole:

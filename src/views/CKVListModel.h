@@ -13,6 +13,9 @@ class CKVListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Role { ItemDataRole = Qt::UserRole + 1, ImageRole, ColumnIdRole, FormatRole };
+    // A cell shows at most this many characters (wider than any screen); a
+    // longer text is cut and ends in an ellipsis. The text itself is kept.
+    static constexpr int kMaxShownChars = 2048;
 
     struct Column {
         QString text;

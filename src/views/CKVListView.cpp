@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
 #include <set>
@@ -27,6 +28,24 @@ CKVListView::MenuProvider& menuProvider() {
     static CKVListView::MenuProvider provider;
     return provider;
 }
+
+// Keeps every item of the icon modes inside its grid cell, so that a long
+// label is elided instead of running under the next item.
+class GridCellDelegate : public QStyledItemDelegate {
+public:
+    explicit GridCellDelegate(QListView* view) : QStyledItemDelegate(view), m_view(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        const QSize grid = m_view->gridSize();
+        if (!grid.isValid()) return s;
+        constexpr int kGap = 4;
+        // Every cell as wide as the grid allows (the items have one size).
+        return QSize(std::max(1, grid.width() - kGap), std::min(s.height(), std::max(1, grid.height() - kGap / 2)));
+    }
+
+private:
+    QListView* m_view;
+};
 } // namespace
 
 CKVListView::CKVListView(QWidget* parent) : QWidget(parent) {
@@ -61,6 +80,8 @@ CKVListView::CKVListView(QWidget* parent) : QWidget(parent) {
     m_pIcons->setMovement(QListView::Static);
     m_pIcons->setResizeMode(QListView::Adjust);
     m_pIcons->setUniformItemSizes(true);
+    m_pIcons->setTextElideMode(Qt::ElideRight);
+    m_pIcons->setItemDelegate(new GridCellDelegate(m_pIcons));
 
     for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(m_pReport), static_cast<QAbstractItemView*>(m_pIcons)}) {
         v->setDragEnabled(true);

@@ -338,6 +338,59 @@ int CTavlexView::PageCount(int rows, int rowsPerPage) {
     return std::max(1, (rows + rowsPerPage - 1) / rowsPerPage);
 }
 
+QVector<int> CTavlexView::FitColumnWidths(const QVector<int>& needed, const QVector<int>& screen, int total) {
+    const int n = int(needed.size());
+    QVector<int> out(n, 0);
+    if (n == 0 || total <= 0) return out;
+    qint64 sum = 0;
+    for (int v : needed) sum += std::max(0, v);
+    if (sum <= total) {
+        // Everything fits: the spare width goes by the on-screen widths.
+        qint64 screenSum = 0;
+        for (int c = 0; c < n; ++c) screenSum += std::max(0, screen.value(c));
+        const qint64 spare = total - sum;
+        qint64 given = 0;
+        for (int c = 0; c < n; ++c) {
+            const qint64 extra = screenSum > 0 ? spare * std::max(0, screen.value(c)) / screenSum : spare / n;
+            out[c] = std::max(0, needed[c]) + int(extra);
+            given += out[c];
+        }
+        out[n - 1] += int(total - given);
+        return out;
+    }
+    // Too wide: the columns that need less than an even share keep what they
+    // need; the others share the rest evenly (and are elided).
+    QVector<int> order(n);
+    for (int c = 0; c < n; ++c) order[c] = c;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return needed[a] < needed[b]; });
+    qint64 left = total;
+    for (int k = 0; k < n; ++k) {
+        const int c = order[k];
+        const qint64 share = left / (n - k);
+        out[c] = int(std::min<qint64>(std::max(0, needed[c]), share));
+        left -= out[c];
+    }
+    out[order[n - 1]] += int(left);
+    return out;
+}
+
+QVector<int> CTavlexView::PrintColumnWidths(const QPaintDevice* device, int tableWidth) const {
+    const int cols = GetHeaderItemCount();
+    QFontMetrics fm(m_fontNormal, device), fb(m_fontBold, device);
+    const int inset = fm.horizontalAdvance(QLatin1Char('X'));
+    QVector<int> needed(cols), screen(cols);
+    // No cell can show more than a page width of text: measure no more than that.
+    constexpr int kMeasured = 400;
+    for (int c = 0; c < cols; ++c) {
+        screen[c] = GetColumnWidth(c);
+        int widest = fb.horizontalAdvance(GetColumnText(c).left(kMeasured));
+        for (int row = 0; row < GetItemCount(); ++row)
+            widest = std::max(widest, fm.horizontalAdvance(GetItemText(row, c).left(kMeasured)));
+        needed[c] = widest + inset + 1;
+    }
+    return FitColumnWidths(needed, screen, tableWidth);
+}
+
 QRect CTavlexView::PageRect(const QRect& deviceRect, const QPrinter& printer) const {
     const int dx = printer.logicalDpiX(), dy = printer.logicalDpiY();
     return deviceRect.adjusted(MmToDevice(m_rcMargins.left(), dx), MmToDevice(m_rcMargins.top(), dy),
@@ -369,6 +422,8 @@ void CTavlexView::OnBeginPrinting(QPainter& painter, QPrinter& printer, PrintInf
     else m_nRowsPerPage = (page.height() - hb) / hn;
     m_nRowsPerPage = std::max(1, m_nRowsPerPage);
 
+    m_printWidths = PrintColumnWidths(&printer, page.width());
+
     info.minPage = 1;
     info.maxPage = PageCount(GetItemCount(), m_nRowsPerPage);
     info.curPage = 1;
@@ -384,18 +439,19 @@ void CTavlexView::OnPrint(QPainter& painter, PrintInfo& info) {
     const Qt::BGMode oldMode = painter.backgroundMode();
     painter.setFont(m_fontNormal);
     const QFontMetrics fm(m_fontNormal, painter.device());
-    const int w = fm.horizontalAdvance(QLatin1Char('X'));
+    // Half the width of "X" at either end of a cell: a whole inset on each
+    // side would leave a narrow column no room for its text.
+    const int w = std::max(1, fm.horizontalAdvance(QLatin1Char('X')) / 2);
     // The same line height that counted the rows per page, so a full page stays inside its margins.
     const int h = fm.height();
 
-    // Column widths scaled from the screen to the page.
+    // Column widths fitted to their texts (once per print run).
     const int cols = GetHeaderItemCount();
-    int screenWidth = 0;
-    for (int c = 0; c < cols; ++c) screenWidth += GetColumnWidth(c);
+    if (m_printWidths.size() != cols) m_printWidths = PrintColumnWidths(painter.device(), rc.width());
     QVector<int> lefts, rights;
     int x = rc.left();
     for (int c = 0; c < cols; ++c) {
-        const int cw = screenWidth > 0 ? int(qint64(GetColumnWidth(c)) * rc.width() / screenWidth) : 0;
+        const int cw = m_printWidths[c];
         lefts.append(x);
         rights.append(x + cw);
         x += cw;
@@ -430,7 +486,7 @@ void CTavlexView::OnPrint(QPainter& painter, PrintInfo& info) {
     for (int row = first; row < last; ++row) {
         for (int c = 0; c < cols; ++c) {
             const QRect cell(lefts[c] + w, y, std::max(0, rights[c] - lefts[c] - 2 * w), h);
-            painter.drawText(cell, alignOf(GetColumnFormat(c)), fm.elidedText(GetItemText(row, c), Qt::ElideRight, cell.width()));
+            painter.drawText(cell, alignOf(GetColumnFormat(c)), fm.elidedText(GetItemText(row, c).left(400), Qt::ElideRight, cell.width()));
             painter.drawLine(rights[c], y, rights[c], y + h);
         }
         painter.drawLine(rc.left(), y, rc.left(), y + h);
@@ -459,6 +515,7 @@ void CTavlexView::OnEndPrinting() {
     if (!m_bFonts) return;
     m_fontNormal = m_fontBold = m_fontItalic = m_fontUnderline = QFont();
     m_bFonts = false;
+    m_printWidths.clear();
 }
 
 bool CTavlexView::PrintTo(QPrinter& printer) {

@@ -74,6 +74,11 @@ public:
     void OnFilePrintDirect();
     void OnFilePrintPreview();
     static int PageCount(int rows, int rowsPerPage);
+    // Printed column widths: every column gets the width its widest text
+    // needs when all fit (the rest of the page spread by the screen widths);
+    // otherwise the narrow columns keep theirs and the wide ones share what
+    // is left. Sums to total.
+    static QVector<int> FitColumnWidths(const QVector<int>& needed, const QVector<int>& screen, int total);
     int GetRowsPerPage() const { return m_nRowsPerPage; }
     // The last page printed: its drawing rectangle and the lowest line its table and footer reached.
     QRect GetLastPageRect() const { return m_rcLastPage; }
@@ -97,6 +102,8 @@ protected:
 private:
     QString ReadCell(CQDDBRecordset& rs, int columnId) const;
     QRect PageRect(const QRect& deviceRect, const QPrinter& printer) const;
+    // The printed widths of the shown columns on a page of that width.
+    QVector<int> PrintColumnWidths(const QPaintDevice* device, int tableWidth) const;
 
     long m_lCurFolderId = -1;
     quint64 m_nLoadSerial = 0;   // counts the loads begun
@@ -107,6 +114,7 @@ private:
     QFont m_fontNormal, m_fontBold, m_fontItalic, m_fontUnderline;
     bool m_bFonts = false;
     int m_nRowsPerPage = 0;
+    QVector<int> m_printWidths;   // of one print run
     QRect m_rcLastPage;
     int m_nLastPrintedBottom = 0;
     QMargins m_rcMargins;   // millimetres: left, top, right, bottom

@@ -271,11 +271,73 @@ TEST_F(UrlCheckerHttp, StalledBodyKeepsTheCheckValid) {
     r.dripIntervalMs = 5000;
     server.setRoute("/stall", r);
     engine.SetLimits(5, 1, 1, 1, 1);
+    engine.SetStoredLength(7);
     EXPECT_TRUE(check(server.url("/stall")));
     EXPECT_EQ(engine.GetResultCode(), 0);
     EXPECT_EQ(engine.GetPageText(), QStringLiteral("<title>T</title>...."));
-    EXPECT_EQ(engine.GetStoredLength(), 20);
+    // A cut-off body is no change, and its length is not the page's.
+    EXPECT_FALSE(engine.IsUpdated());
+    EXPECT_EQ(engine.GetStoredLength(), 7);
     EXPECT_TRUE(engine.GetTitle().isEmpty());   // no head facts from a broken body
+}
+
+TEST_F(UrlCheckerHttp, BigTextPageIsCountedWholeButKeptShort) {
+    const qsizetype size = CUrlChecker::kKeptPageBytes + 3 * 1024 * 1024 + 17;
+    QByteArray page = "<html><head><title>Big</title></head><body>";
+    page += QByteArray(size - page.size(), 'b');
+    const struct {
+        const char* name;
+        bool chunked;
+    } cases[] = {{"with Content-Length", false}, {"chunked", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer::Response r = LocalHttpServer::Page(page);
+        r.chunked = c.chunked;
+        server.setRoute("/big", r);
+        engine.SetStoredLength(0);
+        ASSERT_TRUE(check(server.url("/big")));
+        EXPECT_TRUE(engine.IsUpdated());
+        EXPECT_EQ(engine.GetStoredLength(), qint32(size));
+        EXPECT_EQ(engine.GetPageBytes().size(), CUrlChecker::kKeptPageBytes);
+        EXPECT_TRUE(page.startsWith(engine.GetPageBytes()));
+        EXPECT_EQ(engine.GetTitle(), QStringLiteral("Big"));
+        // The same page again is no change.
+        ASSERT_TRUE(check(server.url("/big")));
+        EXPECT_FALSE(engine.IsUpdated());
+    }
+}
+
+TEST_F(UrlCheckerHttp, TotalLimitEndsAServerThatKeepsTrickling) {
+    // One byte every half second never trips the receive time-out; the total
+    // limit ends the check either way.
+    LocalHttpServer::Response trickle = LocalHttpServer::Page("<title>T</title>" + QByteArray(400, '.'));
+    trickle.dripBytes = 1;
+    trickle.dripIntervalMs = 500;
+    server.setRoute("/trickle", trickle);
+    LocalHttpServer::Response late = LocalHttpServer::Page("<title>late</title>");
+    late.headerDelayMs = 60000;
+    server.setRoute("/late", late);
+    const struct {
+        const char* path;
+        bool valid;
+        int code;
+    } cases[] = {
+        {"/trickle", true, 0},   // the answer stands, its body cut off
+        {"/late", false, 604},   // no answer within the limit
+    };
+    engine.SetLimits(5, 1, 1, 120, 120);
+    engine.SetTotalLimit(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine.SetStoredLength(9);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(check(server.url(c.path)), c.valid);
+        EXPECT_LT(t.elapsed(), 45000);
+        EXPECT_EQ(engine.GetResultCode(), c.code);
+        EXPECT_FALSE(engine.IsUpdated());
+        EXPECT_EQ(engine.GetStoredLength(), 9);
+    }
 }
 
 TEST_F(UrlCheckerHttp, HttpsAddressIsAskedOverTls) {

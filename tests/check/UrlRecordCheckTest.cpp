@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using tavlex_test::LocalHttpServer;
 
 namespace {
@@ -20,6 +22,9 @@ public:
 };
 
 TEST(UrlRecordCheck, RecordGoesInAndComesOutChecked) {
+    // Stored times are local: one hour east of UTC, no summer time.
+    qputenv("TZ", "CET-1");
+    tzset();
     LocalHttpServer server;
     auto page = LocalHttpServer::Page("<title>Fresh</title><meta name=\"keywords\" content=\"k1\">"
                                       "<meta name=\"description\" content=\"d1\">");
@@ -50,7 +55,7 @@ TEST(UrlRecordCheck, RecordGoesInAndComesOutChecked) {
     EXPECT_EQ(item.url_imp_desc, QStringLiteral("d1"));
     EXPECT_EQ(item.url_doctype, QStringLiteral("text/html"));
     EXPECT_EQ(item.url_doclen, qint32(page.body.size()));
-    EXPECT_EQ(item.url_lastmfytime, CUrlRecordCheck::TextFromTime(1445412480));
+    EXPECT_EQ(item.url_lastmfytime, QStringLiteral("2015-10-21 08:28:00"));
     EXPECT_TRUE(item.url_dologs.isEmpty());
     EXPECT_EQ(sink.boxes, QStringList{QStringLiteral("URL: %1 has been updated!").arg(server.url("/new"))});
 

@@ -40,6 +40,7 @@ TEST(CQDDBConnect, RefusedFilesFailCleanlyAndCreateNothing) {
     const QString empty = dir + "/empty.tx";
     const QString otherPwd = dir + "/otherpwd.tx";
     const QString foreign = dir + "/foreign.tx";
+    const QString noTables = dir + "/notables.tx";   // the right header, only one of the tables
     {
         QFile f(garbage);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -49,6 +50,7 @@ TEST(CQDDBConnect, RefusedFilesFailCleanlyAndCreateNothing) {
     }
     MakeSqliteFile(otherPwd, tavlex_db::kBookmarkFileAppId, tavlex_db::PasswordDigest("another password 19"));
     MakeSqliteFile(foreign, 12345, tavlex_db::PasswordDigest(tavlex_db::kShippedDatabasePassword));
+    MakeSqliteFile(noTables, tavlex_db::kBookmarkFileAppId, tavlex_db::PasswordDigest(pwd.toStdString()));
     const QStringList before = FilesIn(dir);
     QMap<QString, QByteArray> contents;
     for (const QString& f : before) {
@@ -59,7 +61,7 @@ TEST(CQDDBConnect, RefusedFilesFailCleanlyAndCreateNothing) {
 
     struct Case { QString path; QString password; } cases[] = {
         {missing, pwd}, {garbage, pwd}, {empty, pwd}, {otherPwd, pwd}, {foreign, pwd},
-        {QString(), pwd},
+        {noTables, pwd}, {QString(), pwd},
     };
     for (const Case& c : cases) {
         CQDDBConnect conn;

@@ -3,6 +3,7 @@
 #include "support/TestEnv.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ TEST(CIniProfile, ReadsWithTheProfileRules) {
         "  Key = spaced value  \n"
         "Empty=\n"
         "Quoted=\"q v\"\n"
+        "NoText=\"\"\n"
         "bare line\n"
         "dup=one\n"
         "DUP=two\n"
@@ -42,6 +44,7 @@ TEST(CIniProfile, ReadsWithTheProfileRules) {
         {"FIRST", "key", "d", QString("spaced value")},
         {"First", "Empty", "d", std::nullopt},          // empty value: none, even with a default
         {"First", "Quoted", "", QString("q v")},
+        {"First", "NoText", "d", std::nullopt},         // "" is an empty value
         {"First", "dup", "", QString("one")},           // first of two
         {"First", "late", "", std::nullopt},            // only the first section counts
         {"Second", "A", "", QString("1")},
@@ -58,13 +61,15 @@ TEST(CIniProfile, ReadsWithTheProfileRules) {
     EXPECT_EQ(names, (QStringList{"kept", "First", "second", "first"}));
     QList<IniKeyValue> entries;
     EXPECT_TRUE(ini.GetSection("first", entries));
-    ASSERT_EQ(entries.size(), 6);
+    ASSERT_EQ(entries.size(), 7);
     EXPECT_EQ(entries[0].key, "Key");
     EXPECT_EQ(entries[0].value, "spaced value");
     EXPECT_EQ(entries[1].key, "Empty");
-    EXPECT_EQ(entries[3].key, "");
-    EXPECT_EQ(entries[3].value, "bare line");
-    EXPECT_EQ(ini.CountKeys(), 6 + 1 + 6);   // the duplicate section name reads the first section again
+    EXPECT_EQ(entries[3].key, "NoText");
+    EXPECT_EQ(entries[3].value, "");
+    EXPECT_EQ(entries[4].key, "");
+    EXPECT_EQ(entries[4].value, "bare line");
+    EXPECT_EQ(ini.CountKeys(), 7 + 1 + 7);   // the duplicate section name reads the first section again
 }
 
 TEST(CIniProfile, EmptyOrMissingFileHasNoSections) {
@@ -139,6 +144,68 @@ TEST(CIniProfile, WritesCreateDeleteAndKeepEncoding) {
     EXPECT_EQ(bom.GetString("s", "K"), QString::fromUtf8("\u00E9"));
     ASSERT_TRUE(bom.WriteString("S", "k", QString::fromUtf8("\u00E9")));
     EXPECT_EQ(ReadBytes(marked), QByteArray("\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\n"));
+}
+
+TEST(CIniProfile, EveryLineEndSplitsAndTheRewriteHasOneUrl) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"lone CR", "[InternetShortcut]\rURL=http://a.example/\rIconIndex=0\r"},
+        {"mixed", "[InternetShortcut]\nURL=http://a.example/\r\nIconIndex=0"},
+        {"CR at the end only", "[InternetShortcut]\rURL=http://a.example/\rIconIndex=0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteBytes(c.bytes, "Shortcut.url");
+        CIniProfile ini(path);
+        EXPECT_EQ(ini.GetString("InternetShortcut", "URL"), QString("http://a.example/"));
+        EXPECT_EQ(ini.CountKeys(), 2);
+        ASSERT_TRUE(ini.WriteString("InternetShortcut", "URL", "http://b.example/"));
+        EXPECT_EQ(ReadBytes(path), QByteArray("[InternetShortcut]\r\nURL=http://b.example/\r\nIconIndex=0\r\n"));
+    }
+    // Blank lines between lone CRs stay lines of their own.
+    QList<IniKeyValue> entries;
+    EXPECT_TRUE(CIniProfile(WriteBytes("[A]\r\rx=1\r\r[B]\ry=2\r")).GetSection("B", entries));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].value, "2");
+}
+
+TEST(CIniProfile, ByteOrderMarksSetTheEncodingBothWays) {
+    const QString text = QString::fromUtf8("[S]\r\nk=Caf\u00E9 \u20AC\r\n");
+    const QString written = text + QStringLiteral("n=\u4E2D\r\n");
+    const struct {
+        const char* name;
+        QByteArray mark;
+        QStringConverter::Encoding encoding;
+    } cases[] = {
+        {"UTF-16 little-endian", "\xFF\xFE", QStringConverter::Utf16LE},
+        {"UTF-16 big-endian", "\xFE\xFF", QStringConverter::Utf16BE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringEncoder enc(c.encoding);
+        const QString path = WriteBytes(c.mark + QByteArray(enc.encode(text)), "unicode.ini");
+        CIniProfile ini(path);
+        EXPECT_EQ(ini.GetString("s", "K"), QString::fromUtf8("Caf\u00E9 \u20AC"));
+        QStringList names;
+        EXPECT_TRUE(ini.GetSectionNames(names));
+        EXPECT_EQ(names, QStringList{"S"});
+        ASSERT_TRUE(ini.WriteString("S", "n", QString::fromUtf8("\u4E2D")));
+        QStringEncoder again(c.encoding);
+        EXPECT_EQ(ReadBytes(path), c.mark + QByteArray(again.encode(written)));
+    }
+
+    // A UTF-8 mark on a file that is not UTF-8 further on: read as
+    // Windows-1252 without the mark, and the mark kept on write.
+    const QString odd = WriteBytes("\xEF\xBB\xBF[First]\r\nk=Caf\xE9\r\n", "odd.ini");
+    CIniProfile ini(odd);
+    QStringList names;
+    EXPECT_TRUE(ini.GetSectionNames(names));
+    EXPECT_EQ(names, QStringList{"First"});
+    EXPECT_EQ(ini.GetString("first", "k"), QString::fromUtf8("Caf\u00E9"));
+    ASSERT_TRUE(ini.WriteString("First", "n", "1"));
+    EXPECT_EQ(ReadBytes(odd), QByteArray("\xEF\xBB\xBF[First]\r\nk=Caf\xE9\r\nn=1\r\n"));
 }
 
 TEST(CIniProfile, FileNameComparisonsIgnoreCase) {

@@ -70,3 +70,31 @@ TEST(PlatformRegistry, DamagedHiveIsKeptAsideBeforeItIsRewritten) {
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), QByteArray("{ not json"));
 }
+
+TEST(PlatformRegistry, DWordsOutsideTheirRangeInAHandEditedHiveAreDropped) {
+    const QString root = tavlex_test::MakeTempSubdir("reg");
+    ASSERT_TRUE(tavlex_test::WriteTestFile(root + "/HKEY_CURRENT_USER.json", R"({"name": "", "keys": [
+        {"name": "S", "keys": [], "values": [
+            {"name": "huge", "type": "dword", "data": 1e300},
+            {"name": "below", "type": "dword", "data": -1e20},
+            {"name": "fraction", "type": "dword", "data": 2.5},
+            {"name": "text", "type": "dword", "data": "12"},
+            {"name": "top", "type": "dword", "data": 4294967295},
+            {"name": "minusOne", "type": "dword", "data": -1},
+            {"name": "seven", "type": "dword", "data": 7}]}]})"));
+    PlatformRegistry reg(root);
+    const struct {
+        const char* name;
+        std::optional<quint32> want;
+    } cases[] = {
+        {"huge", std::nullopt}, {"below", std::nullopt}, {"fraction", std::nullopt}, {"text", std::nullopt},
+        {"top", 4294967295u},   {"minusOne", 4294967295u}, {"seven", 7u},
+    };
+    for (const auto& c : cases) {
+        const auto v = reg.value(Hive::CurrentUser, "S", c.name);
+        EXPECT_EQ(v.has_value(), c.want.has_value()) << c.name;
+        if (v && c.want) EXPECT_EQ(v->dword, *c.want) << c.name;
+    }
+    SettingsStore store(&reg, "");
+    EXPECT_EQ(store.GetProfileInt("S", "huge", 3), 3);
+}

@@ -105,10 +105,15 @@ TEST(CRegistryHelper, VolatileKeyIsNeverWritten) {
         QString s;
         hkcu.ReadString("V\\Mem", "x", s);
         EXPECT_EQ(s, "y");
+        // An ordinary write afterwards is saved; the volatile key still is not.
+        EXPECT_TRUE(hkcu.WriteString("V", "kept", "z"));
     }
     PlatformRegistry reg(root);
     EXPECT_TRUE(reg.keyExists(Hive::CurrentUser, "V"));
     EXPECT_FALSE(reg.keyExists(Hive::CurrentUser, "V\\Mem"));
+    QString kept;
+    CRegistryHelper(HKEY_CURRENT_USER, &reg).ReadString("V", "kept", kept);
+    EXPECT_EQ(kept, "z");
 }
 
 } // namespace

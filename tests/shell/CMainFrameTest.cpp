@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSet>
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -25,6 +27,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using shell::CMainFrame;
 
@@ -286,6 +290,25 @@ TEST(MainFrameState, WindowStateRoundTrip) {
     EXPECT_TRUE(CMainFrame::DecodePlacement(CMainFrame::EncodePlacement(QRect(1, 2, 30, 40), true), rect, max));
     EXPECT_EQ(rect, QRect(1, 2, 30, 40));
     EXPECT_TRUE(max);
+    // Crafted edges that would overflow the rectangle's arithmetic are refused.
+    const auto placement = [](qint32 l, qint32 t, qint32 r, qint32 b) {
+        QByteArray data;
+        QDataStream s(&data, QIODevice::WriteOnly);
+        s.setByteOrder(QDataStream::LittleEndian);
+        s << qint32(44) << qint32(0) << qint32(1) << qint32(-1) << qint32(-1) << qint32(-1) << qint32(-1) << l << t
+          << r << b;
+        return data;
+    };
+    const qint32 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+    const struct { qint32 l, t, r, b; bool ok; } edges[] = {
+        {10, 20, 110, 220, true}, {lo, 0, 100, 100, false}, {0, 0, lo, 100, false}, {lo, lo, hi, hi, false},
+        {-100, 0, hi, 50, false}, {0, 0, 0, 10, false}, {5, 5, 4, 10, false},
+    };
+    for (const auto& e : edges) {
+        QRect r;
+        EXPECT_EQ(CMainFrame::DecodePlacement(placement(e.l, e.t, e.r, e.b), r, max), e.ok) << e.l << " " << e.r;
+        if (e.ok) EXPECT_EQ(r, QRect(QPoint(e.l, e.t), QPoint(e.r - 1, e.b - 1)));
+    }
 }
 
 TEST(MainFrameState, APlaceOnNoScreenComesBackOnTheScreen) {
@@ -414,6 +437,19 @@ TEST(MainFrameLayout, BarsPanesAndCommands) {
         buttons << (a->isSeparator() ? 0 : a->data().toInt());
     EXPECT_EQ(buttons, (QList<int>{57600, 57601, 0, 57607, 0, 32793, 32794, 32803, 32797, 0, 57636, 0, 32898, 0,
                                    32838, 32823, 0, 57667, 57664, 0, 57665}));
+    // Every button shows a picture of the program's icon theme, each its own.
+    EXPECT_EQ(QIcon::themeName(), QString("tavlex"));
+    QStringList iconNames;
+    for (QAction* a : f.MainToolBar()->actions()) {
+        if (a->isSeparator()) continue;
+        EXPECT_FALSE(a->icon().name().isEmpty()) << a->data().toInt();
+        EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << a->data().toInt();
+        iconNames << a->icon().name();
+    }
+    EXPECT_EQ(QSet<QString>(iconNames.begin(), iconNames.end()).size(), iconNames.size()) << iconNames.join(' ').toStdString();
+    for (int id : {32868, 57609, 32815}) EXPECT_FALSE(f.Commands().Action(id)->icon().name().isEmpty()) << id;
+    QDir().mkpath(QStringLiteral(TAVLEX_BINARY_DIR "/screens"));
+    f.grab().save(QStringLiteral(TAVLEX_BINARY_DIR "/screens/main_frame.png"));
 
     // The frame's own commands work and carry their marks.
     auto& t = f.Commands();

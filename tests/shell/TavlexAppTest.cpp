@@ -101,7 +101,10 @@ TEST(CRecentFileList, SizeIsBoundedAndOrderKept) {
     for (auto& s : sizes) EXPECT_EQ(CRecentFileList(Store(), s.stored).GetSize(), s.size) << s.stored;
 
     CRecentFileList list(Store(), 3);
-    for (const char* f : {"/a.tx", "/b.tx", "/c.tx", "/a.tx", "/d.tx"}) list.Add(f);
+    // A file added again moves to the top and is listed once.
+    for (const char* f : {"/a.tx", "/b.tx", "/a.tx"}) list.Add(f);
+    EXPECT_EQ(list.Files(), (QStringList{"/a.tx", "/b.tx"}));
+    for (const char* f : {"/c.tx", "/a.tx", "/d.tx"}) list.Add(f);
     EXPECT_EQ(list.Files(), (QStringList{"/d.tx", "/a.tx", "/c.tx"}));
     list.WriteList();
     CRecentFileList shorter(Store(), 2);

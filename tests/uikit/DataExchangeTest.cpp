@@ -31,14 +31,17 @@ public:
         for (int i = 0; i < 3; ++i) m_radio[i] = static_cast<QRadioButton*>(add(new QRadioButton(this), 110 + i));
         m_combo = static_cast<QComboBox*>(add(new QComboBox(this), 120));
         m_combo->addItems({"Minutes", "Hours", "Days"});
+        // A second group, after a control that is not a radio button.
+        for (int i = 0; i < 2; ++i) m_second[i] = static_cast<QRadioButton*>(add(new QRadioButton(this), 130 + i));
     }
     QString name = QStringLiteral("abc");
-    int count = 7, check = 1, radio = 2, combo = 1;
+    int count = 7, check = 1, radio = 2, combo = 1, second = 1;
     QLineEdit* m_name;
     QLineEdit* m_count;
     QCheckBox* m_check;
     QRadioButton* m_radio[3];
     QComboBox* m_combo;
+    QRadioButton* m_second[2];
     int exchanges = 0;
 
 protected:
@@ -50,6 +53,7 @@ protected:
         pDX->Check(102, check);
         pDX->Radio(110, radio);
         pDX->CBIndex(120, combo);
+        pDX->Radio(130, second);
     }
 };
 
@@ -65,6 +69,8 @@ TEST(DataExchange, LoadsAndSavesEveryKindOfControl) {
     EXPECT_TRUE(dlg.m_radio[2]->isChecked());
     EXPECT_FALSE(dlg.m_radio[0]->isChecked());
     EXPECT_EQ(dlg.m_combo->currentIndex(), 1);
+    EXPECT_FALSE(dlg.m_second[0]->isChecked());
+    EXPECT_TRUE(dlg.m_second[1]->isChecked());
 
     dlg.m_name->setText(QStringLiteral("xyz"));
     dlg.m_count->setText(QStringLiteral(" -12 "));
@@ -75,8 +81,9 @@ TEST(DataExchange, LoadsAndSavesEveryKindOfControl) {
     EXPECT_EQ(dlg.name, QStringLiteral("xyz"));
     EXPECT_EQ(dlg.count, -12);
     EXPECT_EQ(dlg.check, 0);
-    EXPECT_EQ(dlg.radio, 0);
+    EXPECT_EQ(dlg.radio, 0);   // the group ends before the combo box
     EXPECT_EQ(dlg.combo, 2);
+    EXPECT_EQ(dlg.second, 1);
 }
 
 TEST(DataExchange, InvalidValuesShowTheFrameworkMessagesAndStopTheExchange) {

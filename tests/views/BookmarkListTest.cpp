@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <numeric>
+
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <QPainter>
 #include <QPdfWriter>
@@ -36,8 +40,60 @@ QString DbValue(CQDDBConnect& conn, long id, const QString& column) {
     return v;
 }
 
+// A paint device of a printer's size and resolution that keeps the texts
+// drawn on it, with where they start.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        QPointF at;
+    };
+    explicit TextRecorder(const QPrinter& like)
+        : m_width(like.width()), m_height(like.height()), m_widthMM(like.widthMM()), m_heightMM(like.heightMM()),
+          m_dpiX(like.logicalDpiX()), m_dpiY(like.logicalDpiY()) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const std::vector<Text>& texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return m_width;
+        case PdmHeight: return m_height;
+        case PdmWidthMM: return m_widthMM;
+        case PdmHeightMM: return m_heightMM;
+        case PdmNumColors: return std::numeric_limits<int>::max();
+        case PdmDepth: return 32;
+        case PdmDpiX: case PdmPhysicalDpiX: return m_dpiX;
+        case PdmDpiY: case PdmPhysicalDpiY: return m_dpiY;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override { texts.push_back({item.text(), p}); }
+        Type type() const override { return QPaintEngine::User; }
+        std::vector<Text> texts;
+    };
+    mutable Engine m_engine;
+    int m_width, m_height, m_widthMM, m_heightMM, m_dpiX, m_dpiY;
+};
+
 struct ListFixture : ::testing::Test {
     void SetUp() override {
+        // The shown columns come from the settings: start from none stored.
+        platform::SettingsStore::instance().DeleteSection(QStringLiteral("UrlListCol"));
         file = std::make_unique<BookmarkFileBuilder>(tavlex_test::MakeTempSubdir("list") + "/list.tx");
         ASSERT_TRUE(file->ok());
         folder = file->AddFolder(0, "Folder");
@@ -278,6 +334,56 @@ TEST_F(ListFixture, PrintingToPdfWritesTheTable) {
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), pages);
     QPixmap shot = view.grab();
     shot.save(QStringLiteral(TAVLEX_BINARY_DIR "/bookmark_list.png"));
+}
+
+TEST_F(ListFixture, EveryPrintedColumnShowsItsTextWhenThePageHasRoom) {
+    const QString address = QStringLiteral("http://www.example.com/page.html");
+    for (int i = 680; i < 700; ++i)
+        file->AddBookmark(folder, QString("Bookmark %1").arg(i), address,
+                          {{"url_isvalid", "Y"}, {"url_isduplicated", "Y"}, {"url_notes", "n"}});
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(tavlex_test::MakeTempSubdir("printcols") + "/cols.pdf");
+    printer.setPageOrientation(QPageLayout::Landscape);
+    TextRecorder page(printer);
+    QPainter painter;
+    ASSERT_TRUE(painter.begin(&page));
+    CTavlexView::PrintInfo info;
+    view.OnBeginPrinting(painter, printer, info);
+    info.curPage = 1;
+    view.OnPrint(painter, info);
+    painter.end();
+    view.OnEndPrinting();
+
+    QStringList texts;
+    for (const auto& t : page.texts()) texts << t.text;
+    // Every header title and every cell whole: nothing elided, nothing blank.
+    for (int c = 0; c < view.GetHeaderItemCount(); ++c) EXPECT_TRUE(texts.contains(view.GetColumnText(c))) << c;
+    EXPECT_TRUE(texts.contains("Bookmark 688"));
+    EXPECT_TRUE(texts.contains(address));
+    EXPECT_GE(texts.count("Yes"), 2 * 20);   // Valid and Duplicate of every row
+    for (const QString& t : texts) EXPECT_FALSE(t.contains(QChar(0x2026))) << t.toStdString();
+}
+
+TEST(BookmarkListPrinting, ColumnsFitTheirTextsAndShareThePageWhenTooWide) {
+    struct Case {
+        const char* name;
+        QVector<int> needed, screen;
+        int total;
+        QVector<int> widths;
+    } cases[] = {
+        {"room to spare goes by screen width", {10, 20, 5}, {100, 100, 200}, 75, {20, 30, 25}},
+        {"exact fit", {10, 20, 5}, {1, 1, 1}, 35, {10, 20, 5}},
+        {"narrow columns keep their width", {10, 300, 400, 5}, {1, 1, 1, 1}, 215, {10, 100, 100, 5}},
+        {"all too wide share evenly", {100, 100, 100}, {3, 2, 1}, 90, {30, 30, 30}},
+        {"no screen widths", {1, 1}, {0, 0}, 11, {5, 6}},
+    };
+    for (const Case& c : cases) {
+        const QVector<int> got = CTavlexView::FitColumnWidths(c.needed, c.screen, c.total);
+        EXPECT_EQ(got, c.widths) << c.name;
+        EXPECT_EQ(std::accumulate(got.begin(), got.end(), 0), c.total) << c.name;
+    }
 }
 
 TEST_F(ListFixture, AFullPrintedPageStaysInsideItsMargins) {

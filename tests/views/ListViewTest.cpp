@@ -1,5 +1,6 @@
 #include "platform/SettingsStore.h"
 #include "support/FakeMessageSeam.h"
+#include "uikit/ScreenDir.h"
 #include "uikit/ControlIds.h"
 #include "uikit/CSortHeaderCtrl.h"
 #include "views/CColumnDefSet.h"
@@ -67,6 +68,36 @@ TEST(ListView, ViewModesCycleThroughAllFourAndBack) {
     EXPECT_EQ(view.IconView()->iconSize(), QSize(32, 32));
 }
 
+TEST(ListView, LabelsOfTheIconModesStayInsideTheirCells) {
+    CKVListView view;
+    ASSERT_TRUE(view.Create());
+    view.InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 100, 1);
+    const QString longName = QStringLiteral("A bookmark name far too long for one cell of the grid");
+    for (int i = 0; i < 12; ++i)
+        view.InsertItem(i, i % 2 ? QStringLiteral("short %1").arg(i) : longName + QString::number(i), 0, i);
+    view.resize(700, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        view.SetViewMode(mode);
+        QListView* icons = view.IconView();
+        QApplication::processEvents();
+        icons->doItemsLayout();
+        const QSize grid = icons->gridSize();
+        QVector<QRect> rects;
+        for (int i = 0; i < 12; ++i) {
+            const QRect r = icons->visualRect(view.Model()->index(i, 0));
+            ASSERT_TRUE(r.isValid());
+            EXPECT_LE(r.width(), grid.width());
+            EXPECT_LE(r.height(), grid.height());
+            for (const QRect& other : rects) EXPECT_FALSE(r.intersects(other)) << i;
+            rects << r;
+        }
+        if (mode == 1) view.grab().save(uikit_test::ScreenDir() + QStringLiteral("/list_small_icons.png"));
+    }
+}
+
 TEST(ListView, SelectionHelpersAndSortingByShownTextWithoutCase) {
     CKVListView view;
     ASSERT_TRUE(view.Create());
@@ -100,6 +131,30 @@ TEST(ListView, SelectionHelpersAndSortingByShownTextWithoutCase) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
     EXPECT_EQ(view.GetItemText(0, 0), QStringLiteral("gamma"));
     EXPECT_FALSE(view.IsSortAscending());
+}
+
+TEST(ListView, AHugeLabelIsCutForDrawingAndKeptWhole) {
+    CKVListView view;
+    ASSERT_TRUE(view.Create());
+    view.InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 200, 1);
+    const QString huge = QString(3 * 1024 * 1024, QLatin1Char('n'));
+    // A pair of surrogates across the cut is not split.
+    const QString emoji = QString(CKVListModel::kMaxShownChars - 1, QLatin1Char('e')) + QString::fromUtf8("\U0001F600") +
+                          QStringLiteral("tail");
+    view.InsertItem(0, huge, 0, 1);
+    view.InsertItem(1, emoji, 0, 2);
+    view.InsertItem(2, QStringLiteral("short"), 0, 3);
+    const CKVListModel* m = view.Model();
+    const QString shown = m->data(m->index(0, 0), Qt::DisplayRole).toString();
+    EXPECT_EQ(shown.size(), CKVListModel::kMaxShownChars + 1);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::EditRole).toString(), huge);
+    EXPECT_EQ(view.GetItemText(0, 0), huge);
+    const QString cutPair = m->data(m->index(1, 0), Qt::DisplayRole).toString();
+    EXPECT_EQ(cutPair, QString(CKVListModel::kMaxShownChars - 1, QLatin1Char('e')) + QChar(0x2026));
+    EXPECT_EQ(m->data(m->index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("short"));
+    view.resize(400, 200);
+    EXPECT_FALSE(view.grab().isNull());
 }
 
 TEST(ColumnDefSet, SaveAndLoadRoundTripAndTitlesFollowTheirId) {
@@ -137,6 +192,7 @@ TEST(ColumnDefSet, SaveAndLoadRoundTripAndTitlesFollowTheirId) {
 }
 
 TEST(ColumnDefSet, LoadKeepsTheBuiltInSetWithoutNumDefAndAddsMissingDefaults) {
+    Store().DeleteSection(kSection);
     CColumnDefSet set;
     FillSet(set);
     set.Load(kSection);   // nothing stored
