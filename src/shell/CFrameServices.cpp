@@ -2,7 +2,9 @@
 
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
+#include "shell/OptionsCommands.h"
 #include "shell/PreviewCommands.h"
+#include "views/CSearchOptionsView.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 
@@ -73,6 +75,8 @@ CTavlexView* CFrameServices::Install(CMainFrame* frame) {
         if (guard) FillTreeMenu(guard->Commands(), menu, menuId);
     });
     RegisterTreeCommands(frame->Commands());
+    frame->SetPane(CMainFrame::SlotSearch, new CSearchOptionsView);
+    RegisterOptionsCommands(frame->Commands());
     InstallPreviewPanes(frame);
     return list;
 }
@@ -183,6 +187,11 @@ void CFrameServices::RegisterListCommands(CommandTable& t, CTavlexView* list) {
     CommandConditions& c = t.Conditions();
     t.SetHandler(CKVListView::ID_EDIT_RENAME, [view, &c] {
         if (view && c.focusOnList && c.focusOnList()) view->EditSelectedLabel();
+    });
+    // Until the folder tree renames in place, Rename is the list's alone.
+    t.SetEnableRule(CKVListView::ID_EDIT_RENAME, [view, &c] {
+        return view && c.focusOnList && c.focusOnList() && view->HasSelection() && !view->IsReportMode() &&
+               (!c.writable || c.writable());
     });
     c.rowsSelected = [view] { return view && view->HasSelection(); };
     c.listInDetails = [view] { return view && view->IsReportMode(); };

@@ -171,16 +171,29 @@ bool CTavlexApp::WriteDBTemplate(const QString& path) {
 }
 
 bool CTavlexApp::OpenBookmarkFile(const QString& path) {
-    return m_fileHost->AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"),
-                                 QStringLiteral("parent_id"), QStringLiteral("type_name"),
-                                 QStringLiteral("edit_flag"), 0);
+    if (m_fileHost->AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"),
+                              QStringLiteral("parent_id"), QStringLiteral("type_name"),
+                              QStringLiteral("edit_flag"), 0))
+        return true;
+    // A refused password needs no word; every other failure says which file and why.
+    const QString why = m_fileHost->LastError();
+    if (!why.isEmpty())
+        platform::TxMessageBox(QStringLiteral("Tavlex could not open the file %1:\n%2.")
+                                   .arg(QDir::toNativeSeparators(path), why),
+                               kCaption, platform::MB_OK | platform::MB_ICONERROR, m_mainWnd);
+    return false;
 }
 
-bool CTavlexApp::OpenDocumentFile(const QString& path) {
+bool CTavlexApp::OpenDocumentFile(const QString& given) {
+    const QString path = given;   // a copy: the caller may pass an entry of the list changed here
     const bool ok = OpenBookmarkFile(path);
-    if (!ok && m_recentFiles) {
-        const int i = m_recentFiles->Files().indexOf(QFileInfo(path).absoluteFilePath());
-        if (i >= 0) m_recentFiles->Remove(i);
+    if (m_recentFiles) {
+        if (ok) {
+            m_recentFiles->Add(path);   // the file opened last leads the list
+        } else {
+            const int i = m_recentFiles->Files().indexOf(QFileInfo(path).absoluteFilePath());
+            if (i >= 0) m_recentFiles->Remove(i);
+        }
     }
     return ok;
 }
@@ -238,8 +251,9 @@ void CTavlexApp::OnFileOpen() {
                                                      StartPath(store, QStringLiteral("TXFileDir")), kFilter);
     if (path.isEmpty()) return;
     SetLoadingStatus(true, QStringLiteral("Loading URL folder..."));
-    if (OpenBookmarkFile(path)) m_recentFiles->Add(path);
-    SetLoadingStatus(false, QStringLiteral("Loading file over!"));
+    const bool opened = OpenBookmarkFile(path);
+    if (opened) m_recentFiles->Add(path);
+    SetLoadingStatus(false, opened ? QStringLiteral("Loading file over!") : QStringLiteral("Ready"));
     store.WriteProfileString(kGeneral, QStringLiteral("TXFileDir"), PathFolder(path));
 }
 
@@ -251,7 +265,10 @@ void CTavlexApp::OnFileSaveAs() {
                                                      StartPath(store, QStringLiteral("TXSaveFileDir")), kFilter,
                                                      QStringLiteral("tx"));
     if (path.isEmpty()) return;
-    m_fileHost->SaveFileAs(path);
+    if (!m_fileHost->SaveFileAs(path) && !m_fileHost->LastError().isEmpty())
+        platform::TxMessageBox(QStringLiteral("Tavlex could not save the file as %1:\n%2.")
+                                   .arg(QDir::toNativeSeparators(path), m_fileHost->LastError()),
+                               kCaption, platform::MB_OK | platform::MB_ICONERROR, m_mainWnd);
     store.WriteProfileString(kGeneral, QStringLiteral("TXSaveFileDir"), PathFolder(path));
 }
 
@@ -349,7 +366,8 @@ bool CTavlexApp::CreateMainFrame() {
     commands.Conditions().fileSelected = [tree] { return tree->IsFileSelected(); };
     commands.Conditions().folderSelected = [tree] { return tree->IsFolderSelected(); };
     commands.Conditions().writable = [tree] { return !tree->IsCurFileReadOnly(); };
-    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_FILE_SEND_MAIL, ID_APP_EXIT})
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_PROPERTY, ID_FILE_SAVE_AS, ID_FILE_SEND_MAIL,
+                   ID_APP_EXIT})
         commands.SetHandler(id, [this, id] { OnCommand(id); });
     shell::CFrameServices::Install(frame);
     shell::RegisterHelpCommands(commands, this);
@@ -397,7 +415,9 @@ void CTavlexApp::ShowAboutBox() {
     dlg.DoModal();
 }
 // The current file's properties.
-void CTavlexApp::ShowFileProperties() {}
+void CTavlexApp::ShowFileProperties() {
+    if (CTabClassView* tree = GetFolderTreeView()) tree->ShowFileProperties();
+}
 // Mailing the current file.
 void CTavlexApp::SendFile() {
     if (CTabClassView* tree = GetFolderTreeView()) tree->SendFile();

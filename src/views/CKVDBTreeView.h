@@ -25,7 +25,7 @@ class CKVDBTreeView : public QTreeWidget {
     Q_OBJECT
 public:
     // Tree style bits the selection switches.
-    enum : unsigned { TVS_EDITLABELS = 0x0008, TVS_DISABLEDRAGDROP = 0x0010 };
+    enum : unsigned { TVS_EDITLABELS = 0x0008, TVS_DISABLEDRAGDROP = 0x0010, TVS_TRACKSELECT = 0x0200 };
     // Item images.
     enum : int { IMG_ROOT = 0, IMG_FILE = 1, IMG_FILE_SEL = 2, IMG_FOLDER = 3, IMG_FOLDER_SEL = 4 };
 
@@ -37,9 +37,19 @@ public:
                    const QString& nameColumn, const QString& flagColumn, long rootParentId);
     HTREEITEM LoadDBFile(int fileIndex);
     bool ConnectDBFile(int fileIndex);
+    // Points the connection at the file again after it moved or was closed.
+    // A failure is told to the user and tried again on the next use of the
+    // connection while that file stays current.
+    bool RepointConnection(int fileIndex);
+    bool IsReconnectPending() const { return m_nReconnectFile >= 0; }
+    // How long a statement waits for another connection's lock.
+    void SetBusyTimeout(long seconds);
     void GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pairs);
     HTREEITEM InsertFolderItem(const QString& name, long folderId, HTREEITEM parent);
     bool SaveFileAs(const QString& newPath);
+    // Why the last AddDBFile or SaveFileAs failed, in words for a message;
+    // empty when the user called it off or was told already.
+    QString GetLastFileError() const { return m_strLastFileError; }
     bool UpdateFileProperty(const QString& column, const QString& value, bool quoted);
 
     // Items and selection.
@@ -66,7 +76,8 @@ public:
     long GetSelectedFolderId() const { return m_lSelFolderId; }
     QString GetCurFilePath() const;
     QString GetCurrentFileTitle() const;
-    // The connection when it is open, else null.
+    // The connection when it is open, else null. A re-point that failed is
+    // tried again here first.
     CQDDBConnect* GetConnection() const;
     CQDDBRecordset* GetRecordset() const { return m_pRecordset.get(); }
     HTREEITEM GetRootItem() const { return m_hRootItem; }
@@ -101,6 +112,9 @@ public:
 
     unsigned GetTreeStyle() const { return m_nTreeStyle; }
     void ModifyTreeStyle(unsigned remove, unsigned add);
+    // The view style: colours and hot tracking of the items under the mouse.
+    void SetTreeColors(const QColor& text, const QColor& back);
+    void SetMouseTrack(bool track);
 
     int GetLoadedFolderCount() const { return m_nLoadedFolders; }
     // True while a file's folders load. The progress report lets events in;
@@ -117,6 +131,8 @@ protected:
     virtual void EnableClipboardMonitor(bool enable) {}
     virtual void OnLoadProgress(int loaded, int total) {}
     virtual void OnFileLoaded(HTREEITEM fileItem) {}
+    // The connection could not be pointed at the file; retried: a later try failed too.
+    virtual void OnConnectFailed(const QString& path, const QString& reason, bool retried);
     // A folder was selected: its place in the folder history.
     virtual void AddFolderHistory(HTREEITEM item, const QString& label) {}
     // Fills the pop-up of the context menu with this id.
@@ -148,4 +164,9 @@ private:
     int m_nDeleting = 0;   // > 0 while items are removed: the selection does not re-point
     int m_nLoading = 0;    // > 0 while a file's folders load
     bool m_bSelChangedWhileLoading = false;
+    QString m_strLastFileError;
+    int m_nReconnectFile = -1;          // a re-point that failed and waits for a retry
+    qint64 m_nReconnectTriedAt = 0;     // ms since the epoch of the last try
+    bool m_bReconnecting = false;
+    void retryConnection();
 };
