@@ -4,6 +4,7 @@
 #include "shell/CommandTable.h"
 #include "shell/ImpExpCommands.h"
 #include "shell/OptionsCommands.h"
+#include "shell/PreviewCommands.h"
 #include "views/CSearchOptionsView.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
@@ -78,6 +79,7 @@ CTavlexView* CFrameServices::Install(CMainFrame* frame) {
     RegisterImpExpCommands(frame->Commands());
     frame->SetPane(CMainFrame::SlotSearch, new CSearchOptionsView);
     RegisterOptionsCommands(frame->Commands());
+    InstallPreviewPanes(frame);
     return list;
 }
 

@@ -1,6 +1,10 @@
 #include "shell/CTavlexApp.h"
 
 #include "shell/CFrameServices.h"
+#include "shell/CAboutDlg.h"
+#include "shell/CTipOfDayDlg.h"
+#include "shell/HelpCommands.h"
+#include "uikit/CCoolControlsManager.h"
 
 #include "db/CDBTemplate.h"
 #include "platform/MessageSeam.h"
@@ -314,12 +318,23 @@ QString CTavlexApp::ReadUserName() {
 // ---- Start-up steps that later parts of the program fill in ----
 
 // The about box shown modeless as a splash window.
-void CTavlexApp::ShowSplashWindow() {}
-void CTavlexApp::DestroySplashWindow() {}
+void CTavlexApp::ShowSplashWindow() {
+    auto* splash = new shell::CAboutDlg;
+    splash->setObjectName(QStringLiteral("splashWindow"));
+    if (!splash->Create()) {
+        delete splash;
+        return;
+    }
+    m_splash = splash;
+    splash->show();
+    splash->repaint();
+}
+
+void CTavlexApp::DestroySplashWindow() { delete m_splash.data(); }
 // The toolkit's face colours and fonts.
 void CTavlexApp::ApplyToolkitLook() {}
 // The flat look of dialog controls.
-void CTavlexApp::InstallFlatLookHook() {}
+void CTavlexApp::InstallFlatLookHook() { GetCoolControlsManager().InstallHook(-1, true); }
 
 // The frame, the document and the panes (the first New).
 bool CTavlexApp::CreateMainFrame() {
@@ -355,6 +370,7 @@ bool CTavlexApp::CreateMainFrame() {
                    ID_APP_EXIT})
         commands.SetHandler(id, [this, id] { OnCommand(id); });
     shell::CFrameServices::Install(frame);
+    shell::RegisterHelpCommands(commands, this);
     commands.UpdatePass();
     return true;
 }
@@ -387,9 +403,17 @@ void CTavlexApp::SetLoadingStatus(bool loading, const QString& text) {
 }
 
 // The tip of the day (at start-up only when Tip\StartUp asks for it).
-void CTavlexApp::ShowTipOfTheDay(bool) {}
+void CTavlexApp::ShowTipOfTheDay(bool atStartup) {
+    shell::CTipOfDayDlg dlg(QString(), m_mainWnd);
+    if (atStartup && !dlg.WantsToShowAtStartup()) return;
+    dlg.DoModal();
+}
+
 // The about box, modal.
-void CTavlexApp::ShowAboutBox() {}
+void CTavlexApp::ShowAboutBox() {
+    shell::CAboutDlg dlg(m_mainWnd);
+    dlg.DoModal();
+}
 // The current file's properties.
 void CTavlexApp::ShowFileProperties() {
     if (CTabClassView* tree = GetFolderTreeView()) tree->ShowFileProperties();

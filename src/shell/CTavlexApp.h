@@ -112,5 +112,6 @@ private:
     IBookmarkFileHost* m_fileHost = nullptr;
     std::unique_ptr<CTavlexDoc> m_doc;
     QPointer<QWidget> m_mainWnd;
+    QPointer<QWidget> m_splash;
     QStringList m_args;
 };

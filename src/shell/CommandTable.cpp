@@ -82,6 +82,7 @@ const QList<CommandDef>& table() {
         {34996, "...", "Open this URL", R::Custom, nullptr},
         {34997, "...", "Open this URL", R::Custom, nullptr},
         {34998, "...", "Open this URL", R::Custom, nullptr},
+        {34999, "...", "Open this URL", R::Custom, nullptr},
         {32827, "&Check file", "Verify all URLs in the selected file\n", R::ItemW, nullptr},
         {32917, "Check &Folder", "Verify all URLs in the selected folder\n", R::FolderW, nullptr},
         {32918, "Check &Urls", "Verify selected URLs\n", R::RowsW, nullptr},

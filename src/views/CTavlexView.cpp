@@ -6,6 +6,7 @@
 #include "platform/SettingsStore.h"
 #include "uikit/CSortHeaderCtrl.h"
 #include "util/LookupFieldValue.h"
+#include "views/CHtmlPreView.h"
 #include "views/IFrameServices.h"
 
 #include <QDate>
@@ -322,6 +323,15 @@ void CTavlexView::OnLButtonDown(const QPoint& pos) {
     if (platform::SettingsStore::instance().GetProfileInt(QStringLiteral("SystemOption"), QStringLiteral("LBPreviewUrl"), 0) &&
         FrameServices().IsPreviewShown())
         PreviewSelectedUrl();
+}
+
+bool CTavlexView::PreviewSelectedUrl() {
+    if (!HasSelection()) return false;
+    const QString address = LookupFieldValue(FrameServices().GetConnection(), m_strTableName,
+                                             m_strColNames[COL_URL_ID], m_strColNames[COL_ADDRESS],
+                                             long(GetSelectedItemData()));
+    if (CHtmlPreView* preview = GetHtmlPreView()) preview->Navigate(address);
+    return true;
 }
 
 void CTavlexView::OnLButtonDblClk(const QPoint& pos) {

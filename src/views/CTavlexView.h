@@ -4,6 +4,7 @@
 // "No" for the flags, a valid or crossed-out page icon, sorting by four
 // columns, in-place rename and printing as a table.
 #include "views/CKVDBListView.h"
+#include "views/CRecentUrlList.h"
 
 #include <QFont>
 #include <QMargins>
@@ -84,9 +85,14 @@ public:
     QRect GetLastPageRect() const { return m_rcLastPage; }
     int GetLastPrintedBottom() const { return m_nLastPrintedBottom; }
 
+    // Shows the selected bookmark's address in the preview; false without a selected row.
+    virtual bool PreviewSelectedUrl();
     // Bookmark commands whose bodies other parts of the list carry.
-    virtual bool PreviewSelectedUrl() { return false; }
     virtual void OpenSelectedUrl() {}
+    // Opens entry n of the recent-URL list in the browser.
+    virtual void OpenRecentUrl(int n) {}
+    // The bookmarks last opened in the browser.
+    CRecentUrlList& RecentUrls() { return m_recentUrls; }
     virtual void EditUrlProperties() {}
 
     long GetCurFolderId() const { return m_lCurFolderId; }
@@ -120,6 +126,7 @@ private:
     QMargins m_rcMargins;   // millimetres: left, top, right, bottom
     int m_nPrintFlags = 0;
     QString m_strPrintTitle = QStringLiteral("Tavlex");
+    CRecentUrlList m_recentUrls;
 };
 
 // The list pane of the main window; null when none exists.

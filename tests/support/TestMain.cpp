@@ -4,6 +4,8 @@
 
 #include "support/TestEnv.h"
 
+#include "platform/SettingsStore.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -14,5 +16,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Pelorin Software");
     QApplication::setApplicationName("Tavlex");
+    // Start-ups in tests show no tip of the day unless a test asks for it.
+    platform::SettingsStore::instance().WriteProfileInt("Tip", "StartUp", 1);
     return RUN_ALL_TESTS();
 }

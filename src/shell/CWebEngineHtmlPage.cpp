@@ -1,0 +1,125 @@
+#include "shell/CWebEngineHtmlPage.h"
+
+#include <QUrl>
+
+#ifdef TAVLEX_HAVE_WEBENGINE
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#endif
+
+namespace shell {
+
+bool IsPreviewableAddress(const QString& address) {
+    return !address.trimmed().startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive);
+}
+
+#ifdef TAVLEX_HAVE_WEBENGINE
+
+namespace {
+
+class CWebEngineHtmlPage;
+
+// The engine's page: windows a page opens go to the preview's tabs.
+class TxWebPage : public QWebEnginePage {
+public:
+    TxWebPage(CWebEngineHtmlPage* owner, QObject* parent) : QWebEnginePage(parent), m_owner(owner) {}
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    CWebEngineHtmlPage* m_owner;
+};
+
+class CWebEngineHtmlPage : public IHtmlPage {
+public:
+    CWebEngineHtmlPage(IHtmlPageEvents* events, QWidget* parent) : m_events(events) {
+        m_view = new QWebEngineView(parent);
+        m_view->setObjectName(QStringLiteral("webView"));
+        m_page = new TxWebPage(this, m_view);
+        // Outside addresses get the engine's safe defaults, stated here so
+        // that nothing loosens them by accident.
+        QWebEngineSettings* s = m_page->settings();
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+        s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+        m_view->setPage(m_page);
+        QObject::connect(m_page, &QWebEnginePage::loadStarted, m_view, [this] {
+            m_loading = true;
+            m_events->OnProgressChange(0, 100);
+        });
+        QObject::connect(m_page, &QWebEnginePage::loadProgress, m_view, [this](int p) {
+            if (m_loading) m_events->OnProgressChange(p, 100);
+        });
+        QObject::connect(m_page, &QWebEnginePage::loadFinished, m_view, [this](bool) {
+            m_loading = false;
+            commandStates();
+            m_events->OnNavigateComplete2(LocationUrl());
+        });
+        QObject::connect(m_page, &QWebEnginePage::urlChanged, m_view, [this](const QUrl&) { commandStates(); });
+        QObject::connect(m_page, &QWebEnginePage::titleChanged, m_view,
+                         [this](const QString& title) { m_events->OnTitleChange(title); });
+    }
+    ~CWebEngineHtmlPage() override { delete m_view; }
+
+    QWidget* Widget() override { return m_view; }
+    QWebEnginePage* EnginePage() const { return m_page; }
+    IHtmlPageEvents* Events() const { return m_events; }
+
+    void Navigate(const QString& url) override {
+        if (!IsPreviewableAddress(url)) return;
+        m_view->setUrl(QUrl::fromUserInput(url));
+    }
+    void GoBack() override { m_view->back(); }
+    void GoForward() override { m_view->forward(); }
+    void Stop() override { m_view->stop(); }
+    void Refresh() override { m_view->reload(); }
+    bool SaveAs(const QString& path) override {
+        m_page->save(path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+        return true;
+    }
+    QString LocationName() const override {
+        const QString title = m_page->title();
+        return title.isEmpty() ? LocationUrl() : title;
+    }
+    QString LocationUrl() const override { return m_page->url().toString(); }
+
+private:
+    void commandStates() {
+        m_events->OnCommandStateChange(IHtmlPageEvents::CSC_NAVIGATEFORWARD, m_page->history()->canGoForward());
+        m_events->OnCommandStateChange(IHtmlPageEvents::CSC_NAVIGATEBACK, m_page->history()->canGoBack());
+    }
+
+    IHtmlPageEvents* m_events;
+    QWebEngineView* m_view = nullptr;
+    TxWebPage* m_page = nullptr;
+    bool m_loading = false;
+};
+
+QWebEnginePage* TxWebPage::createWindow(WebWindowType) {
+    IHtmlPage* target = m_owner->Events()->OnNewWindow2();
+    auto* page = dynamic_cast<CWebEngineHtmlPage*>(target);
+    return page ? page->EnginePage() : nullptr;
+}
+
+} // namespace
+
+bool HaveWebEngine() { return true; }
+
+IHtmlPage* CreateWebEngineHtmlPage(IHtmlPageEvents* events, QWidget* parent) {
+    return new CWebEngineHtmlPage(events, parent);
+}
+
+#else
+
+bool HaveWebEngine() { return false; }
+IHtmlPage* CreateWebEngineHtmlPage(IHtmlPageEvents*, QWidget*) { return nullptr; }
+
+#endif
+
+} // namespace shell

@@ -1,0 +1,91 @@
+#include "shell/HelpCommands.h"
+
+#include "check/CMapiMail.h"
+#include "platform/MessageSeam.h"
+#include "shell/CAboutDlg.h"
+#include "shell/CTavlexApp.h"
+#include "shell/CommandTable.h"
+#include "util/PathUtil.h"
+
+#include <QDesktopServices>
+
+namespace shell {
+
+namespace {
+std::function<bool(const QUrl&)>& Opener() {
+    static std::function<bool(const QUrl&)> opener;
+    return opener;
+}
+const QString kHelpFile = QStringLiteral("TavlexHelp.chm");
+} // namespace
+
+void SetDesktopOpener(std::function<bool(const QUrl&)> opener) { Opener() = std::move(opener); }
+
+bool OpenThroughDesktop(const QUrl& url) {
+    return Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
+}
+
+QString HelpFilePath() {
+    const QString shipped = FindProgramFile(kHelpFile);
+    return shipped.isEmpty() ? GetPathFolder(GetModulePath()).left(1024) + kHelpFile : shipped;
+}
+
+void OnHelpFinder(QWidget* owner) {
+    // The help file goes to the desktop's viewer as a file address, never
+    // through a command line.
+    const QString path = HelpFilePath();
+    if (FileExists(path) && OpenThroughDesktop(QUrl::fromLocalFile(path))) return;
+    platform::TxMessageBox(QStringLiteral("Can not find the help file!"), QStringLiteral("error"),
+                           platform::MB_OK | platform::MB_ICONERROR, owner);
+}
+
+void OnVisitWebSite() { OpenThroughDesktop(QUrl(CAboutDlg::WebAddress())); }
+
+QString SuggestionSubject() {
+    return QStringLiteral("Webmaster\uFF1Asome suggestions about \"Tavlex1.0\"");
+}
+
+QString SuggestionBody() {
+    return QStringLiteral("Hello webmaster\uFF1A\r\n"
+                          "    I have downloaded the Tavlex1.0\uFF0C\tand now I have some suggestions\uFF1A\r\n"
+                          "\u4E00\u3001");
+}
+
+QString FriendSubject() { return QStringLiteral("Hi\uFF0Ca good program to you\u2026\u2026"); }
+
+QString FriendBody() {
+    return QStringLiteral("Hi,\r\n"
+                          "    I found a good program called Tavlex. It is a handy and powerful bookmark manager "
+                          "and web monitoring program: it checks your favourite Internet pages and detects whether "
+                          "their content has changed or become unavailable.\r\n"
+                          "    You can download it from the maker's web site: ") +
+           CAboutDlg::DownloadAddress() + QStringLiteral("\r\n");
+}
+
+bool OnSendMailToUs() {
+    CMapiMail mail;
+    mail.AddRecipient(CAboutDlg::MailAddress());
+    mail.SetSubject(SuggestionSubject());
+    mail.SetBody(SuggestionBody());
+    return mail.Send(CMapiMail::MAPI_DIALOG);
+}
+
+bool OnTellFriends() {
+    CMapiMail mail;
+    mail.SetSubject(FriendSubject());
+    mail.SetBody(FriendBody());
+    return mail.Send(CMapiMail::MAPI_DIALOG);
+}
+
+void RegisterHelpCommands(CommandTable& t, CTavlexApp* app) {
+    if (app) {
+        for (int id : {int(CTavlexApp::ID_APP_ABOUT), int(CTavlexApp::ID_TIP_OF_THE_DAY)})
+            t.SetHandler(id, [app, id] { app->OnCommand(id); });
+    }
+    t.SetHandler(57667, [app] { OnHelpFinder(app ? app->MainWnd() : nullptr); });
+    t.SetHandler(32772, [] { OnVisitWebSite(); });
+    t.SetHandler(32774, [] { OnSendMailToUs(); });
+    t.SetHandler(32792, [] { OnTellFriends(); });
+}
+
+} // namespace shell

@@ -1,0 +1,36 @@
+#pragma once
+// The Help menu: help topics, the tip of the day, the maker's web page, mail
+// to the maker, telling friends, and the about box.
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class CTavlexApp;
+class QWidget;
+
+namespace shell {
+
+class CommandTable;
+
+void RegisterHelpCommands(CommandTable& table, CTavlexApp* app);
+
+// The commands' bodies.
+void OnHelpFinder(QWidget* owner);
+void OnVisitWebSite();
+bool OnSendMailToUs();
+bool OnTellFriends();
+// The help file of the program (it may not exist).
+QString HelpFilePath();
+// The two mails' texts.
+QString SuggestionSubject();
+QString SuggestionBody();
+QString FriendSubject();
+QString FriendBody();
+
+// Opens a file or web address through the desktop; tests may replace it.
+void SetDesktopOpener(std::function<bool(const QUrl&)> opener);
+bool OpenThroughDesktop(const QUrl& url);
+
+} // namespace shell

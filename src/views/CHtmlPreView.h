@@ -1,0 +1,100 @@
+#pragma once
+// The tabbed web preview under the bookmark list: tabs along the bottom,
+// always at least one, each a CKVHtmlView; the browse commands work on the
+// current tab. New pages are offered while fewer than 30 tabs are open, and
+// a page that opens a window past that limit opens it in the current tab.
+
+#include <QTabWidget>
+
+#include <functional>
+
+class CKVHtmlView;
+class CAddressComboBox;
+class IHtmlPage;
+class QMenu;
+
+class CHtmlPreView : public QTabWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxTabs = 30;
+    static constexpr int kTitleLength = 20;
+    enum : int {
+        IDR_PREVIEW_MENU = 205, ID_GO_HOME = 32875, ID_GO_BACK = 32876, ID_GO_FORWARD = 32877, ID_STOP = 32878,
+        ID_REFRESH = 32879, ID_ADD_TO_TAVLEX = 32880, ID_ADDRESS = 32881, ID_NAVIGATE = 32882, ID_NEW_PAGE = 32883,
+        ID_PREV_PAGE = 32884, ID_NEXT_PAGE = 32885, ID_CLOSE_PAGE = 32886, ID_CLOSE_ALL = 32887, ID_SAVE_AS = 32888
+    };
+
+    explicit CHtmlPreView(QWidget* parent = nullptr);
+    ~CHtmlPreView() override;
+
+    // The first tab (the first update).
+    void OnInitialUpdate();
+
+    void Navigate(const QString& address);
+    void NavigateTypedAddress();
+    CKVHtmlView* NewTab();
+    // A tab for a window a page opens; past the limit the current tab's page.
+    IHtmlPage* OpenNewWindowTab();
+
+    int GetTabCount() const { return count(); }
+    int GetCurTab() const { return currentIndex(); }
+    CKVHtmlView* GetTabView(int index) const;
+    CKVHtmlView* GetCurrentTabView() const;
+    int FindTab(const QWidget* view) const;
+    QString GetCurrentUrl() const;
+
+    // Commands and their enable rules.
+    void GoHome();
+    void GoBack();
+    void GoForward();
+    void StopPage();
+    void RefreshPage();
+    void NewPage();
+    void SelectPrevTab();
+    void SelectNextTab();
+    void CloseCurrentPage();
+    void CloseAllPages();
+    void SavePageAs();
+    void AddPageToBookmarks();
+    bool CanGoHome() const { return count() > 0; }
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+    bool CanStop() const { return count() > 0; }
+    bool CanRefresh() const { return count() > 0; }
+    bool CanSavePage() const { return count() > 0; }
+    bool CanAddTab() const { return count() < kMaxTabs; }
+    bool HasTypedAddress() const;
+    bool HasPrevTab() const { return currentIndex() > 0; }
+    bool HasNextTab() const { return currentIndex() >= 0 && currentIndex() + 1 < count(); }
+    bool CanClosePage() const { return currentIndex() >= 0 && count() >= 2; }
+    bool CanCloseAll() const { return count() > 1; }
+
+    // A view's title changed.
+    void OnTitleChanged(CKVHtmlView* view);
+    static QString TabLabel(const QString& title);
+
+    // The address box of the browse bar that Navigate fills.
+    void SetAddressBox(CAddressComboBox* box) { m_address = box; }
+    CAddressComboBox* AddressBox() const { return m_address; }
+
+    // Adds the page as a bookmark of the selected folder (name, address);
+    // the program sets it.
+    using AddRecord = std::function<void(const QString& name, const QString& url)>;
+    void SetAddRecord(AddRecord add) { m_addRecord = std::move(add); }
+    // Builds the tab bar's context menu (menu 205); the program sets it.
+    using MenuProvider = std::function<QMenu*(QWidget* parent)>;
+    static void SetMenuProvider(MenuProvider provider);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void removeAllTabs();
+
+    CAddressComboBox* m_address = nullptr;
+    AddRecord m_addRecord;
+};
+
+// The preview pane of the main window; null when none exists.
+CHtmlPreView* GetHtmlPreView();
+void SetHtmlPreView(CHtmlPreView* view);

@@ -1,0 +1,35 @@
+#include "views/CRecentUrlList.h"
+
+#include <QAction>
+#include <QMenu>
+
+void CRecentUrlList::Add(const QString& name, const QString& url) {
+    while (m_entries.size() >= kMaxEntries) m_entries.removeLast();
+    for (const RecentUrlEntry& e : m_entries)
+        if (e.name == name && e.url == url) return;
+    m_entries.prepend({name, url});
+}
+
+RecentUrlEntry CRecentUrlList::GetAt(int n) const { return m_entries.value(n); }
+
+QString CRecentUrlList::MenuText(int n, const QString& name) {
+    return QStringLiteral("&%1 ").arg(n + 1) + name;
+}
+
+void CRecentUrlList::UpdateMenu(QMenu* menu, const std::function<QAction*(int)>& actionFor) {
+    if (!menu || m_entries.isEmpty()) return;
+    QList<QAction*> mine;
+    for (int i = 0; i < kMaxEntries; ++i)
+        if (QAction* a = actionFor(kFirstCommand + i)) mine << a;
+    QAction* before = nullptr;
+    for (QAction* a : menu->actions())
+        if (!mine.contains(a)) { before = a; break; }
+    for (QAction* a : mine) menu->removeAction(a);
+    for (int n = 0; n < m_entries.size(); ++n) {
+        QAction* a = actionFor(kFirstCommand + n);
+        if (!a) continue;
+        a->setText(MenuText(n, m_entries[n].name));
+        menu->insertAction(before, a);
+    }
+    m_nMenuItems = int(m_entries.size());
+}

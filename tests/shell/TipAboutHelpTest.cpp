@@ -1,0 +1,290 @@
+#include "check/CMapiMail.h"
+#include "platform/SettingsStore.h"
+#include "shell/CAboutDlg.h"
+#include "shell/CTipOfDayDlg.h"
+#include "shell/CTipReader.h"
+#include "shell/HelpCommands.h"
+#include "support/FakeMessageSeam.h"
+#include "support/FakePrograms.h"
+#include "support/TestEnv.h"
+#include "uikit/CMailLink.h"
+#include "uikit/CTextLabel.h"
+#include "uikit/ControlIds.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using platform::SettingsStore;
+using shell::CTipReader;
+
+namespace {
+
+SettingsStore& Store() { return SettingsStore::instance(); }
+
+QString TipsFile(const QByteArray& text, const QString& name = "tips.txt") {
+    const QString path = tavlex_test::MakeTempSubdir("tips") + "/" + name;
+    EXPECT_TRUE(tavlex_test::WriteTestFile(path, text));
+    // A new file starts at its beginning even when its time text matches the last one's.
+    Store().DeleteValue("Tip", "FilePos");
+    Store().DeleteValue("Tip", "TimeStamp");
+    return path;
+}
+
+const QByteArray kTips = "; comment\r\n"
+                         "First tip\r\n"
+                         "\r\n"
+                         " indented, not a tip\n"
+                         "\tnor this\n"
+                         "Second tip\n"
+                         ";Third tip is a comment\n"
+                         "Third tip\n";
+
+// Reads n tips with fresh readers, one per run of the program.
+QStringList TipsOverRuns(const QString& path, int n) {
+    QStringList shown;
+    for (int i = 0; i < n; ++i) {
+        CTipReader reader(path);
+        shown << reader.Tip().trimmed();
+    }
+    return shown;
+}
+
+QString ScreenDir() {
+    QString build = qEnvironmentVariable("TAVLEX_BINARY_DIR");
+    if (build.isEmpty()) build = QDir(QCoreApplication::applicationDirPath() + "/../..").absolutePath();
+    QDir().mkpath(build + "/screens");
+    return build + "/screens";
+}
+
+} // namespace
+
+TEST(CTipReader, ShowsTipLinesInOrderAndWrapsWithinAndAcrossRuns) {
+    const QString path = TipsFile(kTips);
+    {
+        CTipReader reader(path);
+        ASSERT_TRUE(reader.IsOpen());
+        EXPECT_EQ(reader.Tip(), "First tip\n") << "the tip keeps its line end";
+        QStringList next;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(reader.ReadNextTip());
+            next << reader.Tip().trimmed();
+        }
+        EXPECT_EQ(next, (QStringList{"Second tip", "Third tip", "First tip", "Second tip"}));
+    }
+    // The position is kept between runs: the next run goes on after "Second tip".
+    EXPECT_EQ(TipsOverRuns(path, 4), (QStringList{"Third tip", "First tip", "Second tip", "Third tip"}));
+    EXPECT_GT(Store().GetProfileInt("Tip", "FilePos", 0), 0);
+    EXPECT_FALSE(Store().GetProfileString("Tip", "TimeStamp").isEmpty());
+}
+
+TEST(CTipReader, AChangedFileStartsAgainAtItsFirstTip) {
+    const QString path = TipsFile(kTips);
+    EXPECT_EQ(TipsOverRuns(path, 2), (QStringList{"First tip", "Second tip"}));
+    // Another modification time (the text of the time counts, not the content).
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_EQ(TipsOverRuns(path, 1), QStringList{"First tip"});
+}
+
+TEST(CTipReader, LongLinesAreCutAndTheRestIsTheNextLine) {
+    const QByteArray longLine = QByteArray(999, 'a') + "REST\n";
+    const QString path = TipsFile(longLine + "Short\n");
+    CTipReader reader(path);
+    EXPECT_EQ(reader.Tip(), QString(999, 'a'));
+    reader.ReadNextTip();
+    EXPECT_EQ(reader.Tip(), "REST\n");
+    reader.ReadNextTip();
+    EXPECT_EQ(reader.Tip(), "Short\n");
+
+    // A cut never splits a character: the last whole character ends the piece.
+    const QByteArray utf = QByteArray(998, 'b') + "\xc3\xa9" "x\n";
+    CTipReader wide(TipsFile(utf, "wide.txt"));
+    EXPECT_EQ(wide.Tip(), QString(998, 'b'));
+    wide.ReadNextTip();
+    EXPECT_EQ(wide.Tip(), QString::fromUtf8("\xc3\xa9" "x\n"));
+}
+
+TEST(CTipReader, FilesWithoutTipsEndAfterOnePass) {
+    const struct { const char* name; QByteArray text; } cases[] = {
+        {"comments only", "; one\n;two\n\n   \n\tx\n"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store().WriteProfileInt("Tip", "FilePos", 0);
+        int trouble = 0;
+        CTipReader::SetTroubleReporter([&] { ++trouble; });
+        CTipReader reader(TipsFile(c.text, QString("%1.txt").arg(c.name)));
+        EXPECT_TRUE(reader.IsOpen());
+        EXPECT_EQ(reader.Tip(), CTipReader::kNoFile);
+        EXPECT_FALSE(reader.ReadNextTip());
+        EXPECT_EQ(reader.Tip(), CTipReader::kNoFile);
+        EXPECT_EQ(trouble, 0);
+        CTipReader::SetTroubleReporter(nullptr);
+    }
+    // No file: the no-file text, and nothing is written to FilePos.
+    Store().DeleteValue("Tip", "FilePos");
+    {
+        CTipReader missing(tavlex_test::TestEnv::tempDir() + "/no-such-tips.txt");
+        EXPECT_FALSE(missing.IsOpen());
+        EXPECT_EQ(missing.Tip(), CTipReader::kNoFile);
+        EXPECT_FALSE(missing.ReadNextTip());
+    }
+    EXPECT_FALSE(Store().HasValue("Tip", "FilePos"));
+}
+
+TEST(CTipOfDayDlg, ExitWritesStartUpAndCancelDoesNot) {
+    const QString path = TipsFile(kTips);
+    struct Case {
+        const char* name;
+        int startUpBefore;   // -1: missing
+        bool tick;
+        bool exit;
+        int startUpAfter;    // -1: missing
+    } cases[] = {
+        {"missing value shows the dialog; Cancel after unticking", -1, false, false, -1},
+        {"Exit after unticking", -1, false, true, 1},
+        {"Exit after ticking", 1, true, true, 0},
+        {"Cancel after ticking", 1, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.startUpBefore < 0) Store().DeleteValue("Tip", "StartUp");
+        else Store().WriteProfileInt("Tip", "StartUp", c.startUpBefore);
+        shell::CTipOfDayDlg dlg(path);
+        EXPECT_EQ(dlg.WantsToShowAtStartup(), c.startUpBefore <= 0);
+        QTimer::singleShot(0, [&] {
+            auto* check = uikit::FindCtrlAs<QCheckBox>(&dlg, shell::CTipOfDayDlg::IDC_STARTUP);
+            ASSERT_NE(check, nullptr);
+            EXPECT_EQ(check->isChecked(), dlg.WantsToShowAtStartup());
+            check->setChecked(c.tick);
+            uikit::FindCtrlAs<QPushButton>(&dlg, c.exit ? 1 : 2)->click();
+        });
+        const int result = dlg.DoModal();
+        EXPECT_EQ(result, c.exit ? 1 : 2);
+        if (c.startUpAfter < 0) EXPECT_FALSE(Store().HasValue("Tip", "StartUp"));
+        else EXPECT_EQ(Store().GetProfileInt("Tip", "StartUp", -5), c.startUpAfter);
+    }
+}
+
+TEST(CTipOfDayDlg, NextShowsTheNextTipAndThePictureIsDrawn) {
+    Store().WriteProfileInt("Tip", "StartUp", 0);
+    shell::CTipOfDayDlg dlg(TipsFile("Press F2 to rename the selected folder or bookmark in place; the new name is "
+                                     "written to the bookmark file at once, and a name that cannot be written keeps "
+                                     "the old one.\nSecond tip\n"));
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.windowTitle(), "Tip of the day");
+    EXPECT_TRUE(uikit::FindCtrl(&dlg, shell::CTipOfDayDlg::IDC_NEXTTIP)->isEnabled());
+    EXPECT_EQ(dlg.TipRect().topLeft(), QPoint(76, 122));
+    EXPECT_EQ(dlg.TipRect().right(), dlg.TipArea().right() - 5);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QImage shot = dlg.grab().toImage();
+    shot.save(ScreenDir() + "/tip_of_the_day.png");
+    EXPECT_EQ(QColor(shot.pixel(40, dlg.TipArea().bottom() - 4)), QColor(128, 128, 128)) << "the left band";
+    EXPECT_EQ(QColor(shot.pixel(dlg.TipArea().right() - 2, 100)), QColor(Qt::white)) << "the right area";
+    EXPECT_EQ(QColor(shot.pixel(200, 110)), QColor(128, 128, 128)) << "the line under the heading";
+    uikit::FindCtrlAs<QPushButton>(&dlg, shell::CTipOfDayDlg::IDC_NEXTTIP)->click();
+    EXPECT_EQ(dlg.GetTipText(), "Second tip\n");
+    dlg.DestroyWindow();
+
+    shell::CTipOfDayDlg none(tavlex_test::TestEnv::tempDir() + "/none/tips.txt");
+    ASSERT_TRUE(none.Create());
+    EXPECT_EQ(none.GetTipText(), CTipReader::kNoFile);
+    EXPECT_FALSE(uikit::FindCtrl(&none, shell::CTipOfDayDlg::IDC_NEXTTIP)->isEnabled());
+    none.DestroyWindow();
+}
+
+TEST(CAboutDlg, ColoursTextsLinksAndClickToClose) {
+    Store().WriteProfileString("Maker", "WebAddress", "http://www.example.org/");
+    shell::CAboutDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    auto* version = uikit::FindCtrlAs<QLabel>(&dlg, shell::CAboutDlg::IDC_VERSION);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), "Tavlex 1.1  Build 030328001");
+    EXPECT_EQ(dlg.WebLink()->text(), "http://www.example.org/");
+    EXPECT_EQ(dlg.MailLink()->text(), "support@pelorin.com");
+    EXPECT_EQ(dlg.WebLink()->TextColor(), QColor(Qt::white));
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QImage shot = dlg.grab().toImage();
+    shot.save(ScreenDir() + "/about_box.png");
+    EXPECT_EQ(QColor(shot.pixel(dlg.width() - 3, dlg.height() - 3)), QColor(0, 117, 198));
+
+    // The web link opens its address; a click on the surface closes the box as OK.
+    QList<QUrl> opened;
+    CTextLabel::SetUrlOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    QTest::mouseClick(dlg.WebLink(), Qt::LeftButton);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("http://www.example.org/")});
+    EXPECT_TRUE(dlg.isVisible()) << "a click on a link is the link's";
+    CTextLabel::SetUrlOpener(nullptr);
+    dlg.DestroyWindow();
+    shell::CAboutDlg modal;
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(&modal, Qt::LeftButton, {}, QPoint(modal.width() - 5, modal.height() - 5));
+    });
+    EXPECT_EQ(modal.DoModal(), 1);
+}
+
+TEST(HelpCommands, HelpFileOpensThroughTheDesktopOrSaysItIsMissing) {
+    tavlex_test::FakeMessageSeam seam;
+    QList<QUrl> opened;
+    shell::SetDesktopOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    const QString help = shell::HelpFilePath();
+    QFile::remove(help);
+    shell::OnHelpFinder(nullptr);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(seam.boxes[0].text, "Can not find the help file!");
+    EXPECT_EQ(seam.boxes[0].caption, "error");
+    EXPECT_EQ(seam.boxes[0].type, platform::MB_OK | platform::MB_ICONERROR);
+
+    // The help file goes to the desktop as a file address.
+    if (tavlex_test::WriteTestFile(help, "help")) {
+        shell::OnHelpFinder(nullptr);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0], QUrl::fromLocalFile(help));
+        QFile::remove(help);
+    }
+    shell::OnVisitWebSite();
+    EXPECT_EQ(opened.last(), QUrl("http://www.pelorin.com"));
+    shell::SetDesktopOpener(nullptr);
+}
+
+TEST(HelpCommands, MailsToTheMakerAndToFriends) {
+    tavlex_test::FakePrograms bin;
+    bin.add("xdg-email");
+    CMapiMail::SetProgramSearchPath({bin.dir()});
+    Store().WriteProfileString("Maker", "MailAddress", "help@example.org");
+    EXPECT_TRUE(shell::OnSendMailToUs());
+    QStringList args = bin.args("xdg-email");
+    EXPECT_TRUE(args.contains(shell::SuggestionSubject()));
+    EXPECT_EQ(args.last(), "mailto:help@example.org");
+    EXPECT_TRUE(shell::SuggestionSubject().contains("\"Tavlex1.0\""));
+    EXPECT_TRUE(shell::SuggestionBody().contains(QString::fromUtf8("Tavlex1.0\xef\xbc\x8c\t")));
+    EXPECT_TRUE(shell::SuggestionBody().endsWith(QString::fromUtf8("\xe4\xb8\x80\xe3\x80\x81")));
+
+    EXPECT_TRUE(shell::OnTellFriends());
+    args = bin.args("xdg-email");
+    EXPECT_TRUE(args.contains(shell::FriendSubject()));
+    EXPECT_FALSE(args.last().startsWith("mailto:")) << "no recipient";
+    EXPECT_TRUE(shell::FriendBody().contains(shell::CAboutDlg::DownloadAddress()));
+    EXPECT_TRUE(shell::FriendSubject().endsWith(QString::fromUtf8("\xe2\x80\xa6\xe2\x80\xa6")));
+    CMapiMail::SetProgramSearchPath({});
+}
