@@ -2,6 +2,7 @@
 
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
+#include "shell/EditCommands.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 
@@ -72,6 +73,7 @@ CTavlexView* CFrameServices::Install(CMainFrame* frame) {
         if (guard) FillTreeMenu(guard->Commands(), menu, menuId);
     });
     RegisterTreeCommands(frame->Commands());
+    RegisterEditCommands(frame->Commands());
     return list;
 }
 
