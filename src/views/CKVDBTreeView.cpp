@@ -615,7 +615,7 @@ void CKVDBTreeView::EditSelectedLabel() {
     if (!IsFileItem(item) && !IsFolderItem(item)) return;
     scrollToItem(item);
     setFocus();
-    QTreeWidget::edit(indexFromItem(item), QAbstractItemView::EditKeyPressed, nullptr);
+    edit(indexFromItem(item), QAbstractItemView::EditKeyPressed, nullptr);
 }
 
 bool CKVDBTreeView::OnEndLabelEdit(HTREEITEM item, const QString& text) {

@@ -36,7 +36,7 @@ CPgTypePropEdit::CPgTypePropEdit() : CKVPropteryPage(IDD) {
     keyword->setMaxLength(kKeywordLimit);
 
     m_wndNotes = Place(new QPlainTextEdit(this), IDC_NOTES, 62, 104, 215, 40);
-    Label(this, QStringLiteral("N&ote:"), 7, 106, 52, 8, m_wndNotes);
+    Label(this, QStringLiteral("&Note:"), 7, 106, 52, 8, m_wndNotes);
     LimitTyping(m_wndNotes, kNotesLimit, &m_nNotesShown);
 
     connect(m_btnAdd, &QPushButton::clicked, this, [this] { OnAddKeyword(); });

@@ -33,6 +33,8 @@ public:
     void OnChooseParent();
 
     CNotifyListBox* KeywordList() const { return m_wndKeywords; }
+    // The values are taken and checked once, when the dialog's OK checks them.
+    bool OnKillActive() override { return true; }
 
     int m_bNeedPwd = 0;
     QString m_strKeyword;

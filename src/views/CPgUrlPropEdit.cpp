@@ -34,7 +34,7 @@ CPgUrlPropEdit::CPgUrlPropEdit() : CKVPropteryPage(IDD) {
     stars->setStyleSheet(QStringLiteral("color: black;"));
 
     auto* notes = Edit(this, IDC_NOTES, 50, 75, 227);
-    Label(this, QStringLiteral("N&ote:"), 7, 77, 40, 8, notes);
+    Label(this, QStringLiteral("&Note:"), 7, 77, 40, 8, notes);
 
     m_wndKeywords = Place(new CNotifyListBox(this), IDC_KEYWORDS, 50, 92, 100, 46);
     m_wndKeywords->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -90,20 +90,23 @@ inline bool HasItemNoCase(const QListWidget* list, const QString& text) {
 }
 
 // Typing stops at limit characters; a longer text put in by the program is
-// kept whole (and refused when the page's values are taken).
-inline void LimitTyping(QPlainTextEdit* edit, int limit, const int* allowed) {
+// kept whole (and refused when the page's values are taken). *allowed holds
+// the length the text may have: the page sets it to the length it puts in,
+// and it shrinks with the text down to the limit.
+inline void LimitTyping(QPlainTextEdit* edit, int limit, int* allowed) {
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit, allowed] {
         const int max = std::max(limit, *allowed);
-        const QString text = edit->toPlainText();
-        if (int(text.toUcs4().size()) <= max) return;
-        QList<uint> chars = text.toUcs4();
-        chars.resize(max);
-        const QString cut = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size());
-        const QSignalBlocker quiet(edit);
-        edit->setPlainText(cut);
-        QTextCursor c = edit->textCursor();
-        c.movePosition(QTextCursor::End);
-        edit->setTextCursor(c);
+        QList<uint> chars = edit->toPlainText().toUcs4();
+        if (int(chars.size()) > max) {
+            chars.resize(max);
+            const QString cut = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size());
+            const QSignalBlocker quiet(edit);
+            edit->setPlainText(cut);
+            QTextCursor c = edit->textCursor();
+            c.movePosition(QTextCursor::End);
+            edit->setTextCursor(c);
+        }
+        *allowed = std::max(limit, std::min(*allowed, int(chars.size())));
     });
 }
 

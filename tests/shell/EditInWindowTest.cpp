@@ -84,6 +84,9 @@ HTREEITEM Named(CTabClassView* tree, const QString& name) {
 }
 
 void Focus(QWidget* w) {
+    // A modal dialog that closed leaves no window active offscreen.
+    w->window()->activateWindow();
+    QApplication::setActiveWindow(w->window());
     w->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()); }));
 }
@@ -152,8 +155,8 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     auto editors = tree->viewport()->findChildren<QLineEdit*>();
     ASSERT_FALSE(editors.isEmpty());
     editors.first()->setText("Projects");
-    QTest::keyClick(editors.first(), Qt::Key_Return);
-    EXPECT_EQ(work->text(0), "Projects");
+    QTest::keyClick(editors.first(), Qt::Key_Return);   // the editor commits from the event loop
+    EXPECT_TRUE(QTest::qWaitFor([work] { return work->text(0) == "Projects"; }, 5000));
     Focus(tree);
     {
         ModalAnswerer answers({Choose(news)});

@@ -170,7 +170,7 @@ TEST_F(BookmarkRecords, HtmlFormatOffsetsCountTheBytesWritten) {
     } cases[] = {
         {{"http://a/"}, "00000122", "     261", "00000168", "     215"},
         {{"http://a/", "http://bb/"}, "00000122", "     303", "00000168", "     257"},
-        {{"a&b"}, "00000122", "     261", "00000168", "     215"},   // "a&amp;b" is nine bytes
+        {{"a&bcd"}, "00000122", "     261", "00000168", "     215"},   // "a&amp;bcd" is nine bytes
     };
     for (const Case& c : cases) {
         const QByteArray doc = CTavlexView::BuildHtmlClipboard(c.addresses);

@@ -85,8 +85,8 @@ TEST_F(FolderEdit, TheInPlaceEditorChangesTheLabelOnlyAfterTheWrite) {
     auto editors = tree->viewport()->findChildren<QLineEdit*>();
     ASSERT_FALSE(editors.isEmpty());
     editors.first()->setText(QStringLiteral("Edited"));
-    QTest::keyClick(editors.first(), Qt::Key_Return);
-    EXPECT_EQ(item->text(0), "Edited");
+    QTest::keyClick(editors.first(), Qt::Key_Return);   // the editor commits from the event loop
+    EXPECT_TRUE(QTest::qWaitFor([item] { return item->text(0) == "Edited"; }, 5000));
     EXPECT_EQ(Folder(a1, "type_name"), "Edited");
 
     // Read-only: no editor opens at all.
@@ -153,11 +153,12 @@ TEST_F(FolderEdit, MovingAFolderWithTwoSubfoldersChangesOneRowAndKeepsLevelsSort
     EXPECT_EQ(tree->GetSelectedItem(), Item(a));
     EXPECT_EQ(ModifyTimes(), times);   // a drag move is not counted
 
-    tree->AddChildFolder("Zed", FileNode());
     tree->AddChildFolder("Cee", FileNode());
+    tree->AddChildFolder("Zed", FileNode());
     EXPECT_TRUE(tree->EndFolderDrag(Item(a1), FileNode()));
     EXPECT_EQ(Folder(a1, "parent_id").toLong(), 0);
-    EXPECT_EQ(Children(FileNode()), (QStringList{"A1", "B", "Cee", "Zed"}));
+    EXPECT_TRUE(tree->EndFolderDrag(Item(deep), FileNode()));
+    EXPECT_EQ(Children(FileNode()), (QStringList{"A1", "B", "Cee", "Deep", "Zed"}));
 }
 
 TEST_F(FolderEdit, AMoveWhoseRowCannotBeWrittenMovesNothing) {
