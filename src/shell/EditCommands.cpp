@@ -33,6 +33,8 @@ void RegisterEditCommands(CommandTable& t) {
             [](CTabClassView* v) { v->MoveFolder(); });
     byFocus(CTabClassView::ID_EDIT_RENAME, [](CTavlexView* l) { l->EditSelectedLabel(); },
             [](CTabClassView* v) { v->EditSelectedLabel(); });
+    // The tree renames in place too: Rename takes the table's rule for both panes.
+    t.SetEnableRule(CTabClassView::ID_EDIT_RENAME, {});
 
     auto listCmd = [&t, list](int id, auto op) {
         t.SetHandler(id, [list, op] {

@@ -25,6 +25,8 @@ public:
     bool SendFile() { return m_fileOps.SendFile(); }
 
     CCurrentFileOps& FileOps() { return m_fileOps; }
+    // True from a selection until the list shows what is selected.
+    bool IsListLoadPending() const { return m_bListLoadQueued || m_bListLoading; }
 
     // ---- folder editing
     // The importers' folder insert: a new folder row under the parent item
@@ -90,12 +92,22 @@ private:
     bool IsOwnUrlDrag(const QDropEvent* event) const;
     bool IsOwnFolderDrag(const QDropEvent* event) const;
     void SetDropHilite(HTREEITEM item);
+    // Shows the bookmarks of what is selected now: runs from the event loop,
+    // never inside the selection change, and again when the selection moved
+    // while it ran.
+    void RunListLoad();
+    void LoadSelection();
+    void ShowFileCounts();
 
     CCurrentFileOps m_fileOps;
     CFolderHistory m_history;
     bool m_bExpanding = false;   // the guard against cascading a cascade
     HTREEITEM m_hDragItem = nullptr;     // the folder being dragged
     HTREEITEM m_hDropHilite = nullptr;   // the item a drop would land on
+    bool m_bListLoadQueued = false;
+    bool m_bListLoading = false;
+    bool m_bListLoadAgain = false;
+    bool m_bListLoadDeferred = false;   // asked for while a file's folders loaded
 };
 
 // The folder tree pane of the main window (null before it exists).

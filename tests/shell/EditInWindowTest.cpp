@@ -125,6 +125,7 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     HTREEITEM work = Named(tree, "Work");
     ASSERT_NE(work, nullptr);
     tree->SelectItem(work);
+    QTest::qWait(50);   // the folder's bookmarks load from the event loop
     {
         ModalAnswerer answers({UrlSheet("Tavlex home", "http://tavlex.example/")});
         EXPECT_TRUE(cmd.Execute(32794));
@@ -166,7 +167,7 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
 
     // Delete the copy in News from the list.
     tree->SelectItem(Named(tree, "News"));
-    ASSERT_EQ(list->GetItemCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->GetItemCount() == 1; }, 5000));
     Focus(list->ReportView());
     list->SetItemSelected(0, true);
     seam.QueueAnswer(platform::IDYES);

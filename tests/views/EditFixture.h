@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTest>
+
 #include <memory>
 
 namespace tavlex_test {
@@ -57,7 +60,12 @@ struct EditFixture : ::testing::Test {
     // The tree's item of a folder of this file.
     HTREEITEM Item(long folderId) const { return tree->FindFolderItem(folderId, true, tree->GetFileNode(0)); }
     HTREEITEM FileNode() const { return tree->GetFileNode(0); }
-    void Select(long folderId) { tree->SelectItem(Item(folderId)); }
+    // Selects the folder; its bookmarks load from the event loop.
+    void Select(long folderId) {
+        tree->SelectItem(Item(folderId));
+        QTest::qWaitFor([this, folderId] { return list->GetCurFolderId() == folderId; }, 5000);
+        QCoreApplication::processEvents();
+    }
     // Selects the list rows of these bookmarks (the list shows the selected folder).
     void SelectRows(std::initializer_list<long> ids) {
         for (long id : ids)
