@@ -1,6 +1,8 @@
 #include "views/CTabClassView.h"
 
 #include "db/CQDDBRowEditor.h"
+#include "views/CFilePropSheet.h"
+
 #include "platform/SettingsStore.h"
 #include "platform/MessageBeep.h"
 #include "platform/MessageSeam.h"
@@ -56,6 +58,8 @@ void CTabClassView::SetMenuFiller(MenuFiller filler) { menuFiller() = std::move(
 void CTabClassView::BuildContextMenu(QMenu& menu, unsigned menuId) {
     if (menuFiller()) menuFiller()(menu, menuId);
 }
+
+bool CTabClassView::ShowFileProperties() { return CFilePropSheet::ShowFileProperties(*this); }
 
 // ---- folder selection and loading
 
