@@ -3,6 +3,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
 #include "shell/ImpExpCommands.h"
+#include "shell/EditCommands.h"
 #include "shell/OptionsCommands.h"
 #include "shell/PreviewCommands.h"
 #include "views/CSearchOptionsView.h"
@@ -77,6 +78,7 @@ CTavlexView* CFrameServices::Install(CMainFrame* frame) {
     });
     RegisterTreeCommands(frame->Commands());
     RegisterImpExpCommands(frame->Commands());
+    RegisterEditCommands(frame->Commands());
     frame->SetPane(CMainFrame::SlotSearch, new CSearchOptionsView);
     RegisterOptionsCommands(frame->Commands());
     InstallPreviewPanes(frame);

@@ -132,7 +132,7 @@ bool CClipboardHelper::Empty() {
     return true;
 }
 
-bool CClipboardHelper::SetData(const QByteArray& bytes, unsigned format) {
+bool CClipboardHelper::SetData(const QByteArray& bytes, unsigned format, const QString& plainText) {
     QClipboard* cb = Clipboard();
     const QString mime = MimeTypeOf(format);
     if (!cb || mime.isEmpty())
@@ -150,6 +150,7 @@ bool CClipboardHelper::SetData(const QByteArray& bytes, unsigned format) {
         data->setData(mime, bytes);
         if (RegisteredName(format).compare(QLatin1String("HTML Format"), Qt::CaseInsensitive) == 0)
             data->setHtml(QString::fromUtf8(HtmlPart(bytes)));
+        if (!plainText.isNull()) data->setText(plainText);
     }
     data->setProperty(kOurCopy, true);
     cb->setMimeData(data);   // the clipboard takes the data

@@ -43,7 +43,8 @@ public:
     bool IsOpen() const { return m_open; }
 
     // Replaces the clipboard's content with the bytes under the format.
-    bool SetData(const QByteArray& bytes, unsigned format);
+    // A registered format may carry a plain-text form for other programs too.
+    bool SetData(const QByteArray& bytes, unsigned format, const QString& plainText = QString());
     bool SetData(const char* bytes, int size, unsigned format) { return SetData(QByteArray(bytes, size), format); }
     // A copy of the clipboard's bytes of that format, or none. The copy's
     // constData() is always terminated by a 0 byte.

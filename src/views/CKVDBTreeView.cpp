@@ -4,6 +4,7 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "db/CQDDBRowEditor.h"
 #include "platform/MessageSeam.h"
 #include "uikit/CListColorHelper.h"
 #include "uikit/CPasswordDlg.h"
@@ -17,11 +18,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QMenu>
 #include <QStyle>
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <cstring>
 
 #include <sqlite3.h>
@@ -83,6 +88,7 @@ CKVDBTreeView::CKVDBTreeView(const QString& rootText, QWidget* parent)
     SetBold(m_hRootItem);
     addTopLevelItem(m_hRootItem);
     applyTreeStyle();
+    InstallLabelEditor();
     m_flatScroll.Initialize(this);
     m_flatScroll.EnableScrollBar(CFlatScrollHelper::SB_HORZ, CFlatScrollHelper::ESB_ENABLE_BOTH);
     m_flatScroll.EnableScrollBar(CFlatScrollHelper::SB_VERT, CFlatScrollHelper::ESB_ENABLE_BOTH);
@@ -265,6 +271,7 @@ HTREEITEM CKVDBTreeView::LoadDBFile(int fileIndex) {
         title = QStringLiteral("Untitled file");
 
     auto* item = new QTreeWidgetItem(QStringList{title});
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setIcon(0, MakeIcon(QStyle::SP_DriveHDIcon, QStyle::SP_DialogOpenButton));
     item->setData(0, kDataRole, QVariant::fromValue(quintptr(TreeNodeData::ForFile(fileIndex).release())));
     SetBold(item);
@@ -313,6 +320,7 @@ HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HT
     if (!parent) return nullptr;
     HTREEITEM fileItem = IsFolderItem(parent) ? GetFolderInfo(parent)->hFileItem : parent;
     auto* item = new QTreeWidgetItem(QStringList{name});
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setIcon(0, MakeIcon(QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon));
     item->setData(0, kDataRole, QVariant::fromValue(quintptr(TreeNodeData::ForFolder(fileItem, folderId).release())));
     parent->addChild(item);
@@ -552,7 +560,6 @@ bool CKVDBTreeView::DeleteItemAndData(HTREEITEM item) {
     return true;
 }
 
-bool CKVDBTreeView::DeleteFolderItem(HTREEITEM) { return false; }
 
 void CKVDBTreeView::SelectItem(HTREEITEM item) { setCurrentItem(item); }
 
@@ -659,4 +666,228 @@ void CKVDBTreeView::ShowContextMenu(const QPoint& screenPos, HTREEITEM item) {
     if (menu.isEmpty()) return;
     if (owner) owner->raise();
     menu.exec(screenPos);
+}
+
+// ---- folder editing
+
+namespace {
+// The in-place editor hands its text to the tree, which writes it first: the
+// label changes only when the file took the new name.
+class LabelEditDelegate : public QStyledItemDelegate {
+public:
+    using Commit = std::function<bool(const QModelIndex&, const QString&)>;
+    LabelEditDelegate(QObject* parent, Commit commit) : QStyledItemDelegate(parent), m_commit(std::move(commit)) {}
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit) return;
+        const QString text = edit->text();
+        if (text == index.data(Qt::DisplayRole).toString()) return;
+        if (m_commit(index, text)) model->setData(index, text, Qt::EditRole);
+    }
+
+private:
+    Commit m_commit;
+};
+} // namespace
+
+void CKVDBTreeView::InstallLabelEditor() {
+    setItemDelegate(new LabelEditDelegate(this, [this](const QModelIndex& index, const QString& text) {
+        HTREEITEM item = itemFromIndex(index);
+        return item && OnEndLabelEdit(item, text);
+    }));
+}
+
+bool CKVDBTreeView::isCurFileReadOnly() const {
+    if (m_nCurFile < 0 || m_nCurFile >= int(m_arrFiles.size())) return true;
+    const QFileInfo info(m_arrFiles[m_nCurFile].strPath);
+    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+bool CKVDBTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    // Names of a read-only file are not edited in place, however the edit starts.
+    if (trigger != QAbstractItemView::NoEditTriggers && trigger != QAbstractItemView::CurrentChanged) {
+        HTREEITEM item = itemFromIndex(index);
+        if (!item || (!IsFileItem(item) && !IsFolderItem(item)) || isCurFileReadOnly() ||
+            GetFileIndex(item) != m_nCurFile)
+            return false;
+    }
+    return QTreeWidget::edit(index, trigger, event);
+}
+
+void CKVDBTreeView::EditSelectedLabel() {
+    HTREEITEM item = m_hSelItem;
+    if (!IsFileItem(item) && !IsFolderItem(item)) return;
+    scrollToItem(item);
+    setFocus();
+    edit(indexFromItem(item), QAbstractItemView::EditKeyPressed, nullptr);
+}
+
+bool CKVDBTreeView::OnEndLabelEdit(HTREEITEM item, const QString& text) {
+    if (text.trimmed().isEmpty() || isCurFileReadOnly() || GetFileIndex(item) != m_nCurFile) return false;
+    if (IsFolderItem(item)) return UpdateFolderRecord(GetItemFolderId(item), text, -1);
+    if (IsFileItem(item)) return UpdateFileProperty(QStringLiteral("file_title"), text, true);
+    return false;
+}
+
+bool CKVDBTreeView::execFolderStatement(const QString& sql) {
+    return GetConnection() && m_pRecordset->Open(sql);
+}
+
+long CKVDBTreeView::AddFolderRecord(const QString& name, long parentId) {
+    const DBFileDesc* desc = GetCurFileDesc();
+    CQDDBRowEditor row;
+    if (!desc || !GetConnection() || !row.Open(desc->strTable, desc->strIdColumn, -1, GetConnection()) ||
+        !row.SetText(desc->strNameColumn, name) || !row.SetLong(desc->strParentColumn, parentId) || !row.Update()) {
+        ShowErrorBox(QStringLiteral("Failed to Add new item!"));
+        return -1;
+    }
+    return row.GetKeyValue();
+}
+
+HTREEITEM CKVDBTreeView::AddFolder(const QString& name, HTREEITEM parent) {
+    if (!IsFolderItem(parent) && !IsFileItem(parent)) return nullptr;
+    const long id = AddFolderRecord(name, IsFileItem(parent) ? 0 : GetItemFolderId(parent));
+    return id < 0 ? nullptr : InsertFolderItem(name, id, parent);
+}
+
+bool CKVDBTreeView::UpdateFolderRecord(long folderId, const QString& name, long parentId) {
+    const DBFileDesc* desc = GetCurFileDesc();
+    QString quoted = name;
+    CQDDBRecordset::EscapeQuotes(quoted);
+    bool ok = false;
+    if (desc) {
+        // The name goes in last: a "%" in it is never taken for a placeholder.
+        QString sql = QStringLiteral("update ") + desc->strTable + QStringLiteral(" set ") + desc->strNameColumn +
+                      QStringLiteral(" = '") + quoted + QLatin1Char('\'');
+        if (parentId == -1)
+            sql += QStringLiteral(" where %1 = %2").arg(desc->strIdColumn).arg(folderId);
+        else
+            sql += QStringLiteral(", %1 = %2 \t\t\twhere %3 = %4")
+                       .arg(desc->strParentColumn)
+                       .arg(parentId)
+                       .arg(desc->strIdColumn)
+                       .arg(folderId);
+        ok = execFolderStatement(sql);
+    }
+    if (!ok) ShowErrorBox(QStringLiteral("Failed to update name!"));
+    return ok;
+}
+
+bool CKVDBTreeView::DeleteFolderRows(long folderId) {
+    const DBFileDesc* desc = GetCurFileDesc();
+    return desc && execFolderStatement(
+                       QStringLiteral("delete from %1 where %2 = %3").arg(desc->strTable, desc->strIdColumn).arg(folderId));
+}
+
+bool CKVDBTreeView::DeleteFolderRecord(long folderId) {
+    if (CKVDBTreeView::DeleteFolderRows(folderId)) return true;
+    ShowErrorBox(QStringLiteral("Failed to delete folder!"));
+    return false;
+}
+
+bool CKVDBTreeView::DeleteFolderItem(HTREEITEM item) {
+    if (!IsFolderItem(item)) return false;
+    CQDDBConnect* conn = GetConnection();
+    // The folder's rows go together or not at all.
+    const bool ok = conn && conn->BeginTrans() && DeleteFolderRows(GetItemFolderId(item)) && conn->CommitTrans();
+    if (!ok) {
+        if (conn) conn->RollbackTrans();
+        ShowErrorBox(QStringLiteral("Failed to delete folder!"));
+        return false;
+    }
+    return DeleteItemAndData(item);
+}
+
+bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item) {
+    if (!IsFolderItem(item)) return false;
+    // Deepest folders first: each folder after everything below it.
+    std::vector<HTREEITEM> order;
+    std::vector<std::pair<HTREEITEM, int>> stack{{item, 0}};
+    while (!stack.empty()) {
+        auto& [it, next] = stack.back();
+        if (next < it->childCount()) {
+            HTREEITEM child = it->child(next++);
+            stack.emplace_back(child, 0);
+        } else {
+            order.push_back(it);
+            stack.pop_back();
+        }
+    }
+    CQDDBConnect* conn = GetConnection();
+    bool ok = conn && conn->BeginTrans();
+    for (size_t i = 0; ok && i < order.size(); ++i) ok = DeleteFolderRows(GetItemFolderId(order[i]));
+    ok = ok && conn->CommitTrans();
+    if (!ok) {
+        // Nothing of the subtree is gone: the tree and the file stay as they were.
+        if (conn) conn->RollbackTrans();
+        ShowErrorBox(QStringLiteral("Failed to delete folder!"));
+        return false;
+    }
+    return DeleteItemAndData(item);
+}
+
+bool CKVDBTreeView::IsItemUnder(HTREEITEM item, HTREEITEM ancestor) const {
+    if (!ancestor) return false;
+    for (HTREEITEM it = item; it; it = it->parent())
+        if (it == ancestor) return true;
+    return false;
+}
+
+bool CKVDBTreeView::IsFolderUnder(long folderId, long ancestorId) {
+    const DBFileDesc* desc = GetCurFileDesc();
+    if (!desc || !GetConnection()) return false;
+    // The walk up ends at the top level; a chain longer than the table is
+    // already a cycle.
+    const long limit = GetFolderCount() + 1;
+    long id = folderId;
+    for (long step = 0; step <= limit && id > 0; ++step) {
+        if (id == ancestorId) return true;
+        long parent = 0;
+        if (!queryLong(QStringLiteral("select %1 from %2 where %3 = %4")
+                           .arg(desc->strParentColumn, desc->strTable, desc->strIdColumn)
+                           .arg(id),
+                       desc->strParentColumn, parent)) {
+            m_pRecordset->Close();
+            return false;
+        }
+        id = parent;
+    }
+    m_pRecordset->Close();
+    return id == ancestorId || id > 0;
+}
+
+bool CKVDBTreeView::MoveFolderTree(HTREEITEM source, HTREEITEM newParent) {
+    if (!IsFolderItem(source) || (!IsFolderItem(newParent) && !IsFileItem(newParent))) return false;
+    // Never into its own subtree, never into another file.
+    if (IsItemUnder(newParent, source) || GetFileItem(newParent) != GetFileItem(source)) return false;
+    if (source->parent() == newParent) return true;
+    const long parentId = IsFileItem(newParent) ? 0 : GetItemFolderId(newParent);
+    if (!UpdateFolderRecord(GetItemFolderId(source), source->text(0), parentId)) return false;
+
+    MoveFolderItem(source, newParent);
+    return true;
+}
+
+void CKVDBTreeView::MoveFolderItem(HTREEITEM source, HTREEITEM newParent) {
+    // The item moves with its subtree and data; each level stays sorted.
+    HTREEITEM current = currentItem();
+    const bool reselect = current && IsItemUnder(current, source);
+    {
+        const QSignalBlocker quiet(this);
+        ++m_nDeleting;
+        HTREEITEM oldParent = source->parent();
+        oldParent->takeChild(oldParent->indexOfChild(source));
+        int at = 0;
+        while (at < newParent->childCount() &&
+               newParent->child(at)->text(0).compare(source->text(0), Qt::CaseInsensitive) <= 0)
+            ++at;
+        newParent->insertChild(at, source);
+        newParent->setExpanded(true);
+        --m_nDeleting;
+    }
+    if (reselect) {
+        m_hSelItem = nullptr;   // the selection moved away and comes back
+        SelectItem(current);
+    }
+    scrollToItem(source);
 }

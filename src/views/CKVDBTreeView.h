@@ -125,8 +125,37 @@ public:
     // Asks for a password whose digest must match; true when it was given.
     virtual bool AskPassword(const QString& storedDigest);
 
+    // ---- folder editing (statements on the current file)
+    // A new folder row; its type_id, or -1 after "Failed to Add new item!".
+    long AddFolderRecord(const QString& name, long parentId);
+    HTREEITEM AddFolder(const QString& name, HTREEITEM parent);
+    // Renames, and moves the row when parentId is not -1.
+    bool UpdateFolderRecord(long folderId, const QString& name, long parentId);
+    bool DeleteFolderRecord(long folderId);
+    // Deletes a folder with everything below it, deepest folders first, in
+    // one transaction: on any failure nothing is deleted and the user is told.
+    bool DelDBAllChildItem(HTREEITEM item);
+    // Moves a folder item with its subtree under the new parent (a folder or
+    // its file node), in sorted place, after writing the moved folder's row.
+    // Nothing moves when the row cannot be written, or when the new parent
+    // lies inside the source's subtree or in another file.
+    bool MoveFolderTree(HTREEITEM source, HTREEITEM newParent);
+    // Whether ancestor is the item itself or one of its parents.
+    bool IsItemUnder(HTREEITEM item, HTREEITEM ancestor) const;
+    // Whether folder id lies at or below ancestorId in the current file's rows.
+    bool IsFolderUnder(long folderId, long ancestorId);
+    // The in-place edit of a file or folder label ended with this text;
+    // false keeps the old label.
+    virtual bool OnEndLabelEdit(HTREEITEM item, const QString& text);
+    void EditSelectedLabel();
+
 protected:
+    // The folder row and item; the pane deletes the folder's bookmarks first.
     virtual bool DeleteFolderItem(HTREEITEM item);
+    // Deletes the rows of one folder (no message); the pane adds its bookmarks.
+    virtual bool DeleteFolderRows(long folderId);
+    // Moves the item with its subtree under the new parent, in sorted place; no statement.
+    void MoveFolderItem(HTREEITEM source, HTREEITEM newParent);
     virtual void OnFolderSelected(long folderId) {}
     virtual void EnableClipboardMonitor(bool enable) {}
     virtual void OnLoadProgress(int loaded, int total) {}
@@ -139,6 +168,10 @@ protected:
     virtual void BuildContextMenu(QMenu& menu, unsigned menuId) {}
 
     void contextMenuEvent(QContextMenuEvent* event) override;
+    using QTreeWidget::edit;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // True when the current file cannot be written (or no file is open).
+    bool isCurFileReadOnly() const;
 
 private:
     void OnSelChanged(HTREEITEM newItem, HTREEITEM oldItem);
@@ -147,6 +180,8 @@ private:
     bool queryLong(const QString& sql, const QString& column, long& value);
     void freeData(HTREEITEM item);
     void applyTreeStyle();
+    bool execFolderStatement(const QString& sql);
+    void InstallLabelEditor();
 
     QString m_strRootText;
     std::unique_ptr<CQDDBConnect> m_pConn;

@@ -2,15 +2,25 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "db/CQDDBRowEditor.h"
 #include "views/CFilePropSheet.h"
 #include "platform/SettingsStore.h"
 #include "util/DialogUtil.h"
+#include "platform/MessageBeep.h"
+#include "platform/MessageSeam.h"
+#include "views/CSelectFolderDlg.h"
+#include "views/CTypePropSheet.h"
+#include "views/CUrlDataSource.h"
 #include "views/CTavlexView.h"
 #include "views/IFrameServices.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 
 namespace {
 QPointer<CTabClassView> g_folderTree;
@@ -27,6 +37,10 @@ int ProfileInt(const char* section, const char* entry) {
 
 CTabClassView::CTabClassView(QWidget* parent) : CKVDBTreeView(QStringLiteral("Tavlex"), parent), m_fileOps(*this) {
     SetContextMenuId(IDR_FOLDER_MENU);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    ModifyTreeStyle(0, 0);   // dragging stays as the selection allows it
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnItemExpanded(item, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { OnItemExpanded(item, false); });
 }
@@ -217,6 +231,261 @@ void CTabClassView::UpdateHistoryMenu(QMenu* menu, QAction* placeholder) {
     m_history.UpdateMenu(menu, placeholder, [self](int n) {
         if (self) self->SelectHistoryFolder(n);
     });
+}
+
+// ---- folder editing
+
+HTREEITEM CTabClassView::AddChildFolder(const QString& name, HTREEITEM parent) {
+    const DBFileDesc* desc = GetCurFileDesc();
+    const long parentId = IsFileItem(parent) ? 0 : GetItemFolderId(parent);
+    CQDDBRowEditor row;
+    if (!desc || !GetConnection() || (!IsFolderItem(parent) && !IsFileItem(parent)) ||
+        !row.Open(desc->strTable, desc->strIdColumn, -1, GetConnection()) || !row.SetText(desc->strNameColumn, name) ||
+        !row.SetLong(desc->strParentColumn, parentId) || !row.Update()) {
+        ShowErrorBox(QStringLiteral("Failed to add new fodler!"));
+        return nullptr;
+    }
+    // The row is in the file: the change counts even when no item could be made.
+    HTREEITEM item = InsertFolderItem(name, row.GetKeyValue(), parent);
+    IncModifyTimes();
+    return item;
+}
+
+bool CTabClassView::OnEndLabelEdit(HTREEITEM item, const QString& text) {
+    if (IsCurFileReadOnly() || !CheckModifyPassword()) return false;
+    // Renaming does not count as a change of the file.
+    return CKVDBTreeView::OnEndLabelEdit(item, text);
+}
+
+bool CTabClassView::DeleteFolderRows(long folderId) {
+    // The folder's bookmarks first, then its row.
+    CTavlexView* list = GetTavlexView();
+    return list && list->DeleteFolderUrls(folderId) && CKVDBTreeView::DeleteFolderRows(folderId);
+}
+
+bool CTabClassView::NewFolder() {
+    HTREEITEM selected = GetSelectedItem();
+    const DBFileDesc* desc = GetCurFileDesc();
+    if ((!IsFolderItem(selected) && !IsFileItem(selected)) || !desc || IsCurFileReadOnly() || !CheckModifyPassword())
+        return false;
+    const QString table = desc->strTable, idColumn = desc->strIdColumn;
+    CTypePropSheet sheet;
+    sheet.m_nExisting = 0;
+    sheet.m_record.strParentPath = GetFolderPath(selected);
+    const long openedWith = IsFolderItem(selected) ? GetItemFolderId(selected) : 0;
+    sheet.m_record.lParentId = openedWith;
+    if (sheet.DoModal() != platform::IDOK) return false;
+    const FolderPropRecord& rec = sheet.m_record;
+
+    CQDDBRowEditor row;
+    if (!GetConnection() || !row.Open(table, idColumn, -1, GetConnection()) || !rec.WriteRow(row) || !row.Update()) {
+        ShowErrorBox(QStringLiteral("Failed to add new fodler!"));
+        return false;
+    }
+    HTREEITEM fileItem = GetFileItem(selected);
+    HTREEITEM parent = selected;
+    if (rec.lParentId != openedWith) {
+        parent = rec.lParentId == 0 ? fileItem : FindFolderItem(rec.lParentId, true, fileItem);
+        if (!parent) parent = selected;
+    }
+    HTREEITEM item = InsertFolderItem(rec.strName, row.GetKeyValue(), parent);
+    IncModifyTimes();   // the row is in the file
+    if (!item) return false;
+    scrollToItem(item);
+    return true;
+}
+
+bool CTabClassView::EditFolderProperties() {
+    HTREEITEM selected = GetSelectedItem();
+    const DBFileDesc* desc = GetCurFileDesc();
+    if (!IsFolderItem(selected) || !desc || IsCurFileReadOnly() || !CheckModifyPassword()) return false;
+    const QString table = desc->strTable, idColumn = desc->strIdColumn;
+    const long folderId = GetItemFolderId(selected);
+    const QString failed = QStringLiteral("Failed to update record!");
+
+    CTypePropSheet sheet;
+    sheet.m_nExisting = 1;
+    sheet.m_record.strParentPath = GetFolderPath(selected->parent());
+    sheet.m_record.lTypeId = folderId;
+    CQDDBRowEditor row;
+    if (!GetConnection() || !row.Open(table, idColumn, folderId, GetConnection()) || !sheet.m_record.ReadRow(row)) {
+        ShowErrorBox(failed);
+        return false;
+    }
+    sheet.m_record.lTypeId = folderId;
+    const long oldParent = sheet.m_record.lParentId;
+    if (sheet.DoModal() != platform::IDOK) return false;
+    const FolderPropRecord& rec = sheet.m_record;
+
+    // A parent inside the folder's own subtree would make the tree a cycle:
+    // refused before anything is written.
+    HTREEITEM fileItem = GetFileItem(selected);
+    HTREEITEM target = nullptr;
+    if (rec.lParentId != oldParent) {
+        target = rec.lParentId == 0 ? fileItem : FindFolderItem(rec.lParentId, true, fileItem);
+        if ((target && IsItemUnder(target, selected)) || (rec.lParentId != 0 && IsFolderUnder(rec.lParentId, folderId))) {
+            platform::MessageBeep();
+            return false;
+        }
+    }
+    if (!rec.WriteRow(row) || !row.Update()) {
+        ShowErrorBox(failed);
+        return false;
+    }
+    // The tree shows what the row now holds.
+    selected->setText(0, rec.strName);
+    if (target) MoveFolderItem(selected, target);
+    IncModifyTimes();
+    return true;
+}
+
+bool CTabClassView::DeleteFolder() {
+    HTREEITEM item = GetSelectedItem();
+    if (!IsFolderItem(item) || IsCurFileReadOnly() || !CheckModifyPassword()) return false;
+    if (platform::TxMessageBox(QStringLiteral("Are you sure to delete the selected folder?"), QStringLiteral("warning"),
+                               platform::MB_YESNO | platform::MB_ICONQUESTION, this) != platform::IDYES)
+        return false;
+    const bool deleted = DelDBAllChildItem(item);
+    if (deleted) IncModifyTimes();
+    setFocus();
+    return deleted;
+}
+
+bool CTabClassView::MoveFolder() {
+    HTREEITEM item = GetSelectedItem();
+    if (!IsFolderItem(item) || IsCurFileReadOnly() || !CheckModifyPassword()) return false;
+    HTREEITEM fileItem = GetFileItem(item);
+    CSelectFolderDlg dlg(GetConnection());
+    dlg.SetFolderId(IsFolderItem(item->parent()) ? GetItemFolderId(item->parent()) : 0);
+    dlg.m_lExcludeFolderId = GetItemFolderId(item);
+    if (dlg.DoModal() != platform::IDOK) return true;
+    const long chosen = dlg.GetFolderId();
+    HTREEITEM target = chosen == 0 ? fileItem : FindFolderItem(chosen, true, fileItem);
+    if (!target || target == item->parent() || IsItemUnder(target, item)) {
+        platform::MessageBeep();
+        return true;
+    }
+    if (MoveFolderTree(item, target)) IncModifyTimes();
+    return true;
+}
+
+bool CTabClassView::CanDropFolder(HTREEITEM dragged, HTREEITEM target) {
+    return IsFolderItem(dragged) && target && !IsRootItem(target) && target != dragged &&
+           !IsItemUnder(target, dragged) && target != dragged->parent() && IsSameFile(dragged, target) &&
+           GetFileIndex(dragged) == GetCurFileIndex() && !IsCurFileReadOnly();
+}
+
+bool CTabClassView::EndFolderDrag(HTREEITEM dragged, HTREEITEM target) {
+    if (!CanDropFolder(dragged, target)) {
+        platform::MessageBeep();
+        return false;
+    }
+    if (!CheckModifyPassword()) return false;
+    // A drag move does not count as a change of the file.
+    return MoveFolderTree(dragged, target);
+}
+
+bool CTabClassView::CanDropUrls(HTREEITEM target) const {
+    return IsFolderItem(target) && IsSameFile(target, GetSelectedItem()) && GetFileIndex(target) == GetCurFileIndex();
+}
+
+bool CTabClassView::DropUrls(const QByteArray& payload, HTREEITEM target) {
+    QVector<quint32> ids;
+    // Outside data: nothing is read from a payload whose length does not fit its count.
+    if (!CanDropUrls(target) || !CUrlDataSource::ParsePayload(payload, ids)) return false;
+    if (IsCurFileReadOnly() || !CheckModifyPassword()) return false;
+    CTavlexView* list = GetTavlexView();
+    if (!list) return false;
+    const long folderId = GetItemFolderId(target);
+    for (quint32 id : ids) list->MoveUrlToFolder(long(id), folderId, true);
+    list->RefreshList();
+    IncModifyTimes();
+    return true;
+}
+
+// ---- dragging and dropping
+
+namespace {
+const QString kFolderDragType = QStringLiteral("application/x-tavlex-folder");
+} // namespace
+
+void CTabClassView::startDrag(Qt::DropActions) {
+    HTREEITEM item = currentItem();
+    // Folders only, and only in a file that may be changed.
+    if (!IsFolderItem(item) || IsCurFileReadOnly()) return;
+    m_hDragItem = item;
+    auto* data = new QMimeData;
+    data->setData(kFolderDragType, QByteArray::number(qint64(GetItemFolderId(item))));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(item->icon(0).pixmap(16, 16));
+    drag->exec(Qt::MoveAction);
+    m_hDragItem = nullptr;
+    SetDropHilite(nullptr);
+}
+
+bool CTabClassView::IsOwnUrlDrag(const QDropEvent* event) const {
+    CTavlexView* list = GetTavlexView();
+    auto* source = qobject_cast<QWidget*>(event->source());
+    return list && source && (source == list || list->isAncestorOf(source)) &&
+           event->mimeData()->hasFormat(CUrlDataSource::MimeType());
+}
+
+bool CTabClassView::IsOwnFolderDrag(const QDropEvent* event) const {
+    return event->source() == this && m_hDragItem && event->mimeData()->hasFormat(kFolderDragType);
+}
+
+void CTabClassView::SetDropHilite(HTREEITEM item) {
+    if (m_hDropHilite == item) return;
+    auto paint = [](HTREEITEM it, bool on) {
+        if (!it) return;
+        it->setData(0, Qt::BackgroundRole, on ? QVariant(QBrush(QColor(10, 36, 106))) : QVariant());
+        it->setData(0, Qt::ForegroundRole, on ? QVariant(QBrush(Qt::white)) : QVariant());
+    };
+    paint(m_hDropHilite, false);
+    m_hDropHilite = item;
+    paint(m_hDropHilite, true);
+}
+
+void CTabClassView::dragEnterEvent(QDragEnterEvent* event) {
+    if (IsOwnUrlDrag(event) || IsOwnFolderDrag(event)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void CTabClassView::dragMoveEvent(QDragMoveEvent* event) {
+    HTREEITEM target = itemAt(event->position().toPoint());
+    bool allowed = false;
+    if (IsOwnUrlDrag(event)) allowed = CanDropUrls(target);
+    else if (IsOwnFolderDrag(event)) allowed = target && !IsRootItem(target);   // the drop decides and beeps
+    SetDropHilite(allowed ? target : nullptr);
+    if (allowed) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CTabClassView::dragLeaveEvent(QDragLeaveEvent* event) {
+    SetDropHilite(nullptr);
+    event->accept();
+}
+
+void CTabClassView::dropEvent(QDropEvent* event) {
+    SetDropHilite(nullptr);
+    HTREEITEM target = itemAt(event->position().toPoint());
+    if (IsOwnFolderDrag(event)) {
+        EndFolderDrag(m_hDragItem, target);
+    } else if (IsOwnUrlDrag(event)) {
+        DropUrls(event->mimeData()->data(CUrlDataSource::MimeType()), target);
+    }
+    // The moving is done here: the source deletes nothing.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
 }
 
 CTabClassView* GetFolderTreeView() { return g_folderTree.data(); }

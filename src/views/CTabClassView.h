@@ -33,6 +33,24 @@ public:
     // The bookmark rows of the item's folder and of every folder below it
     // (whatever their edit flag); the exports' progress total.
     long CountUrls(HTREEITEM item);
+    // ---- folder editing
+    // The importers' folder insert: a new folder row under the parent item
+    // (a folder, or a file node for the top level) and its item; null when
+    // the row could not be written (after a message) or no item was made.
+    HTREEITEM AddChildFolder(const QString& name, HTREEITEM parent);
+    enum : int { ID_NEW_FOLDER = 32793, ID_EDIT_RENAME = 32796 };
+    bool NewFolder();
+    bool EditFolderProperties();
+    bool DeleteFolder();
+    bool MoveFolder();
+    // A folder dragged onto target: moved there when allowed, else a beep.
+    bool EndFolderDrag(HTREEITEM dragged, HTREEITEM target);
+    bool CanDropFolder(HTREEITEM dragged, HTREEITEM target);
+    // Bookmarks dropped from the list onto a folder: the drag payload's ids move there.
+    bool DropUrls(const QByteArray& payload, HTREEITEM target);
+    // Whether a bookmark drop may land on the item.
+    bool CanDropUrls(HTREEITEM target) const;
+    bool OnEndLabelEdit(HTREEITEM item, const QString& text) override;
 
     enum : int {
         IDR_FOLDER_MENU = 195, ID_EXPAND_FOLDER = 32809, ID_COLLAPSE_FOLDER = 32810, ID_GO_FORWARD = 32820,
@@ -64,11 +82,21 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    bool DeleteFolderRows(long folderId) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void AddFolderHistory(HTREEITEM item, const QString& label) override;
     void BuildContextMenu(QMenu& menu, unsigned menuId) override;
 
 private:
     void OnItemExpanded(QTreeWidgetItem* item, bool expanded);
+    // Whether the drag comes from this program's bookmark list, or is a folder of this tree.
+    bool IsOwnUrlDrag(const QDropEvent* event) const;
+    bool IsOwnFolderDrag(const QDropEvent* event) const;
+    void SetDropHilite(HTREEITEM item);
     // Shows the bookmarks of what is selected now: runs from the event loop,
     // never inside the selection change, and again when the selection moved
     // while it ran.
@@ -79,6 +107,8 @@ private:
     CCurrentFileOps m_fileOps;
     CFolderHistory m_history;
     bool m_bExpanding = false;   // the guard against cascading a cascade
+    HTREEITEM m_hDragItem = nullptr;     // the folder being dragged
+    HTREEITEM m_hDropHilite = nullptr;   // the item a drop would land on
     bool m_bListLoadQueued = false;
     bool m_bListLoading = false;
     bool m_bListLoadAgain = false;

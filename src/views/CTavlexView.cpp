@@ -7,7 +7,15 @@
 #include "uikit/CSortHeaderCtrl.h"
 #include "util/LookupFieldValue.h"
 #include "views/CHtmlPreView.h"
+#include "db/CQDDBRowEditor.h"
+#include "util/CClipboardHelper.h"
+#include "util/DialogUtil.h"
+#include "views/CSelectFolderDlg.h"
+#include "views/CUrlDataSource.h"
+#include "views/CUrlPropSheet.h"
+#include "views/CTabClassView.h"
 #include "views/IFrameServices.h"
+#include "views/UrlPropRecord.h"
 
 #include <QDate>
 #include <QFontMetrics>
@@ -573,4 +581,248 @@ void CTavlexView::OnFilePrintPreview() {
     preview.exec();
     if (failed)
         platform::TxMessageBox(QStringLiteral("Command failed."), QString(), platform::MB_OK | platform::MB_ICONERROR, this);
+}
+
+// ---- bookmark records
+
+namespace {
+// The modification-password gate and the change counter of the current file.
+bool PassModifyGate() {
+    if (CTabClassView* tree = GetFolderTreeView()) return tree->CheckModifyPassword();
+    return FrameServices().CheckModifyPassword();
+}
+void RaiseModifyTimes() {
+    if (CTabClassView* tree = GetFolderTreeView()) tree->IncModifyTimes();
+}
+
+CClipboardHelper* g_clipboard = nullptr;
+CClipboardHelper& Clipboard() {
+    static CClipboardHelper own;
+    return g_clipboard ? *g_clipboard : own;
+}
+
+// Addresses stand in the anchor as text and as an attribute value.
+QString EscapeHtml(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+} // namespace
+
+void CTavlexView::SetClipboard(CClipboardHelper* clipboard) { g_clipboard = clipboard; }
+
+CQDDBConnect* CTavlexView::TreeConnection() {
+    if (CQDDBConnect* conn = GetCurrentConnection()) return conn;
+    return FrameServices().GetConnection();
+}
+
+bool CTavlexView::AddUrlRecord(const QString& name, const QString& address, long folderId,
+                               const std::optional<QString>& notes) {
+    const QString failed = QStringLiteral("Failed to add new URL!");
+    CQDDBConnect* conn = TreeConnection();
+    CQDDBRowEditor row;
+    if (!conn || !row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn)) {
+        ShowErrorBox(failed);
+        return false;
+    }
+    UrlPropRecord rec;
+    rec.LoadDefaults();
+    rec.strName = name;
+    rec.strAddress = address;
+    rec.lTypeId = folderId;
+    if (notes) rec.strNotes = *notes;
+    if (!rec.WriteRow(row, notes.has_value()) || !row.Update()) {
+        ShowErrorBox(failed);
+        return false;
+    }
+    RaiseModifyTimes();
+    return true;
+}
+
+bool CTavlexView::NewBookmark() {
+    CTabClassView* tree = GetFolderTreeView();
+    if (!PassModifyGate()) return false;
+    CUrlPropSheet sheet;
+    sheet.m_nExisting = 0;
+    sheet.m_record.strFolderPath = tree ? tree->GetFolderPath() : FrameServices().GetSelectedFolderPath();
+    sheet.m_record.lTypeId = tree ? tree->GetSelectedFolderId() : m_lCurFolderId;
+    if (sheet.DoModal() != platform::IDOK) return false;
+    const QString failed = QStringLiteral("Failed to add new URL!");
+    CQDDBConnect* conn = TreeConnection();
+    CQDDBRowEditor row;
+    if (!conn || !row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn) ||
+        !sheet.m_record.WriteRow(row) || !row.Update()) {
+        ShowErrorBox(failed);
+        return false;
+    }
+    RaiseModifyTimes();
+    return RefreshList();
+}
+
+bool CTavlexView::EditUrlProperties() {
+    if (!HasSelection() || !PassModifyGate()) return false;
+    CTabClassView* tree = GetFolderTreeView();
+    const QString failed = QStringLiteral("Failed to add new URL!");
+    CUrlPropSheet sheet;
+    sheet.m_nExisting = 1;
+    sheet.m_record.strFolderPath = tree ? tree->GetFolderPath() : FrameServices().GetSelectedFolderPath();
+    sheet.m_record.lTypeId = tree ? tree->GetSelectedFolderId() : m_lCurFolderId;
+    CQDDBConnect* conn = TreeConnection();
+    CQDDBRowEditor row;
+    const long id = long(GetSelectedItemData());
+    if (!conn || id <= 0 || !row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), id, conn) ||
+        !sheet.m_record.ReadRow(row)) {
+        ShowErrorBox(failed);
+        return false;
+    }
+    if (sheet.DoModal() != platform::IDOK) return false;
+    if (!sheet.m_record.WriteRow(row) || !row.Update()) {
+        ShowErrorBox(failed);
+        return false;
+    }
+    RaiseModifyTimes();
+    return RefreshList();
+}
+
+QVector<quint32> CTavlexView::SelectedUrlIds() const {
+    QVector<quint32> ids;
+    for (int row : GetSelectedRows()) ids.append(quint32(GetItemData(row)));
+    return ids;
+}
+
+bool CTavlexView::DeleteFolderUrls(long folderId) {
+    CQDDBConnect* conn = TreeConnection();
+    if (!conn) return false;
+    CQDDBRecordset rs(conn);
+    return rs.Open(QStringLiteral("delete from %1 where %2 = %3")
+                       .arg(QStringLiteral("tx_url"), QStringLiteral("url_type_id"))
+                       .arg(folderId));
+}
+
+bool CTavlexView::DeleteSelectedUrls() {
+    if (!HasSelection() || !PassModifyGate()) return false;
+    if (platform::TxMessageBox(QStringLiteral("Are you sure to delete the selected URL?"), QStringLiteral("warning"),
+                               platform::MB_YESNO | platform::MB_ICONQUESTION, this) != platform::IDYES)
+        return false;
+    CQDDBConnect* conn = TreeConnection();
+    if (!conn) {
+        ShowErrorBox(QStringLiteral("Failed to delete URLs!"));
+        return false;
+    }
+    CQDDBRecordset rs(conn);
+    int deleted = 0;
+    for (quint32 id : SelectedUrlIds()) {
+        if (rs.Open(QStringLiteral("delete from %1 where %2 = %3")
+                        .arg(QStringLiteral("tx_url"), QStringLiteral("url_id"))
+                        .arg(qint64(id))))
+            ++deleted;
+        else
+            ShowErrorBox(QStringLiteral("Failed to delete URLs!"));
+    }
+    if (deleted > 0) RaiseModifyTimes();
+    RefreshList();
+    return deleted > 0;
+}
+
+bool CTavlexView::MoveUrlToFolder(long urlId, long folderId, bool move) {
+    const QString failed = QStringLiteral("Failed to move or copy URLs!");
+    CQDDBConnect* conn = TreeConnection();
+    CQDDBRowEditor row;
+    if (!conn || urlId <= 0 || !row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), urlId, conn)) {
+        ShowErrorBox(failed);
+        return false;
+    }
+    const bool ok = row.SetLong(QStringLiteral("url_type_id"), folderId) && (move ? row.Update() : row.SaveAsNew());
+    if (!ok) {
+        ShowErrorBox(failed);
+        return false;
+    }
+    RaiseModifyTimes();
+    return true;
+}
+
+bool CTavlexView::MoveUrlsToFolder(long folderId, bool move) {
+    for (quint32 id : SelectedUrlIds()) MoveUrlToFolder(long(id), folderId, move);
+    return true;
+}
+
+bool CTavlexView::MoveOrCopySelected(bool move) {
+    if (!HasSelection() || !PassModifyGate()) return false;
+    CSelectFolderDlg dlg(TreeConnection());
+    dlg.SetFolderId(0);
+    dlg.m_lExcludeFolderId = m_lCurFolderId;
+    dlg.m_bRefuseRoot = true;
+    CTabClassView* tree = GetFolderTreeView();
+    const long selected = tree ? tree->GetSelectedFolderId() : m_lCurFolderId;
+    if (dlg.DoModal() != platform::IDOK || dlg.GetFolderId() == selected) return false;
+    MoveUrlsToFolder(dlg.GetFolderId(), move);
+    RaiseModifyTimes();
+    if (move) RefreshList();
+    return true;
+}
+
+QStringList CTavlexView::SelectedAddresses() {
+    QStringList out;
+    CQDDBConnect* conn = TreeConnection();
+    // The stored address, not the list's text.
+    for (quint32 id : SelectedUrlIds())
+        out << LookupFieldValue(conn, QStringLiteral("tx_url"), QStringLiteral("url_id"), QStringLiteral("url_address"),
+                                long(id));
+    return out;
+}
+
+void CTavlexView::CopyUrlsAsText() {
+    QByteArray text;
+    for (const QString& address : SelectedAddresses()) text += address.toUtf8() + "\r\n";
+    CClipboardHelper& cb = Clipboard();
+    cb.SetOwnerWnd(this);
+    cb.SetData(text, CClipboardHelper::CF_TEXT);
+}
+
+QByteArray CTavlexView::BuildHtmlClipboard(const QStringList& addresses) {
+    const QByteArray tabs(6, '\t');
+    QByteArray body = tabs + "<html>\n" + tabs + "<body>\n" + tabs + "<!--StartFragment-->\n";
+    for (const QString& address : addresses) {
+        const QByteArray a = EscapeHtml(address).toUtf8();
+        body += tabs + "<a href=\"" + a + "\">" + a + "</a>\n";
+    }
+    body += tabs + "<!--EndFragment-->\n" + tabs + "</body>\n" + tabs + "</html>";
+    // The header has a fixed length: every figure is eight characters wide.
+    auto header = [&tabs](qsizetype startHtml, qsizetype endHtml, qsizetype startFrag, qsizetype endFrag) {
+        return QByteArray("Version:0.9\n") + tabs + QString::asprintf("StartHTML:%08d\n", int(startHtml)).toLatin1() +
+               tabs + QString::asprintf("EndHTML:%8d\n", int(endHtml)).toLatin1() + tabs +
+               QString::asprintf("StartFragment:%08d\n", int(startFrag)).toLatin1() + tabs +
+               QString::asprintf("EndFragment:%8d\n", int(endFrag)).toLatin1();
+    };
+    const qsizetype head = header(0, 0, 0, 0).size();
+    const QByteArray startMark("<!--StartFragment-->");
+    const qsizetype startHtml = head + body.indexOf("<html>");
+    const qsizetype startFrag = head + body.indexOf(startMark) + startMark.size();
+    const qsizetype endFrag = head + body.lastIndexOf("<!--EndFragment-->");
+    const qsizetype endHtml = head + body.size();
+    return header(startHtml, endHtml, startFrag, endFrag) + body;
+}
+
+void CTavlexView::CopyUrlsAsHtml() {
+    const QStringList addresses = SelectedAddresses();
+    QString plain;
+    for (const QString& a : addresses) plain += a + QStringLiteral("\r\n");
+    CClipboardHelper& cb = Clipboard();
+    cb.SetOwnerWnd(this);
+    cb.SetData(BuildHtmlClipboard(addresses), CClipboardHelper::RegisterFormat(QStringLiteral("HTML Format")), plain);
+}
+
+QMimeData* CTavlexView::CreateDragSource() {
+    auto* source = new CUrlDataSource(this);
+    source->SetIds(SelectedUrlIds());
+    return source;
 }

@@ -10,7 +10,12 @@
 #include <QMargins>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
+#include <optional>
+
+class CClipboardHelper;
 class CQDDBRecordset;
 class QPainter;
 class QPrinter;
@@ -93,7 +98,37 @@ public:
     virtual void OpenRecentUrl(int n) {}
     // The bookmarks last opened in the browser.
     CRecentUrlList& RecentUrls() { return m_recentUrls; }
-    virtual void EditUrlProperties() {}
+
+    // ---- bookmark records
+    enum : int {
+        ID_NEW_BOOKMARK = 32794, ID_EDIT_PROPERTY = 32803, ID_EDIT_DELETE = 32797, ID_COPY_TO_FOLDER = 32798,
+        ID_MOVE_TO_FOLDER = 32799, ID_COPY_AS_TEXT = 32790, ID_COPY_AS_HTML = 32791
+    };
+    // A new bookmark from the defaults of new bookmarks; name, address and
+    // folder from the arguments, the notes too unless none are given (the
+    // column then stays unset). Passes no gate and reloads nothing.
+    bool AddUrlRecord(const QString& name, const QString& address, long folderId,
+                      const std::optional<QString>& notes = std::nullopt);
+    bool NewBookmark();
+    bool EditUrlProperties();
+    bool DeleteSelectedUrls();
+    // The folder's bookmarks, without a message or the counter.
+    bool DeleteFolderUrls(long folderId);
+    bool MoveSelectedUrls() { return MoveOrCopySelected(true); }
+    bool CopySelectedUrls() { return MoveOrCopySelected(false); }
+    bool MoveUrlsToFolder(long folderId, bool move);
+    // Moves (or copies) one bookmark into the folder; raises the counter.
+    bool MoveUrlToFolder(long urlId, long folderId, bool move);
+    void CopyUrlsAsText();
+    void CopyUrlsAsHtml();
+    // The "HTML Format" document of these addresses: escaped anchors, with
+    // offsets counted over the bytes written.
+    static QByteArray BuildHtmlClipboard(const QStringList& addresses);
+    // The item data of the selected rows, in list order.
+    QVector<quint32> SelectedUrlIds() const;
+    QMimeData* CreateDragSource() override;
+    // The clipboard object the copies go through (the application's); null: a private one.
+    static void SetClipboard(CClipboardHelper* clipboard);
 
     long GetCurFolderId() const { return m_lCurFolderId; }
     QString GetTableName() const { return m_strTableName; }
@@ -106,6 +141,11 @@ protected:
     void OnLButtonDblClk(const QPoint& pos) override;
 
 private:
+    // The folder tree's connection (the current file).
+    CQDDBConnect* TreeConnection();
+    bool MoveOrCopySelected(bool move);
+    QStringList SelectedAddresses();
+
     QString ReadCell(CQDDBRecordset& rs, int columnId) const;
     QRect PageRect(const QRect& deviceRect, const QPrinter& printer) const;
     // The printed widths of the shown columns on a page of that width.

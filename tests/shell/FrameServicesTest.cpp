@@ -236,10 +236,10 @@ TEST(FrameServices, RenameAndPrintFollowThePaneInUse) {
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
 
-    // The folder tree in use: its Rename has no handler yet, and Print is the list's.
+    // The folder tree in use: Rename renames its folder in place, and Print is the list's.
     tree->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
-    EXPECT_FALSE(t.IsEnabled(32796)) << "Rename";
+    EXPECT_TRUE(t.IsEnabled(32796)) << "Rename";
     EXPECT_FALSE(t.IsEnabled(CTavlexView::ID_FILE_PRINT));
     EXPECT_FALSE(t.IsEnabled(CTavlexView::ID_FILE_PRINT_PREVIEW));
 

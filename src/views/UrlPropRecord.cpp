@@ -1,0 +1,172 @@
+#include "views/UrlPropRecord.h"
+
+#include "db/CQDDBRowEditor.h"
+#include "platform/CProtectedString.h"
+#include "platform/SettingsStore.h"
+
+#include <variant>
+
+namespace {
+
+using Field = std::variant<QString UrlPropRecord::*, long UrlPropRecord::*, QChar UrlPropRecord::*>;
+
+struct ColumnField {
+    const char* column;
+    Field field;
+};
+
+// Index + 1 is the column id of the bookmark list's column table.
+const ColumnField kColumns[] = {
+    {"url_name", &UrlPropRecord::strName},
+    {"url_address", &UrlPropRecord::strAddress},
+    {"url_level", &UrlPropRecord::lLevel},
+    {"url_notes", &UrlPropRecord::strNotes},
+    {"url_keywords", &UrlPropRecord::strKeywords},
+    {"url_needauth", &UrlPropRecord::cNeedAuth},
+    {"url_authname", &UrlPropRecord::strAuthName},
+    {"url_isvalid", &UrlPropRecord::cIsValid},
+    {"url_isduplicated", &UrlPropRecord::cIsDuplicated},
+    {"url_ischecking", &UrlPropRecord::cIsChecking},
+    {"url_isupdated", &UrlPropRecord::cIsUpdated},
+    {"url_lastacctime", &UrlPropRecord::strLastAccTime},
+    {"url_lastchktime", &UrlPropRecord::strLastChkTime},
+    {"url_lastmfytime", &UrlPropRecord::strLastMfyTime},
+    {"url_doctype", &UrlPropRecord::strDocType},
+    {"url_doclen", &UrlPropRecord::lDocLen},
+    {"url_auto_check", &UrlPropRecord::cAutoCheck},
+    {"url_chk_interval", &UrlPropRecord::lChkInterval},
+    {"url_interval_value", &UrlPropRecord::cIntervalValue},
+    {"url_star_datetime", &UrlPropRecord::strStarDatetime},
+    {"url_type_id", &UrlPropRecord::lTypeId},
+    {"url_authpwd", &UrlPropRecord::strAuthPwd},
+    {"url_updatettl", &UrlPropRecord::cUpdateTitle},
+    {"url_updateaddr", &UrlPropRecord::cUpdateAddress},
+    {"url_chk_method", &UrlPropRecord::lChkMethod},
+    {"url_chk_ignore", &UrlPropRecord::strChkIgnore},
+    {"url_imp_title", &UrlPropRecord::strImpTitle},
+    {"url_imp_addr", &UrlPropRecord::strImpAddr},
+    {"url_imp_desc", &UrlPropRecord::strImpDesc},
+    {"url_imp_keywds", &UrlPropRecord::strImpKeywords},
+    {"url_imp_others", &UrlPropRecord::strImpOthers},
+    {"url_do_update", &UrlPropRecord::cDoUpdate},
+    {"url_do_failed", &UrlPropRecord::cDoFailed},
+    {"url_show_msgbox", &UrlPropRecord::cShowMsgBox},
+    {"url_play_wave", &UrlPropRecord::cPlayWave},
+    {"url_wave_path", &UrlPropRecord::strWavePath},
+    {"url_send_mail", &UrlPropRecord::cSendMail},
+    {"url_mailto", &UrlPropRecord::strMailTo},
+    {"url_mail_whys", &UrlPropRecord::cMailWhys},
+    {"url_mail_visited", &UrlPropRecord::cMailVisited},
+    {"url_downld_file", &UrlPropRecord::cDownloadFile},
+    {"url_downld_path", &UrlPropRecord::strDownloadPath},
+    {"url_downld_visited", &UrlPropRecord::cDownloadVisited},
+};
+static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == UrlPropRecord::kLastColumn);
+
+// DefUrlProperty, in the order the values are read and written.
+const ColumnField kDefaults[] = {
+    {"Name", &UrlPropRecord::strName},
+    {"Address", &UrlPropRecord::strAddress},
+    {"Level", &UrlPropRecord::lLevel},
+    {"Notes", &UrlPropRecord::strNotes},
+    {"Keywords", &UrlPropRecord::strKeywords},
+    {"Updatettl", &UrlPropRecord::cUpdateTitle},
+    {"Updateaddr", &UrlPropRecord::cUpdateAddress},
+    {"Needauth", &UrlPropRecord::cNeedAuth},
+    {"Authname", &UrlPropRecord::strAuthName},
+    {"Authpwd", &UrlPropRecord::strAuthPwd},
+    {"Auto_Check", &UrlPropRecord::cAutoCheck},
+    {"Chk_Interval", &UrlPropRecord::lChkInterval},
+    {"Interval_Value", &UrlPropRecord::cIntervalValue},
+    {"Star_Datetime", &UrlPropRecord::strStarDatetime},
+    {"Chk_Method", &UrlPropRecord::lChkMethod},
+    {"Chk_Ignore", &UrlPropRecord::strChkIgnore},
+    {"Do_Update", &UrlPropRecord::cDoUpdate},
+    {"Do_Failed", &UrlPropRecord::cDoFailed},
+    {"Show_Msgbox", &UrlPropRecord::cShowMsgBox},
+    {"Play_Wave", &UrlPropRecord::cPlayWave},
+    {"Wave_Path", &UrlPropRecord::strWavePath},
+    {"Send_Mail", &UrlPropRecord::cSendMail},
+    {"Mailto", &UrlPropRecord::strMailTo},
+    {"Mail_Whys", &UrlPropRecord::cMailWhys},
+    {"Mail_Visited", &UrlPropRecord::cMailVisited},
+    {"Downld_File", &UrlPropRecord::cDownloadFile},
+    {"Downld_Path", &UrlPropRecord::strDownloadPath},
+    {"Downld_Visited", &UrlPropRecord::cDownloadVisited},
+};
+
+const QString kSection = QStringLiteral("DefUrlProperty");
+const QString kPassword = QStringLiteral("Authpwd");
+
+} // namespace
+
+QString UrlPropRecord::ColumnName(int columnId) {
+    return columnId >= kFirstColumn && columnId <= kLastColumn ? QString::fromLatin1(kColumns[columnId - 1].column)
+                                                               : QString();
+}
+
+bool UrlPropRecord::WriteRow(CQDDBRowEditor& row, bool withNotes) const {
+    for (const ColumnField& c : kColumns) {
+        const QString column = QString::fromLatin1(c.column);
+        if (!withNotes && column == QLatin1String("url_notes")) continue;
+        bool ok = true;
+        if (auto text = std::get_if<QString UrlPropRecord::*>(&c.field)) ok = row.SetText(column, this->**text);
+        else if (auto number = std::get_if<long UrlPropRecord::*>(&c.field)) ok = row.SetLong(column, this->**number);
+        else ok = row.SetText(column, QString(this->*std::get<QChar UrlPropRecord::*>(c.field)));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool UrlPropRecord::ReadRow(const CQDDBRowEditor& row) {
+    for (const ColumnField& c : kColumns) {
+        const QString column = QString::fromLatin1(c.column);
+        if (auto number = std::get_if<long UrlPropRecord::*>(&c.field)) {
+            long v = 0;
+            if (!row.GetLong(column, v)) return false;
+            this->**number = v;
+            continue;
+        }
+        QString text;
+        if (!row.GetText(column, text)) return false;
+        if (auto t = std::get_if<QString UrlPropRecord::*>(&c.field)) this->**t = text;
+        else if (!text.isEmpty()) this->*std::get<QChar UrlPropRecord::*>(c.field) = text.at(0);
+    }
+    return true;
+}
+
+void UrlPropRecord::LoadDefaults() {
+    platform::SettingsStore& store = platform::SettingsStore::instance();
+    for (const ColumnField& d : kDefaults) {
+        const QString entry = QString::fromLatin1(d.column);
+        if (entry == kPassword) {
+            QString pwd;
+            if (store.HasValue(kSection, entry) && platform::CProtectedString().ReadSetting(store, kSection, entry, pwd))
+                strAuthPwd = pwd;
+        } else if (auto text = std::get_if<QString UrlPropRecord::*>(&d.field)) {
+            this->**text = store.GetProfileString(kSection, entry, this->**text);
+        } else if (auto number = std::get_if<long UrlPropRecord::*>(&d.field)) {
+            this->**number = store.GetProfileInt(kSection, entry, int(this->**number));
+        } else {
+            QChar& flag = this->*std::get<QChar UrlPropRecord::*>(d.field);
+            const int code = store.GetProfileInt(kSection, entry, flag.unicode());
+            if (code > 0 && code < 0x10000) flag = QChar(char16_t(code));
+        }
+    }
+    lLevel = ClampLevel(lLevel);
+}
+
+void UrlPropRecord::SaveDefaults() const {
+    platform::SettingsStore& store = platform::SettingsStore::instance();
+    for (const ColumnField& d : kDefaults) {
+        const QString entry = QString::fromLatin1(d.column);
+        if (entry == kPassword)
+            platform::CProtectedString().WriteSetting(store, kSection, entry, strAuthPwd);
+        else if (auto text = std::get_if<QString UrlPropRecord::*>(&d.field))
+            store.WriteProfileString(kSection, entry, this->**text);
+        else if (auto number = std::get_if<long UrlPropRecord::*>(&d.field))
+            store.WriteProfileInt(kSection, entry, int(this->**number));
+        else
+            store.WriteProfileInt(kSection, entry, (this->*std::get<QChar UrlPropRecord::*>(d.field)).unicode());
+    }
+}

@@ -1,0 +1,227 @@
+// The bookmark list's record commands, the clipboard copies and the drag payload.
+#include "EditFixture.h"
+
+#include "platform/SettingsStore.h"
+#include "support/ModalAnswerer.h"
+#include "uikit/ControlIds.h"
+#include "util/CClipboardHelper.h"
+#include "views/CFolderTreeCtrl.h"
+#include "views/CPgUrlPropEdit.h"
+#include "views/CSelectFolderDlg.h"
+#include "views/CUrlDataSource.h"
+#include "views/CUrlPropSheet.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTreeWidgetItemIterator>
+
+#include <cstring>
+
+using tavlex_test::EditFixture;
+using tavlex_test::ModalAnswerer;
+
+namespace {
+
+ModalAnswerer::Answer Choose(long folderId) {
+    return [folderId](QDialog* d) {
+        auto* dlg = qobject_cast<CSelectFolderDlg*>(d);
+        ASSERT_NE(dlg, nullptr);
+        for (QTreeWidgetItemIterator it(dlg->FolderTree()); *it; ++it)
+            if (*it != dlg->RootItem() && CFolderTreeCtrl::ItemFolderId(*it) == folderId)
+                dlg->FolderTree()->setCurrentItem(*it);
+        uikit::FindCtrlAs<QPushButton>(dlg, platform::IDOK)->click();
+    };
+}
+
+// Types into the Edit page of the bookmark properties and presses OK.
+ModalAnswerer::Answer EditAndOk(QString name, QString address = QString()) {
+    return [name, address](QDialog* d) {
+        auto* sheet = qobject_cast<CUrlPropSheet*>(d);
+        ASSERT_NE(sheet, nullptr);
+        uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgUrlPropEdit::IDC_NAME)->setText(name);
+        if (!address.isNull())
+            uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgUrlPropEdit::IDC_ADDRESS)->setText(address);
+        sheet->OkButton()->click();
+    };
+}
+
+} // namespace
+
+struct BookmarkRecords : EditFixture {
+    void SetUp() override {
+        EditFixture::SetUp();
+        Select(a);
+        ASSERT_EQ(list->GetItemCount(), 3);
+        list->ReportView()->selectionModel()->clear();
+    }
+};
+
+TEST_F(BookmarkRecords, EditOkWritesAndCountsOnceCancelWritesNothing) {
+    // Fields the pages do not show, and the password, come back unchanged.
+    db.Execute(QStringLiteral("update tx_url set url_doctype = 'text/html', url_doclen = 77, "
+                              "url_lastchktime = '2024-02-03 04:05:06', url_dologs = 'log text', "
+                              "url_imp_others = 'other', url_authpwd = 'pw', url_chk_method = 2, "
+                              "url_keywords = 'b,a', url_level = 7 where url_id = %1").arg(u2));
+    const QString untouched = "select url_doctype || url_doclen || url_lastchktime || url_dologs || url_imp_others || "
+                              "url_authpwd || url_chk_method as v from tx_url where url_id = " + QString::number(u2);
+    const QString before = Value(untouched);
+    SelectRows({u2});
+    const long times = ModifyTimes();
+    {
+        ModalAnswerer answers({ModalAnswerer::Reject()});
+        EXPECT_FALSE(list->EditUrlProperties());
+        EXPECT_EQ(answers.shown(), 1);
+    }
+    EXPECT_EQ(Url(u2, "url_name"), "two");
+    EXPECT_EQ(ModifyTimes(), times);
+
+    SelectRows({u2});
+    {
+        ModalAnswerer answers({EditAndOk("second")});
+        EXPECT_TRUE(list->EditUrlProperties());
+    }
+    EXPECT_EQ(Url(u2, "url_name"), "second");
+    EXPECT_EQ(Value(untouched), before);
+    EXPECT_EQ(Url(u2, "url_keywords"), "a,b");   // the list is sorted
+    EXPECT_EQ(Url(u2, "url_level"), "5");        // shown as five stars, saved as 5
+    EXPECT_EQ(ModifyTimes(), times + 1);
+}
+
+TEST_F(BookmarkRecords, NewBookmarkGoesIntoTheSelectedFolderWithTheDefaults) {
+    platform::SettingsStore::instance().WriteProfileInt("DefUrlProperty", "Show_Msgbox", 'Y');
+    const long times = ModifyTimes();
+    {
+        ModalAnswerer answers({EditAndOk("fresh", "http://fresh.example/")});
+        EXPECT_TRUE(list->NewBookmark());
+    }
+    const long id = Value("select url_id as v from tx_url where url_name = 'fresh'").toLong();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Url(id, "url_type_id").toLong(), a);
+    EXPECT_EQ(Url(id, "url_show_msgbox"), "Y");
+    EXPECT_EQ(Url(id, "url_isvalid"), "Y");
+    EXPECT_EQ(list->GetItemCount(), 4);
+    EXPECT_EQ(ModifyTimes(), times + 1);
+    {
+        ModalAnswerer answers({ModalAnswerer::Reject()});
+        EXPECT_FALSE(list->NewBookmark());
+    }
+    EXPECT_EQ(Count("tx_url"), 7);
+}
+
+TEST_F(BookmarkRecords, DeletingThreeRowsCountsOnce) {
+    SelectRows({u1, u2, u3});
+    const long times = ModifyTimes();
+    EXPECT_TRUE(list->DeleteSelectedUrls());
+    EXPECT_EQ(seam.boxes.at(0).text, "Are you sure to delete the selected URL?");
+    EXPECT_EQ(seam.boxes.at(0).type, platform::MB_YESNO | platform::MB_ICONQUESTION);
+    EXPECT_EQ(Count(QStringLiteral("tx_url where url_type_id = %1").arg(a)), 0);
+    EXPECT_EQ(ModifyTimes(), times + 1);
+    EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+TEST_F(BookmarkRecords, MoveAndCopyOfThreeRowsCountFourAndTheSameFolderChangesNothing) {
+    struct Case {
+        bool move;
+        long inA, inB;
+    } cases[] = {{false, 3, 4}, {true, 0, 7}};
+    for (const Case& c : cases) {
+        Select(a);
+        list->ReportView()->selectionModel()->clear();
+        SelectRows({u1, u2, u3});
+        const long times = ModifyTimes();
+        ModalAnswerer answers({Choose(b)});
+        EXPECT_TRUE(c.move ? list->MoveSelectedUrls() : list->CopySelectedUrls());
+        EXPECT_EQ(ModifyTimes(), times + 4) << c.move;
+        EXPECT_EQ(Count(QStringLiteral("tx_url where url_type_id = %1").arg(a)), c.inA) << c.move;
+        EXPECT_EQ(Count(QStringLiteral("tx_url where url_type_id = %1").arg(b)), c.inB) << c.move;
+    }
+    // The folder they are in already is refused by the chooser: nothing.
+    Select(b);
+    list->SelectAll();
+    const long times = ModifyTimes();
+    ModalAnswerer answers({Choose(b)});
+    EXPECT_FALSE(list->MoveSelectedUrls());
+    EXPECT_TRUE(seam.texts().contains("The destination folder can not be self, please select other folder!"));
+    EXPECT_EQ(ModifyTimes(), times);
+    EXPECT_EQ(Count(QStringLiteral("tx_url where url_type_id = %1").arg(b)), 7);
+}
+
+TEST_F(BookmarkRecords, CopyAsTextPutsTheStoredAddressesEachWithALineEnd) {
+    SelectRows({u1, u3});
+    list->CopyUrlsAsText();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://one.example/\r\nhttp://three.example/\r\n");
+}
+
+TEST_F(BookmarkRecords, HtmlFormatOffsetsCountTheBytesWritten) {
+    auto field = [](const QByteArray& doc, const char* name) {
+        const int at = doc.indexOf(name) + int(strlen(name));
+        return doc.mid(at, 8);
+    };
+    struct Case {
+        QStringList addresses;
+        const char* startHtml;
+        const char* endHtml;
+        const char* startFrag;
+        const char* endFrag;
+    } cases[] = {
+        {{"http://a/"}, "00000122", "     261", "00000168", "     215"},
+        {{"http://a/", "http://bb/"}, "00000122", "     303", "00000168", "     257"},
+        {{"a&bcd"}, "00000122", "     261", "00000168", "     215"},   // "a&amp;bcd" is nine bytes
+    };
+    for (const Case& c : cases) {
+        const QByteArray doc = CTavlexView::BuildHtmlClipboard(c.addresses);
+        EXPECT_EQ(field(doc, "StartHTML:"), c.startHtml);
+        EXPECT_EQ(field(doc, "EndHTML:"), c.endHtml);
+        EXPECT_EQ(field(doc, "StartFragment:"), c.startFrag);
+        EXPECT_EQ(field(doc, "EndFragment:"), c.endFrag);
+        // The figures point where they say.
+        EXPECT_EQ(doc.mid(field(doc, "StartHTML:").toInt(), 6), "<html>");
+        EXPECT_EQ(doc.size(), field(doc, "EndHTML:").trimmed().toInt());
+        EXPECT_EQ(doc.mid(field(doc, "EndFragment:").trimmed().toInt(), 18), "<!--EndFragment-->");
+        EXPECT_EQ(doc.mid(field(doc, "StartFragment:").toInt() - 20, 20), "<!--StartFragment-->");
+    }
+    const QByteArray escaped = CTavlexView::BuildHtmlClipboard({"http://x/?a=1&b=\"<2>\""});
+    EXPECT_TRUE(escaped.contains("<a href=\"http://x/?a=1&amp;b=&quot;&lt;2&gt;&quot;\">"));
+    EXPECT_TRUE(escaped.startsWith("Version:0.9\n\t\t\t\t\t\tStartHTML:"));
+    EXPECT_TRUE(escaped.endsWith("\n\t\t\t\t\t\t</html>"));
+}
+
+TEST_F(BookmarkRecords, CopyAsHtmlOffersTheDocumentHtmlAndText) {
+    SelectRows({u1});
+    list->CopyUrlsAsHtml();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const unsigned format = CClipboardHelper::RegisterFormat("HTML Format");
+    EXPECT_TRUE(data->data(CClipboardHelper::MimeTypeOf(format)).startsWith("Version:0.9"));
+    EXPECT_TRUE(data->html().contains("<a href=\"http://one.example/\">http://one.example/</a>"));
+    EXPECT_EQ(data->text(), "http://one.example/\r\n");
+}
+
+TEST_F(BookmarkRecords, TheDragPayloadCarriesOnlyTheIds) {
+    const QByteArray expected = QByteArray("Tavlex DragDrop", 15) + QByteArray("\x02\x00\x00\x00", 4) +
+                                QByteArray("\x41\x42\x0F\x00", 4) + QByteArray("\x47\x42\x0F\x00", 4);
+    CUrlDataSource source;
+    source.SetIds({1000001, 1000007});
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(source.OnRenderFileData(CUrlDataSource::CF_TEXT, buffer));
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(bytes.size(), 27);
+    EXPECT_EQ(source.data(CUrlDataSource::MimeType()), expected);
+    EXPECT_FALSE(source.OnRenderFileData(13, buffer));   // any other format is refused
+    EXPECT_TRUE(source.data("text/plain").isEmpty());
+    QVector<quint32> ids;
+    EXPECT_TRUE(CUrlDataSource::ParsePayload(expected, ids));
+    EXPECT_EQ(ids, (QVector<quint32>{1000001, 1000007}));
+
+    // The list's drag source: the selected rows in list order.
+    SelectRows({u3, u1});
+    std::unique_ptr<QMimeData> drag(list->CreateDragSource());
+    EXPECT_TRUE(CUrlDataSource::ParsePayload(drag->data(CUrlDataSource::MimeType()), ids));
+    EXPECT_EQ(ids, (QVector<quint32>{quint32(u1), quint32(u3)}));
+}
