@@ -1,6 +1,7 @@
 #include "shell/CFrameServices.h"
 
 #include "shell/CMainFrame.h"
+#include "shell/CheckCommands.h"
 #include "shell/CommandTable.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
@@ -72,6 +73,7 @@ CTavlexView* CFrameServices::Install(CMainFrame* frame) {
         if (guard) FillTreeMenu(guard->Commands(), menu, menuId);
     });
     RegisterTreeCommands(frame->Commands());
+    RegisterCheckCommands(frame);
     return list;
 }
 
