@@ -75,6 +75,13 @@ public:
     QRect GetLastPageRect() const { return m_rcLastPage; }
     int GetLastPrintedBottom() const { return m_nLastPrintedBottom; }
 
+    // What the checks left: invalid, duplicated and status commands, the last error.
+    enum : int { ID_DELETE_INVALID = 32831, ID_MARK_DUPLICATES = 32832, ID_URL_STATUS = 32852, ID_URL_LOG = 32855 };
+    bool DeleteInvalidUrls();
+    bool MarkDuplicateUrls();
+    bool SetUrlStatus();
+    void ShowUrlLog();
+
     // Bookmark commands whose bodies other parts of the list carry.
     virtual bool PreviewSelectedUrl() { return false; }
     virtual void OpenSelectedUrl() {}
