@@ -3,6 +3,8 @@
 #include "shell/CMainFrame.h"
 #include "shell/CheckCommands.h"
 #include "shell/CommandTable.h"
+#include "shell/OptionsCommands.h"
+#include "views/CSearchOptionsView.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 
@@ -74,6 +76,8 @@ CTavlexView* CFrameServices::Install(CMainFrame* frame) {
     });
     RegisterTreeCommands(frame->Commands());
     RegisterCheckCommands(frame);
+    frame->SetPane(CMainFrame::SlotSearch, new CSearchOptionsView);
+    RegisterOptionsCommands(frame->Commands());
     return list;
 }
 

@@ -5,6 +5,7 @@
 #include "check/CScheduleThread.h"
 #include "check/CUrlLogDlg.h"
 #include "platform/SettingsStore.h"
+#include "views/CFilePropSheet.h"
 #include "views/CTavlexView.h"
 #include "views/IFrameServices.h"
 
@@ -48,6 +49,8 @@ void CTabClassView::SetMenuFiller(MenuFiller filler) { menuFiller() = std::move(
 void CTabClassView::BuildContextMenu(QMenu& menu, unsigned menuId) {
     if (menuFiller()) menuFiller()(menu, menuId);
 }
+
+bool CTabClassView::ShowFileProperties() { return CFilePropSheet::ShowFileProperties(*this); }
 
 // ---- folder selection and loading
 
