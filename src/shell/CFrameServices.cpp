@@ -1,6 +1,7 @@
 #include "shell/CFrameServices.h"
 
 #include "shell/CMainFrame.h"
+#include "shell/CheckCommands.h"
 #include "shell/CommandTable.h"
 #include "shell/ImpExpCommands.h"
 #include "shell/EditCommands.h"
@@ -79,6 +80,7 @@ CTavlexView* CFrameServices::Install(CMainFrame* frame) {
     RegisterTreeCommands(frame->Commands());
     RegisterImpExpCommands(frame->Commands());
     RegisterEditCommands(frame->Commands());
+    RegisterCheckCommands(frame);
     frame->SetPane(CMainFrame::SlotSearch, new CSearchOptionsView);
     RegisterOptionsCommands(frame->Commands());
     InstallPreviewPanes(frame);

@@ -381,6 +381,7 @@ void CTavlexApp::OnFolderTreeFirstUpdate() {
         OpenBookmarkFile(GetStartupFile());
         m_startupFlag = 0; // consumed once
     }
+    if (CTabClassView* tree = GetFolderTreeView()) tree->OnInitialUpdate();
 }
 
 // The saved bar layout and window placement, or the tray with MiniRun.

@@ -11,6 +11,10 @@
 #include "views/CSelectFolderDlg.h"
 #include "views/CTypePropSheet.h"
 #include "views/CUrlDataSource.h"
+#include "check/CCheckLog.h"
+#include "check/CCheckSelection.h"
+#include "check/CScheduleThread.h"
+#include "check/CUrlLogDlg.h"
 #include "views/CTavlexView.h"
 #include "views/IFrameServices.h"
 
@@ -35,7 +39,9 @@ int ProfileInt(const char* section, const char* entry) {
 }
 } // namespace
 
-CTabClassView::CTabClassView(QWidget* parent) : CKVDBTreeView(QStringLiteral("Tavlex"), parent), m_fileOps(*this) {
+CTabClassView::CTabClassView(QWidget* parent)
+    : CKVDBTreeView(QStringLiteral("Tavlex"), parent), m_fileOps(*this),
+      m_pScheduler(std::make_unique<CScheduleThread>()) {
     SetContextMenuId(IDR_FOLDER_MENU);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -46,6 +52,7 @@ CTabClassView::CTabClassView(QWidget* parent) : CKVDBTreeView(QStringLiteral("Ta
 }
 
 CTabClassView::~CTabClassView() {
+    StopCheckScheduler();
     if (g_folderTree == this) g_folderTree = nullptr;
 }
 
@@ -141,6 +148,9 @@ void CTabClassView::OnLoadProgress(int loaded, int total) {
 }
 
 void CTabClassView::OnFileLoaded(HTREEITEM fileItem) {
+    // Marks left by checks that never ended (a crash, a kill) would keep
+    // their bookmarks out of every later check.
+    CCheckSelection::ClearStaleMarks(*m_pScheduler, GetConnection(), GetCurFilePath());
     if (ProfileInt("SystemOption", "ExpTree") != 0) ExpandAll(fileItem);
     if (m_bListLoadDeferred) {
         m_bListLoadDeferred = false;
@@ -486,6 +496,51 @@ void CTabClassView::dropEvent(QDropEvent* event) {
     // The moving is done here: the source deletes nothing.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
+// ---- background checking
+
+void CTabClassView::OnInitialUpdate() {
+    if (!m_pScheduler->IsStarted()) m_pScheduler->StartSchedule();
+}
+
+bool CTabClassView::CheckFile() {
+    if (!CheckModifyPassword()) return false;
+    return CCheckSelection::QueueFile(*m_pScheduler, GetConnection(), GetCurFilePath()) >= 0;
+}
+
+bool CTabClassView::CheckFolder() {
+    if (!CheckModifyPassword()) return false;
+    const long folderId = IsFolderSelected() ? GetSelectedFolderId() : -1;
+    return CCheckSelection::QueueFolder(*m_pScheduler, GetConnection(), GetCurFilePath(), folderId) >= 0;
+}
+
+bool CTabClassView::CheckSelectedUrls() {
+    if (!CheckModifyPassword()) return false;
+    QList<long> ids;
+    if (CTavlexView* list = GetTavlexView())
+        for (int row : list->GetSelectedRows()) ids.append(long(list->GetItemData(row)));
+    m_pScheduler->Enqueue(GetCurFilePath(), ids);
+    return true;
+}
+
+void CTabClassView::ToggleSuspendCheck() {
+    m_pScheduler->Suspend(!m_bCheckSuspended);
+    m_bCheckSuspended = !m_bCheckSuspended;
+}
+
+void CTabClassView::ClearCheckQueue() { m_pScheduler->ClearQueue(); }
+
+bool CTabClassView::IsChecking() const { return m_pScheduler->IsChecking(); }
+
+void CTabClassView::StopCheckScheduler() {
+    m_pScheduler->Shutdown();
+    m_bCheckSuspended = false;
+}
+
+void CTabClassView::ShowCheckLog() {
+    CUrlLogDlg dlg;
+    CCheckLog log;
+    log.ReadAll(dlg.m_strLogText);
+    dlg.DoModal();
 }
 
 CTabClassView* GetFolderTreeView() { return g_folderTree.data(); }

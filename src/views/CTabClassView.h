@@ -10,6 +10,9 @@
 #include "views/CKVDBTreeView.h"
 
 #include <functional>
+#include <memory>
+
+class CScheduleThread;
 
 class CTabClassView : public CKVDBTreeView {
     Q_OBJECT
@@ -76,6 +79,24 @@ public:
     // Lists the history in the "Go to" menu before its placeholder item.
     void UpdateHistoryMenu(QMenu* menu, QAction* placeholder);
 
+    // Background checking: the scheduler starts with the first update and
+    // stops with the main window.
+    enum : int {
+        ID_CHECK_FILE = 32827, ID_SUSPEND_CHECK = 32830, ID_CHECK_FOLDER = 32917, ID_CHECK_URLS = 32918,
+        ID_SHOW_CHECK_LOG = 32919, ID_CLEAR_QUEUE = 32921
+    };
+    void OnInitialUpdate();
+    bool CheckFile();
+    bool CheckFolder();
+    bool CheckSelectedUrls();
+    void ToggleSuspendCheck();
+    void ClearCheckQueue();
+    bool IsChecking() const;
+    bool IsCheckSuspended() const { return m_bCheckSuspended; }
+    void StopCheckScheduler();
+    void ShowCheckLog();
+    CScheduleThread& Scheduler() { return *m_pScheduler; }
+
     // Fills the context menu of an id; the main window gives the commands.
     using MenuFiller = std::function<void(QMenu& menu, unsigned menuId)>;
     static void SetMenuFiller(MenuFiller filler);
@@ -109,6 +130,8 @@ private:
     bool m_bExpanding = false;   // the guard against cascading a cascade
     HTREEITEM m_hDragItem = nullptr;     // the folder being dragged
     HTREEITEM m_hDropHilite = nullptr;   // the item a drop would land on
+    std::unique_ptr<CScheduleThread> m_pScheduler;
+    bool m_bCheckSuspended = false;
     bool m_bListLoadQueued = false;
     bool m_bListLoading = false;
     bool m_bListLoadAgain = false;

@@ -1,15 +1,18 @@
 #include "views/CTavlexView.h"
 
+#include "check/CUrlLogDlg.h"
+#include "check/CUrlStatusDlg.h"
+#include "check/CUrlStatusOps.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
 #include "uikit/CSortHeaderCtrl.h"
+#include "util/DialogUtil.h"
 #include "util/LookupFieldValue.h"
 #include "views/CHtmlPreView.h"
 #include "db/CQDDBRowEditor.h"
 #include "util/CClipboardHelper.h"
-#include "util/DialogUtil.h"
 #include "views/CSelectFolderDlg.h"
 #include "views/CUrlDataSource.h"
 #include "views/CUrlPropSheet.h"
@@ -17,6 +20,7 @@
 #include "views/IFrameServices.h"
 #include "views/UrlPropRecord.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFontMetrics>
 #include <QPainter>
@@ -825,4 +829,67 @@ QMimeData* CTavlexView::CreateDragSource() {
     auto* source = new CUrlDataSource(this);
     source->SetIds(SelectedUrlIds());
     return source;
+// ---- what the checks left
+
+namespace {
+QList<long> selectedIds(const CTavlexView& view) {
+    QList<long> ids;
+    for (int row : view.GetSelectedRows()) ids.append(long(view.GetItemData(row)));
+    return ids;
+}
+
+void countChange() {
+    if (CTabClassView* tree = GetFolderTreeView()) tree->IncModifyTimes();
+}
+} // namespace
+
+bool CTavlexView::DeleteInvalidUrls() {
+    if (!FrameServices().CheckModifyPassword()) return false;
+    if (platform::TxMessageBox(QStringLiteral("Are you sure to delete URLs?"), QString(),
+                               platform::MB_YESNO | platform::MB_ICONQUESTION, this) != platform::IDYES)
+        return false;
+    if (!CUrlStatusOps::DeleteInvalidUrls(ConnectionForUse())) return false;
+    countChange();
+    // The deleted rows leave the list too.
+    RefreshList();
+    return true;
+}
+
+bool CTavlexView::MarkDuplicateUrls() {
+    // A change of the file like any other: gated and counted.
+    if (!FrameServices().CheckModifyPassword()) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = CUrlStatusOps::MarkDuplicateUrls(ConnectionForUse());
+    QApplication::restoreOverrideCursor();
+    if (!ok) return false;
+    countChange();
+    return true;
+}
+
+bool CTavlexView::SetUrlStatus() {
+    if (!FrameServices().CheckModifyPassword()) return false;
+    CQDDBConnect* conn = ConnectionForUse();
+    const QList<long> ids = selectedIds(*this);
+    CUrlStatusDlg dlg;
+    if (!ids.isEmpty() &&
+        !CUrlStatusOps::ReadStatusFlags(conn, ids.first(), dlg.m_bValid, dlg.m_bDuplicated, dlg.m_bUpdated)) {
+        ShowErrorBox(QStringLiteral("Failed to Update URLs status!"));
+        return false;
+    }
+    if (dlg.DoModal() != platform::IDOK) return false;
+    // Only the three flags: a check that runs meanwhile keeps its results.
+    if (!CUrlStatusOps::WriteStatusFlags(conn, ids, dlg.m_bValid, dlg.m_bDuplicated, dlg.m_bUpdated))
+        ShowErrorBox(QStringLiteral("Failed to Update URLs status!"));
+    countChange();
+    RefreshList();
+    return true;
+}
+
+void CTavlexView::ShowUrlLog() {
+    const QList<long> ids = selectedIds(*this);
+    if (ids.isEmpty()) return;
+    CUrlLogDlg dlg;
+    dlg.m_strLogText = LookupFieldValue(ConnectionForUse(), GetTableName(), QStringLiteral("url_id"),
+                                        QStringLiteral("url_dologs"), ids.first());
+    dlg.DoModal();
 }

@@ -92,6 +92,13 @@ public:
 
     // Shows the selected bookmark's address in the preview; false without a selected row.
     virtual bool PreviewSelectedUrl();
+    // What the checks left: invalid, duplicated and status commands, the last error.
+    enum : int { ID_DELETE_INVALID = 32831, ID_MARK_DUPLICATES = 32832, ID_URL_STATUS = 32852, ID_URL_LOG = 32855 };
+    bool DeleteInvalidUrls();
+    bool MarkDuplicateUrls();
+    bool SetUrlStatus();
+    void ShowUrlLog();
+
     // Bookmark commands whose bodies other parts of the list carry.
     virtual void OpenSelectedUrl() {}
     // Opens entry n of the recent-URL list in the browser.

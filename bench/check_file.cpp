@@ -1,0 +1,190 @@
+// Check File end to end: a generated file of 1,000 bookmarks pointing at a
+// local server is queued and checked through the scheduler, its check
+// threads and the database, once with the program's pacing (a cycle every
+// 3 s; the first checks only, unless --full) and once with no pause between
+// cycles. Beside it, the engine alone checks the same addresses 6 at a time
+// (what check_throughput measures). Prints checks per second, peak memory
+// and the ratio of the unpaced run to the engine alone.
+
+#include "BookmarkGenerator.h"
+#include "check/CCheckSelection.h"
+#include "check/CScheduleThread.h"
+#include "check/CUrlChecker.h"
+#include "check/IUrlActionSink.h"
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+#include "support/LocalHttpServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kBookmarks = 1000;
+constexpr int kPacedChecks = 48;
+
+class QuietSink : public IUrlActionSink {
+public:
+    void ShowMessage(const QString&) override {}
+    void PlayWave(const QString&) override {}
+    void SendMail(const QString&, const QString&, const QString&) override {}
+    bool SaveCopy(const QString&, const QByteArray&) override { return true; }
+};
+
+// Peak resident memory since the last reset, in KiB.
+long peakKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+void resetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+long validCount(const QString& path) {
+    CQDDBConnect conn;
+    if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return -1;
+    CQDDBRecordset rs(&conn);
+    long n = -1;
+    if (rs.Open(QStringLiteral("select count(*) as n from tx_url where url_isvalid = 'Y'"))) rs.GetFieldLong(QStringLiteral("n"), n);
+    return n;
+}
+
+bool prepare(const QString& path, const QString& base) {
+    QString error;
+    if (!tavlex_bench::GenerateBookmarkFile(path, 20, kBookmarks, 500, &error)) {
+        std::fprintf(stderr, "cannot make the file: %s\n", qPrintable(error));
+        return false;
+    }
+    CQDDBConnect conn;
+    return conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()) &&
+           conn.Execute(QStringLiteral("update tx_url set url_isvalid = 'N', url_ischecking = NULL, url_address = '") +
+                        base + QStringLiteral("/page?id=' || url_id"));
+}
+
+struct RunResult {
+    int checks = 0;
+    double seconds = 0;
+    long peak = 0;
+};
+
+// Queues the whole file and waits until `checks` checks have been removed.
+RunResult runScheduler(const QString& path, int cycleMs, int checks) {
+    resetPeak();
+    CScheduleThread scheduler;
+    scheduler.SetCycleTime(cycleMs);
+    CQDDBConnect conn;
+    conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword());
+    QElapsedTimer wall;
+    wall.start();
+    CCheckSelection::QueueFile(scheduler, &conn, path);
+    scheduler.StartSchedule();
+    while (scheduler.GetCompleted() < checks) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    RunResult r;
+    r.seconds = wall.nsecsElapsed() / 1e9;
+    r.checks = scheduler.GetCompleted();
+    scheduler.Shutdown();
+    r.peak = peakKiB();
+    return r;
+}
+
+RunResult runEngine(const QStringList& urls) {
+    resetPeak();
+    std::atomic<int> next{0};
+    QElapsedTimer wall;
+    wall.start();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < CScheduleThread::kMaxThreads; ++t) {
+        workers.emplace_back([&] {
+            QuietSink sink;
+            CUrlChecker engine;
+            engine.SetActionSink(&sink);
+            for (int i = next++; i < urls.size(); i = next++) {
+                engine.SetAddress(urls[i]);
+                engine.SetStoredLength(0);
+                engine.Check();
+            }
+        });
+    }
+    for (auto& w : workers) w.join();
+    RunResult r;
+    r.checks = int(urls.size());
+    r.seconds = wall.nsecsElapsed() / 1e9;
+    r.peak = peakKiB();
+    return r;
+}
+
+// Milliseconds of one plain SQLite commit (one update) on the file: the disk's share of each check.
+double commitMs(const QString& path) {
+    CQDDBConnect conn;
+    if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return -1;
+    constexpr int kCommits = 50;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kCommits; ++i)
+        conn.Execute(QStringLiteral("update tx_url set url_dologs = '%1' where url_id = (select min(url_id) from tx_url)").arg(i));
+    conn.Execute(QStringLiteral("update tx_url set url_dologs = NULL"));
+    return t.nsecsElapsed() / 1e6 / kCommits;
+}
+
+void print(const char* name, const RunResult& r) {
+    std::printf("%-34s %5d checks in %7.2f s: %8.1f checks/s, peak memory %6.1f MiB\n", name, r.checks, r.seconds,
+                r.checks / r.seconds, r.peak / 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const bool full = app.arguments().contains(QStringLiteral("--full"));
+    QTemporaryDir dir;
+    // The check log goes to a scratch folder, not the user's.
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+
+    tavlex_test::LocalHttpServer server;
+    QByteArray page = "<html><head><title>Page</title><meta name=\"keywords\" content=\"k\">"
+                      "<meta name=\"description\" content=\"d\"></head><body>";
+    page += QByteArray(8000, 'x') + "</body></html>\n";
+    auto r = tavlex_test::LocalHttpServer::Page(page);
+    r.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Wed, 21 Oct 2015 07:28:00 GMT")));
+    server.setRoute("/page", r);
+
+    const QString paced = dir.path() + QStringLiteral("/paced.tx");
+    const QString unpaced = dir.path() + QStringLiteral("/unpaced.tx");
+    if (!prepare(paced, server.baseUrl()) || !prepare(unpaced, server.baseUrl())) return 1;
+    QStringList urls;
+    for (int i = 0; i < kBookmarks; ++i) urls << server.url(QStringLiteral("/page?id=%1").arg(i));
+
+    const double commit = commitMs(unpaced);
+    const RunResult engine = runEngine(urls);
+    const RunResult fast = runScheduler(unpaced, 0, kBookmarks);
+    const long fastValid = validCount(unpaced);
+    const RunResult slow = runScheduler(paced, CScheduleThread::kCycleMs, full ? kBookmarks : kPacedChecks);
+
+    print("engine alone (check_throughput)", engine);
+    print("Check File, cycle 0 ms", fast);
+    print(full ? "Check File, cycle 3000 ms" : "Check File, cycle 3000 ms (first)", slow);
+    std::printf("rows valid after the unpaced run: %ld of %d\n", fastValid, kBookmarks);
+    std::printf("ratio (Check File at cycle 0 / engine alone, checks/s): %.2f  (target: at least 0.50)\n",
+                (fast.checks / fast.seconds) / (engine.checks / engine.seconds));
+    // Each check commits twice (the claim, then the results with the claim's end).
+    std::printf("plain SQLite commit on this disk: %.2f ms; two commits per check allow at most %.1f checks/s "
+                "per file (cycle 0 reached %.0f%% of that)\n",
+                commit, 1000.0 / (2 * commit), 100.0 * (fast.checks / fast.seconds) / (1000.0 / (2 * commit)));
+    std::printf("paced rate / the pacing's limit of 1 check/s: %.2f\n", slow.checks / slow.seconds);
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What the check commands queue: the checkable bookmarks of a file or of one
+// folder (not its sub-folders), or given rows. Checkable are rows not marked
+// deleted whose url_ischecking is not 'Y' (NULL counts as not checking).
+// Also clears the checking marks a crash left in a file no check works on.
+
+#include <QList>
+#include <QString>
+
+class CQDDBConnect;
+class CScheduleThread;
+
+class CCheckSelection {
+public:
+    static QString FileStatement();
+    static QString FolderStatement(long folderId);
+    // The url_ids the statement selects; false when it could not run.
+    static bool SelectIds(CQDDBConnect* connection, const QString& sql, QList<long>& ids);
+    // Queues the file's (folderId -1) or the folder's checkable bookmarks;
+    // the number queued, -1 when the statement could not run.
+    static int QueueFile(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path);
+    static int QueueFolder(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path, long folderId);
+    // Sets url_ischecking back to 'N' where it is 'Y', unless a check of the
+    // file runs; true when the marks were cleared.
+    static bool ClearStaleMarks(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path);
+};

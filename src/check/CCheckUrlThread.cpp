@@ -1,0 +1,282 @@
+#include "check/CCheckUrlThread.h"
+
+#include "check/CProxySettings.h"
+#include "check/CUrlRecordCheck.h"
+#include "db/CQDDBRecordset.h"
+#include "db/TxValueConv.h"
+
+#include <QDateTime>
+
+#include <chrono>
+
+namespace {
+constexpr int kResetTries = 3;
+
+QString text(CQDDBRecordset& rs, const char* column) {
+    QString v;
+    rs.GetFieldText(QString::fromLatin1(column), v);
+    return v;
+}
+
+char flag(CQDDBRecordset& rs, const char* column) {
+    const QString v = text(rs, column);
+    return v.isEmpty() ? 'N' : v.at(0).toLatin1();
+}
+} // namespace
+
+std::mutex& CCheckUrlThread::DatabaseLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+CCheckUrlThread::CCheckUrlThread() : m_log(std::make_unique<CCheckLog>()) {}
+
+CCheckUrlThread::~CCheckUrlThread() {
+    if (m_thread.joinable()) {
+        Stop();
+        m_thread.join();
+    }
+}
+
+bool CCheckUrlThread::Start() {
+    if (m_thread.joinable()) return false;
+    m_bRunning = true;
+    try {
+        m_thread = std::thread([this] { OnCheckUrl(); });
+    } catch (...) {
+        m_bRunning = false;
+        return false;
+    }
+    return true;
+}
+
+void CCheckUrlThread::Stop() {
+    m_bAbort = true;
+    m_engine.Cancel();
+}
+
+bool CCheckUrlThread::Wait(int ms) {
+    {
+        std::unique_lock<std::mutex> g(m_doneLock);
+        if (!m_done.wait_for(g, std::chrono::milliseconds(ms), [this] { return !m_bRunning; })) return false;
+    }
+    if (m_thread.joinable()) m_thread.join();
+    return true;
+}
+
+void CCheckUrlThread::Abandon() {
+    if (m_thread.joinable()) m_thread.detach();
+}
+
+QString CCheckUrlThread::GetCurrentUrl() const {
+    std::lock_guard<std::mutex> g(m_urlLock);
+    return m_strCurrentUrl;
+}
+
+void CCheckUrlThread::setCurrentUrl(const QString& url) {
+    std::lock_guard<std::mutex> g(m_urlLock);
+    m_strCurrentUrl = url;
+}
+
+bool CCheckUrlThread::lockDatabase(std::unique_lock<std::mutex>& lock, bool evenWhenStopped) {
+    lock = std::unique_lock<std::mutex>(DatabaseLock(), std::defer_lock);
+    while (!lock.try_lock()) {
+        if (m_bAbort && !evenWhenStopped) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+QString CCheckUrlThread::CutText(const QString& text, int maxChars) {
+    int units = 0, chars = 0;
+    while (units < text.size() && chars < maxChars) {
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate()
+                     ? 2 : 1;
+        ++chars;
+    }
+    return text.left(units);
+}
+
+// ---- the check
+
+void CCheckUrlThread::OnCheckUrl() {
+    bool opened = false;
+    {
+        std::unique_lock<std::mutex> lock;
+        if (lockDatabase(lock, false))
+            opened = m_conn.OpenAccess(m_strFilePath, QString(), CQDDBConnect::DatabasePassword());
+    }
+    if (opened) {
+        m_pRecordset = std::make_unique<CQDDBRecordset>(&m_conn);
+        ReadProxySettings();
+        CheckUrls();
+        ResetCheckingFlags();
+    }
+    finish();
+}
+
+void CCheckUrlThread::finish() {
+    {
+        std::unique_lock<std::mutex> lock;
+        lockDatabase(lock, true);
+        m_pRecordset.reset();
+        if (m_conn.IsOpen()) m_conn.Close();
+    }
+    {
+        std::lock_guard<std::mutex> g(m_doneLock);
+        m_bRunning = false;
+    }
+    m_done.notify_all();
+}
+
+void CCheckUrlThread::ReadProxySettings() {
+    const CProxySettings proxy = CProxySettings::Read();
+    m_bUseProxy = proxy.useProxy;
+    m_strProxyServer = proxy.server;
+    m_nProxyPort = proxy.port;
+    m_strProxyUser = proxy.user;
+    m_strProxyPassword = proxy.password;
+}
+
+bool CCheckUrlThread::CheckUrls() {
+    if (!LoadRecords() || m_bAbort) return false;
+    if (!CheckRecords()) return false;
+    return SaveRecords();
+}
+
+bool CCheckUrlThread::LoadRecords() {
+    m_records.clear();
+    const QString sql = QStringLiteral("select * from tx_url \t\twhere (edit_flag not in ('D', 'X')) and \t\t(url_id = %1) "
+                                       "limit %2")
+                            .arg(m_urlId)
+                            .arg(1);
+    std::unique_lock<std::mutex> lock;
+    if (!lockDatabase(lock, false)) return false;
+    CQDDBRecordset& rs = *m_pRecordset;
+    if (!rs.Open(sql) || rs.IsEOF()) return false;
+    CUrlCheckItem item;
+    item.url_address = text(rs, "url_address");
+    item.url_authname = text(rs, "url_authname");
+    item.url_authpwd = text(rs, "url_authpwd");
+    item.url_chk_ignore = text(rs, "url_chk_ignore");
+    item.url_doctype = text(rs, "url_doctype");
+    item.url_downld_path = text(rs, "url_downld_path");
+    item.url_imp_addr = text(rs, "url_imp_addr");
+    item.url_imp_desc = text(rs, "url_imp_desc");
+    item.url_imp_keywds = text(rs, "url_imp_keywds");
+    item.url_imp_others = text(rs, "url_imp_others");
+    item.url_imp_title = text(rs, "url_imp_title");
+    item.url_lastmfytime = text(rs, "url_lastmfytime");
+    item.url_mailto = text(rs, "url_mailto");
+    item.url_name = text(rs, "url_name");
+    item.url_wave_path = text(rs, "url_wave_path");
+    item.url_updatettl = flag(rs, "url_updatettl");
+    item.url_updateaddr = flag(rs, "url_updateaddr");
+    item.url_needauth = flag(rs, "url_needauth");
+    item.url_do_update = flag(rs, "url_do_update");
+    item.url_do_failed = flag(rs, "url_do_failed");
+    item.url_show_msgbox = flag(rs, "url_show_msgbox");
+    item.url_play_wave = flag(rs, "url_play_wave");
+    item.url_send_mail = flag(rs, "url_send_mail");
+    item.url_mail_whys = flag(rs, "url_mail_whys");
+    item.url_mail_visited = flag(rs, "url_mail_visited");
+    item.url_downld_file = flag(rs, "url_downld_file");
+    item.url_downld_visited = flag(rs, "url_downld_visited");
+    long number = 0;
+    if (rs.GetFieldLong(QStringLiteral("url_doclen"), number)) item.url_doclen = qint32(number);
+    if (rs.GetFieldLong(QStringLiteral("url_id"), number)) item.url_id = qint32(number);
+    rs.Close();
+    m_urlId = item.url_id;
+    m_records.append(item);
+    setCurrentUrl(item.url_address);
+    UpdateTextField(m_urlId, QStringLiteral("url_ischecking"), QStringLiteral("Y"));
+    return true;
+}
+
+bool CCheckUrlThread::CheckRecords() {
+    for (CUrlCheckItem& item : m_records) {
+        if (m_bAbort) break;
+        m_engine.SetProxy(m_bUseProxy, m_strProxyServer, m_nProxyPort, m_strProxyUser, m_strProxyPassword);
+        const bool ok = CUrlRecordCheck::Run(m_engine, item);
+        // A stopped check is not a result: no line, nothing written.
+        if (m_bAbort) return false;
+        m_log->Append(CCheckLog::FormatLine(item.url_address, ok, item.url_dologs));
+    }
+    return !m_bAbort;
+}
+
+bool CCheckUrlThread::SaveRecords() {
+    if (m_records.isEmpty()) return false;
+    std::unique_lock<std::mutex> lock;
+    if (!lockDatabase(lock, false) || m_bAbort) return false;
+    const CUrlCheckItem& r = m_records.first();
+    const long id = r.url_id;
+    // One transaction: a failed statement still leaves the others to run.
+    const bool inTrans = m_conn.Execute(QStringLiteral("begin immediate"));
+    UpdateTextField(id, QStringLiteral("url_address"), r.url_address);
+    UpdateTextField(id, QStringLiteral("url_doctype"), r.url_doctype);
+    UpdateTextField(id, QStringLiteral("url_imp_addr"), r.url_imp_addr);
+    UpdateTextField(id, QStringLiteral("url_imp_desc"), r.url_imp_desc);
+    UpdateTextField(id, QStringLiteral("url_imp_keywds"), r.url_imp_keywds);
+    UpdateTextField(id, QStringLiteral("url_imp_others"), r.url_imp_others);
+    UpdateTextField(id, QStringLiteral("url_imp_title"), r.url_imp_title);
+    UpdateTextField(id, QStringLiteral("url_lastmfytime"), r.url_lastmfytime);
+    UpdateTextField(id, QStringLiteral("url_name"), r.url_name);
+    UpdateLongField(id, QStringLiteral("url_doclen"), r.url_doclen);
+    UpdateTextField(id, QStringLiteral("url_dologs"), r.url_dologs);
+    UpdateCharField(id, QStringLiteral("url_isvalid"), r.url_isvalid);
+    UpdateCharField(id, QStringLiteral("url_isupdated"), r.url_isupdated);
+    UpdateTextField(id, QStringLiteral("url_lastchktime"), TimeToStr(QDateTime::currentDateTime()));
+    // The claim ends with the results: one write to the disk instead of two.
+    bool released = UpdateTextField(id, QStringLiteral("url_ischecking"), QStringLiteral("N"));
+    if (inTrans && !m_conn.Execute(QStringLiteral("commit"))) {
+        m_conn.Execute(QStringLiteral("rollback"));
+        released = false;
+    }
+    m_bReleased = released;
+    return true;
+}
+
+bool CCheckUrlThread::ResetCheckingFlags() {
+    if (!m_conn.IsOpen()) return false;
+    if (m_bReleased) return true;   // cleared with the results
+    bool all = true;
+    for (const CUrlCheckItem& r : m_records) {
+        bool done = false;
+        for (int attempt = 0; attempt < kResetTries && !done; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::unique_lock<std::mutex> lock;
+            lockDatabase(lock, true);
+            done = UpdateTextField(r.url_id, QStringLiteral("url_ischecking"), QStringLiteral("N"));
+        }
+        if (!done) {
+            all = false;
+            m_log->Append(QStringLiteral("%1,  ERROR!,  the checking mark could not be cleared: %2\n")
+                              .arg(r.url_address, m_conn.GetLastError().trimmed()));
+        }
+    }
+    return all;
+}
+
+// ---- statements
+
+bool CCheckUrlThread::UpdateTextField(long urlId, const QString& column, const QString& value) {
+    QString v = CutText(value);
+    CQDDBRecordset::EscapeQuotes(v);
+    CQDDBRecordset rs(&m_conn);
+    // Built by joining: a value may hold "%1" and must not be filled in again.
+    return rs.Open(QStringLiteral("update tx_url set ") + column + QStringLiteral(" = '") + v +
+                   QStringLiteral("' where url_id = ") + QString::number(urlId));
+}
+
+bool CCheckUrlThread::UpdateLongField(long urlId, const QString& column, long value) {
+    CQDDBRecordset rs(&m_conn);
+    return rs.Open(QStringLiteral("update tx_url set ") + column + QStringLiteral(" = ") + QString::number(value) +
+                   QStringLiteral(" where url_id = ") + QString::number(urlId));
+}
+
+bool CCheckUrlThread::UpdateCharField(long urlId, const QString& column, char value) {
+    CQDDBRecordset rs(&m_conn);
+    return rs.Open(QStringLiteral("update tx_url set ") + column + QStringLiteral(" = '") + QLatin1Char(value) +
+                   QStringLiteral("' where url_id = ") + QString::number(urlId));
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Checks one queued bookmark on a thread of its own: opens the bookmark file
+// with its own connection, claims the row (url_ischecking 'Y'), runs the HTTP
+// check, logs a line, writes the results back and clears the claim. The
+// database steps of all check threads are serialised by one lock; the network
+// part runs outside it. Stop is cooperative: the check ends within about a
+// second, writes no results and still clears its claim.
+
+#include "check/CCheckLog.h"
+#include "check/CUrlCheckItem.h"
+#include "check/CUrlChecker.h"
+#include "check/ICheckThread.h"
+#include "db/CQDDBConnect.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CQDDBRecordset;
+
+class CCheckUrlThread : public ICheckThread {
+public:
+    static constexpr int kMaxTextChars = 255;
+
+    CCheckUrlThread();
+    ~CCheckUrlThread() override;   // stops and joins a thread still running
+    CCheckUrlThread(const CCheckUrlThread&) = delete;
+    CCheckUrlThread& operator=(const CCheckUrlThread&) = delete;
+
+    void SetUrlId(long urlId) override { m_urlId = urlId; }
+    void SetFilePath(const QString& path) override { m_strFilePath = path; }
+    bool Start() override;
+    bool IsRunning() const override { return m_bRunning; }
+    void Stop() override;
+    bool Wait(int ms) override;
+    void Abandon() override;
+    QString GetFilePath() const override { return m_strFilePath; }
+    QString GetCurrentUrl() const override;
+
+    long GetUrlId() const { return m_urlId; }
+    bool IsStopped() const { return m_bAbort; }
+    CUrlChecker& Engine() { return m_engine; }
+    // The log this check appends to (the default place unless set before Start).
+    void SetCheckLogPath(const QString& path) { m_log = std::make_unique<CCheckLog>(path); }
+
+    // The whole check on the calling thread (the thread's body).
+    void OnCheckUrl();
+    void ReadProxySettings();
+    bool CheckUrls();
+    bool LoadRecords();
+    bool CheckRecords();
+    bool SaveRecords();
+    bool ResetCheckingFlags();
+
+    bool UpdateTextField(long urlId, const QString& column, const QString& value);
+    bool UpdateLongField(long urlId, const QString& column, long value);
+    bool UpdateCharField(long urlId, const QString& column, char value);
+
+    // The first maxChars characters; a character is never split.
+    static QString CutText(const QString& text, int maxChars = kMaxTextChars);
+    // The one lock of every check thread's database steps.
+    static std::mutex& DatabaseLock();
+
+private:
+    // Takes the database lock, looking every few milliseconds whether the
+    // check was stopped meanwhile (then it gives up, unless evenWhenStopped).
+    bool lockDatabase(std::unique_lock<std::mutex>& lock, bool evenWhenStopped);
+    void setCurrentUrl(const QString& url);
+    void finish();
+
+    QList<CUrlCheckItem> m_records;
+    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bAbort{false};
+    long m_urlId = -1;
+    CUrlChecker m_engine;
+    QString m_strFilePath;
+    CQDDBConnect m_conn;
+    std::unique_ptr<CQDDBRecordset> m_pRecordset;
+    bool m_bUseProxy = false;
+    QString m_strProxyServer;
+    int m_nProxyPort = 80;
+    QString m_strProxyUser;
+    QString m_strProxyPassword;
+    std::unique_ptr<CCheckLog> m_log;
+    bool m_bReleased = false;   // the claim was cleared together with the results
+
+    mutable std::mutex m_urlLock;   // guards the current address
+    QString m_strCurrentUrl;
+    std::mutex m_doneLock;
+    std::condition_variable m_done;
+    std::thread m_thread;
+};

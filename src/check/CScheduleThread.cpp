@@ -1,0 +1,186 @@
+#include "check/CScheduleThread.h"
+
+#include "check/CCheckProgress.h"
+#include "check/CCheckUrlThread.h"
+#include "util/TextUtil.h"
+
+#include <algorithm>
+#include <chrono>
+
+quint32 CScheduleThread::SystemTick() {
+    using namespace std::chrono;
+    return quint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+CScheduleThread::CScheduleThread()
+    : m_factory([] { return std::make_unique<CCheckUrlThread>(); }), m_tick(&SystemTick),
+      m_progress(&CCheckProgress::Instance()) {}
+
+CScheduleThread::~CScheduleThread() { Shutdown(); }
+
+bool CScheduleThread::StartSchedule() {
+    if (m_thread.joinable() || m_bShutDown) return false;
+    m_bStop = false;
+    try {
+        m_thread = std::thread([this] { loop(); });
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void CScheduleThread::loop() {
+    while (!m_bStop) {
+        {
+            std::lock_guard<std::mutex> gate(m_gate);
+            if (m_bStop) break;   // asked to stop while waiting for the gate
+            if (!m_bSuspended) cycleLocked();
+        }
+        std::unique_lock<std::mutex> sleep(m_sleepLock);
+        m_wake.wait_for(sleep, std::chrono::milliseconds(m_cycleMs), [this] { return m_bStop.load(); });
+    }
+}
+
+void CScheduleThread::RunCycle() {
+    std::lock_guard<std::mutex> gate(m_gate);
+    cycleLocked();
+}
+
+void CScheduleThread::cycleLocked() {
+    ReapCheckThreads();
+    StartCheckThreads();
+    if (m_progress) m_progress->Update(*this);
+}
+
+void CScheduleThread::ReapCheckThreads() {
+    const quint32 now = m_tick();
+    for (size_t i = 0; i < m_running.size();) {
+        CheckThreadEntry& e = m_running[i];
+        const bool running = e.thread->IsRunning();
+        if (running && quint32(now - e.startTick) < kOverdueMs) {
+            ++i;
+            continue;
+        }
+        if (e.passes == 0) {
+            if (running) e.thread->Stop();   // overdue
+            e.passes = 1;
+            ++i;
+            continue;
+        }
+        if (running) {
+            // Stopped but not ended yet: a running thread is never deleted.
+            e.thread->Stop();
+            ++i;
+            continue;
+        }
+        m_queue.Remove(e.path, e.url_id);
+        m_running.erase(m_running.begin() + long(i));
+        ++m_nCompleted;
+    }
+    m_nRunning = int(m_running.size());
+}
+
+void CScheduleThread::StartCheckThreads() {
+    if (int(m_running.size()) >= kMaxThreads) return;
+    for (int i = 0; i < m_queue.GetCount(); ++i) {
+        if (int(m_running.size()) >= kMaxThreads) break;
+        const CheckQueueItem item = m_queue.GetItem(i);
+        if (FindRunningUrl(item.path, item.url_id) >= 0) continue;
+        std::unique_ptr<ICheckThread> thread = m_factory();
+        if (!thread) break;
+        thread->SetUrlId(item.url_id);
+        thread->SetFilePath(item.path);
+        CheckThreadEntry e;
+        e.startTick = m_tick();
+        e.path = item.path;
+        e.url_id = item.url_id;
+        if (!thread->Start()) {
+            DebugTraceText(QStringLiteral("check thread did not start"));
+            break;   // tried again next cycle
+        }
+        e.thread = std::move(thread);
+        m_running.push_back(std::move(e));
+    }
+    m_nRunning = int(m_running.size());
+}
+
+int CScheduleThread::FindRunningUrl(const QString& path, long urlId) const {
+    for (size_t i = 0; i < m_running.size(); ++i)
+        if (m_running[i].url_id == urlId && m_running[i].path == path) return int(i);
+    return -1;
+}
+
+int CScheduleThread::GetWaitingCount() const {
+    int runningQueued = 0;
+    for (const CheckThreadEntry& e : m_running)
+        if (m_queue.FindItem(e.path, e.url_id) >= 0) ++runningQueued;
+    return m_queue.GetCount() - runningQueued;
+}
+
+int CScheduleThread::Enqueue(const QString& path, const QList<long>& urlIds) {
+    std::lock_guard<std::mutex> gate(m_gate);
+    int added = 0;
+    for (long id : urlIds)
+        if (m_queue.AddUnique(id, path)) ++added;
+    return added;
+}
+
+void CScheduleThread::Suspend(bool suspend) {
+    std::lock_guard<std::mutex> gate(m_gate);
+    m_bSuspended = suspend;
+}
+
+void CScheduleThread::ClearQueue() {
+    std::lock_guard<std::mutex> gate(m_gate);
+    m_queue.RemoveAll();
+}
+
+void CScheduleThread::RequestStop() {
+    {
+        std::lock_guard<std::mutex> sleep(m_sleepLock);
+        m_bStop = true;
+    }
+    m_wake.notify_all();
+}
+
+void CScheduleThread::StopAllCheckThreads(int waitMs) {
+    std::lock_guard<std::mutex> gate(m_gate);
+    stopAllLocked(waitMs);
+}
+
+void CScheduleThread::stopAllLocked(int waitMs) {
+    for (CheckThreadEntry& e : m_running) e.thread->Stop();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (CheckThreadEntry& e : m_running) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (!e.thread->Wait(int(std::max<long long>(0, left.count())))) {
+            // Left to end on its own; the program is going.
+            DebugTraceText(QStringLiteral("check thread abandoned at stop: ") + e.path);
+            e.thread->Abandon();
+            (void)e.thread.release();
+        }
+        m_queue.Remove(e.path, e.url_id);
+    }
+    m_running.clear();
+    m_nRunning = 0;
+}
+
+void CScheduleThread::Shutdown() {
+    RequestStop();
+    {
+        std::lock_guard<std::mutex> gate(m_gate);
+        m_bShutDown = true;
+        m_bSuspended = false;
+        m_queue.RemoveAll();
+    }
+    if (m_thread.joinable()) m_thread.join();
+    StopAllCheckThreads();
+}
+
+bool CScheduleThread::RunUnlessChecking(const QString& path, const std::function<void()>& work) {
+    std::lock_guard<std::mutex> gate(m_gate);
+    for (const CheckThreadEntry& e : m_running)
+        if (e.path == path) return false;
+    work();
+    return true;
+}

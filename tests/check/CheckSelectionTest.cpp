@@ -1,0 +1,92 @@
+#include "check/CCheckSelection.h"
+#include "check/CScheduleThread.h"
+#include "db/CQDDBRecordset.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+using tavlex_test::BookmarkFileBuilder;
+
+namespace {
+
+class EndlessCheck : public ICheckThread {
+public:
+    void SetUrlId(long) override {}
+    void SetFilePath(const QString& p) override { m_path = p; }
+    bool Start() override { return true; }
+    bool IsRunning() const override { return true; }
+    void Stop() override {}
+    bool Wait(int) override { return true; }
+    void Abandon() override {}
+    QString GetFilePath() const override { return m_path; }
+    QString GetCurrentUrl() const override { return QString(); }
+
+private:
+    QString m_path;
+};
+
+long markedCount(CQDDBConnect* conn) {
+    CQDDBRecordset rs(conn);
+    long n = -1;
+    if (rs.Open("select count(*) as n from tx_url where url_ischecking = 'Y'")) rs.GetFieldLong("n", n);
+    return n;
+}
+
+QList<long> queued(const CScheduleThread& s, const QString& path) {
+    QList<long> out;
+    for (int i = 0; i < s.Queue().GetCount(); ++i)
+        if (s.Queue().GetFilePath(i) == path) out << s.Queue().GetUrlId(i);
+    return out;
+}
+
+struct SelectionFixture : ::testing::Test {
+    void SetUp() override {
+        path = tavlex_test::MakeTempSubdir("sel") + "/sel.tx";
+        file = std::make_unique<BookmarkFileBuilder>(path);
+        ASSERT_TRUE(file->ok());
+        folder = file->AddFolder(0, "Folder");
+        sub = file->AddFolder(folder, "Sub");
+        plain = file->AddBookmark(folder, "null mark", "http://a/");   // url_ischecking NULL, as imports leave it
+        notChecking = file->AddBookmark(folder, "N", "http://b/", {{"url_ischecking", "N"}});
+        checking = file->AddBookmark(folder, "Y", "http://c/", {{"url_ischecking", "Y"}});
+        file->AddBookmark(folder, "D", "http://d/", {}, "D");
+        file->AddBookmark(folder, "X", "http://e/", {}, "X");
+        file->AddBookmark(folder, "no flag", "http://f/", {}, QString());
+        inSub = file->AddBookmark(sub, "sub", "http://g/");
+    }
+    QString path;
+    std::unique_ptr<BookmarkFileBuilder> file;
+    long folder = 0, sub = 0, plain = 0, notChecking = 0, checking = 0, inSub = 0;
+    CScheduleThread scheduler;
+};
+
+} // namespace
+
+TEST_F(SelectionFixture, CheckFileAndFolderQueueTheCheckableRows) {
+    CQDDBConnect* conn = &file->connection();
+    EXPECT_EQ(CCheckSelection::QueueFolder(scheduler, conn, path, sub), 1);
+    EXPECT_EQ(CCheckSelection::QueueFolder(scheduler, conn, path, folder), 2);   // not its sub-folder's
+    EXPECT_EQ(queued(scheduler, path), (QList<long>{inSub, plain, notChecking}));
+    EXPECT_EQ(CCheckSelection::QueueFolder(scheduler, conn, path, -1), 0);
+    scheduler.ClearQueue();
+    EXPECT_EQ(CCheckSelection::QueueFile(scheduler, conn, path), 3);
+    EXPECT_EQ(CCheckSelection::QueueFile(scheduler, conn, path), 0);   // queued already
+    EXPECT_EQ(queued(scheduler, path), (QList<long>{plain, notChecking, inSub}));
+    // No file: nothing queued, and the command knows it.
+    EXPECT_EQ(CCheckSelection::QueueFile(scheduler, nullptr, path), -1);
+}
+
+TEST_F(SelectionFixture, MarksLeftByAnEndedRunAreClearedWhenNoCheckOfTheFileRuns) {
+    CQDDBConnect* conn = &file->connection();
+    // While a check of the file runs its mark is real.
+    scheduler.SetThreadFactory([] { return std::make_unique<EndlessCheck>(); });
+    scheduler.Enqueue(path, {plain});
+    scheduler.RunCycle();
+    EXPECT_FALSE(CCheckSelection::ClearStaleMarks(scheduler, conn, path));
+    EXPECT_EQ(markedCount(conn), 1);
+    scheduler.StopAllCheckThreads();
+    EXPECT_TRUE(CCheckSelection::ClearStaleMarks(scheduler, conn, path));
+    EXPECT_EQ(markedCount(conn), 0);
+    EXPECT_EQ(CCheckSelection::QueueFile(scheduler, conn, path), 4);
+}

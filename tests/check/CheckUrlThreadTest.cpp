@@ -1,0 +1,221 @@
+// Check threads against the local test server: one check on its own, and
+// the scheduler running real check threads.
+#include "check/CCheckLog.h"
+#include "check/CCheckUrlThread.h"
+#include "check/CScheduleThread.h"
+#include "db/CQDDBRecordset.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <functional>
+#include <thread>
+
+using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::LocalHttpServer;
+
+namespace {
+
+QString value(const QString& path, long id, const QString& column) {
+    CQDDBConnect conn;
+    if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return "<no file>";
+    CQDDBRecordset rs(&conn);
+    if (!rs.Open(QStringLiteral("select ifnull(%1, '<null>') as v from tx_url where url_id = %2").arg(column).arg(id)) ||
+        rs.IsEOF())
+        return "<no row>";
+    QString v;
+    rs.GetFieldText("v", v);
+    return v;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+QByteArray logBytes() {
+    QFile f(CCheckLog::DefaultPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct CheckThreadFixture : ::testing::Test {
+    void SetUp() override {
+        path = tavlex_test::MakeTempSubdir("check") + "/check.tx";
+        file = std::make_unique<BookmarkFileBuilder>(path);
+        ASSERT_TRUE(file->ok());
+        folder = file->AddFolder(0, "Folder");
+    }
+    std::unique_ptr<CCheckUrlThread> start(long id) {
+        auto t = std::make_unique<CCheckUrlThread>();
+        t->SetUrlId(id);
+        t->SetFilePath(path);
+        EXPECT_TRUE(t->Start());
+        return t;
+    }
+
+    LocalHttpServer server;
+    QString path;
+    std::unique_ptr<BookmarkFileBuilder> file;
+    long folder = 0;
+};
+
+} // namespace
+
+TEST_F(CheckThreadFixture, ACheckWritesItsResultsAndHoldsTheMarkOnlyWhileItRuns) {
+    QByteArray page = "<html><head><title>It's here</title><meta name=\"keywords\" content=\"k1,k2\">"
+                      "<meta name=\"description\" content=\"about\"></head><body>hello</body></html>";
+    auto r = LocalHttpServer::Page(page);
+    r.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Wed, 21 Oct 2015 07:28:00 GMT")));
+    r.headerDelayMs = 800;   // long enough to see the mark
+    server.setRoute("/page", r);
+    const long ok = file->AddBookmark(folder, "old name", server.url("/page"),
+                                      {{"url_updatettl", "Y"}, {"url_isduplicated", "Y"}, {"url_dologs", "old error"}});
+    const long missing = file->AddBookmark(folder, "gone", server.url("/missing"), {{"url_ischecking", "N"}});
+
+    auto t = start(ok);
+    ASSERT_TRUE(waitFor([&] { return value(path, ok, "url_ischecking") == "Y"; }));
+    EXPECT_EQ(t->GetCurrentUrl(), server.url("/page"));
+    ASSERT_TRUE(t->Wait(30000));
+    EXPECT_FALSE(t->IsRunning());
+    EXPECT_EQ(value(path, ok, "url_ischecking"), "N");
+    EXPECT_EQ(value(path, ok, "url_isvalid"), "Y");
+    EXPECT_EQ(value(path, ok, "url_isupdated"), "Y");
+    EXPECT_EQ(value(path, ok, "url_name"), "It's here");
+    EXPECT_EQ(value(path, ok, "url_imp_title"), "It's here");
+    EXPECT_EQ(value(path, ok, "url_imp_keywds"), "k1,k2");
+    EXPECT_EQ(value(path, ok, "url_imp_desc"), "about");
+    EXPECT_EQ(value(path, ok, "url_imp_addr"), server.url("/page"));
+    EXPECT_EQ(value(path, ok, "url_doctype"), "text/html");
+    EXPECT_EQ(value(path, ok, "url_doclen"), QString::number(page.size()));
+    EXPECT_EQ(value(path, ok, "url_dologs"), "");
+    EXPECT_FALSE(value(path, ok, "url_lastmfytime").startsWith("1971"));
+    EXPECT_FALSE(value(path, ok, "url_lastchktime").startsWith("<"));
+    EXPECT_EQ(value(path, ok, "url_isduplicated"), "Y");   // not the check's
+
+    auto f = start(missing);
+    ASSERT_TRUE(f->Wait(30000));
+    EXPECT_EQ(value(path, missing, "url_isvalid"), "N");
+    EXPECT_EQ(value(path, missing, "url_isupdated"), "N");
+    EXPECT_EQ(value(path, missing, "url_dologs"), "object not found");
+    EXPECT_EQ(value(path, missing, "url_name"), "gone");
+    EXPECT_EQ(value(path, missing, "url_ischecking"), "N");
+    EXPECT_EQ(logBytes(), (server.url("/page") + ",  OK!\r\n" + server.url("/missing") +
+                           ",  ERROR!,  object not found\r\n").toUtf8());
+}
+
+TEST_F(CheckThreadFixture, ADeletedOrMissingRowIsNotChecked) {
+    server.setRoute("/page", LocalHttpServer::Page("<title>t</title>"));
+    const long marked = file->AddBookmark(folder, "marked", server.url("/page"), {}, "D");
+    const long unflagged = file->AddBookmark(folder, "unflagged", server.url("/page"), {}, QString());
+    for (long id : {marked, unflagged, 4242424L}) {
+        SCOPED_TRACE(id);
+        auto t = start(id);
+        ASSERT_TRUE(t->Wait(30000));
+    }
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(value(path, marked, "url_lastchktime"), "<null>");
+    EXPECT_EQ(value(path, marked, "url_ischecking"), "<null>");
+    EXPECT_EQ(value(path, unflagged, "url_isvalid"), "<null>");
+    EXPECT_TRUE(logBytes().isEmpty());
+    // A file that does not open ends the check too.
+    auto t = std::make_unique<CCheckUrlThread>();
+    t->SetUrlId(marked);
+    t->SetFilePath(path + ".none");
+    ASSERT_TRUE(t->Start());
+    EXPECT_TRUE(t->Wait(30000));
+}
+
+TEST_F(CheckThreadFixture, AStoppedCheckWritesNothingAndClearsItsMark) {
+    auto slow = LocalHttpServer::Page(QByteArray(4000, 'x'));
+    slow.dripBytes = 10;
+    slow.dripIntervalMs = 100;
+    server.setRoute("/slow", slow);
+    const long id = file->AddBookmark(folder, "slow", server.url("/slow"), {{"url_isvalid", "Y"}});
+    auto t = start(id);
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return value(path, id, "url_ischecking") == "Y"; }));
+    t->Stop();
+    ASSERT_TRUE(t->Wait(30000));
+    EXPECT_EQ(value(path, id, "url_ischecking"), "N");
+    EXPECT_EQ(value(path, id, "url_isvalid"), "Y");
+    EXPECT_EQ(value(path, id, "url_lastchktime"), "<null>");
+    EXPECT_EQ(value(path, id, "url_dologs"), "<null>");
+    EXPECT_TRUE(logBytes().isEmpty());
+}
+
+TEST(CheckUrlThread, TextsAreCutByCharacters) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");   // two UTF-16 units
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QString(300, 'a'), QString(255, 'a')},
+        {QString(254, 'a') + emoji + "b", QString(254, 'a') + emoji},
+        {QString(255, QChar(0xE9)), QString(255, QChar(0xE9))},
+        {"short", "short"},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CCheckUrlThread::CutText(c.in), c.out);
+        EXPECT_TRUE(CCheckUrlThread::CutText(c.in).toUtf8() == c.out.toUtf8());
+    }
+}
+
+TEST_F(CheckThreadFixture, TheSchedulerChecksTwoFilesWithTheSameKeys) {
+    server.setRoute("/p", LocalHttpServer::Page("<title>p</title>"));
+    const QString second = tavlex_test::MakeTempSubdir("check2") + "/other.tx";
+    BookmarkFileBuilder other(second);
+    ASSERT_TRUE(other.ok());
+    const long otherFolder = other.AddFolder(0, "F");
+    QList<long> ids;
+    for (int i = 0; i < 8; ++i) {
+        ids << file->AddBookmark(folder, QStringLiteral("a%1").arg(i), server.url("/p"));
+        EXPECT_EQ(other.AddBookmark(otherFolder, QStringLiteral("b%1").arg(i), server.url("/p")), ids.last());
+    }
+    CScheduleThread scheduler;
+    scheduler.SetCycleTime(20);
+    scheduler.Enqueue(path, ids);
+    scheduler.Enqueue(second, ids);
+    ASSERT_TRUE(scheduler.StartSchedule());
+    auto allChecked = [&] {
+        for (long id : ids)
+            if (value(path, id, "url_isvalid") != "Y" || value(second, id, "url_isvalid") != "Y") return false;
+        return true;
+    };
+    EXPECT_TRUE(waitFor(allChecked, 60000));
+    EXPECT_TRUE(waitFor([&] { return scheduler.GetCompleted() == 16; }, 60000));
+    scheduler.Shutdown();
+    for (long id : ids) EXPECT_EQ(value(second, id, "url_ischecking"), "N");
+}
+
+TEST_F(CheckThreadFixture, ShutdownWithAStuckCheckEndsPromptly) {
+    LocalHttpServer::Response silent;
+    silent.silent = true;
+    server.setRoute("/silent", silent);
+    const long id = file->AddBookmark(folder, "silent", server.url("/silent"));
+    CScheduleThread scheduler;   // the pace of the program
+    scheduler.Enqueue(path, {id});
+    ASSERT_TRUE(scheduler.StartSchedule());
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return value(path, id, "url_ischecking") == "Y"; }));
+    QElapsedTimer t;
+    t.start();
+    scheduler.Shutdown();
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_FALSE(scheduler.IsChecking());
+    EXPECT_EQ(value(path, id, "url_ischecking"), "N");
+    EXPECT_EQ(value(path, id, "url_lastchktime"), "<null>");
+    // No lock is left held.
+    std::unique_lock<std::mutex> lock(CCheckUrlThread::DatabaseLock(), std::defer_lock);
+    EXPECT_TRUE(lock.try_lock());
+}

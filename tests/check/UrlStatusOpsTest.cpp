@@ -1,0 +1,83 @@
+#include "check/CUrlStatusOps.h"
+#include "db/CQDDBRecordset.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+using tavlex_test::BookmarkFileBuilder;
+
+namespace {
+
+QString cell(CQDDBConnect& conn, long id, const QString& column) {
+    CQDDBRecordset rs(&conn);
+    if (!rs.Open(QStringLiteral("select ifnull(%1, '<null>') as v from tx_url where url_id = %2").arg(column).arg(id)) ||
+        rs.IsEOF())
+        return "<no row>";
+    QString v;
+    rs.GetFieldText("v", v);
+    return v;
+}
+
+struct OpsFixture : ::testing::Test {
+    void SetUp() override {
+        file = std::make_unique<BookmarkFileBuilder>(tavlex_test::MakeTempSubdir("ops") + "/ops.tx");
+        ASSERT_TRUE(file->ok());
+        folder = file->AddFolder(0, "Folder");
+        other = file->AddFolder(0, "Other");
+    }
+    std::unique_ptr<BookmarkFileBuilder> file;
+    long folder = 0, other = 0;
+};
+
+} // namespace
+
+TEST_F(OpsFixture, DuplicatesAreTheRepeatsOfALowerKey) {
+    const long a1 = file->AddBookmark(folder, "a1", "http://o'neil.example/");
+    const long b = file->AddBookmark(folder, "b", "http://b.example/", {{"url_isduplicated", "Y"}});
+    const long a2 = file->AddBookmark(other, "a2", "HTTP://O'NEIL.example/");   // the file compares without case
+    const long a3 = file->AddBookmark(folder, "a3", "http://o'neil.example/", {}, "D");
+    const long c = file->AddBookmark(folder, "c", "http://c.example/");
+    ASSERT_TRUE(CUrlStatusOps::MarkDuplicateUrls(&file->connection()));
+    const struct {
+        long id;
+        const char* flag;
+    } expected[] = {{a1, "<null>"}, {b, "Y"}, {a2, "Y"}, {a3, "Y"}, {c, "<null>"}};
+    for (const auto& e : expected) EXPECT_EQ(cell(file->connection(), e.id, "url_isduplicated"), e.flag) << e.id;
+}
+
+TEST_F(OpsFixture, DeleteInvalidRemovesOnlyTheInvalidRows) {
+    const long bad = file->AddBookmark(folder, "bad", "http://x/", {{"url_isvalid", "N"}});
+    const long badElsewhere = file->AddBookmark(other, "bad2", "http://y/", {{"url_isvalid", "N"}}, "D");
+    const long good = file->AddBookmark(folder, "good", "http://z/", {{"url_isvalid", "Y"}});
+    const long unknown = file->AddBookmark(folder, "unknown", "http://w/");
+    ASSERT_TRUE(CUrlStatusOps::DeleteInvalidUrls(&file->connection()));
+    EXPECT_EQ(cell(file->connection(), bad, "url_name"), "<no row>");
+    EXPECT_EQ(cell(file->connection(), badElsewhere, "url_name"), "<no row>");
+    EXPECT_EQ(cell(file->connection(), good, "url_name"), "good");
+    EXPECT_EQ(cell(file->connection(), unknown, "url_name"), "unknown");
+    EXPECT_FALSE(CUrlStatusOps::DeleteInvalidUrls(nullptr));
+}
+
+TEST_F(OpsFixture, StatusWritesTheThreeFlagsAndNothingElse) {
+    const long a = file->AddBookmark(folder, "a", "http://a/", {{"url_isvalid", "N"}, {"url_isupdated", "Y"}});
+    const long b = file->AddBookmark(folder, "b", "http://b/");
+    bool v = true, d = true, u = false;
+    ASSERT_TRUE(CUrlStatusOps::ReadStatusFlags(&file->connection(), a, v, d, u));
+    EXPECT_FALSE(v);
+    EXPECT_FALSE(d);
+    EXPECT_TRUE(u);
+    // A check writes its results while the dialog is open.
+    ASSERT_TRUE(file->Exec(QStringLiteral("update tx_url set url_imp_title = 'from the check', url_doclen = 77 "
+                                          "where url_id = %1").arg(a)));
+    ASSERT_TRUE(CUrlStatusOps::WriteStatusFlags(&file->connection(), {a, b}, true, true, false));
+    for (long id : {a, b}) {
+        EXPECT_EQ(cell(file->connection(), id, "url_isvalid"), "Y");
+        EXPECT_EQ(cell(file->connection(), id, "url_isduplicated"), "Y");
+        EXPECT_EQ(cell(file->connection(), id, "url_isupdated"), "N");
+        EXPECT_EQ(cell(file->connection(), id, "edit_flag"), "E");
+    }
+    EXPECT_EQ(cell(file->connection(), a, "url_imp_title"), "from the check");
+    EXPECT_EQ(cell(file->connection(), a, "url_doclen"), "77");
+    EXPECT_FALSE(CUrlStatusOps::ReadStatusFlags(&file->connection(), 999, v, d, u));
+}

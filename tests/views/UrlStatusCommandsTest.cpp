@@ -1,0 +1,142 @@
+#include "FakeFrameServices.h"
+
+#include "check/CUrlLogDlg.h"
+#include "check/CUrlStatusDlg.h"
+#include "db/CQDDBRecordset.h"
+#include "platform/MessageSeam.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
+#include "uikit/ControlIds.h"
+#include "views/CTavlexView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using tavlex_test::BookmarkFileBuilder;
+
+namespace {
+
+QString cell(CQDDBConnect& conn, long id, const QString& column) {
+    CQDDBRecordset rs(&conn);
+    if (!rs.Open(QStringLiteral("select ifnull(%1, '<null>') as v from tx_url where url_id = %2").arg(column).arg(id)) ||
+        rs.IsEOF())
+        return "<no row>";
+    QString v;
+    rs.GetFieldText("v", v);
+    return v;
+}
+
+// Answers the next modal dialog of type T: work on it, then the button.
+template <class T>
+void answerDialog(std::function<void(T*)> work, int button, bool* seen) {
+    QTimer::singleShot(0, [work, button, seen] {
+        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        *seen = true;
+        work(dlg);
+        uikit::FindCtrlAs<QPushButton>(dlg, button)->click();
+    });
+}
+
+struct StatusFixture : ::testing::Test {
+    void SetUp() override {
+        file = std::make_unique<BookmarkFileBuilder>(tavlex_test::MakeTempSubdir("status") + "/status.tx");
+        ASSERT_TRUE(file->ok());
+        folder = file->AddFolder(0, "Folder");
+        a = file->AddBookmark(folder, "a", "http://a/", {{"url_isvalid", "Y"}, {"url_isupdated", "Y"}, {"url_dologs", "object not found"}});
+        b = file->AddBookmark(folder, "b", "http://b/", {{"url_isvalid", "N"}});
+        c = file->AddBookmark(folder, "c", "http://c/", {{"url_isvalid", "N"}});
+        frame.connection = &file->connection();
+        frame.hasSelection = true;
+        ASSERT_TRUE(view.Create());
+        ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    }
+    int rowOf(long id) const {
+        for (int r = 0; r < view.GetItemCount(); ++r)
+            if (view.GetItemData(r) == id) return r;
+        return -1;
+    }
+    void select(std::initializer_list<long> ids) {
+        for (int r = 0; r < view.GetItemCount(); ++r) view.SetItemSelected(r, false);
+        for (long id : ids) view.SetItemSelected(rowOf(id), true);
+    }
+
+    FakeFrameServices frame;
+    tavlex_test::FakeMessageSeam seam;
+    std::unique_ptr<BookmarkFileBuilder> file;
+    long folder = 0, a = 0, b = 0, c = 0;
+    CTavlexView view;
+};
+
+} // namespace
+
+TEST_F(StatusFixture, UrlStatusPresetsFromTheFirstRowAndWritesOnlyTheFlags) {
+    select({a, b});
+    bool seen = false;
+    bool presetValid = false, presetUpdated = false;
+    answerDialog<CUrlStatusDlg>([&](CUrlStatusDlg* dlg) {
+        presetValid = uikit::FindCtrlAs<QCheckBox>(dlg, CUrlStatusDlg::IDC_VALID)->isChecked();
+        presetUpdated = uikit::FindCtrlAs<QCheckBox>(dlg, CUrlStatusDlg::IDC_UPDATE)->isChecked();
+        // A check writes its results meanwhile.
+        file->Exec(QStringLiteral("update tx_url set url_imp_title = 'checked' where url_id = %1").arg(b));
+        uikit::FindCtrlAs<QCheckBox>(dlg, CUrlStatusDlg::IDC_VALID)->setChecked(false);
+        uikit::FindCtrlAs<QCheckBox>(dlg, CUrlStatusDlg::IDC_DUPLICATE)->setChecked(true);
+    }, platform::IDOK, &seen);
+    EXPECT_TRUE(view.SetUrlStatus());
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(presetValid);
+    EXPECT_TRUE(presetUpdated);
+    for (long id : {a, b}) {
+        EXPECT_EQ(cell(file->connection(), id, "url_isvalid"), "N");
+        EXPECT_EQ(cell(file->connection(), id, "url_isduplicated"), "Y");
+        EXPECT_EQ(cell(file->connection(), id, "url_isupdated"), "Y");
+    }
+    EXPECT_EQ(cell(file->connection(), b, "url_imp_title"), "checked");
+    EXPECT_EQ(cell(file->connection(), c, "url_isduplicated"), "<null>");
+    EXPECT_EQ(frame.gateAsked, 1);
+
+    // Cancel writes nothing; a refused gate asks nothing.
+    answerDialog<CUrlStatusDlg>([](CUrlStatusDlg* dlg) {
+        uikit::FindCtrlAs<QCheckBox>(dlg, CUrlStatusDlg::IDC_VALID)->setChecked(true);
+    }, platform::IDCANCEL, &seen);
+    EXPECT_FALSE(view.SetUrlStatus());
+    EXPECT_EQ(cell(file->connection(), a, "url_isvalid"), "N");
+    frame.gateOpen = false;
+    EXPECT_FALSE(view.SetUrlStatus());
+}
+
+TEST_F(StatusFixture, DeleteInvalidAsksAndTheListLosesTheDeletedRows) {
+    seam.QueueAnswer(platform::IDNO);
+    EXPECT_FALSE(view.DeleteInvalidUrls());
+    EXPECT_EQ(view.GetItemCount(), 3);
+    seam.QueueAnswer(platform::IDYES);
+    EXPECT_TRUE(view.DeleteInvalidUrls());
+    EXPECT_EQ(seam.texts(), (QStringList{"Are you sure to delete URLs?", "Are you sure to delete URLs?"}));
+    EXPECT_EQ(view.GetItemCount(), 1);
+    EXPECT_EQ(rowOf(a), 0);
+    EXPECT_EQ(cell(file->connection(), b, "url_name"), "<no row>");
+}
+
+TEST_F(StatusFixture, DuplicatesAreGatedAndTheUrlLogShowsTheLastError) {
+    frame.gateOpen = false;
+    file->AddBookmark(folder, "again", "http://a/");
+    EXPECT_FALSE(view.MarkDuplicateUrls());
+    frame.gateOpen = true;
+    EXPECT_TRUE(view.MarkDuplicateUrls());
+    EXPECT_EQ(frame.gateAsked, 2);
+
+    select({a});
+    bool seen = false;
+    QString shown;
+    answerDialog<CUrlLogDlg>([&](CUrlLogDlg* dlg) { shown = dlg->LogEdit()->toPlainText(); }, platform::IDCANCEL,
+                             &seen);
+    view.ShowUrlLog();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(shown, "object not found");
+}
