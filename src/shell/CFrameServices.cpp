@@ -1,5 +1,6 @@
 #include "shell/CFrameServices.h"
 
+#include "shell/BrowserToolsCommands.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
 #include "views/CTabClassView.h"
@@ -72,6 +73,7 @@ CTavlexView* CFrameServices::Install(CMainFrame* frame) {
         if (guard) FillTreeMenu(guard->Commands(), menu, menuId);
     });
     RegisterTreeCommands(frame->Commands());
+    RegisterBrowserToolsCommands(frame->Commands());
     return list;
 }
 

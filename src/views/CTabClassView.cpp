@@ -1,6 +1,11 @@
 #include "views/CTabClassView.h"
 
+#include "db/CQDDBRecordset.h"
+#include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
+#include "views/CClipboardMonitor.h"
+#include "views/CImportFromBrowserDlg.h"
+#include "views/CMonitorSettingDlg.h"
 #include "views/CTavlexView.h"
 #include "views/IFrameServices.h"
 
@@ -21,7 +26,7 @@ int ProfileInt(const char* section, const char* entry) {
 }
 } // namespace
 
-CTabClassView::CTabClassView(QWidget* parent) : CKVDBTreeView(QStringLiteral("Tavlex"), parent), m_fileOps(*this) {
+CTabClassView::CTabClassView(QWidget* parent) : CKVDBTreeView(QStringLiteral("Tavlex"), parent), m_fileOps(*this), m_pClipMonitor(std::make_unique<CClipboardMonitor>(*this)) {
     SetContextMenuId(IDR_FOLDER_MENU);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnItemExpanded(item, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { OnItemExpanded(item, false); });
@@ -138,6 +143,53 @@ void CTabClassView::UpdateHistoryMenu(QMenu* menu, QAction* placeholder) {
     m_history.UpdateMenu(menu, placeholder, [self](int n) {
         if (self) self->SelectHistoryFolder(n);
     });
+}
+
+// ---- capture from browsers and the clipboard
+
+bool CTabClassView::AddFromBrowser() {
+    if (!CheckModifyPassword()) return false;
+    CImportFromBrowserDlg dlg(this);
+    dlg.SetFolderId(GetSelectedFolderId());
+    if (dlg.DoModal() == platform::IDOK) IncModifyTimes();
+    if (CTavlexView* list = GetTavlexView()) list->RefreshList();
+    return true;
+}
+
+bool CTabClassView::SetClipboardMonitor() {
+    if (!CheckModifyPassword()) return false;
+    DBFileDesc* desc = GetCurFileDesc();
+    if (!desc) return false;
+    CMonitorSettingDlg dlg(GetConnection(), this);
+    dlg.m_bMonitor = desc->bMonitorOn ? 1 : 0;
+    if (desc->lMonitorFolderId > 0) {
+        dlg.SetFolderId(desc->lMonitorFolderId);
+        if (HTREEITEM item = FindFolderItem(desc->lMonitorFolderId, true)) dlg.m_strFolderPath = GetFolderPath(item);
+    } else {
+        dlg.m_strFolderPath = GetFolderPath(GetSelectedItem());
+        dlg.SetFolderId(IsFolderSelected() ? GetSelectedFolderId() : 0);
+    }
+    if (dlg.DoModal() != platform::IDOK) return false;
+    const bool on = dlg.m_bMonitor != 0;
+    CQDDBRecordset* rs = GetRecordset();
+    const bool stored = GetConnection() &&
+                        rs->Open(QStringLiteral("update tx_file set monitor_type_id = %1, \t\tenable_monitor_cb = '%2'")
+                                     .arg(dlg.GetFolderId())
+                                     .arg(on ? QLatin1Char('Y') : QLatin1Char('N')));
+    rs->Close();
+    if (!stored) return false;
+    desc = GetCurFileDesc();
+    if (!desc) return false;
+    desc->bMonitorOn = on;
+    desc->lMonitorFolderId = dlg.GetFolderId();
+    EnableClipboardMonitor(on);
+    IncModifyTimes();
+    return true;
+}
+
+void CTabClassView::EnableClipboardMonitor(bool) {
+    // Whatever the last file loaded says, every open file's switch counts.
+    m_pClipMonitor->Update();
 }
 
 CTabClassView* GetFolderTreeView() { return g_folderTree.data(); }

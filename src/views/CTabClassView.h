@@ -10,6 +10,9 @@
 #include "views/CKVDBTreeView.h"
 
 #include <functional>
+#include <memory>
+
+class CClipboardMonitor;
 
 class CTabClassView : public CKVDBTreeView {
     Q_OBJECT
@@ -50,6 +53,13 @@ public:
     // Lists the history in the "Go to" menu before its placeholder item.
     void UpdateHistoryMenu(QMenu* menu, QAction* placeholder);
 
+    // Capture from browser windows and the clipboard monitor.
+    bool AddFromBrowser();
+    bool SetClipboardMonitor();
+    // Listens to the clipboard while any open file has its monitor switch on.
+    void EnableClipboardMonitor(bool enable) override;
+    CClipboardMonitor& ClipboardMonitor() { return *m_pClipMonitor; }
+
     // Fills the context menu of an id; the main window gives the commands.
     using MenuFiller = std::function<void(QMenu& menu, unsigned menuId)>;
     static void SetMenuFiller(MenuFiller filler);
@@ -65,6 +75,7 @@ private:
     CCurrentFileOps m_fileOps;
     CFolderHistory m_history;
     bool m_bExpanding = false;   // the guard against cascading a cascade
+    std::unique_ptr<CClipboardMonitor> m_pClipMonitor;
 };
 
 // The folder tree pane of the main window (null before it exists).

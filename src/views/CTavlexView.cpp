@@ -6,6 +6,7 @@
 #include "platform/SettingsStore.h"
 #include "uikit/CSortHeaderCtrl.h"
 #include "util/LookupFieldValue.h"
+#include "views/CUrlOpener.h"
 #include "views/IFrameServices.h"
 
 #include <QDate>
@@ -322,6 +323,23 @@ void CTavlexView::OnLButtonDblClk(const QPoint& pos) {
         OpenSelectedUrl();
     else if (HasSelection())
         EditUrlProperties();
+}
+
+// ---- opening in a browser
+
+void CTavlexView::OpenSelectedUrl() {
+    const int row = GetSelectedIndex();
+    if (row < 0) return;
+    const long urlId = long(GetItemData(row));
+    CQDDBConnect* conn = FrameServices().GetConnection();
+    const QString table = QStringLiteral("tx_url"), key = QStringLiteral("url_id");
+    OpenUrl(LookupFieldValue(conn, table, key, QStringLiteral("url_name"), urlId),
+            LookupFieldValue(conn, table, key, QStringLiteral("url_address"), urlId), urlId);
+}
+
+bool CTavlexView::OpenUrl(const QString& name, const QString& address, long urlId) {
+    return CUrlOpener::OpenUrl(this, FrameServices().GetConnection(), FrameServices().IsCurFileReadOnly(), address,
+                               urlId);
 }
 
 // ---- printing

@@ -77,7 +77,10 @@ public:
 
     // Bookmark commands whose bodies other parts of the list carry.
     virtual bool PreviewSelectedUrl() { return false; }
-    virtual void OpenSelectedUrl() {}
+    virtual void OpenSelectedUrl();
+    // Opens the address in the browser the options choose; urlId > 0 is the
+    // bookmark whose last-access time it sets.
+    bool OpenUrl(const QString& name, const QString& address, long urlId = -1);
     virtual void EditUrlProperties() {}
 
     long GetCurFolderId() const { return m_lCurFolderId; }
