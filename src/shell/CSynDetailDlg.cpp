@@ -1,5 +1,7 @@
 #include "shell/CSynDetailDlg.h"
 
+#include "impexp/CExportSettingDlg.h"
+#include "impexp/CImportSettingDlg.h"
 #include "platform/MessageSeam.h"
 #include "uikit/CSkinBitmaps.h"
 #include "uikit/ControlIds.h"
@@ -84,6 +86,13 @@ int CSynDetailDlg::OnCreate(int cx, int cy) {
     return CSkinDialog::OnCreate(cx, cy);
 }
 
-// The setting dialogs come with the import and export framework.
-void CSynDetailDlg::OnImportSetting() {}
-void CSynDetailDlg::OnExportSetting() {}
+// What the setting dialogs hold is not kept.
+void CSynDetailDlg::OnImportSetting() {
+    CImportSettingDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CSynDetailDlg::OnExportSetting() {
+    CExportSettingDlg dlg(this);
+    dlg.DoModal();
+}

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTimer>
 
 CClipboardMonitor::CClipboardMonitor(CKVDBTreeView& tree, QObject* parent) : QObject(parent), m_tree(tree) {}

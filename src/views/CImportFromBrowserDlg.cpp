@@ -65,20 +65,21 @@ bool CImportFromBrowserDlg::OnInitDialog() {
     CSkinDialog::OnInitDialog();
     m_wndList->setColumnCount(2);
     m_wndList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("URL")});
-    const int w = m_wndList->viewport()->width();
+    // The list is not shown yet: its own width, less the frame, stands for the client width.
+    const int w = m_wndList->width() - 2 * m_wndList->frameWidth();
     m_wndList->header()->resizeSection(0, w / 3);
     m_wndList->header()->resizeSection(1, w * 2 / 3 + 2);
     FillFromBrowsers();
     return true;
 }
 
-int CImportFromBrowserDlg::FillFromBrowsers() {
+QList<CImportFromBrowserDlg::BrowserAddress> CImportFromBrowserDlg::FindBrowserAddresses() {
     static const struct {
         const char* frame;
         const char* addressBar;
     } kinds[] = {{"IEFrame", "Edit"}, {"Afx:400000:b:10011:6:20899", "Edit"}, {"OpWindow", "FRAMES2"}};
     static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
-    int rows = 0;
+    QList<BrowserAddress> found;
     for (const auto& kind : kinds) {
         QList<HWND> frames;
         CWindowFinder().Enum(&frames, QString::fromLatin1(kind.frame), QString(), 0);
@@ -90,15 +91,21 @@ int CImportFromBrowserDlg::FillFromBrowsers() {
                 QString address = CWindowFinder::GetWindowText(bar, 1024);
                 const int end = address.indexOf(lineEnd);
                 if (end >= 0) address.truncate(end);
-                if (!address.left(7).startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) continue;
-                auto* item = new QTreeWidgetItem(m_wndList, {title, address});
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(0, Qt::Unchecked);
-                ++rows;
+                if (address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) found.append({title, address});
             }
         }
     }
-    return rows;
+    return found;
+}
+
+int CImportFromBrowserDlg::FillFromBrowsers() {
+    const QList<BrowserAddress> found = FindBrowserAddresses();
+    for (const BrowserAddress& b : found) {
+        auto* item = new QTreeWidgetItem(m_wndList, {b.title, b.address});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    return int(found.size());
 }
 
 void CImportFromBrowserDlg::OnSelectAll() {

@@ -5,6 +5,8 @@
 
 #include "uikit/CSkinDialog.h"
 
+#include <QList>
+
 class QPushButton;
 class QTreeWidget;
 
@@ -19,6 +21,12 @@ public:
     void SetFolderId(long id) { m_lFolderId = id; }
     long GetFolderId() const { return m_lFolderId; }
 
+    // The title of each browser window and the address in its address bar.
+    struct BrowserAddress {
+        QString title;
+        QString address;
+    };
+    static QList<BrowserAddress> FindBrowserAddresses();
     // Fills the list from the browser windows; the number of rows.
     int FillFromBrowsers();
     void OnSelectAll();

@@ -148,6 +148,13 @@ void CTabClassView::UpdateHistoryMenu(QMenu* menu, QAction* placeholder) {
 // ---- capture from browsers and the clipboard
 
 bool CTabClassView::AddFromBrowser() {
+    // Other programs' windows cannot be read here; say so instead of showing an empty list.
+    if (CImportFromBrowserDlg::FindBrowserAddresses().isEmpty()) {
+        platform::TxMessageBox(QStringLiteral("No browser window with an address was found. Tavlex cannot read the "
+                                              "address bars of browser windows on this system."),
+                               QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONINFORMATION, this);
+        return false;
+    }
     if (!CheckModifyPassword()) return false;
     CImportFromBrowserDlg dlg(this);
     dlg.SetFolderId(GetSelectedFolderId());

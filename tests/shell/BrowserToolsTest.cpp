@@ -1,5 +1,8 @@
+#include "impexp/CExportSettingDlg.h"
+#include "impexp/CImportSettingDlg.h"
 #include "platform/CRegistryHelper.h"
 #include "platform/CShellFolders.h"
+#include "platform/PlatformRegistry.h"
 #include "platform/SettingsStore.h"
 #include "shell/CAdvancedTools.h"
 #include "shell/CIEPopupMenuDlg.h"
@@ -13,6 +16,7 @@
 #include "shell/CommandTable.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "uikit/ScreenDir.h"
 #include "uikit/CFlatListCtrl.h"
 #include "uikit/ControlIds.h"
 #include "util/PathUtil.h"
@@ -23,6 +27,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -36,6 +41,12 @@ using platform::HKEY_CURRENT_USER;
 namespace {
 
 const QString kShellFolders = QString::fromLatin1(platform::CShellFolders::kKey);
+
+// Another program's value in our registry (the key is made when missing).
+bool SetUserValue(const QString& key, const QString& name, const QString& value) {
+    return platform::PlatformRegistry::instance().setValue(platform::Hive::CurrentUser, key, name,
+                                                            platform::RegValue::fromString(value));
+}
 
 // Calls answer with every modal dialog that comes up while it lives.
 class ModalAnswerer {
@@ -81,7 +92,7 @@ TEST(AdvancedTools, ClearFavoritesAsksAndDeletesOnlyShortcutFiles) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (!path.endsWith('/')) ASSERT_TRUE(tavlex_test::WriteTestFile(path, "[InternetShortcut]\r\n"));
     }
-    ASSERT_TRUE(CRegistryHelper(HKEY_CURRENT_USER).WriteString(kShellFolders, "Favorites", fav));
+    ASSERT_TRUE(SetUserValue(kShellFolders, "Favorites", fav));
     const QStringList before = FilesBelow(fav);
 
     seam.QueueAnswer(platform::IDNO);
@@ -103,7 +114,7 @@ TEST(AdvancedTools, HistoryWithoutAStoreSaysSo) {
     tavlex_test::FakeMessageSeam seam;
     CAdvancedTools().ClearIEHistory();
     ASSERT_EQ(seam.texts(), QStringList{"There is no Internet Explorer history on this system."});
-    CRegistryHelper(HKEY_CURRENT_USER).WriteString(kShellFolders, "History", "/somewhere");
+    ASSERT_TRUE(SetUserValue(kShellFolders, "History", "/somewhere"));
     seam.QueueAnswer(platform::IDYES);
     CAdvancedTools().ClearIEHistory();
     EXPECT_EQ(seam.texts().mid(1), (QStringList{"All items in IE History will be deleted, do you want to continue?",
@@ -156,8 +167,8 @@ TEST(IEPopupMenuDlg, DeletesTheChosenEntriesAndKeepsOneThatWillNotGo) {
     CRegistryHelper reg(HKEY_CURRENT_USER);
     const QString key = QString::fromLatin1(CIEPopupMenuDlg::kMenuExtKey);
     for (const char* name : {"Add to Tavlex", "E&xport to Excel", "Translate", "Locked"})
-        ASSERT_TRUE(reg.WriteString(key + name, "", QStringLiteral("res://%1").arg(name)));
-    ASSERT_TRUE(reg.WriteString(key + "Locked\\Inner", "", "x"));
+        ASSERT_TRUE(SetUserValue(key + name, "", QStringLiteral("res://%1").arg(name)));
+    ASSERT_TRUE(SetUserValue(key + "Locked\\Inner", "", "x"));
 
     tavlex_test::FakeMessageSeam seam;
     CIEPopupMenuDlg dlg;
@@ -188,12 +199,12 @@ TEST(IEPopupMenuDlg, DeletesTheChosenEntriesAndKeepsOneThatWillNotGo) {
     ASSERT_EQ(seam.boxes.size(), 1u);
     EXPECT_EQ(seam.boxes[0].text, "The entry \"Locked\" could not be deleted.");
 
-    reg.WriteString(key + "New one", "", "y");
+    SetUserValue(key + "New one", "", "y");
     uikit::FindCtrlAs<QPushButton>(&dlg, CIEPopupMenuDlg::IDC_REFRESH)->click();
     EXPECT_EQ(dlg.Names(), (QStringList{"Add to Tavlex", "Locked", "New one"}));
     for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->item(i)->text(), dlg.Names().at(i));
     EXPECT_EQ(dlg.Title(), "IE popup menu");
-    dlg.grab().save(tavlex_test::TestEnv::tempDir() + "/ie-popup-menu.png");
+    dlg.grab().save(uikit_test::ScreenDir() + "/ie-popup-menu.png");
 }
 
 TEST(ShortcutMaker, DesktopEntriesUnderTheHomeAndNoQuickLaunch) {
@@ -263,12 +274,12 @@ TEST(SynPropSheet, OpensEmptyEveryTimeAndStoresNothing) {
                 if (auto* d = qobject_cast<CSynDetailDlg*>(w)) {
                     ++detailsShown;
                     EXPECT_EQ(d->Title(), "网址同步详细信息");
-                    if (round == 0) d->grab().save(tavlex_test::TestEnv::tempDir() + "/syn-detail.png");
+                    if (round == 0) d->grab().save(uikit_test::ScreenDir() + "/syn-detail.png");
                     d->reject();
                 }
             });
             uikit::FindCtrlAs<QPushButton>(list, CPgSynPropList::IDC_ADD)->click();
-            if (round == 0) sheet.grab().save(tavlex_test::TestEnv::tempDir() + "/syn-sheet.png");
+            if (round == 0) sheet.grab().save(uikit_test::ScreenDir() + "/syn-sheet.png");
             if (round == 0) sheet.OkButton()->click();
             else sheet.CancelButton()->click();
         });
@@ -279,6 +290,32 @@ TEST(SynPropSheet, OpensEmptyEveryTimeAndStoresNothing) {
     QFile after(hive);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes) << "OK and Cancel leave the settings alone";
+}
+
+TEST(SynDetailDlg, ItsButtonsOpenTheSettingDialogs) {
+    CSynDetailDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    QStringList seen;
+    ModalAnswerer answer([&](QWidget* w) {
+        if (auto* in = qobject_cast<CImportSettingDlg*>(w)) {
+            seen << in->Title();
+            auto* radio = uikit::FindCtrlAs<QRadioButton>(in, CImportSettingDlg::IDC_IN_FILE);
+            EXPECT_FALSE(radio->isEnabled()) << "the scope follows the duplicate switch";
+            uikit::FindCtrlAs<QCheckBox>(in, CImportSettingDlg::IDC_IGNORE_DUPLICATES)->setChecked(true);
+            EXPECT_TRUE(radio->isEnabled());
+            in->accept();
+        } else if (auto* out = qobject_cast<CExportSettingDlg*>(w)) {
+            seen << out->Title();
+            auto* radio = uikit::FindCtrlAs<QRadioButton>(out, CExportSettingDlg::IDC_SAME_ADDRESS);
+            EXPECT_FALSE(radio->isEnabled());
+            uikit::FindCtrlAs<QCheckBox>(out, CExportSettingDlg::IDC_OVERWRITE)->setChecked(true);
+            EXPECT_TRUE(radio->isEnabled());
+            out->reject();
+        }
+    });
+    uikit::FindCtrlAs<QPushButton>(&dlg, CSynDetailDlg::IDC_IMPORT_SETTING)->click();
+    uikit::FindCtrlAs<QPushButton>(&dlg, CSynDetailDlg::IDC_EXPORT_SETTING)->click();
+    EXPECT_EQ(seen, (QStringList{"Import setting", "Export setting"}));
 }
 
 } // namespace

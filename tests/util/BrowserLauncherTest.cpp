@@ -48,10 +48,12 @@ TEST(BrowserLauncher, PlanTable) {
     };
     for (const auto& c : cases) {
         const L::Plan p = L::MakePlan(c.prog, c.setting, c.address);
-        SCOPED_TRACE(c.setting + " | " + c.address);
+        SCOPED_TRACE((c.setting + " | " + c.address).toStdString());
         EXPECT_EQ(p.refused, c.refused);
         EXPECT_EQ(p.useDesktop, c.desktop);
-        if (c.desktop) EXPECT_EQ(p.url, c.address.trimmed());
+        if (c.desktop) {
+            EXPECT_EQ(p.url, c.address.trimmed());
+        }
         EXPECT_EQ(p.program, c.program);
         EXPECT_EQ(p.arguments, c.args);
     }
@@ -102,7 +104,7 @@ TEST(BrowserLauncher, FailuresHaveTheStartersMessages) {
         {dir + "/nodir/browser", L::RUN_PATH_NOT_FOUND},
         {dir + "/plain.txt", L::RUN_BAD_FORMAT},
     };
-    for (const auto& c : cases) EXPECT_EQ(L::Open(L::BROWSE_IE, c.setting, "http://a.example/"), c.result) << c.setting;
+    for (const auto& c : cases) EXPECT_EQ(L::Open(L::BROWSE_IE, c.setting, "http://a.example/"), c.result) << c.setting.toStdString();
     EXPECT_EQ(L::ResultText(L::RUN_FILE_NOT_FOUND), "The specified file was not found.");
     EXPECT_EQ(L::ResultText(L::RUN_PATH_NOT_FOUND), "The specified path was not found.");
     EXPECT_EQ(L::ResultText(L::RUN_BAD_FORMAT), "The .exe file is invalid (non-Win32 .exe or error in .exe image).");
