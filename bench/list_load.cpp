@@ -1,17 +1,23 @@
-// Loads a folder of generated bookmarks into the bookmark list (details view,
-// the default columns) and sets the time against a plain select of the same
-// rows into memory.
+// Lists a folder of generated bookmarks two ways and sets each time against a
+// plain select of the same rows into memory:
+// - the click path: the real main window (offscreen), the folder clicked in
+//   the folder tree, through the status bar's progress mode, until the list
+//   holds every row;
+// - a refresh: the bookmark list's own load of the folder (as F5 does).
 //
 //   list_load [--bookmarks N] [--runs N]
 #include "BookmarkGenerator.h"
 
 #include "db/CQDDBConnect.h"
+#include "shell/CTavlexApp.h"
+#include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sqlite3.h>
 
@@ -40,13 +46,35 @@ double PlainSelect(sqlite3* db, const QByteArray& sql, int* rows) {
     return t.nsecsElapsed() / 1e9;
 }
 
+// Events until the tree has no list load queued or running; false after a minute.
+bool WaitForList(CTabClassView* tree) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QApplication::processEvents();
+    } while (tree->IsListLoadPending() && t.elapsed() < 60000);
+    QApplication::processEvents();
+    return !tree->IsListLoadPending();
+}
+
+// A left click in the middle of the item, as the user gives it.
+void ClickItem(CTabClassView* tree, QTreeWidgetItem* item) {
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The built-in columns, whatever the user's settings say.
+    // The built-in columns and no saved window, whatever the user's settings
+    // say; a private runtime folder, so a running Tavlex does not count as this one.
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toUtf8());
+    QDir().mkpath(home.path() + QStringLiteral("/run"));
+    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QApplication app(argc, argv);
     int bookmarks = 10000, runs = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -74,26 +102,64 @@ int main(int argc, char** argv) {
         sqlite3_finalize(st);
     }
 
-    CTavlexView view;
-    view.Create();
-    view.resize(1000, 600);
-    view.show();
-    view.SetViewMode(3);
+    // The program's own window with the file open.
+    CTavlexApp tavlex;
+    if (!tavlex.InitInstance({})) {
+        std::fprintf(stderr, "the main window did not start\n");
+        return 1;
+    }
+    tavlex.MainWnd()->resize(1000, 700);
+    tavlex.MainWnd()->show();
+    if (!tavlex.OpenBookmarkFile(path)) {
+        std::fprintf(stderr, "the main window did not open the file\n");
+        return 1;
+    }
+    CTabClassView* tree = GetFolderTreeView();
+    CTavlexView* list = GetTavlexView();
+    QTreeWidgetItem* folderItem = tree ? tree->FindFolderItem(folder, true) : nullptr;
+    if (!folderItem || !list) {
+        std::fprintf(stderr, "no folder in the tree\n");
+        return 1;
+    }
+    QTreeWidgetItem* fileItem = tree->GetFileItem(folderItem);
+    list->SetViewMode(3);
 
-    double listBest = 1e9, plainBest = 1e9;
-    int listRows = 0, plainRows = 0;
+    double clickBest = 1e9, refreshBest = 1e9, plainBest = 1e9;
+    int clickRows = 0, refreshRows = 0, plainRows = 0;
     for (int r = 0; r < runs; ++r) {
+        // From the file node (an empty list) to the folder, by a click.
+        ClickItem(tree, fileItem);
+        WaitForList(tree);
         QElapsedTimer t;
         t.start();
-        view.LoadFolderUrls(&conn, folder);
+        ClickItem(tree, folderItem);
+        if (!WaitForList(tree)) {
+            std::fprintf(stderr, "the list did not finish loading\n");
+            return 1;
+        }
+        clickBest = std::min(clickBest, t.nsecsElapsed() / 1e9);
+        clickRows = list->GetItemCount();
+
+        t.start();
+        list->RefreshList();
         QApplication::processEvents();
-        listBest = std::min(listBest, t.nsecsElapsed() / 1e9);
-        listRows = view.GetItemCount();
-        plainBest = std::min(plainBest, PlainSelect(conn.GetConnection(), view.BuildSelectSql().toUtf8(), &plainRows));
+        refreshBest = std::min(refreshBest, t.nsecsElapsed() / 1e9);
+        refreshRows = list->GetItemCount();
+
+        plainBest = std::min(plainBest, PlainSelect(conn.GetConnection(), list->BuildSelectSql().toUtf8(), &plainRows));
     }
-    std::printf("bookmarks in the folder: %d (listed %d, plain select %d)\n", bookmarks, listRows, plainRows);
-    std::printf("list load:    %.2f ms per 1000 rows (best of %d)\n", listBest * 1000 * 1000 / std::max(1, listRows), runs);
-    std::printf("plain select: %.2f ms per 1000 rows\n", plainBest * 1000 * 1000 / std::max(1, plainRows));
-    std::printf("ratio list / plain select: %.1f (target: at most 10)\n", plainBest > 0 ? listBest / plainBest : 0.0);
+    auto perThousand = [](double s, int rows) { return s * 1000 * 1000 / std::max(1, rows); };
+    std::printf("bookmarks in the folder: %d (click %d, refresh %d, plain select %d rows)\n", bookmarks, clickRows,
+                refreshRows, plainRows);
+    std::printf("plain select:        %8.1f ms in all, %.2f ms per 1000 rows\n", plainBest * 1000,
+                perThousand(plainBest, plainRows));
+    std::printf("click in the tree:   %8.1f ms in all, %.2f ms per 1000 rows (best of %d)\n", clickBest * 1000,
+                perThousand(clickBest, clickRows), runs);
+    std::printf("refresh of the list: %8.1f ms in all, %.2f ms per 1000 rows\n", refreshBest * 1000,
+                perThousand(refreshBest, refreshRows));
+    std::printf("ratio click / plain select:   %.1f (target: at most 10)\n", plainBest > 0 ? clickBest / plainBest : 0.0);
+    std::printf("ratio refresh / plain select: %.1f (target: at most 10)\n",
+                plainBest > 0 ? refreshBest / plainBest : 0.0);
+    tavlex.ExitInstance();
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "db/CDBTemplate.h"
 
+#include "db/CQDDBConnect.h"
+#include "db/DBPasswordDigest.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -7,7 +10,17 @@
 QByteArray CDBTemplate::Data() {
     QFile res(QStringLiteral(":/template/UrlDBTemplate.tx"));
     if (!res.open(QIODevice::ReadOnly)) return {};
-    return res.readAll();
+    QByteArray data = res.readAll();
+    // The template was built with the shipped password; a new file must open
+    // with the one configured here, so its digest goes into the header's
+    // user version (four bytes, big-endian, at offset 60).
+    constexpr int kUserVersionAt = 60;
+    if (data.size() < kUserVersionAt + 4) return {};
+    const QByteArray pwd = CQDDBConnect::DatabasePassword().toUtf8();
+    const auto digest =
+        quint32(tavlex_db::PasswordDigest(std::string_view(pwd.constData(), size_t(pwd.size()))));
+    for (int i = 0; i < 4; ++i) data[kUserVersionAt + i] = char((digest >> (8 * (3 - i))) & 0xFF);
+    return data;
 }
 
 bool CDBTemplate::Write(const QString& path, QString* error) { return WriteFile(path, error) == Ok; }

@@ -7,7 +7,8 @@
 
 class CDBTemplate {
 public:
-    // The template's bytes; empty when the resource is missing.
+    // The template's bytes, stamped with the digest of the configured
+    // database password; empty when the resource is missing.
     static QByteArray Data();
     // Writes the template to path, replacing any file there that its owner
     // may write (a read-only file is refused). On failure no

@@ -49,6 +49,8 @@ CQDDBConnect::~CQDDBConnect() {
 }
 
 void CQDDBConnect::SetLastError(const QString& message, int code, const QString& detail) {
+    m_lastErrorCode = code;
+    m_lastErrorDetail = detail;
     if (code != 0)
         m_lastError = QStringLiteral("%1: %2 %3;\n").arg(message).arg(code).arg(detail);
     else
@@ -111,6 +113,9 @@ bool CQDDBConnect::openFile(const QString& path, const QString& dbPassword) {
         if (db) sqlite3_close(db);
         return false;
     }
+    // Before anything reads the file: a writer on another connection holds
+    // its lock only briefly, so every step here waits for it.
+    sqlite3_busy_timeout(db, int(m_commandTimeout * 1000));
     auto fail = [&](int code, const QString& detail) {
         SetLastError(msg, code, detail);
         sqlite3_close(db);
@@ -126,7 +131,6 @@ bool CQDDBConnect::openFile(const QString& path, const QString& dbPassword) {
     const QByteArray pwd = dbPassword.toUtf8();
     if (version != tavlex_db::PasswordDigest(std::string_view(pwd.constData(), size_t(pwd.size()))))
         return fail(SQLITE_AUTH, QStringLiteral("not a valid password"));
-    sqlite3_busy_timeout(db, int(m_commandTimeout * 1000));
     // A bookmark file stays one file; a read-only file keeps whatever it has.
     if (!sqlite3_db_readonly(db, "main"))
         sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);

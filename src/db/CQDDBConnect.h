@@ -55,6 +55,10 @@ public:
     // "%s: %d %s;\n" with an engine error code, "%s\n" without one.
     void SetLastError(const QString& message, int code = 0, const QString& detail = QString());
     QString GetLastError() const { return m_lastError; }
+    // The engine's code and text of the last failure (0 and empty without one):
+    // the reason a message to the user can give.
+    int GetLastErrorCode() const { return m_lastErrorCode; }
+    QString GetLastErrorDetail() const { return m_lastErrorDetail; }
 
     // The database password of this installation (a setting; shipped default).
     static QString DatabasePassword();
@@ -73,6 +77,8 @@ private:
     QHash<QByteArray, KeptStatement> m_statements;
     unsigned char m_inTrans = 0;
     QString m_lastError;
+    int m_lastErrorCode = 0;
+    QString m_lastErrorDetail;
     QString m_path;
     long m_connectionTimeout = 15;
     long m_commandTimeout = 5;

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -47,6 +49,7 @@ bool CQDDBRowEditor::Open(const QString& table, const QString& keyColumn, long k
         if (!connection) return false;
         try {
             m_rs = std::make_unique<CQDDBRecordset>(connection);
+            m_conn = connection;
         } catch (...) {
             return false;
         }
@@ -283,6 +286,16 @@ bool CQDDBRowEditor::Update() {
         return false;
     }
     if (!m_rs->IsClosed()) m_rs->Close();
+    // An update that met no row (deleted meanwhile, or the key lost by an
+    // earlier failure) wrote nothing.
+    if (m_lastOperation == 1 && (!m_conn || !m_conn->GetConnection() ||
+                                 sqlite3_changes(m_conn->GetConnection()) == 0)) {
+        m_rs->SetLastError(QStringLiteral("error executing the SQL statement: no row of %1 has %2 = %3")
+                               .arg(m_table, m_keyColumn)
+                               .arg(m_key));
+        m_key = -1;
+        return false;
+    }
     m_state = StateClean;
     for (RowColumn& col : m_columns) col.modified = false;
     return true;

@@ -91,6 +91,7 @@ private:
     long m_key = -1;
     bool m_loaded = false;
     std::unique_ptr<CQDDBRecordset> m_rs;
+    CQDDBConnect* m_conn = nullptr;   // the connection of the first Open
     std::vector<RowColumn> m_columns;
     QStringList m_loadedNames;   // the field list the columns were built from
     QString m_loadedTable;

@@ -184,6 +184,11 @@ void CFrameServices::RegisterListCommands(CommandTable& t, CTavlexView* list) {
     t.SetHandler(CKVListView::ID_EDIT_RENAME, [view, &c] {
         if (view && c.focusOnList && c.focusOnList()) view->EditSelectedLabel();
     });
+    // Until the folder tree renames in place, Rename is the list's alone.
+    t.SetEnableRule(CKVListView::ID_EDIT_RENAME, [view, &c] {
+        return view && c.focusOnList && c.focusOnList() && view->HasSelection() && !view->IsReportMode() &&
+               (!c.writable || c.writable());
+    });
     c.rowsSelected = [view] { return view && view->HasSelection(); };
     c.listInDetails = [view] { return view && view->IsReportMode(); };
     if (!c.listActive) c.listActive = [view] { return !view.isNull(); };

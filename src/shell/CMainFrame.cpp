@@ -12,6 +12,7 @@
 #include "uikit/CTextProgressCtrl.h"
 #include "uikit/CommandDispatcher.h"
 #include "uikit/ControlIds.h"
+#include "views/CKVListView.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -21,6 +22,9 @@
 #include <QDataStream>
 #include <QDir>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -409,6 +413,19 @@ void CMainFrame::registerOwnCommands() {
     t.Conditions().focusOnList = [this, holdsFocus] {
         return !holdsFocus(Pane(SlotFolderTree)) && holdsFocus(Pane(SlotList));
     };
+    // The active view: the pane that last held the focus; the bookmark list
+    // until another pane takes it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || now->window() != this) return;
+        for (PaneSlot slot : {SlotFolderTree, SlotSearch, SlotUrlInfo, SlotList, SlotPreview}) {
+            QWidget* pane = Pane(slot);
+            if (pane && (pane == now || pane->isAncestorOf(now))) {
+                m_activeView = slot;
+                return;
+            }
+        }
+    });
+    t.Conditions().listActive = [this] { return m_activeView == SlotList && Pane(SlotList); };
 
     // Check threads running, and the suspension's check mark, as the scheduler tells.
     t.Conditions().checking = [this] { return m_hooks.isChecking && m_hooks.isChecking(); };
@@ -612,6 +629,7 @@ void CMainFrame::SetStatusMode(int mode, bool checking) {
     const int textAt = m_status->CommandToIndex(PaneText);
     const QString keptText = mode == ModeText && m_statusMode == ModeText && textAt >= 0
                                  ? m_status->GetPaneText(textAt) : QString();
+    if (mode == ModeLoading && m_statusMode != ModeLoading) m_lastProgressShown = -1;
     m_statusMode = mode;
     m_checking = checking;
     for (int id : {PaneLogo, PaneAnimation, PaneIcon, PaneProgress, PaneText}) m_status->RemoveIndicator(id);
@@ -649,6 +667,15 @@ void CMainFrame::SetProgressPos(int percent) {
     auto* p = qobject_cast<CTextProgressCtrl*>(paneControl(PaneProgress));
     if (!p) return;
     percent = qBound(0, percent, 100);
+    // Loads report every row. Each pump lets the list lay itself out again,
+    // so a pump per row costs the square of the rows: the bar is drawn and
+    // waiting input handled at most about 30 times a second.
+    if (!m_progressClock.isValid()) m_progressClock.start();
+    const qint64 now = m_progressClock.elapsed();
+    const bool due = m_lastProgressShown < 0 || now - m_lastProgressPump >= 33;
+    if (!due && !(percent == 100 && m_lastProgressShown != 100)) return;
+    m_lastProgressPump = now;
+    m_lastProgressShown = percent;
     p->SetPos(percent);
     p->SetWindowText(QStringLiteral("%1%2%").arg(m_progressPrefix).arg(percent));
     p->repaint();
@@ -920,6 +947,34 @@ void CMainFrame::RestoreWindowState(int) {
     else if (showCmd == SW_SHOWNORMAL) show();
 }
 
+namespace {
+QStringList DroppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e) {
+    if (!DroppedFiles(e->mimeData()).isEmpty()) e->acceptProposedAction();
+    else CKVNeoFrmWnd::dragEnterEvent(e);
+}
+
+void CMainFrame::dropEvent(QDropEvent* e) {
+    const QStringList files = DroppedFiles(e->mimeData());
+    CTavlexApp* app = CTavlexApp::Instance();
+    if (files.isEmpty() || !app) {
+        CKVNeoFrmWnd::dropEvent(e);
+        return;
+    }
+    e->acceptProposedAction();
+    activateWindow();
+    for (const QString& file : files) app->OpenDocumentFile(file);
+    UpdateRecentFileMenu();
+}
+
 void CMainFrame::LoadViewStyles() {
     const QString sec = QString::fromLatin1(kViewStyle);
     const QPalette base = QApplication::palette();
@@ -950,6 +1005,12 @@ void CMainFrame::LoadViewStyles() {
         v->setAttribute(Qt::WA_Hover, treeTrack);
     }
     QWidget* list = Pane(SlotList);
+    if (auto* kv = qobject_cast<CKVListView*>(list)) {
+        // The bookmark list: its own controls and its sorting header.
+        kv->SetListColors(listText, listBack);
+        kv->SetHeaderBold(bold);
+        return;
+    }
     colour(list, listText, listBack);
     QHeaderView* header = nullptr;
     if (auto* tv = qobject_cast<QTreeView*>(list)) header = tv->header();

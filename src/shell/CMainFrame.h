@@ -8,6 +8,7 @@
 #include "uikit/CKVNeoFrmWnd.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QPointer>
 #include <QRect>
@@ -70,6 +71,8 @@ public:
     // Puts a pane in its place (the previous one is deleted).
     void SetPane(PaneSlot slot, QWidget* w);
     QTabWidget* WorkspaceTabs() const { return m_tabs; }
+    // The view that last held the focus (the bookmark list at first).
+    PaneSlot ActiveView() const { return PaneSlot(m_activeView); }
     QDockWidget* WorkspaceBar() const { return m_workspace; }
     QToolBar* MainToolBar() const { return m_toolBar; }
     ::CMainStatusBar* StatusBar() const { return m_status; }
@@ -137,6 +140,9 @@ signals:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // Files dropped on the window open as bookmark files.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -164,6 +170,10 @@ private:
     bool m_infoShown = true;
     bool m_previewShown = true;
     QString m_progressPrefix;
+    int m_activeView = SlotList;   // the pane that last held the focus
+    QElapsedTimer m_progressClock;
+    qint64 m_lastProgressPump = 0;   // ms on m_progressClock
+    int m_lastProgressShown = -1;    // -1: nothing shown since the mode began
 
     QToolBar* m_toolBar = nullptr;
     QDockWidget* m_workspace = nullptr;

@@ -21,7 +21,11 @@ bool CPlainFileHost::connectTo(int index) {
 bool CPlainFileHost::AddDBFile(const QString& path, const QString&, const QString&, const QString&,
                                const QString&, const QString&, long) {
     CQDDBConnect probe;
-    if (!probe.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return false;
+    m_lastError.clear();
+    if (!probe.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) {
+        m_lastError = probe.GetLastErrorDetail().isEmpty() ? probe.GetLastError().trimmed() : probe.GetLastErrorDetail();
+        return false;
+    }
     probe.Close();
     m_files << Canonical(path);
     const int previous = m_current;
@@ -36,7 +40,10 @@ bool CPlainFileHost::AddDBFile(const QString& path, const QString&, const QStrin
     return true;
 }
 
-bool CPlainFileHost::SaveFileAs(const QString&) { return false; }
+bool CPlainFileHost::SaveFileAs(const QString&) {
+    m_lastError = QStringLiteral("no file is open in the folder tree");
+    return false;
+}
 
 bool CPlainFileHost::CloseCurFile() {
     if (m_current < 0) return false;

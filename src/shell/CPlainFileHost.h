@@ -22,6 +22,7 @@ public:
     bool IsConnectionOpen() const override { return m_conn.IsOpen(); }
     bool IsFileOpen(const QString& path) const override;
     int OpenFileCount() const override { return int(m_files.size()); }
+    QString LastError() const override { return m_lastError; }
 
     QStringList OpenFiles() const { return m_files; }
     QString CurrentFile() const { return m_current >= 0 ? m_files.at(m_current) : QString(); }
@@ -34,4 +35,5 @@ private:
     QStringList m_files;
     int m_current = -1;
     CQDDBConnect m_conn;
+    QString m_lastError;
 };

@@ -172,16 +172,29 @@ bool CTavlexApp::WriteDBTemplate(const QString& path) {
 }
 
 bool CTavlexApp::OpenBookmarkFile(const QString& path) {
-    return m_fileHost->AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"),
-                                 QStringLiteral("parent_id"), QStringLiteral("type_name"),
-                                 QStringLiteral("edit_flag"), 0);
+    if (m_fileHost->AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"),
+                              QStringLiteral("parent_id"), QStringLiteral("type_name"),
+                              QStringLiteral("edit_flag"), 0))
+        return true;
+    // A refused password needs no word; every other failure says which file and why.
+    const QString why = m_fileHost->LastError();
+    if (!why.isEmpty())
+        platform::TxMessageBox(QStringLiteral("Tavlex could not open the file %1:\n%2.")
+                                   .arg(QDir::toNativeSeparators(path), why),
+                               kCaption, platform::MB_OK | platform::MB_ICONERROR, m_mainWnd);
+    return false;
 }
 
-bool CTavlexApp::OpenDocumentFile(const QString& path) {
+bool CTavlexApp::OpenDocumentFile(const QString& given) {
+    const QString path = given;   // a copy: the caller may pass an entry of the list changed here
     const bool ok = OpenBookmarkFile(path);
-    if (!ok && m_recentFiles) {
-        const int i = m_recentFiles->Files().indexOf(QFileInfo(path).absoluteFilePath());
-        if (i >= 0) m_recentFiles->Remove(i);
+    if (m_recentFiles) {
+        if (ok) {
+            m_recentFiles->Add(path);   // the file opened last leads the list
+        } else {
+            const int i = m_recentFiles->Files().indexOf(QFileInfo(path).absoluteFilePath());
+            if (i >= 0) m_recentFiles->Remove(i);
+        }
     }
     return ok;
 }
@@ -239,8 +252,9 @@ void CTavlexApp::OnFileOpen() {
                                                      StartPath(store, QStringLiteral("TXFileDir")), kFilter);
     if (path.isEmpty()) return;
     SetLoadingStatus(true, QStringLiteral("Loading URL folder..."));
-    if (OpenBookmarkFile(path)) m_recentFiles->Add(path);
-    SetLoadingStatus(false, QStringLiteral("Loading file over!"));
+    const bool opened = OpenBookmarkFile(path);
+    if (opened) m_recentFiles->Add(path);
+    SetLoadingStatus(false, opened ? QStringLiteral("Loading file over!") : QStringLiteral("Ready"));
     store.WriteProfileString(kGeneral, QStringLiteral("TXFileDir"), PathFolder(path));
 }
 
@@ -252,7 +266,10 @@ void CTavlexApp::OnFileSaveAs() {
                                                      StartPath(store, QStringLiteral("TXSaveFileDir")), kFilter,
                                                      QStringLiteral("tx"));
     if (path.isEmpty()) return;
-    m_fileHost->SaveFileAs(path);
+    if (!m_fileHost->SaveFileAs(path) && !m_fileHost->LastError().isEmpty())
+        platform::TxMessageBox(QStringLiteral("Tavlex could not save the file as %1:\n%2.")
+                                   .arg(QDir::toNativeSeparators(path), m_fileHost->LastError()),
+                               kCaption, platform::MB_OK | platform::MB_ICONERROR, m_mainWnd);
     store.WriteProfileString(kGeneral, QStringLiteral("TXSaveFileDir"), PathFolder(path));
 }
 

@@ -18,4 +18,6 @@ bool CTreeFileHost::IsConnectionOpen() const { return m_tree && m_tree->GetConne
 
 bool CTreeFileHost::IsFileOpen(const QString& path) const { return m_tree && m_tree->FindOpenFile(path) >= 0; }
 
+QString CTreeFileHost::LastError() const { return m_tree ? m_tree->GetLastFileError() : QString(); }
+
 int CTreeFileHost::OpenFileCount() const { return m_tree ? m_tree->GetFileCount() : 0; }

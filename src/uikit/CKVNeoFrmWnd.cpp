@@ -45,12 +45,15 @@ void CKVNeoFrmWnd::SetTopMost(bool on) {
     if (((windowFlags() & Qt::WindowStaysOnTopHint) != 0) == on) return;
     const bool wasVisible = isVisible();
     const QRect geo = geometry();
+    // Changing the flags hides the window; put it back without moving it,
+    // and without effects: to the user the window never went.
+    ++m_nQuietShows;
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    // Changing the flags hides the window; put it back without moving it.
     if (wasVisible) {
         setGeometry(geo);
         show();
     }
+    --m_nQuietShows;
 }
 
 void CKVNeoFrmWnd::OnSysCommand(int sc) {
@@ -94,12 +97,13 @@ void CKVNeoFrmWnd::changeEvent(QEvent* e) {
 
 void CKVNeoFrmWnd::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    PlayShowEffect(true);
+    m_bClosed = false;
+    if (m_nQuietShows == 0) PlayShowEffect(true);
 }
 
 void CKVNeoFrmWnd::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    PlayShowEffect(false);
+    if (m_nQuietShows == 0 && !m_bClosed) PlayShowEffect(false);
 }
 
 void CKVNeoFrmWnd::PlayShowEffect(bool) {
@@ -110,6 +114,7 @@ void CKVNeoFrmWnd::PlayShowEffect(bool) {
 
 void CKVNeoFrmWnd::PlayCloseEffect() {
     if (!isVisible()) return;
+    m_bClosed = true;
     const QRect r = frameGeometry().adjusted(-2, -2, 2, 2);
     const QPoint c = r.center();
     CWndAnimEffect effect;

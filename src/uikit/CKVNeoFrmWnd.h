@@ -55,7 +55,8 @@ protected:
     void hideEvent(QHideEvent* e) override;
     // The opening effect over the window rectangle, run when shown or hidden.
     virtual void PlayShowEffect(bool showing);
-    // The closing zoom to a 20 x 20 square at the window's centre.
+    // The closing zoom to a 20 x 20 square at the window's centre; the window
+    // then goes without an opening effect.
     void PlayCloseEffect();
 
 private:
@@ -65,6 +66,8 @@ private:
     CSkinBar* m_right = nullptr;
     CSkinBar* m_bottom = nullptr;
     bool m_topMost = false;
+    int m_nQuietShows = 0;   // > 0 while the window is hidden and shown again only to change its flags
+    bool m_bClosed = false;  // the closing zoom ran: no opening effect as the window goes
 };
 
 } // namespace uikit

@@ -11,7 +11,7 @@
 bool CCurrentFileOps::reopen() {
     const QString path = m_tree.GetCurFilePath();
     if (path.isEmpty()) return false;
-    return m_tree.ConnectDBFile(m_tree.GetCurFileIndex());
+    return m_tree.RepointConnection(m_tree.GetCurFileIndex());
 }
 
 bool CCurrentFileOps::CloseCurFile() {

@@ -17,7 +17,8 @@ int CKVDBListView::OnCreate() {
 }
 
 CQDDBConnect* CKVDBListView::ConnectionForUse() {
-    if (!m_pConnection) m_pConnection = FrameServices().GetConnection();
+    // Asked each time: a connection the tree could not re-point tries again here.
+    if (CQDDBConnect* current = FrameServices().GetConnection()) m_pConnection = current;
     return m_pConnection;
 }
 

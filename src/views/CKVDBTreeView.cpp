@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,11 @@
 #include <QMenu>
 #include <QStyle>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <sqlite3.h>
 
 namespace {
 constexpr int kDataRole = Qt::UserRole;
@@ -35,6 +40,25 @@ void SetBold(QTreeWidgetItem* item) {
     QFont f = item->font(0);
     f.setBold(true);
     item->setFont(0, f);
+}
+
+// Why a file did not open, in words for a message.
+QString ConnectFailureReason(const CQDDBConnect& conn) {
+    const QString detail = conn.GetLastErrorDetail();
+    switch (conn.GetLastErrorCode()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("the file is in use by another connection (%1)").arg(detail);
+    case SQLITE_NOTADB:
+        return QStringLiteral("it is not a Tavlex bookmark file");
+    case SQLITE_AUTH:
+        return QStringLiteral("it was made for another database password");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("the file does not exist or cannot be read");
+    default:
+        break;
+    }
+    return detail.isEmpty() ? conn.GetLastError().trimmed() : detail;
 }
 
 QString CanonicalPath(const QString& path) {
@@ -81,14 +105,18 @@ CKVDBTreeView::~CKVDBTreeView() {
 bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const QString& idColumn,
                               const QString& parentColumn, const QString& nameColumn, const QString& flagColumn,
                               long rootParentId) {
-    if (IsLoading()) return false;   // one file loads at a time
+    m_strLastFileError.clear();
+    if (IsLoading()) {   // one file loads at a time
+        m_strLastFileError = QStringLiteral("another file is still loading");
+        return false;
+    }
     // A file that is open already is shown once: two nodes of one file would
     // each edit the folder table without seeing the other's changes.
     if (const int open = FindOpenFile(path); open >= 0) {
         SelectItem(GetFileNode(open));
-        if (m_nCurFile != open) {
+        if (m_nCurFile != open || !m_pConn->IsOpen()) {
             m_nCurFile = open;
-            ConnectDBFile(open);
+            RepointConnection(open);
         }
         return true;
     }
@@ -107,7 +135,7 @@ bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const Q
     if (!fileItem) {
         m_arrFiles.pop_back();
         m_nCurFile = previous;
-        if (m_nCurFile >= 0) ConnectDBFile(m_nCurFile);
+        if (m_nCurFile >= 0) RepointConnection(m_nCurFile);
         return false;
     }
     SelectItem(fileItem);
@@ -131,6 +159,49 @@ bool CKVDBTreeView::ConnectDBFile(int fileIndex) {
     const DBFileDesc* desc = GetFileDesc(fileIndex);
     if (!desc) return false;
     return m_pConn->OpenAccess(desc->strPath, QString(), CQDDBConnect::DatabasePassword());
+}
+
+bool CKVDBTreeView::RepointConnection(int fileIndex) {
+    if (!GetFileDesc(fileIndex)) return false;
+    if (ConnectDBFile(fileIndex)) {
+        m_nReconnectFile = -1;
+        return true;
+    }
+    m_nReconnectFile = fileIndex;
+    m_nReconnectTriedAt = QDateTime::currentMSecsSinceEpoch();
+    OnConnectFailed(GetFileDesc(fileIndex)->strPath, ConnectFailureReason(*m_pConn), false);
+    return false;
+}
+
+void CKVDBTreeView::retryConnection() {
+    if (m_nReconnectFile < 0 || m_bReconnecting || IsLoading() || m_pConn->IsOpen()) return;
+    if (m_nReconnectFile != m_nCurFile || !GetFileDesc(m_nReconnectFile)) {
+        m_nReconnectFile = -1;   // another file is current: its own re-point decides
+        return;
+    }
+    // Update passes ask for the connection several times a second; a file
+    // that stays locked is tried about once a second, not on every ask.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_nReconnectTriedAt < 1000 && now >= m_nReconnectTriedAt) return;
+    m_bReconnecting = true;
+    m_nReconnectTriedAt = now;
+    const bool ok = ConnectDBFile(m_nReconnectFile);
+    m_bReconnecting = false;
+    if (ok) {
+        m_nReconnectFile = -1;
+        return;
+    }
+    OnConnectFailed(GetFileDesc(m_nReconnectFile)->strPath, ConnectFailureReason(*m_pConn), true);
+}
+
+void CKVDBTreeView::SetBusyTimeout(long seconds) { m_pConn->SetCommandTimeout(seconds); }
+
+void CKVDBTreeView::OnConnectFailed(const QString& path, const QString& reason, bool retried) {
+    if (retried) return;   // said once; the command that needed the file fails on its own
+    platform::TxMessageBox(QStringLiteral("Tavlex could not open the file %1:\n%2.\n"
+                                          "It will try again when you next use the file.")
+                               .arg(QDir::toNativeSeparators(path), reason),
+                           QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
 }
 
 bool CKVDBTreeView::queryText(const QString& sql, const QString& column, QString& value) {
@@ -158,7 +229,11 @@ bool CKVDBTreeView::AskPassword(const QString& storedDigest) {
 
 HTREEITEM CKVDBTreeView::LoadDBFile(int fileIndex) {
     DBFileDesc* desc = GetFileDesc(fileIndex);
-    if (!desc || !ConnectDBFile(fileIndex)) return nullptr;
+    if (!desc) return nullptr;
+    if (!ConnectDBFile(fileIndex)) {
+        m_strLastFileError = ConnectFailureReason(*m_pConn);
+        return nullptr;
+    }
 
     QString needPwd;
     const bool switchRead =
@@ -244,8 +319,16 @@ HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HT
 }
 
 bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
+    m_strLastFileError.clear();
     DBFileDesc* desc = GetCurFileDesc();
-    if (!desc || IsLoading()) return false;
+    if (!desc) {
+        m_strLastFileError = QStringLiteral("no file is open");
+        return false;
+    }
+    if (IsLoading()) {
+        m_strLastFileError = QStringLiteral("a file is still loading");
+        return false;
+    }
     // Copying over another open file would change it under its own node.
     const int open = FindOpenFile(newPath);
     if (open >= 0 && open != m_nCurFile) {
@@ -268,12 +351,17 @@ bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
         for (int n = 1; QFileInfo::exists(temp) || QFileInfo(temp).isSymLink(); ++n)
             temp = newPath + QStringLiteral(".tavlex-copy%1").arg(n);
         // rename(2) replaces an existing file in one step.
-        if (QFile::copy(source, temp))
+        QFile from(source);
+        if (from.copy(temp)) {
             copied = ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(newPath).constData()) == 0;
+            if (!copied) m_strLastFileError = QString::fromLocal8Bit(std::strerror(errno)).toLower();
+        } else {
+            m_strLastFileError = from.errorString();
+        }
         if (!copied) QFile::remove(temp);
     }
     if (copied) desc->strPath = newPath;
-    const bool opened = m_pConn->OpenAccess(desc->strPath, QString(), CQDDBConnect::DatabasePassword());
+    const bool opened = RepointConnection(m_nCurFile);
     return copied && opened;
 }
 
@@ -407,7 +495,10 @@ QString CKVDBTreeView::GetCurrentFileTitle() const {
     return file ? file->text(0) : QString();
 }
 
-CQDDBConnect* CKVDBTreeView::GetConnection() const { return m_pConn->IsOpen() ? m_pConn.get() : nullptr; }
+CQDDBConnect* CKVDBTreeView::GetConnection() const {
+    if (!m_pConn->IsOpen() && m_nReconnectFile >= 0) const_cast<CKVDBTreeView*>(this)->retryConnection();
+    return m_pConn->IsOpen() ? m_pConn.get() : nullptr;
+}
 
 int CKVDBTreeView::FindOpenFile(const QString& path) const {
     const QString wanted = CanonicalPath(path);
@@ -496,7 +587,7 @@ void CKVDBTreeView::OnSelChanged(HTREEITEM newItem, HTREEITEM oldItem) {
         const int index = GetFileIndex(newItem);
         if (index >= 0 && index != m_nCurFile) {
             m_nCurFile = index;
-            ConnectDBFile(m_nCurFile);
+            RepointConnection(m_nCurFile);
         }
     }
     m_lSelFolderId = -1;

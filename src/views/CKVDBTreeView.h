@@ -37,9 +37,19 @@ public:
                    const QString& nameColumn, const QString& flagColumn, long rootParentId);
     HTREEITEM LoadDBFile(int fileIndex);
     bool ConnectDBFile(int fileIndex);
+    // Points the connection at the file again after it moved or was closed.
+    // A failure is told to the user and tried again on the next use of the
+    // connection while that file stays current.
+    bool RepointConnection(int fileIndex);
+    bool IsReconnectPending() const { return m_nReconnectFile >= 0; }
+    // How long a statement waits for another connection's lock.
+    void SetBusyTimeout(long seconds);
     void GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pairs);
     HTREEITEM InsertFolderItem(const QString& name, long folderId, HTREEITEM parent);
     bool SaveFileAs(const QString& newPath);
+    // Why the last AddDBFile or SaveFileAs failed, in words for a message;
+    // empty when the user called it off or was told already.
+    QString GetLastFileError() const { return m_strLastFileError; }
     bool UpdateFileProperty(const QString& column, const QString& value, bool quoted);
 
     // Items and selection.
@@ -66,7 +76,8 @@ public:
     long GetSelectedFolderId() const { return m_lSelFolderId; }
     QString GetCurFilePath() const;
     QString GetCurrentFileTitle() const;
-    // The connection when it is open, else null.
+    // The connection when it is open, else null. A re-point that failed is
+    // tried again here first.
     CQDDBConnect* GetConnection() const;
     CQDDBRecordset* GetRecordset() const { return m_pRecordset.get(); }
     HTREEITEM GetRootItem() const { return m_hRootItem; }
@@ -117,6 +128,8 @@ protected:
     virtual void EnableClipboardMonitor(bool enable) {}
     virtual void OnLoadProgress(int loaded, int total) {}
     virtual void OnFileLoaded(HTREEITEM fileItem) {}
+    // The connection could not be pointed at the file; retried: a later try failed too.
+    virtual void OnConnectFailed(const QString& path, const QString& reason, bool retried);
     // A folder was selected: its place in the folder history.
     virtual void AddFolderHistory(HTREEITEM item, const QString& label) {}
     // Fills the pop-up of the context menu with this id.
@@ -148,4 +161,9 @@ private:
     int m_nDeleting = 0;   // > 0 while items are removed: the selection does not re-point
     int m_nLoading = 0;    // > 0 while a file's folders load
     bool m_bSelChangedWhileLoading = false;
+    QString m_strLastFileError;
+    int m_nReconnectFile = -1;          // a re-point that failed and waits for a retry
+    qint64 m_nReconnectTriedAt = 0;     // ms since the epoch of the last try
+    bool m_bReconnecting = false;
+    void retryConnection();
 };

@@ -49,18 +49,70 @@ void CTabClassView::BuildContextMenu(QMenu& menu, unsigned menuId) {
 
 // ---- folder selection and loading
 
-void CTabClassView::OnFolderSelected(long folderId) {
+void CTabClassView::OnFolderSelected(long) {
+    // The list loads from the event loop: a load inside the selection change
+    // would run inside the mouse press that made it, which selects its own
+    // item again when it resumes, after a click made during the load.
+    if (m_bListLoading) {   // the running load stops and the selection loads next
+        m_bListLoadAgain = true;
+        if (CTavlexView* list = GetTavlexView()) list->CancelLoad();
+        return;
+    }
+    if (m_bListLoadQueued) return;
+    m_bListLoadQueued = true;
+    QMetaObject::invokeMethod(this, &CTabClassView::RunListLoad, Qt::QueuedConnection);
+}
+
+void CTabClassView::RunListLoad() {
+    m_bListLoadQueued = false;
+    if (m_bListLoading) {   // a load is running: it starts over once it has stopped
+        m_bListLoadAgain = true;
+        return;
+    }
+    m_bListLoading = true;
+    do {
+        m_bListLoadAgain = false;
+        LoadSelection();
+    } while (m_bListLoadAgain);
+    m_bListLoading = false;
+}
+
+void CTabClassView::LoadSelection() {
+    // A file whose folders are coming in, or one that is being opened while
+    // the selection is still in another: shown once the file is there.
+    HTREEITEM selected = GetSelectedItem();
+    if (IsLoading() || (selected && !IsRootItem(selected) && GetFileIndex(selected) != GetCurFileIndex())) {
+        m_bListLoadDeferred = true;
+        return;
+    }
     CTavlexView* list = GetTavlexView();
+    const long folderId = GetSelectedFolderId();
     if (folderId <= 0) {
-        if (list) list->DeleteAllItems();
+        // A file node or the root: no bookmarks, and a caption and counts that say so.
+        if (list) {
+            list->ClearFolder();
+            list->ShowUrlCount();
+        }
+        ShowFileCounts();
         return;
     }
     IFrameServices& frame = FrameServices();
     if (frame.GetStatusMode() != IFrameServices::StatusProgress)
         frame.SetStatusMode(IFrameServices::StatusProgress, frame.GetCheckAnimation());
     frame.SetStatusText(QStringLiteral("Loading URL..."));
-    if (list) list->LoadFolderUrls(GetConnection(), folderId);
+    if (list) {
+        list->ClearFolder();
+        list->ShowUrlCount();   // the folder's name while its bookmarks come in
+        list->LoadFolderUrls(GetConnection(), folderId);
+    }
+    if (m_bListLoadAgain) return;   // the selection moved on: the next round shows it
     frame.SetStatusText(QStringLiteral("Ready"));
+    ShowFileCounts();
+}
+
+void CTabClassView::ShowFileCounts() {
+    if (GetFileCount() == 0 || GetCurFileIndex() < 0) return;
+    IFrameServices& frame = FrameServices();
     frame.SetStatusMode(IFrameServices::StatusText, frame.GetCheckAnimation());
     frame.SetStatusTexts(QStringLiteral("Folders: %1 ; Bookmarks: %2").arg(GetFolderCount()).arg(GetUrlCount()),
                          GetCurFilePath());
@@ -75,6 +127,10 @@ void CTabClassView::OnLoadProgress(int loaded, int total) {
 
 void CTabClassView::OnFileLoaded(HTREEITEM fileItem) {
     if (ProfileInt("SystemOption", "ExpTree") != 0) ExpandAll(fileItem);
+    if (m_bListLoadDeferred) {
+        m_bListLoadDeferred = false;
+        OnFolderSelected(GetSelectedFolderId());
+    }
 }
 
 // ---- expansion

@@ -28,6 +28,8 @@ public:
     bool SendFile() { return m_fileOps.SendFile(); }
 
     CCurrentFileOps& FileOps() { return m_fileOps; }
+    // True from a selection until the list shows what is selected.
+    bool IsListLoadPending() const { return m_bListLoadQueued || m_bListLoading; }
 
     enum : int {
         IDR_FOLDER_MENU = 195, ID_EXPAND_FOLDER = 32809, ID_COLLAPSE_FOLDER = 32810, ID_GO_FORWARD = 32820,
@@ -71,10 +73,20 @@ protected:
 
 private:
     void OnItemExpanded(QTreeWidgetItem* item, bool expanded);
+    // Shows the bookmarks of what is selected now: runs from the event loop,
+    // never inside the selection change, and again when the selection moved
+    // while it ran.
+    void RunListLoad();
+    void LoadSelection();
+    void ShowFileCounts();
 
     CCurrentFileOps m_fileOps;
     CFolderHistory m_history;
     bool m_bExpanding = false;   // the guard against cascading a cascade
+    bool m_bListLoadQueued = false;
+    bool m_bListLoading = false;
+    bool m_bListLoadAgain = false;
+    bool m_bListLoadDeferred = false;   // asked for while a file's folders loaded
     std::unique_ptr<CClipboardMonitor> m_pClipMonitor;
 };
 

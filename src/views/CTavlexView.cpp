@@ -256,6 +256,12 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
     return true;
 }
 
+void CTavlexView::ClearFolder() {
+    CancelLoad();
+    DeleteAllItems();
+    m_lCurFolderId = -1;
+}
+
 bool CTavlexView::AppendUrlRow(long urlId) {
     CQDDBConnect* conn = ConnectionForUse();
     if (!conn) return false;
@@ -310,7 +316,8 @@ void CTavlexView::SortByColumnId(int id) {
 
 void CTavlexView::CustomizeColumns() {
     CKVListView::CustomizeColumns();
-    if (FrameServices().HasSelectedItem()) RefreshList();
+    // Only a listed folder is read again; a file node shows no bookmarks.
+    if (m_lCurFolderId > 0 && FrameServices().HasSelectedItem()) RefreshList();
 }
 
 void CTavlexView::OnLButtonDown(const QPoint& pos) {

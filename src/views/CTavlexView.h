@@ -48,6 +48,10 @@ public:
     QString BuildSelectSql() const override;
 
     bool LoadFolderUrls(CQDDBConnect* connection, long folderId);
+    // Stops a load that is running (it ends at its next row).
+    void CancelLoad() { ++m_nLoadSerial; }
+    // No folder listed: the rows go, and so does the folder they came from.
+    void ClearFolder();
     bool AppendUrlRow(long urlId);
     void ShowUrlCount();
     void ShowLoadProgress(int done, int all);

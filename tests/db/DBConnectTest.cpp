@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -116,6 +120,43 @@ TEST(CQDDBConnect, ReopenCloseAndLastErrorFormat) {
         << conn.GetLastError().toStdString();
     EXPECT_FALSE(conn.OpenSQLServer("srv", "db", "u", "p"));
     EXPECT_TRUE(conn.GetLastError().contains("not available"));
+}
+
+TEST(CQDDBConnect, OpeningWaitsForAWriterOnAnotherConnection) {
+    const QString path = tavlex_test::MakeTempSubdir("busyopen") + "/busy.tx";
+    {
+        tavlex_test::BookmarkFileBuilder file(path);
+        ASSERT_TRUE(file.ok());
+    }
+    // Another connection holds the file's write lock for a moment; reading
+    // the file's header values must wait for it, not fail at once.
+    std::atomic<bool> locked{false};
+    std::thread writer([&] {
+        CQDDBConnect other;
+        ASSERT_TRUE(other.OpenAccess(path, "", CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(other.Execute("begin exclusive"));
+        ASSERT_TRUE(other.Execute("update tx_file set modify_times = modify_times + 1"));
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_TRUE(other.Execute("commit"));
+    });
+    while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CQDDBConnect conn;
+    const bool opened = conn.OpenAccess(path, "", CQDDBConnect::DatabasePassword());
+    writer.join();
+    EXPECT_TRUE(opened) << conn.GetLastError().toStdString();
+
+    // A lock held past the busy time-out fails with the engine's reason.
+    CQDDBConnect holder;
+    ASSERT_TRUE(holder.OpenAccess(path, "", CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(holder.Execute("begin exclusive"));
+    CQDDBConnect late;
+    ASSERT_TRUE(late.SetCommandTimeout(0));
+    EXPECT_FALSE(late.OpenAccess(path, "", CQDDBConnect::DatabasePassword()));
+    EXPECT_FALSE(late.IsOpen());
+    EXPECT_EQ(late.GetLastErrorCode(), SQLITE_BUSY);
+    EXPECT_TRUE(late.GetLastErrorDetail().contains("locked")) << late.GetLastErrorDetail().toStdString();
+    holder.Execute("rollback");
 }
 
 TEST(CQDDBConnect, TransactionsCommitAndRollBack) {

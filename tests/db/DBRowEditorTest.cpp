@@ -181,6 +181,29 @@ TEST_F(RowEditorTest, OpenFailsOnMissingOrDeletedRows) {
     EXPECT_EQ(cell(QString("select * from tx_type where type_id = %1").arg(marked), "edit_flag"), "D");
 }
 
+TEST_F(RowEditorTest, UpdateThatMeetsNoRowFails) {
+    const long id = file->AddFolder(0, "gone");
+    ASSERT_GT(id, 0);
+    CQDDBRowEditor row;
+    ASSERT_TRUE(row.Open("tx_type", "type_id", id, &conn()));
+    ASSERT_TRUE(row.SetText("type_name", "renamed"));
+    // Another connection removes the row while it is being edited.
+    {
+        CQDDBConnect other;
+        ASSERT_TRUE(other.OpenAccess(file->path(), "", CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(other.Execute(QString("delete from tx_type where type_id = %1").arg(id)));
+    }
+    EXPECT_FALSE(row.Update());
+    EXPECT_TRUE(row.GetLastError().contains(QString("type_id = %1").arg(id))) << row.GetLastError().toStdString();
+    EXPECT_EQ(row.GetKeyValue(), -1);
+    EXPECT_EQ(cell("select count(*) as n from tx_type", "n"), "0") << "nothing was inserted in its place";
+
+    // After a failed update the key is gone: a second try fails as well.
+    ASSERT_TRUE(row.SetText("type_name", "again"));
+    EXPECT_FALSE(row.Update());
+    EXPECT_FALSE(row.GetLastError().isEmpty());
+}
+
 TEST_F(RowEditorTest, SaveAsNewCopiesEveryColumnIntoAnotherFile) {
     const long folder = file->AddFolder(0, "F");
     const long src = file->AddBookmark(folder, "O'Neil's page", "http://example.com/",

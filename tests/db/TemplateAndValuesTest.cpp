@@ -125,4 +125,12 @@ TEST(DatabasePassword, IsAProtectedSettingWithTheShippedDefault) {
     EXPECT_EQ(CQDDBConnect::DatabasePassword(), "Another-password-19");
     EXPECT_TRUE(platform::CProtectedString::IsProtected(store.GetProfileString("Database", "Password")));
     EXPECT_EQ(CQDDBConnect::DatabasePassword(), "Another-password-19");
+
+    // A file made from the template now opens with that password, and only with it.
+    const QString path = tavlex_test::MakeTempSubdir("tplpwd") + "/new.tx";
+    ASSERT_TRUE(CDBTemplate::Write(path));
+    CQDDBConnect conn;
+    EXPECT_TRUE(conn.OpenAccess(path, "", CQDDBConnect::DatabasePassword())) << conn.GetLastError().toStdString();
+    conn.Close();
+    EXPECT_FALSE(conn.OpenAccess(path, "", QString::fromUtf8(tavlex_db::kShippedDatabasePassword.data(), 19)));
 }

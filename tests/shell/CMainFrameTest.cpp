@@ -482,14 +482,17 @@ TEST(MainFrameLayout, FocusRuleFollowsTreeAndList) {
     QWidget* tree = f.Pane(CMainFrame::SlotFolderTree);
     QWidget* list = f.Pane(CMainFrame::SlotList);
     QWidget* preview = f.Pane(CMainFrame::SlotPreview);
-    struct Row { QWidget* focus; bool onTree; bool onList; };
-    const Row rows[] = {{tree, true, false}, {list, false, true}, {preview, false, false}};
+    EXPECT_TRUE(c.listActive()) << "the bookmark list is the active view at first";
+    // The active view (Print's rule) is the pane that last held the focus.
+    struct Row { QWidget* focus; bool onTree; bool onList; bool listActive; };
+    const Row rows[] = {{tree, true, false, false}, {list, false, true, true}, {preview, false, false, false}};
     for (const Row& r : rows) {
         r.focus->setFocusPolicy(Qt::StrongFocus);
         r.focus->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return r.focus->hasFocus(); }));
         EXPECT_EQ(c.focusOnTree(), r.onTree) << r.focus->objectName().toStdString();
         EXPECT_EQ(c.focusOnList(), r.onList) << r.focus->objectName().toStdString();
+        EXPECT_EQ(c.listActive(), r.listActive) << r.focus->objectName().toStdString();
     }
     // Next pane (F6) walks tree, list, preview.
     tree->setFocus();

@@ -10,11 +10,17 @@
 #include "support/TestEnv.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
+#include "platform/SettingsStore.h"
+#include "uikit/CSortHeaderCtrl.h"
+#include "uikit/CMainStatusBar.h"
 
 #include <QDir>
+#include <QFileInfo>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -86,6 +92,7 @@ TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->window(), app.MainWnd());
     tree->SelectItem(tree->FindFolderItem(news, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
     ASSERT_EQ(list->GetItemCount(), 2);
     auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
     ASSERT_NE(frame, nullptr);
@@ -94,6 +101,24 @@ TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
     EXPECT_EQ(list->GetItemText(0, 0), "Weekly");
     QDir().mkpath(QStringLiteral(TAVLEX_BINARY_DIR "/screens"));
     app.MainWnd()->grab().save(QStringLiteral(TAVLEX_BINARY_DIR "/screens/main-with-list.png"));
+
+    // A new file: its empty node is shown, with its own caption and counts.
+    const QString fresh = QFileInfo(file).absolutePath() + "/fresh.tx";
+    seam.QueueFiles({fresh});
+    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
+    EXPECT_TRUE(tree->IsFileSelected());
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(frame->CaptionText(), "Untitled file\\");
+    CMainStatusBar* status = frame->StatusBar();
+    EXPECT_EQ(status->GetPaneText(1), "Folders: 0 ; Bookmarks: 0");
+    EXPECT_EQ(status->GetPaneText(2), fresh);
+    // Back to the first file's node: its counts, no folder total.
+    tree->SelectItem(tree->GetFileNode(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
+    EXPECT_EQ(frame->CaptionText(), "Marks\\");
+    EXPECT_EQ(status->GetPaneText(1), "Folders: 1 ; Bookmarks: 2");
+    EXPECT_EQ(status->GetPaneText(2), file);
     seam.QueueAnswer(platform::IDYES);
     app.OnCommand(CTavlexApp::ID_APP_EXIT);
     app.ExitInstance();
@@ -144,6 +169,90 @@ TEST(FrameServices, TreeCommandsFollowTheSelectedFolder) {
     EXPECT_TRUE(t.IsEnabled(35009));
     EXPECT_TRUE(uikit::DispatchCommand(35009));
     EXPECT_EQ(tree->GetSelectedItem(), tree->FindFolderItem(folders.first(), true));
+
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.ExitInstance();
+}
+
+TEST(FrameServices, BoldColumnsViewStyleReachesTheRealListHeader) {
+    const QString file = tavlex_test::MakeTempSubdir("bold") + "/marks.tx";
+    long news = 0;
+    {
+        tavlex_test::BookmarkFileBuilder b(file);
+        b.SetFileProperty("file_title", "Marks");
+        news = b.AddFolder(0, "News");
+        b.AddBookmark(news, "Daily paper", "http://paper.example/");
+    }
+    for (const bool bold : {true, false}) {
+        platform::SettingsStore::instance().WriteProfileInt("TXViewStyle", "UWBoldText", bold ? 1 : 0);
+        tavlex_test::FakeMessageSeam seam;
+        CTavlexApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        CTavlexView* list = GetTavlexView();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->GetHeader(), nullptr);
+        EXPECT_EQ(list->GetHeader()->font().bold(), bold);
+        EXPECT_FALSE(list->font().bold()) << "only the header";
+        if (bold) {
+            seam.QueueFiles({file});
+            app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+            CTabClassView* tree = GetFolderTreeView();
+            tree->SelectItem(tree->FindFolderItem(news, true));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
+            QDir().mkpath(QStringLiteral(TAVLEX_BINARY_DIR "/screens"));
+            list->grab().save(QStringLiteral(TAVLEX_BINARY_DIR "/screens/list-bold-header.png"));
+        }
+        seam.QueueAnswer(platform::IDYES);
+        app.OnCommand(CTavlexApp::ID_APP_EXIT);
+        app.ExitInstance();
+    }
+}
+
+TEST(FrameServices, RenameAndPrintFollowThePaneInUse) {
+    const QString file = tavlex_test::MakeTempSubdir("panes") + "/marks.tx";
+    long news = 0;
+    {
+        tavlex_test::BookmarkFileBuilder b(file);
+        news = b.AddFolder(0, "News");
+        b.AddBookmark(news, "Daily paper", "http://paper.example/");
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    seam.QueueFiles({file});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
+    ASSERT_NE(frame, nullptr);
+    shell::CommandTable& t = frame->Commands();
+    CTabClassView* tree = GetFolderTreeView();
+    CTavlexView* list = GetTavlexView();
+    tree->SelectItem(tree->FindFolderItem(news, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
+    list->SetViewMode(0);
+    list->SelectAll();
+    ASSERT_TRUE(list->HasSelection());
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+
+    // The folder tree in use: its Rename has no handler yet, and Print is the list's.
+    tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
+    EXPECT_FALSE(t.IsEnabled(32796)) << "Rename";
+    EXPECT_FALSE(t.IsEnabled(CTavlexView::ID_FILE_PRINT));
+    EXPECT_FALSE(t.IsEnabled(CTavlexView::ID_FILE_PRINT_PREVIEW));
+
+    // The list in use: both work on its rows.
+    QAbstractItemView* rows = nullptr;
+    for (QAbstractItemView* v : list->findChildren<QAbstractItemView*>())
+        if (v->isVisible()) rows = v;
+    ASSERT_NE(rows, nullptr);
+    rows->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->hasFocus(); }));
+    EXPECT_TRUE(t.IsEnabled(32796)) << "Rename";
+    EXPECT_TRUE(t.IsEnabled(CTavlexView::ID_FILE_PRINT));
+    EXPECT_TRUE(t.IsEnabled(CTavlexView::ID_FILE_PRINT_PREVIEW));
 
     seam.QueueAnswer(platform::IDYES);
     app.OnCommand(CTavlexApp::ID_APP_EXIT);

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QMimeData>
+#include <QUrl>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTest>
@@ -228,9 +230,14 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     EXPECT_EQ(Store().GetProfileString("General", "TXFileDir"), dir + "/");
     shell::CMainFrame* frame = shell::GetMainFrame();
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->StatusBar()->GetPaneText(frame->StatusBar()->CommandToIndex(0)), "Loading file over!");
+    EXPECT_EQ(frame->StatusBar()->GetPaneText(frame->StatusBar()->CommandToIndex(0)), "Ready")
+        << "a failed open does not say it is over";
     EXPECT_EQ(frame->StatusMode(), shell::CMainFrame::ModeIdle);
-    EXPECT_TRUE(seam.boxes.empty()) << "a failed open shows no message";
+    // One message, naming the file and the reason.
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.contains(QDir::toNativeSeparators(bad))) << seam.boxes[0].text.toStdString();
+    EXPECT_TRUE(seam.boxes[0].text.contains("not a Tavlex bookmark file")) << seam.boxes[0].text.toStdString();
+    seam.boxes.clear();
     EXPECT_FALSE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
 
     ASSERT_EQ(seam.fileRequests.size(), 1u);
@@ -247,6 +254,9 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     app.RecentFileList()->Add(bad);
     EXPECT_FALSE(app.OpenDocumentFile(bad));
     EXPECT_EQ(app.RecentFileList()->Files(), QStringList{good});
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.contains(QDir::toNativeSeparators(bad)));
+    seam.boxes.clear();
 
     // Exit, No: still running. Exit, Yes: files closed, window gone, list saved.
     seam.QueueAnswer(platform::IDNO);
@@ -332,8 +342,16 @@ TEST(CTavlexApp, RecentFileMenuListsAndOpensTheRecentFiles) {
     EXPECT_TRUE(t.Execute(57616));
     EXPECT_TRUE(app.FileHost().IsFileOpen(kept));
 
+    // The entry opened moves to the top of the list.
+    const QString other = NewTxFile(dir, "other.tx");
+    app.RecentFileList()->Add(other);
+    ASSERT_EQ(app.RecentFileList()->Files(), (QStringList{other, kept}));
+    EXPECT_TRUE(t.Execute(57617));
+    EXPECT_EQ(app.RecentFileList()->Files(), (QStringList{kept, other}));
+    EXPECT_EQ(t.Action(57616)->text(), "&1 " + QDir::toNativeSeparators(dir) + "/kept && sound.tx");
+
     // An empty list shows one grey placeholder.
-    app.RecentFileList()->Remove(0);
+    while (app.RecentFileList()->GetCount() > 0) app.RecentFileList()->Remove(0);
     frame->UpdateRecentFileMenu();
     EXPECT_EQ(t.Action(57616)->text(), "...");
     EXPECT_TRUE(t.Action(57616)->isVisible());
@@ -373,4 +391,41 @@ TEST(CTavlexApp, NewTellsTheUserWhenTheCopyFailsHalfWay) {
     EXPECT_EQ(f.readAll(), "old contents");
     EXPECT_EQ(app.FileHost().OpenFileCount(), 0);
     EXPECT_FALSE(Store().HasValue("General", "TXNewFileDir"));
+}
+
+TEST(CTavlexApp, FilesDroppedOnTheWindowOpenAndLeadTheRecentList) {
+    const QString dir = tavlex_test::MakeTempSubdir("drop");
+    const QString good = NewTxFile(dir, "dropped.tx");
+    const QString bad = dir + "/notes.txt";
+    ASSERT_TRUE(tavlex_test::WriteTestFile(bad, "plain text"));
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    QWidget* frame = app.MainWnd();
+    ASSERT_TRUE(frame->acceptDrops());
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(bad), QUrl::fromLocalFile(good)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    EXPECT_TRUE(app.FileHost().IsFileOpen(good));
+    EXPECT_FALSE(app.FileHost().IsFileOpen(bad));
+    EXPECT_EQ(app.RecentFileList()->Files(), QStringList{good});
+    ASSERT_EQ(seam.boxes.size(), 1u) << "the file that is no bookmark file is named";
+    EXPECT_TRUE(seam.boxes[0].text.contains(QDir::toNativeSeparators(bad)));
+
+    // Text that is no file is not taken.
+    QMimeData text;
+    text.setText("http://example.com/");
+    QDragEnterEvent enterText(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    enterText.ignore();
+    QApplication::sendEvent(frame, &enterText);
+    EXPECT_FALSE(enterText.isAccepted());
+
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.ExitInstance();
 }

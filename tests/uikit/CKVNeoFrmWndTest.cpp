@@ -188,3 +188,38 @@ TEST(SkinFrame, ResizeZonesOfTheBars) {
     EXPECT_EQ(frame.TopBar()->ResizeEdges({300, 1}), Qt::Edges(Qt::TopEdge));
     EXPECT_EQ(frame.TopBar()->HitTest({300, 20}), CSkinBar::HitCaption);
 }
+
+namespace {
+// Counts the opening effects instead of drawing them.
+class CountingFrame : public CKVNeoFrmWnd {
+public:
+    int effects = 0;
+    void Close() {
+        PlayCloseEffect();
+        hide();
+    }
+
+protected:
+    void PlayShowEffect(bool) override { ++effects; }
+};
+} // namespace
+
+TEST(SkinFrame, OpeningEffectOnlyWhenTheUserSeesTheWindowComeOrGo) {
+    CountingFrame frame;
+    frame.setGeometry(60, 70, 500, 400);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_EQ(frame.effects, 1);
+    // Always on top and back: the window stays where it is, with no effect.
+    frame.SetTopMost(true);
+    frame.SetTopMost(false);
+    EXPECT_EQ(frame.effects, 1);
+    // Hidden (to the tray) and shown again: one effect each way.
+    frame.hide();
+    frame.show();
+    EXPECT_EQ(frame.effects, 3);
+    // Closing: the zoom and nothing after it.
+    frame.Close();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(frame.effects, 3);
+}

@@ -5,13 +5,17 @@
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "views/CCustomizeColumnsDlg.h"
 #include "views/CTavlexView.h"
+#include "uikit/ControlIds.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -307,4 +311,34 @@ TEST_F(ListFixture, PrintPreviewPaintsThePagesAndCloses) {
     view.OnFilePrintPreview();
     EXPECT_TRUE(seen);
     EXPECT_GT(view.GetRowsPerPage(), 0);   // the preview ran the print steps
+}
+
+TEST_F(ListFixture, CustomizeColumnsReloadsOnlyAListedFolder) {
+    frame.hasSelection = true;
+    frame.connection = &file->connection();
+    // Confirms the dialog with one more column shown.
+    auto confirmWithNotes = [] {
+        QTimer::singleShot(0, [] {
+            auto* dlg = qobject_cast<CCustomizeColumnsDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            dlg->FreeList()->setCurrentRow(0);
+            dlg->OnAdd();
+            uikit::FindCtrlAs<QPushButton>(dlg, platform::IDOK)->click();
+        });
+    };
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    ASSERT_EQ(view.GetItemCount(), 3);
+    const int columns = view.GetHeaderItemCount();
+    confirmWithNotes();
+    view.CustomizeColumns();
+    EXPECT_EQ(view.GetHeaderItemCount(), columns + 1);
+    EXPECT_EQ(view.GetItemCount(), 3) << "the folder listed is read again with its new columns";
+
+    // A file node selected: the list shows no folder, and stays empty.
+    view.ClearFolder();
+    confirmWithNotes();
+    view.CustomizeColumns();
+    EXPECT_EQ(view.GetHeaderItemCount(), columns + 2);
+    EXPECT_EQ(view.GetItemCount(), 0) << "no folder of before comes back";
+    EXPECT_EQ(view.GetCurFolderId(), -1);
 }

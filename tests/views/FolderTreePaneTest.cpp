@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 using tavlex_test::BookmarkFileBuilder;
 
 namespace {
@@ -36,6 +38,11 @@ struct PaneFixture : ::testing::Test {
     bool Open() {
         return tree.AddDBFile(path, "tx_type", "type_id", "parent_id", "type_name", "edit_flag", 0);
     }
+    // The list loads from the event loop once the selection has changed.
+    void Settle() {
+        for (int i = 0; i < 100 && tree.IsListLoadPending(); ++i) QCoreApplication::processEvents();
+        ASSERT_FALSE(tree.IsListLoadPending());
+    }
     QTreeWidgetItem* Item(long id) { return tree.FindFolderItem(id, true); }
 
     QString path;
@@ -51,6 +58,7 @@ TEST_F(PaneFixture, SelectingAFolderListsItsBookmarksAndShowsTheFileCounts) {
     ASSERT_TRUE(Open());
     frame.statusTexts.clear();
     tree.SelectItem(Item(a));
+    Settle();
     EXPECT_EQ(list.GetItemCount(), 2);
     EXPECT_EQ(list.GetCurFolderId(), a);
     EXPECT_EQ(frame.statusTexts, (QStringList{"Loading URL...", "Ready"}));
@@ -58,16 +66,38 @@ TEST_F(PaneFixture, SelectingAFolderListsItsBookmarksAndShowsTheFileCounts) {
     EXPECT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 4");   // the whole file, deleted rows included
     EXPECT_EQ(frame.panePath, tree.GetCurFilePath());
 
-    // A file node clears the list and leaves the status texts alone.
+    // A file node clears the list; caption and counts follow what is shown.
     frame.statusTexts.clear();
     frame.paneCounts.clear();
+    frame.folderPath = "Untitled file\\";
     tree.SelectItem(tree.GetFileItem(Item(a)));
+    Settle();
     EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(list.GetCurFolderId(), -1);
+    EXPECT_EQ(frame.caption, "Untitled file\\") << "no total of the folder listed before";
     EXPECT_TRUE(frame.statusTexts.isEmpty());
-    EXPECT_TRUE(frame.paneCounts.isEmpty());
+    EXPECT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 4");
+    EXPECT_EQ(frame.panePath, tree.GetCurFilePath());
 
     tree.SelectItem(Item(c));
+    Settle();
     EXPECT_EQ(list.GetItemCount(), 0);   // only a deleted bookmark there
+    EXPECT_EQ(list.GetCurFolderId(), c);
+}
+
+TEST_F(PaneFixture, SelectionsMadeInARowLoadTheListOnceForTheLast) {
+    ASSERT_TRUE(Open());
+    Settle();
+    frame.modes.clear();
+    tree.SelectItem(Item(a));
+    tree.SelectItem(Item(bId));
+    tree.SelectItem(Item(a));
+    EXPECT_TRUE(tree.IsListLoadPending());
+    EXPECT_TRUE(frame.modes.isEmpty()) << "nothing loads inside the selection change";
+    Settle();
+    EXPECT_EQ(list.GetCurFolderId(), a);
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(frame.modes, (QList<int>{2, 1})) << "one load";
 }
 
 TEST_F(PaneFixture, ExpansionCascadesOnlyWithAutoExpandAndFilesOpenExpandedWithExpTree) {
@@ -121,4 +151,41 @@ TEST_F(PaneFixture, HistoryGoesBackAndForwardAndSurvivesADeletedFolder) {
     tree.SelectItem(Item(a1));
     tree.SelectFileItem();
     EXPECT_TRUE(tree.IsFileSelected());
+}
+
+TEST_F(PaneFixture, AClickDuringALoadLeavesHighlightCaptionAndListAgreeing) {
+    ASSERT_TRUE(Open());
+    Settle();
+    tree.resize(300, 400);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    tree.expandAll();
+    auto click = [&](long id) {
+        QTreeWidgetItem* item = Item(id);
+        tree.scrollToItem(item);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(item).center());
+    };
+    // The caption names what the tree has selected when the list asks.
+    struct PathFrame : FakeFrameServices {
+        CTabClassView* t = nullptr;
+        QString GetSelectedFolderPath() const override { return t->GetFolderPath(); }
+    } pathFrame;
+    pathFrame.t = &tree;
+    bool clicked = false;
+    // While A's bookmarks come in, the user clicks B.
+    pathFrame.onProgress = [&] {
+        if (std::exchange(clicked, true)) return;
+        click(bId);
+    };
+    click(a);
+    Settle();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(tree.currentItem(), Item(bId));
+    ASSERT_EQ(tree.selectedItems().size(), 1);
+    EXPECT_EQ(tree.selectedItems().front(), Item(bId)) << "the highlight stays on the folder clicked last";
+    EXPECT_EQ(list.GetCurFolderId(), bId);
+    ASSERT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(list.GetItemText(0, 0), "three");
+    EXPECT_EQ(pathFrame.caption, "Untitled file\\B\\             Total 1 URLs");
+    EXPECT_EQ(pathFrame.statusMode, 1);
 }

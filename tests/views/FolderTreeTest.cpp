@@ -13,9 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <utility>
 
 using tavlex_test::BookmarkFileBuilder;
@@ -455,5 +460,115 @@ TEST(FolderTree, ASelectionMadeWhileFoldersLoadWaitsForTheLoad) {
     EXPECT_EQ(tree.GetFileCount(), 1);
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/elsewhere.tx")));
     EXPECT_TRUE(QFileInfo(b).permissions() & QFileDevice::WriteOwner);
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), b);
+}
+
+TEST(FolderTree, SwitchingFilesWhileAnotherConnectionWritesAlwaysEndsConnected) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("stress"));
+    const QString a = dir + QStringLiteral("/a.tx"), b = dir + QStringLiteral("/b.tx");
+    {
+        BookmarkFileBuilder fa(a), fb(b);
+        fa.AddFolder(0, QStringLiteral("FA"));
+        fb.AddFolder(0, QStringLiteral("FB"));
+    }
+    RecordingTree tree;
+    ASSERT_TRUE(Open(tree, a));
+    ASSERT_TRUE(Open(tree, b));
+    HTREEITEM folderA = tree.GetFileNode(0)->child(0), folderB = tree.GetFileNode(1)->child(0);
+
+    // Small commits on both files, one after the other, for as long as the tree switches.
+    std::atomic<bool> stop{false};
+    std::atomic<int> commits{0}, failedCommits{0};
+    std::thread writer([&] {
+        CQDDBConnect connA, connB;
+        if (!connA.OpenAccess(a, QString(), CQDDBConnect::DatabasePassword()) ||
+            !connB.OpenAccess(b, QString(), CQDDBConnect::DatabasePassword())) {
+            ++failedCommits;
+            return;
+        }
+        for (int n = 0; !stop; ++n) {
+            CQDDBConnect& conn = n % 2 ? connB : connA;
+            const bool ok = conn.BeginTrans() &&
+                            conn.Execute(QStringLiteral("update tx_file set modify_times = %1").arg(n)) &&
+                            conn.CommitTrans();
+            if (!ok) {
+                conn.RollbackTrans();
+                ++failedCommits;
+            }
+            ++commits;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    while (commits < 5 && !failedCommits) std::this_thread::yield();
+
+    FakeMessageSeam seam;
+    int switches = 0, closed = 0, wrongFile = 0;
+    for (int i = 0; i < 400; ++i) {
+        const bool toA = i % 2 == 0;
+        tree.SelectItem(toA ? folderA : folderB);
+        ++switches;
+        CQDDBConnect* conn = tree.GetConnection();
+        if (!conn) ++closed;
+        else if (conn->GetFilePath() != (toA ? a : b)) ++wrongFile;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(switches, 400);
+    EXPECT_EQ(closed, 0) << "switches that left the connection closed";
+    EXPECT_EQ(wrongFile, 0);
+    EXPECT_EQ(failedCommits, 0);
+    EXPECT_GT(commits, 5);
+    EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(FolderTree, AFailedRepointIsToldAndTriedAgainOnTheNextUse) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("repoint"));
+    const QString a = NewFile(dir, QStringLiteral("a.tx"), QStringLiteral("A"));
+    const QString b = NewFile(dir, QStringLiteral("b.tx"), QStringLiteral("B"));
+    RecordingTree tree;
+    ASSERT_TRUE(Open(tree, a));
+    ASSERT_TRUE(Open(tree, b));
+    tree.SetBusyTimeout(0);
+
+    // Another program keeps A locked past the time-out.
+    CQDDBConnect holder;
+    ASSERT_TRUE(holder.OpenAccess(a, QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(holder.Execute(QStringLiteral("begin exclusive")));
+    FakeMessageSeam seam;
+    tree.SelectItem(tree.GetFileNode(0));
+    EXPECT_EQ(tree.GetCurFileIndex(), 0);
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.contains(QDir::toNativeSeparators(a))) << seam.boxes[0].text.toStdString();
+    EXPECT_TRUE(seam.boxes[0].text.contains(QStringLiteral("in use"))) << seam.boxes[0].text.toStdString();
+    EXPECT_TRUE(seam.boxes[0].text.contains(QStringLiteral("try again")));
+    EXPECT_TRUE(tree.IsReconnectPending());
+    EXPECT_EQ(tree.GetConnection(), nullptr);
+
+    // Still locked on the next try: no second message, still pending.
+    QTest::qWait(1100);
+    EXPECT_EQ(tree.GetConnection(), nullptr);
+    EXPECT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(tree.IsReconnectPending());
+
+    // The lock is gone: the next use of the file opens it.
+    ASSERT_TRUE(holder.Execute(QStringLiteral("rollback")));
+    QElapsedTimer waited;
+    waited.start();
+    CQDDBConnect* conn = nullptr;
+    while (!(conn = tree.GetConnection()) && waited.elapsed() < 10000) QTest::qWait(50);
+    ASSERT_NE(conn, nullptr);
+    EXPECT_EQ(conn->GetFilePath(), a);
+    EXPECT_FALSE(tree.IsReconnectPending());
+    EXPECT_EQ(seam.boxes.size(), 1u);
+
+    // A pending retry belongs to its file: once B is current again it is dropped.
+    ASSERT_TRUE(holder.Execute(QStringLiteral("begin exclusive")));
+    tree.SelectItem(tree.GetFileNode(1));
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), b);
+    tree.SelectItem(tree.GetFileNode(0));
+    EXPECT_TRUE(tree.IsReconnectPending());
+    holder.Execute(QStringLiteral("rollback"));
+    tree.SelectItem(tree.GetFileNode(1));
+    EXPECT_FALSE(tree.IsReconnectPending());
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), b);
 }
