@@ -1,9 +1,11 @@
 #include "views/CClipboardMonitor.h"
 
 #include "db/CQDDBRecordset.h"
+#include "db/CQDDBRowEditor.h"
+#include "util/DialogUtil.h"
 #include "util/CClipboardHelper.h"
 #include "views/CKVDBTreeView.h"
-#include "views/CTavlexView.h"
+#include "views/CTabClassView.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -87,12 +89,11 @@ int CClipboardMonitor::Capture(const QString& address) {
     m_bCapturing = true;
     int added = 0;
     const int current = m_tree.GetCurFileIndex();
-    CTavlexView* list = GetTavlexView();
     for (int i = 0; i < m_tree.GetFileCount(); ++i) {
         if (!TakesCaptures(i)) continue;
         m_tree.SetCurFileIndex(i);
         const long folderId = m_tree.GetFileDesc(i)->lMonitorFolderId;
-        if (list && list->AddUrlRecord(address, address, folderId)) ++added;
+        if (AddUrl(address, address, folderId)) ++added;
     }
     m_tree.SetCurFileIndex(current);
     if (current >= 0 && current < m_tree.GetFileCount()) m_tree.ConnectDBFile(current);
@@ -100,4 +101,18 @@ int CClipboardMonitor::Capture(const QString& address) {
     Update();
     if (!m_pending.isEmpty()) QTimer::singleShot(0, this, [this] { Drain(); });
     return added;
+}
+
+bool CClipboardMonitor::AddUrl(const QString& name, const QString& address, long folderId) {
+    CQDDBConnect* conn = GetCurrentConnection();
+    CQDDBRowEditor row;
+    bool added = conn && row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn) &&
+                 row.SetText(QStringLiteral("url_name"), name) && row.SetText(QStringLiteral("url_address"), address) &&
+                 row.SetLong(QStringLiteral("url_type_id"), folderId) && row.Update();
+    if (!added) {
+        ShowErrorBox(QStringLiteral("Failed to add new URL!"));
+        return false;
+    }
+    if (CTabClassView* tree = GetFolderTreeView()) tree->IncModifyTimes();
+    return true;
 }

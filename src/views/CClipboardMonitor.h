@@ -30,6 +30,9 @@ public:
     // Adds the address to every open file that takes captures; the number of
     // files it was added to.
     int Capture(const QString& address);
+    // Adds one bookmark to the current file's folder and counts the change;
+    // "Failed to add new URL!" when it cannot.
+    static bool AddUrl(const QString& name, const QString& address, long folderId);
 
 private:
     bool AnyFileMonitored() const;

@@ -4,7 +4,7 @@
 #include "platform/MessageSeam.h"
 #include "uikit/CSkinBitmaps.h"
 #include "uikit/ControlIds.h"
-#include "views/CTavlexView.h"
+#include "views/CClipboardMonitor.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -113,12 +113,9 @@ void CImportFromBrowserDlg::OnSelectAll() {
 }
 
 void CImportFromBrowserDlg::OnOK() {
-    if (CTavlexView* list = GetTavlexView()) {
-        for (int i = 0; i < m_wndList->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = m_wndList->topLevelItem(i);
-            if (item->checkState(0) == Qt::Checked)
-                list->AddUrlRecord(item->text(0), item->text(1), m_lFolderId);
-        }
+    for (int i = 0; i < m_wndList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_wndList->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked) CClipboardMonitor::AddUrl(item->text(0), item->text(1), m_lFolderId);
     }
     CSkinDialog::OnOK();
 }

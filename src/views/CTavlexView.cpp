@@ -7,9 +7,6 @@
 #include "uikit/CSortHeaderCtrl.h"
 #include "util/LookupFieldValue.h"
 #include "views/CUrlOpener.h"
-#include "db/CQDDBRowEditor.h"
-#include "util/DialogUtil.h"
-#include "views/CTabClassView.h"
 #include "views/IFrameServices.h"
 
 #include <QDate>
@@ -350,24 +347,6 @@ void CTavlexView::OpenSelectedUrl() {
 bool CTavlexView::OpenUrl(const QString& name, const QString& address, long urlId) {
     return CUrlOpener::OpenUrl(this, FrameServices().GetConnection(), FrameServices().IsCurFileReadOnly(), address,
                                urlId);
-}
-
-// TEMPORARY until the record operations land.
-bool CTavlexView::AddUrlRecord(const QString& name, const QString& address, long folderId,
-                               const std::optional<QString>& notes) {
-    CQDDBConnect* conn = GetCurrentConnection();
-    CQDDBRowEditor row;
-    if (!conn || !row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn)) return false;
-    row.SetText(QStringLiteral("url_name"), name);
-    row.SetText(QStringLiteral("url_address"), address);
-    row.SetLong(QStringLiteral("url_type_id"), folderId);
-    if (notes) row.SetText(QStringLiteral("url_notes"), *notes);
-    if (!row.Update()) {
-        ShowErrorBox(QStringLiteral("Failed to add new URL!"));
-        return false;
-    }
-    if (CTabClassView* tree = GetFolderTreeView()) tree->IncModifyTimes();
-    return true;
 }
 
 // ---- printing

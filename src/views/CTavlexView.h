@@ -10,8 +10,6 @@
 #include <QRect>
 #include <QString>
 
-#include <optional>
-
 class CQDDBRecordset;
 class QPainter;
 class QPrinter;
@@ -87,9 +85,6 @@ public:
     // Opens the address in the browser the options choose; urlId > 0 is the
     // bookmark whose last-access time it sets.
     bool OpenUrl(const QString& name, const QString& address, long urlId = -1);
-    // TEMPORARY until the record operations land.
-    bool AddUrlRecord(const QString& name, const QString& address, long folderId,
-                      const std::optional<QString>& notes = std::nullopt);
     virtual void EditUrlProperties() {}
 
     long GetCurFolderId() const { return m_lCurFolderId; }
