@@ -112,6 +112,10 @@ TEST(MainFrameStatus, TextsLandInTheirPanes) {
     ASSERT_TRUE(progress);
     EXPECT_EQ(progress->GetPos(), 42);
     EXPECT_EQ(progress->GetWindowText(), QString("Loading 42%"));
+    // A load reports every row; whatever is skipped on the way, the end shows.
+    for (int row = 1; row <= 5000; ++row) fr.f.SetProgressPos(int(qint64(row) * 100 / 5000));
+    EXPECT_EQ(progress->GetPos(), 100);
+    EXPECT_EQ(progress->GetWindowText(), QString("Loading 100%"));
 
     // A menu prompt returns the bar to idle mode and shows in the message pane.
     fr.f.SetStatusMode(1, false);
@@ -518,4 +522,34 @@ TEST(MainFrameTray, AnimationCyclesIconsAndTipsAndStopsToTheRestingIcon) {
     fr.f.StopTrayAnimation();
     EXPECT_EQ(fr.f.TrayIconId(), 128);
     EXPECT_EQ(fr.f.TrayToolTip(), QString("Tray Icon Tool Tip"));
+}
+
+namespace {
+// The main frame with its opening effects counted instead of drawn.
+class CountingMainFrame : public CMainFrame {
+public:
+    int effects = 0;
+
+protected:
+    void PlayShowEffect(bool) override { ++effects; }
+};
+} // namespace
+
+TEST(MainFrameEffects, KeepOnDesktopAndAConfirmedExitPlayNoOpeningEffect) {
+    tavlex_test::FakeMessageSeam seam;
+    CountingMainFrame f;
+    f.FrameHooks().trayAvailable = [] { return false; };
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_EQ(f.effects, 1);
+    EXPECT_TRUE(f.Commands().Execute(32859));   // "&Keep Window on desktop" on
+    EXPECT_TRUE(f.IsTopMost());
+    EXPECT_TRUE(f.Commands().Execute(32859));   // and off
+    EXPECT_FALSE(f.IsTopMost());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.effects, 1);
+    seam.QueueAnswer(platform::IDYES);
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.effects, 1) << "the closing zoom only";
 }
