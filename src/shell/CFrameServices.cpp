@@ -3,6 +3,8 @@
 #include "shell/BrowserToolsCommands.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
+#include "shell/OptionsCommands.h"
+#include "views/CSearchOptionsView.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 
@@ -73,6 +75,8 @@ CTavlexView* CFrameServices::Install(CMainFrame* frame) {
         if (guard) FillTreeMenu(guard->Commands(), menu, menuId);
     });
     RegisterTreeCommands(frame->Commands());
+    frame->SetPane(CMainFrame::SlotSearch, new CSearchOptionsView);
+    RegisterOptionsCommands(frame->Commands());
     RegisterBrowserToolsCommands(frame->Commands());
     return list;
 }

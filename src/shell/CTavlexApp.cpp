@@ -356,7 +356,8 @@ bool CTavlexApp::CreateMainFrame() {
     commands.Conditions().fileSelected = [tree] { return tree->IsFileSelected(); };
     commands.Conditions().folderSelected = [tree] { return tree->IsFolderSelected(); };
     commands.Conditions().writable = [tree] { return !tree->IsCurFileReadOnly(); };
-    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_FILE_SEND_MAIL, ID_APP_EXIT})
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_PROPERTY, ID_FILE_SAVE_AS, ID_FILE_SEND_MAIL,
+                   ID_APP_EXIT})
         commands.SetHandler(id, [this, id] { OnCommand(id); });
     shell::CFrameServices::Install(frame);
     commands.UpdatePass();
@@ -395,7 +396,9 @@ void CTavlexApp::ShowTipOfTheDay(bool) {}
 // The about box, modal.
 void CTavlexApp::ShowAboutBox() {}
 // The current file's properties.
-void CTavlexApp::ShowFileProperties() {}
+void CTavlexApp::ShowFileProperties() {
+    if (CTabClassView* tree = GetFolderTreeView()) tree->ShowFileProperties();
+}
 // Mailing the current file.
 void CTavlexApp::SendFile() {
     if (CTabClassView* tree = GetFolderTreeView()) tree->SendFile();

@@ -157,7 +157,8 @@ void CPropHostDlg::OnActivate(int state) {
 }
 
 void CPropHostDlg::OnOK() {
-    if (m_pSheet) m_pSheet->PressButton(PSBTN_APPLYNOW);
+    // A page that refused its data has shown why; asking again would repeat the message.
+    if (m_pSheet && !m_pSheet->PressButton(PSBTN_APPLYNOW)) return;
     if (OnSheetOK()) CSkinDialog::OnOK();
 }
 

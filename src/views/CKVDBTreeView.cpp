@@ -5,6 +5,7 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "platform/MessageSeam.h"
+#include "uikit/CListColorHelper.h"
 #include "uikit/CPasswordDlg.h"
 #include "uikit/CommandDispatcher.h"
 #include "util/DialogUtil.h"
@@ -562,7 +563,19 @@ void CKVDBTreeView::ModifyTreeStyle(unsigned remove, unsigned add) {
     applyTreeStyle();
 }
 
+void CKVDBTreeView::SetTreeColors(const QColor& text, const QColor& back) {
+    CListColorHelper::SetListColors(this, text, back);
+}
+
+void CKVDBTreeView::SetMouseTrack(bool track) {
+    if (track) ModifyTreeStyle(0, TVS_TRACKSELECT);
+    else ModifyTreeStyle(TVS_TRACKSELECT, 0);
+}
+
 void CKVDBTreeView::applyTreeStyle() {
+    const bool track = (m_nTreeStyle & TVS_TRACKSELECT) != 0;
+    setMouseTracking(track);
+    viewport()->setAttribute(Qt::WA_Hover, track);
     // Items become editable once in-place renaming writes the file; the
     // style records whether the selection may be renamed or dragged.
     setEditTriggers((m_nTreeStyle & TVS_EDITLABELS) ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked

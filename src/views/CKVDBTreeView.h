@@ -25,7 +25,7 @@ class CKVDBTreeView : public QTreeWidget {
     Q_OBJECT
 public:
     // Tree style bits the selection switches.
-    enum : unsigned { TVS_EDITLABELS = 0x0008, TVS_DISABLEDRAGDROP = 0x0010 };
+    enum : unsigned { TVS_EDITLABELS = 0x0008, TVS_DISABLEDRAGDROP = 0x0010, TVS_TRACKSELECT = 0x0200 };
     // Item images.
     enum : int { IMG_ROOT = 0, IMG_FILE = 1, IMG_FILE_SEL = 2, IMG_FOLDER = 3, IMG_FOLDER_SEL = 4 };
 
@@ -112,6 +112,9 @@ public:
 
     unsigned GetTreeStyle() const { return m_nTreeStyle; }
     void ModifyTreeStyle(unsigned remove, unsigned add);
+    // The view style: colours and hot tracking of the items under the mouse.
+    void SetTreeColors(const QColor& text, const QColor& back);
+    void SetMouseTrack(bool track);
 
     int GetLoadedFolderCount() const { return m_nLoadedFolders; }
     // True while a file's folders load. The progress report lets events in;

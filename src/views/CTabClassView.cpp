@@ -2,6 +2,7 @@
 
 #include "db/CQDDBRecordset.h"
 #include "platform/MessageSeam.h"
+#include "views/CFilePropSheet.h"
 #include "platform/SettingsStore.h"
 #include "views/CClipboardMonitor.h"
 #include "views/CImportFromBrowserDlg.h"
@@ -46,6 +47,8 @@ void CTabClassView::SetMenuFiller(MenuFiller filler) { menuFiller() = std::move(
 void CTabClassView::BuildContextMenu(QMenu& menu, unsigned menuId) {
     if (menuFiller()) menuFiller()(menu, menuId);
 }
+
+bool CTabClassView::ShowFileProperties() { return CFilePropSheet::ShowFileProperties(*this); }
 
 // ---- folder selection and loading
 

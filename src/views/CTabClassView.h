@@ -26,6 +26,8 @@ public:
     bool IsCurFileReadOnly() { return m_fileOps.IsCurFileReadOnly(); }
     void SetFileReadOnly(bool readOnly) { m_fileOps.SetFileReadOnly(readOnly); }
     bool SendFile() { return m_fileOps.SendFile(); }
+    // The current file's properties (command 32838).
+    bool ShowFileProperties();
 
     CCurrentFileOps& FileOps() { return m_fileOps; }
     // True from a selection until the list shows what is selected.

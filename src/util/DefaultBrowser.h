@@ -1,0 +1,10 @@
+#pragma once
+// The desktop's default handler of http addresses: the Exec line of the
+// desktop entry that "xdg-mime query default x-scheme-handler/http" names.
+
+#include <QString>
+
+// The command, at most 512 characters; empty when no handler can be found.
+QString GetDefaultHttpHandlerCommand();
+// The Exec value of the [Desktop Entry] group of a desktop file; empty when it has none.
+QString ReadDesktopEntryExec(const QString& desktopFile);

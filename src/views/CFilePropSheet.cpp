@@ -1,0 +1,228 @@
+#include "views/CFilePropSheet.h"
+
+#include "db/CQDDBRowEditor.h"
+#include "db/TxValueConv.h"
+#include "platform/MessageSeam.h"
+#include "uikit/CKVPropShtCtrl.h"
+#include "uikit/ControlIds.h"
+#include "util/CFileEntry.h"
+#include "util/DialogUtil.h"
+#include "util/MakeMD5Text.h"
+#include "views/CPgFilePropAuthor.h"
+#include "views/CPgFilePropGeneral.h"
+#include "views/CPgFilePropSecurity.h"
+#include "views/CPgFilePropStatics.h"
+#include "views/CPgFilePropSummary.h"
+#include "views/CTabClassView.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+QString TimeText(const QDateTime& t) {
+    return t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
+// Puts the file's read-only attribute back as it was, unless the command
+// applied the user's choice.
+class ReadOnlyRestore {
+public:
+    ReadOnlyRestore(CTabClassView& tree, bool wasReadOnly) : m_tree(tree), m_was(wasReadOnly) {}
+    ~ReadOnlyRestore() {
+        if (!m_done && m_was) m_tree.SetFileReadOnly(true);
+    }
+    void Done() { m_done = true; }
+
+private:
+    CTabClassView& m_tree;
+    bool m_was;
+    bool m_done = false;
+};
+
+const char* const kTextColumns[12] = {"file_title", "file_subject", "file_class",    "file_keywords",
+                                      "file_notes", "user_name",    "user_address",  "user_company",
+                                      "user_info",  "open_pwd",     "modify_pwd",    "last_modifier"};
+const char* const kFlagColumns[5] = {"is_compress", "is_ecrypt", "is_valid", "is_need_openpwd", "is_need_modpwd"};
+
+QString* TextField(FileInfoRecord& r, int i) {
+    QString* fields[12] = {&r.file_title, &r.file_subject, &r.file_class,    &r.file_keywords,
+                           &r.file_notes, &r.user_name,    &r.user_address,  &r.user_company,
+                           &r.user_info,  &r.open_pwd,     &r.modify_pwd,    &r.last_modifier};
+    return fields[i];
+}
+
+char* FlagField(FileInfoRecord& r, int i) {
+    char* flags[5] = {&r.is_compress, &r.is_ecrypt, &r.is_valid, &r.is_need_openpwd, &r.is_need_modpwd};
+    return flags[i];
+}
+
+} // namespace
+
+CFilePropSheet::CFilePropSheet(QWidget* parent) : CPropHostDlg(parent) {}
+
+CFilePropSheet::~CFilePropSheet() = default;
+
+bool CFilePropSheet::OnInitDialog() {
+    m_pGeneral = new CPgFilePropGeneral;
+    m_pSummary = new CPgFilePropSummary;
+    m_pStatics = new CPgFilePropStatics;
+    m_pAuthor = new CPgFilePropAuthor;
+    m_pSecurity = new CPgFilePropSecurity;
+    for (uikit::CKVPropteryPage* p : std::initializer_list<uikit::CKVPropteryPage*>{m_pGeneral, m_pSummary, m_pStatics,
+                                                                                 m_pAuthor, m_pSecurity})
+        AddPage(p);
+    SetTitle(QStringLiteral("File property"));
+    if (!CPropHostDlg::OnInitDialog()) return false;
+    ActivateAllPages();
+    RecordToPages();
+    return true;
+}
+
+void CFilePropSheet::RecordToPages() {
+    const FileInfoRecord& r = m_fileInfo;
+    const FileStatusRecord& s = m_fileStatus;
+    m_pGeneral->m_bCompressed = YNToBool(r.is_compress);
+    m_pGeneral->m_bEncrypted = YNToBool(r.is_ecrypt);
+    m_pGeneral->m_bReadOnly = s.bReadOnly;
+    m_pGeneral->m_strFileName = s.strFileName;
+    m_pGeneral->m_strFullPath = s.strFullPath;
+    m_pGeneral->m_strSize = s.strSize;
+    m_pGeneral->m_strCreationTime = s.strCreationTime;
+    m_pGeneral->m_strLastWriteTime = s.strLastWriteTime;
+    m_pGeneral->m_strLastAccessTime = s.strLastAccessTime;
+    m_pSummary->m_strTitle = r.file_title;
+    m_pSummary->m_strTopic = r.file_subject;
+    m_pSummary->m_strClass = r.file_class;
+    m_pSummary->m_strNote = r.file_notes;
+    m_pSummary->SetKeywords(r.file_keywords);
+    m_pStatics->m_strLastModifier = r.last_modifier;
+    m_pStatics->m_strModifyTimes = QString::number(r.modify_times);
+    const long counts[5] = {r.lFolderCount, r.lUrlCount, r.lValidCount, r.lUpdatedCount, r.lDuplicatedCount};
+    std::copy(std::begin(counts), std::end(counts), m_pStatics->m_lCounts);
+    m_pAuthor->m_strName = r.user_name;
+    m_pAuthor->m_strCompany = r.user_company;
+    m_pAuthor->m_strAddress = r.user_address;
+    m_pAuthor->m_strNote = r.user_info;
+    m_pSecurity->m_bNeedOpenPwd = YNToBool(r.is_need_openpwd);
+    m_pSecurity->m_bNeedModifyPwd = YNToBool(r.is_need_modpwd);
+    m_pSecurity->m_strOpenPwd.clear();
+    m_pSecurity->m_strModifyPwd.clear();
+    UpdateAllPages(false);
+}
+
+void CFilePropSheet::PagesToRecord() {
+    FileInfoRecord& r = m_fileInfo;
+    FileStatusRecord& s = m_fileStatus;
+    r.is_compress = BoolToYN(m_pGeneral->m_bCompressed);
+    r.is_ecrypt = BoolToYN(m_pGeneral->m_bEncrypted);
+    s.bReadOnly = m_pGeneral->m_bReadOnly != 0;
+    s.strFileName = m_pGeneral->m_strFileName;
+    s.strFullPath = m_pGeneral->m_strFullPath;
+    s.strSize = m_pGeneral->m_strSize;
+    s.strCreationTime = m_pGeneral->m_strCreationTime;
+    s.strLastWriteTime = m_pGeneral->m_strLastWriteTime;
+    s.strLastAccessTime = m_pGeneral->m_strLastAccessTime;
+    r.file_title = m_pSummary->m_strTitle;
+    r.file_class = m_pSummary->m_strClass;
+    r.file_subject = m_pSummary->m_strTopic;
+    r.file_notes = m_pSummary->m_strNote;
+    r.file_keywords = m_pSummary->GetKeywords();
+    r.last_modifier = m_pStatics->m_strLastModifier;
+    const QString times = m_pStatics->m_strModifyTimes.trimmed();
+    r.modify_times = times.isEmpty() ? 0 : times.toLong();
+    r.user_name = m_pAuthor->m_strName;
+    r.user_company = m_pAuthor->m_strCompany;
+    r.user_address = m_pAuthor->m_strAddress;
+    r.user_info = m_pAuthor->m_strNote;
+    r.is_need_modpwd = BoolToYN(m_pSecurity->m_bNeedModifyPwd);
+    r.is_need_openpwd = BoolToYN(m_pSecurity->m_bNeedOpenPwd);
+    // An empty edit keeps the stored digest; no password is stored in clear.
+    if (!m_pSecurity->m_strModifyPwd.isEmpty()) r.modify_pwd = MakePasswordDigest(m_pSecurity->m_strModifyPwd);
+    if (!m_pSecurity->m_strOpenPwd.isEmpty()) r.open_pwd = MakePasswordDigest(m_pSecurity->m_strOpenPwd);
+}
+
+bool CFilePropSheet::OnSheetOK() {
+    if (!UpdateAllPages(true)) return false;
+    // A switch turned on without any password would lock the owner out.
+    const struct {
+        int need;
+        const QString& typed;
+        const QString& stored;
+        int editId;
+        const char* message;
+    } checks[] = {{m_pSecurity->m_bNeedOpenPwd, m_pSecurity->m_strOpenPwd, m_fileInfo.open_pwd,
+                   CPgFilePropSecurity::IDC_OPEN_PWD, "Please enter the open password."},
+                  {m_pSecurity->m_bNeedModifyPwd, m_pSecurity->m_strModifyPwd, m_fileInfo.modify_pwd,
+                   CPgFilePropSecurity::IDC_MODIFY_PWD, "Please enter the modification password."}};
+    for (const auto& c : checks) {
+        if (!c.need || !c.typed.isEmpty() || !c.stored.isEmpty()) continue;
+        Sheet()->SetActivePage(4);
+        platform::TxMessageBox(QString::fromLatin1(c.message), QStringLiteral("Tavlex"), platform::MB_OK, this);
+        if (QWidget* edit = uikit::FindCtrl(m_pSecurity, c.editId)) edit->setFocus();
+        return false;
+    }
+    PagesToRecord();
+    return CPropHostDlg::OnSheetOK();
+}
+
+bool CFilePropSheet::ShowFileProperties(CTabClassView& tree) {
+    if (!tree.CheckModifyPassword()) return false;
+    const QString path = tree.GetCurFilePath();
+    if (path.isEmpty() || !tree.GetConnection()) return false;
+    CFileEntry entry;
+    entry.SetFromPath(path, 0);
+    FileStatusRecord status;
+    status.strLastAccessTime = TimeText(entry.GetLastAccessTime());
+    status.strCreationTime = TimeText(entry.GetCreationTime());
+    status.strFileName = entry.GetFileName();
+    status.strLastWriteTime = TimeText(entry.GetLastWriteTime());
+    status.strFullPath = entry.GetPath();
+    status.strSize = FileStatusRecord::FormatSize(entry.GetSize());
+    status.bReadOnly = entry.IsReadOnly();
+
+    // Cleared so that the row can be written; put back on every way out.
+    ReadOnlyRestore restore(tree, status.bReadOnly);
+    if (status.bReadOnly) tree.SetFileReadOnly(false);
+
+    CQDDBRowEditor row;
+    if (!tree.GetConnection() || !row.Open(QStringLiteral("tx_file"), QStringLiteral("file_id"), 1, tree.GetConnection())) {
+        ShowErrorBox(QStringLiteral("Failed to update file property!"));
+        return false;
+    }
+    FileInfoRecord info;
+    info.file_id = 1;
+    for (int i = 0; i < 12; ++i) row.GetText(QString::fromLatin1(kTextColumns[i]), *TextField(info, i));
+    row.GetLong(QStringLiteral("modify_times"), info.modify_times);
+    for (int i = 0; i < 5; ++i) {
+        QString flag;
+        if (row.GetText(QString::fromLatin1(kFlagColumns[i]), flag) && !flag.isEmpty())
+            *FlagField(info, i) = flag.at(0).toLatin1();
+    }
+    info.lUrlCount = tree.GetUrlCount();
+    info.lFolderCount = tree.GetFolderCount();
+    info.lValidCount = tree.GetValidUrlCount();
+    info.lUpdatedCount = tree.GetUpdatedUrlCount();
+    info.lDuplicatedCount = tree.GetDuplicatedUrlCount();
+
+    CFilePropSheet sheet(tree.window());
+    sheet.m_fileInfo = info;
+    sheet.m_fileStatus = status;
+    if (sheet.DoModal() != platform::IDOK) return false;
+
+    FileInfoRecord w = sheet.m_fileInfo;
+    for (int i = 0; i < 12; ++i) row.SetText(QString::fromLatin1(kTextColumns[i]), *TextField(w, i));
+    row.SetLong(QStringLiteral("modify_times"), w.modify_times);
+    for (int i = 0; i < 5; ++i) row.SetText(QString::fromLatin1(kFlagColumns[i]), QString(QLatin1Char(*FlagField(w, i))));
+    if (!row.Update()) {
+        ShowErrorBox(QStringLiteral("Failed to update file property!"));
+        return false;
+    }
+    // The change is counted while the file can still be written.
+    tree.IncModifyTimes();
+    restore.Done();
+    if (sheet.m_fileStatus.bReadOnly) tree.SetFileReadOnly(true);
+    return true;
+}

@@ -1,0 +1,243 @@
+#include "views/CUrlSearch.h"
+
+#include "db/CQDDBRecordset.h"
+#include "db/TxValueConv.h"
+
+#include <QHash>
+
+#include <vector>
+
+namespace {
+bool IsAscii(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+} // namespace
+
+CUrlSearch::~CUrlSearch() = default;
+
+void CUrlSearch::SetCriteria(const SearchCriteria& criteria) {
+    m_criteria = criteria;
+    prepare();
+}
+
+void CUrlSearch::SetStart(IHost::Item item, long folderId) {
+    m_hStartItem = item;
+    m_lStartFolderId = folderId;
+}
+
+void CUrlSearch::prepare() {
+    const SearchCriteria& c = m_criteria;
+    m_bAnyField = c.bInName || c.bInAddress || c.bInNotes || c.bInKeywords || c.bInImpName || c.bInImpAddress ||
+                  c.bInImpNotes || c.bInImpKeywords;
+    m_strNeedle = c.bCaseSensitive ? c.strText : c.strText.toUpper();
+    m_bNeedleAscii = IsAscii(c.strText);
+    m_timeLow = QDateTime(c.timeFrom.date(), QTime(0, 0, 0));
+    m_timeHigh = QDateTime(c.timeTo.date(), QTime(23, 59, 59));
+}
+
+void CUrlSearch::Run() {
+    m_nFolders = 0;
+    m_nHits = 0;
+    m_nStatements = 0;
+    if (!m_pHost || !m_hStartItem) return;
+    // A whole file is read in one pass in the order of its rows: one
+    // statement per folder would look up the rows of 2,000 folders one by
+    // one, ten times slower. The hits come out in the walk's order all the same.
+    if (m_pHost->GetItemFolderId(m_hStartItem) < 0) searchWholeFile(m_hStartItem);
+    else SearchFolder(m_hStartItem);
+}
+
+void CUrlSearch::collectFolders(IHost::Item item, std::vector<long>& order, QHash<long, int>& slot) {
+    const long id = m_pHost->GetItemFolderId(item);
+    if (id >= 0 && !slot.contains(id)) {
+        slot.insert(id, int(order.size()));
+        order.push_back(id);
+    }
+    const int n = m_pHost->GetChildCount(item);
+    for (int i = 0; i < n; ++i) collectFolders(m_pHost->GetChild(item, i), order, slot);
+}
+
+void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
+    IHost& host = *m_pHost;
+    host.PumpMessage();
+    if (m_bStop) return;
+    std::vector<long> order;
+    QHash<long, int> slot;
+    collectFolders(fileItem, order, slot);
+    m_nFolders = int(order.size());
+
+    // Only the columns the filters read: the id, the folder, the name shown
+    // while testing, the date column and the chosen text columns.
+    static const char* const kTextNames[8] = {"url_name",      "url_address",  "url_notes",    "url_keywords",
+                                              "url_imp_title", "url_imp_addr", "url_imp_desc", "url_imp_keywds"};
+    static const char* const kDateNames[4] = {nullptr, "url_lastacctime", "url_lastchktime", "url_lastmfytime"};
+    const SearchCriteria& c = m_criteria;
+    const bool chosen[8] = {c.bInName,   c.bInAddress,    c.bInNotes,    c.bInKeywords,
+                            c.bInImpName, c.bInImpAddress, c.bInImpNotes, c.bInImpKeywords};
+    QString columns = QStringLiteral("url_id, url_type_id, url_name");
+    std::vector<std::pair<int, int>> textAt;   // (text index, column index)
+    int next = 3;
+    const bool textFilter = !c.strText.isEmpty() && m_bAnyField;
+    for (int i = 1; i < 8 && textFilter; ++i) {
+        if (!chosen[i]) continue;
+        columns += QStringLiteral(", ") + QLatin1String(kTextNames[i]);
+        textAt.emplace_back(i, next++);
+    }
+    const bool dated = c.nDateField >= 1 && c.nDateField <= 3;
+    const int dateAt = dated ? next++ : -1;
+    if (dated) columns += QStringLiteral(", ") + QLatin1String(kDateNames[c.nDateField]);
+    const QString where = QStringLiteral("(url_isvalid = '%1' and url_isduplicated = '%2' and url_isupdated = '%3')")
+                              .arg(QLatin1Char(BoolToYN(c.bValid)))
+                              .arg(QLatin1Char(BoolToYN(c.bDuplicated)))
+                              .arg(QLatin1Char(BoolToYN(c.bUpdated)));
+    constexpr int kChunk = 5000;   // rows per statement, so no result grows without bound
+
+    std::vector<std::vector<long>> hits(order.size());
+    QString texts[8];
+    QString date;
+    qint64 last = 0;
+    bool first = true;
+    while (!m_bStop) {
+        host.PumpMessage();
+        if (m_bStop) break;
+        const QString sql = QStringLiteral("select %1 from tx_url where %2%3 order by url_id limit %4")
+                                .arg(columns, where,
+                                     first ? QString() : QStringLiteral(" and url_id > %1").arg(last))
+                                .arg(kChunk);
+        CQDDBRecordset rs(host.GetConnection());
+        ++m_nStatements;
+        if (!rs.Open(sql)) break;
+        int rows = 0;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            ++rows;
+            long urlId = 0, folderId = 0;
+            rs.GetFieldLongAt(0, urlId);
+            last = urlId;
+            host.PumpMessage();
+            if (m_bStop) break;
+            if (!rs.GetFieldLongAt(1, folderId)) continue;
+            const auto at = slot.constFind(folderId);
+            if (at == slot.constEnd()) continue;
+            rs.GetFieldTextAt(2, texts[0]);
+            host.OnTestRow(texts[0]);
+            if (dated) {
+                rs.GetFieldTextAt(dateAt, date);
+                if (!MatchDate(date)) continue;
+            }
+            for (const auto& [text, column] : textAt) rs.GetFieldTextAt(column, texts[text]);
+            if (!MatchText(texts)) continue;
+            hits[size_t(*at)].push_back(urlId);
+        }
+        first = false;
+        if (rows < kChunk) break;
+    }
+    // What was found before a stop in the pass is still listed.
+    const bool stoppedInPass = m_bStop;
+    for (size_t f = 0; f < hits.size(); ++f) {
+        for (long urlId : hits[f]) {
+            if (m_bStop && !stoppedInPass) return;
+            ++m_nHits;
+            host.OnHit(urlId);
+            host.PumpMessage();
+        }
+    }
+}
+
+QString CUrlSearch::BuildFolderSql(long folderId) const {
+    return QStringLiteral("select url_id, url_name, url_lastacctime, url_lastchktime, url_lastmfytime, \t\turl_address, "
+                          "url_notes, url_keywords, url_imp_title, url_imp_addr, url_imp_desc, url_imp_keywds "
+                          "\t\tfrom tx_url where (url_type_id = %1) and (url_isvalid = '%2' and "
+                          "url_isduplicated = '%3' and \t\turl_isupdated = '%4')")
+        .arg(folderId)
+        .arg(QLatin1Char(BoolToYN(m_criteria.bValid)))
+        .arg(QLatin1Char(BoolToYN(m_criteria.bDuplicated)))
+        .arg(QLatin1Char(BoolToYN(m_criteria.bUpdated)));
+}
+
+bool CUrlSearch::MatchDate(const QString& dateText) const {
+    if (dateText.size() < 19) return false;
+    const QDateTime value = StrToTime(dateText);
+    if (!value.isValid()) return false;
+    return m_timeLow <= value && value <= m_timeHigh;
+}
+
+bool CUrlSearch::MatchText(const QString* columns) const {
+    const SearchCriteria& c = m_criteria;
+    if (c.strText.isEmpty() || !m_bAnyField) return true;
+    const bool chosen[8] = {c.bInName,   c.bInAddress,    c.bInNotes,    c.bInKeywords,
+                            c.bInImpName, c.bInImpAddress, c.bInImpNotes, c.bInImpKeywords};
+    const QString& needle = m_strNeedle;
+    for (int i = 0; i < 8; ++i) {
+        if (!chosen[i]) continue;
+        const QString& text = columns[i];
+        if (c.bCaseSensitive) {
+            if (text.contains(needle)) return true;
+        } else if (m_bNeedleAscii && IsAscii(text)) {
+            // Upper-casing both sides compares ASCII letters the way a case-blind search does.
+            if (text.contains(c.strText, Qt::CaseInsensitive)) return true;
+        } else if (text.toUpper().contains(needle)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CUrlSearch::SearchFolder(IHost::Item item) {
+    return m_pHost && item && searchFolder(item, m_criteria.bIncludeSubfolders);
+}
+
+bool CUrlSearch::searchFolder(IHost::Item item, bool descend) {
+    IHost& host = *m_pHost;
+    host.PumpMessage();
+    if (m_bStop) return true;
+    const long folderId = host.GetItemFolderId(item);
+    // A file node has no bookmarks of its own; a search of a whole file
+    // always goes through all of its folders.
+    const bool isFolder = folderId >= 0;
+    if (isFolder) {
+        ++m_nFolders;
+        ++m_nStatements;
+        CQDDBRecordset rs(host.GetConnection());
+        if (rs.Open(BuildFolderSql(folderId)) && !rs.IsEOF()) {
+            const int dateColumn = m_criteria.nDateField == SearchCriteria::DateLastAccess  ? COL_LASTACC
+                                   : m_criteria.nDateField == SearchCriteria::DateLastCheck ? COL_LASTCHK
+                                   : m_criteria.nDateField == SearchCriteria::DateLastModify ? COL_LASTMFY
+                                                                                             : -1;
+            QString texts[8];
+            QString date;
+            static const int kTextColumns[8] = {COL_NAME,      COL_ADDRESS,   COL_NOTES,    COL_KEYWORDS,
+                                                COL_IMP_TITLE, COL_IMP_ADDR, COL_IMP_DESC, COL_IMP_KEYWDS};
+            for (; !rs.IsEOF() && !m_bStop; rs.MoveNext()) {
+                host.PumpMessage();
+                if (m_bStop) break;
+                for (int i = 0; i < 8; ++i) rs.GetFieldTextAt(kTextColumns[i], texts[i]);
+                host.OnTestRow(texts[0]);
+                if (dateColumn >= 0) {
+                    rs.GetFieldTextAt(dateColumn, date);
+                    if (!MatchDate(date)) continue;
+                }
+                if (!MatchText(texts)) continue;
+                long urlId = 0;
+                if (!rs.GetFieldLongAt(COL_ID, urlId)) continue;
+                ++m_nHits;
+                host.OnHit(urlId);
+                host.PumpMessage();
+            }
+        }
+    }
+    if (descend || !isFolder) {
+        const int n = host.GetChildCount(item);
+        for (int i = 0; i < n && !m_bStop; ++i) {
+            host.PumpMessage();
+            if (m_bStop) break;
+            // Children are asked for one by one: the pump may have changed the tree.
+            if (i >= host.GetChildCount(item)) break;
+            searchFolder(host.GetChild(item, i), descend || !isFolder);
+            host.PumpMessage();
+        }
+        host.PumpMessage();
+    }
+    return true;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The bookmark search: walks folders from a start item, one statement per
+// folder with the status flags in its WHERE clause, and tests the date and
+// the text row by row. It knows no window: the folder tree, the list that
+// takes the hits and the progress dialog reach it through a host.
+
+#include "views/SearchCriteria.h"
+
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+class CQDDBConnect;
+
+class CUrlSearch {
+public:
+    // What a search walks and reports to. Items are the host's own handles.
+    class IHost {
+    public:
+        using Item = void*;
+        virtual ~IHost() = default;
+        // -1 for an item that is no folder (a file node or the root).
+        virtual long GetItemFolderId(Item item) const = 0;
+        virtual int GetChildCount(Item item) const = 0;
+        virtual Item GetChild(Item item, int index) const = 0;
+        // The connection to the file searched; null fails every folder.
+        virtual CQDDBConnect* GetConnection() const = 0;
+        // A bookmark is being tested.
+        virtual void OnTestRow(const QString& name) {}
+        // A bookmark passed every filter.
+        virtual void OnHit(long urlId) = 0;
+        // Lets the user's input in; may set the stop flag.
+        virtual void PumpMessage() {}
+    };
+
+    // The columns of a folder's statement, in its select order.
+    enum : int {
+        COL_ID = 0, COL_NAME, COL_LASTACC, COL_LASTCHK, COL_LASTMFY, COL_ADDRESS, COL_NOTES, COL_KEYWORDS,
+        COL_IMP_TITLE, COL_IMP_ADDR, COL_IMP_DESC, COL_IMP_KEYWDS
+    };
+
+    CUrlSearch() = default;
+    virtual ~CUrlSearch();
+
+    void SetCriteria(const SearchCriteria& criteria);
+    const SearchCriteria& GetCriteria() const { return m_criteria; }
+    void SetStart(IHost::Item item, long folderId);
+    void SetHost(IHost* host) { m_pHost = host; }
+    void SetStop(bool stop) { m_bStop = stop; }
+    bool IsStopped() const { return m_bStop; }
+
+    void Run();
+
+    bool SearchFolder(IHost::Item item);
+    QString BuildFolderSql(long folderId) const;
+    bool MatchDate(const QString& dateText) const;
+    // The eight texts in the order name, address, notes, keywords, imported
+    // name, address, notes, keywords.
+    bool MatchText(const QString* columns) const;
+
+    // Counts of the last run.
+    int GetFolderCount() const { return m_nFolders; }
+    int GetHitCount() const { return m_nHits; }
+    int GetStatementCount() const { return m_nStatements; }
+
+private:
+    void prepare();
+    bool searchFolder(IHost::Item item, bool descend);
+    void searchWholeFile(IHost::Item fileItem);
+    void collectFolders(IHost::Item item, std::vector<long>& order, QHash<long, int>& slot);
+
+    IHost* m_pHost = nullptr;
+    IHost::Item m_hStartItem = nullptr;
+    long m_lStartFolderId = -1;
+    bool m_bStop = false;
+    SearchCriteria m_criteria;
+
+    // Taken from the criteria once per run.
+    bool m_bAnyField = false;
+    QString m_strNeedle;
+    bool m_bNeedleAscii = true;
+    QDateTime m_timeLow, m_timeHigh;
+    int m_nFolders = 0;
+    int m_nHits = 0;
+    int m_nStatements = 0;
+};

@@ -1,0 +1,292 @@
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
+#include "uikit/CFlatListCtrl.h"
+#include "uikit/CKVPropShtCtrl.h"
+#include "uikit/ControlIds.h"
+#include "util/MakeMD5Text.h"
+#include "views/CFilePropSheet.h"
+#include "views/CPgFilePropGeneral.h"
+#include "views/CPgFilePropSecurity.h"
+#include "views/CPgFilePropStatics.h"
+#include "views/CPgFilePropSummary.h"
+#include "views/CTabClassView.h"
+#include "views/PasswordAnswerer.h"
+#include "views/TreeTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::FakeMessageSeam;
+using uikit::FindCtrlAs;
+
+namespace {
+
+bool IsReadOnly(const QString& path) { return !(QFile::permissions(path) & QFileDevice::WriteOwner); }
+
+void SetReadOnly(const QString& path, bool readOnly) {
+    QFile::Permissions p = QFile::permissions(path);
+    p = readOnly ? (p & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser))
+                 : (p | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    QFile::setPermissions(path, p);
+}
+
+// Runs act on the file-properties dialog once it is shown; the dialog is
+// cancelled if act leaves it open, so no test waits on it.
+class SheetDriver {
+public:
+    explicit SheetDriver(std::function<void(CFilePropSheet&)> act) : m_act(std::move(act)) {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+    bool shown() const { return m_shown; }
+
+private:
+    void poll() {
+        auto* sheet = qobject_cast<CFilePropSheet*>(QApplication::activeModalWidget());
+        if (!sheet || !sheet->isVisible()) return;
+        if (!m_shown) {
+            m_shown = true;
+            m_act(*sheet);
+        }
+        if (sheet->isVisible()) sheet->CancelButton()->click();
+    }
+    std::function<void(CFilePropSheet&)> m_act;
+    QTimer m_timer;
+    bool m_shown = false;
+};
+
+struct FileProps : ::testing::Test {
+    void SetUp() override {
+        path = tavlex_test::MakeTempSubdir(QStringLiteral("props")) + QStringLiteral("/props.tx");
+        {
+            BookmarkFileBuilder b(path);
+            ASSERT_TRUE(b.ok());
+            const long f = b.AddFolder(0, QStringLiteral("Folder"));
+            b.AddFolder(f, QStringLiteral("Inner"));
+            b.AddBookmark(f, QStringLiteral("one"), QStringLiteral("http://1.example/"),
+                          {{QStringLiteral("url_isupdated"), QStringLiteral("Y")},
+                           {QStringLiteral("url_isvalid"), QStringLiteral("Y")}});
+            b.AddBookmark(f, QStringLiteral("two"), QStringLiteral("http://2.example/"),
+                          {{QStringLiteral("url_isupdated"), QStringLiteral("N")}});
+            b.AddBookmark(f, QStringLiteral("gone"), QStringLiteral("http://3.example/"),
+                          {{QStringLiteral("url_isupdated"), QStringLiteral("Y")}}, QStringLiteral("D"));
+            b.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("My links"));
+            b.SetFileProperty(QStringLiteral("file_keywords"), QStringLiteral("news,daily"));
+            b.SetFileProperty(QStringLiteral("modify_times"), QStringLiteral("7"));
+            b.SetFileProperty(QStringLiteral("last_modifier"), QStringLiteral("ann"));
+        }
+        ASSERT_TRUE(tavlex_test::OpenInTree(tree, path));
+        tree.SelectItem(tree.GetFileNode(0));
+    }
+    QString Column(const QString& column) {
+        CQDDBConnect conn;
+        if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return QStringLiteral("<no file>");
+        CQDDBRecordset rs(&conn);
+        QString v;
+        if (!rs.Open(QStringLiteral("select %1 from tx_file").arg(column)) || !rs.GetFieldText(column, v))
+            return QStringLiteral("<no value>");
+        return v;
+    }
+    QMap<QString, QString> Row() {
+        QMap<QString, QString> row;
+        for (const char* c : {"file_title", "file_subject", "file_class", "file_keywords", "file_notes", "user_name",
+                              "user_address", "user_company", "user_info", "open_pwd", "modify_pwd",
+                              "last_modifier", "is_compress", "is_ecrypt", "is_valid", "is_need_openpwd",
+                              "is_need_modpwd"})
+            row[QString::fromLatin1(c)] = Column(QString::fromLatin1(c));
+        return row;
+    }
+    bool Show(std::function<void(CFilePropSheet&)> act) {
+        SheetDriver driver(std::move(act));
+        const bool ok = tree.ShowFileProperties();
+        EXPECT_TRUE(driver.shown());
+        return ok;
+    }
+
+    FakeMessageSeam seam;
+    QString path;
+    CTabClassView tree;
+};
+
+} // namespace
+
+TEST(FileStatus, SizeTextCountsAllSixtyFourBits) {
+    const struct {
+        quint64 bytes;
+        const char* text;
+    } cases[] = {{217088, "212 KB  (217,088 Bytes)"},
+                 {0, "0 KB  (0 Bytes)"},
+                 {1023, "0 KB  (1,023 Bytes)"},
+                 {5000000000ull, "4,882,812 KB  (5,000,000,000 Bytes)"}};
+    for (const auto& k : cases) EXPECT_EQ(FileStatusRecord::FormatSize(k.bytes), QString::fromLatin1(k.text));
+}
+
+TEST_F(FileProps, OkWithoutChangesRewritesTheRowAndCountsOneChange) {
+    const QMap<QString, QString> before = Row();
+    const bool ok = Show([&](CFilePropSheet& s) {
+        EXPECT_EQ(s.Title(), QStringLiteral("File property"));
+        ASSERT_EQ(s.Sheet()->GetPageCount(), 5);
+        EXPECT_EQ(FindCtrlAs<QLineEdit>(s.GeneralPage(), CPgFilePropGeneral::IDC_PATH)->text(),
+                  QFileInfo(path).absoluteFilePath());
+        EXPECT_EQ(uikit::FindCtrl(s.GeneralPage(), CPgFilePropGeneral::IDC_NAME)->property("text").toString(),
+                  QStringLiteral("props.tx"));
+        EXPECT_EQ(uikit::FindCtrl(s.GeneralPage(), CPgFilePropGeneral::IDC_SIZE)->property("text").toString(),
+                  FileStatusRecord::FormatSize(quint64(QFileInfo(path).size())));
+        EXPECT_FALSE(FindCtrlAs<QCheckBox>(s.GeneralPage(), CPgFilePropGeneral::IDC_READONLY)->isChecked());
+        EXPECT_EQ(s.SummaryPage()->GetKeywords(), QStringLiteral("news,daily"));
+        EXPECT_EQ(uikit::FindCtrl(s.StaticsPage(), CPgFilePropStatics::IDC_MODIFY_TIMES)->property("text").toString(),
+                  QStringLiteral("7"));
+        s.Sheet()->SetActivePage(2);
+        CFlatListCtrl* counts = s.StaticsPage()->CountList();
+        ASSERT_EQ(counts->topLevelItemCount(), 5);
+        const QStringList expected = {"Folder count:2", "URL count:3", "Valid URL:1", "Updated URL:2",
+                                      "Duplicated URL:0"};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(counts->topLevelItem(i)->text(0) + ":" + counts->topLevelItem(i)->text(1), expected[i]);
+        s.OkButton()->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Row(), before);
+    EXPECT_EQ(Column(QStringLiteral("modify_times")), QStringLiteral("8"));
+    EXPECT_FALSE(IsReadOnly(path));
+    EXPECT_TRUE(seam.boxes.empty());
+}
+
+TEST_F(FileProps, ReadOnlyIsKeptOnCancelAndSetByTheSwitchOnOk) {
+    SetReadOnly(path, true);
+    EXPECT_FALSE(Show([&](CFilePropSheet& s) {
+        EXPECT_TRUE(FindCtrlAs<QCheckBox>(s.GeneralPage(), CPgFilePropGeneral::IDC_READONLY)->isChecked());
+        EXPECT_FALSE(IsReadOnly(path));   // cleared while the dialog is open
+        FindCtrlAs<QLineEdit>(s.SummaryPage(), CPgFilePropSummary::IDC_TITLE)->setText(QStringLiteral("x"));
+        s.CancelButton()->click();
+    }));
+    EXPECT_TRUE(IsReadOnly(path));
+    EXPECT_EQ(Column(QStringLiteral("file_title")), QStringLiteral("My links"));
+    EXPECT_EQ(Column(QStringLiteral("modify_times")), QStringLiteral("7"));
+
+    // A read-only file confirmed as it is: written, counted, read-only again.
+    EXPECT_TRUE(Show([&](CFilePropSheet& s) {
+        FindCtrlAs<QLineEdit>(s.SummaryPage(), CPgFilePropSummary::IDC_TITLE)->setText(QStringLiteral("Renamed"));
+        s.OkButton()->click();
+    }));
+    EXPECT_TRUE(IsReadOnly(path));
+    EXPECT_EQ(Column(QStringLiteral("file_title")), QStringLiteral("Renamed"));
+    EXPECT_EQ(Column(QStringLiteral("modify_times")), QStringLiteral("8"));
+
+    // Unchecked and confirmed: writable from then on.
+    EXPECT_TRUE(Show([&](CFilePropSheet& s) {
+        FindCtrlAs<QCheckBox>(s.GeneralPage(), CPgFilePropGeneral::IDC_READONLY)->setChecked(false);
+        s.OkButton()->click();
+    }));
+    EXPECT_FALSE(IsReadOnly(path));
+    EXPECT_FALSE(tree.IsCurFileReadOnly());
+
+    EXPECT_TRUE(Show([&](CFilePropSheet& s) {
+        FindCtrlAs<QCheckBox>(s.GeneralPage(), CPgFilePropGeneral::IDC_READONLY)->setChecked(true);
+        s.OkButton()->click();
+    }));
+    EXPECT_TRUE(IsReadOnly(path));
+    EXPECT_TRUE(tree.IsCurFileReadOnly());
+    EXPECT_EQ(Column(QStringLiteral("modify_times")), QStringLiteral("10"));
+}
+
+TEST_F(FileProps, PasswordsAreStoredAsDigestsAndAnEmptyEditKeepsTheOldOne) {
+    EXPECT_TRUE(Show([&](CFilePropSheet& s) {
+        FindCtrlAs<QCheckBox>(s.SecurityPage(), CPgFilePropSecurity::IDC_NEED_MODIFY)->click();
+        auto* edit = FindCtrlAs<QLineEdit>(s.SecurityPage(), CPgFilePropSecurity::IDC_MODIFY_PWD);
+        EXPECT_TRUE(edit->isEnabled());
+        EXPECT_FALSE(FindCtrlAs<QLineEdit>(s.SecurityPage(), CPgFilePropSecurity::IDC_OPEN_PWD)->isEnabled());
+        edit->setText(QStringLiteral("s3cret"));
+        s.OkButton()->click();
+    }));
+    EXPECT_EQ(Column(QStringLiteral("is_need_modpwd")), QStringLiteral("Y"));
+    EXPECT_EQ(Column(QStringLiteral("modify_pwd")), MakePasswordDigest(QStringLiteral("s3cret")));
+    EXPECT_EQ(Column(QStringLiteral("modify_pwd")).size(), 30);
+    EXPECT_EQ(Column(QStringLiteral("open_pwd")), QString());
+
+    // The gate of this opening was passed before the password existed; the
+    // next change leaves the password alone.
+    EXPECT_TRUE(Show([&](CFilePropSheet& s) {
+        EXPECT_TRUE(FindCtrlAs<QCheckBox>(s.SecurityPage(), CPgFilePropSecurity::IDC_NEED_MODIFY)->isChecked());
+        EXPECT_TRUE(FindCtrlAs<QLineEdit>(s.SecurityPage(), CPgFilePropSecurity::IDC_MODIFY_PWD)->text().isEmpty());
+        s.OkButton()->click();
+    }));
+    EXPECT_EQ(Column(QStringLiteral("modify_pwd")), MakePasswordDigest(QStringLiteral("s3cret")));
+}
+
+TEST_F(FileProps, ASwitchTurnedOnWithoutAnyPasswordIsRefused) {
+    EXPECT_TRUE(Show([&](CFilePropSheet& s) {
+        FindCtrlAs<QCheckBox>(s.SecurityPage(), CPgFilePropSecurity::IDC_NEED_OPEN)->click();
+        s.OkButton()->click();
+        EXPECT_TRUE(s.isVisible());
+        EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("Please enter the open password.")});
+        EXPECT_EQ(s.Sheet()->GetActiveIndex(), 4);
+        FindCtrlAs<QLineEdit>(s.SecurityPage(), CPgFilePropSecurity::IDC_OPEN_PWD)->setText(QStringLiteral("pw"));
+        s.OkButton()->click();
+    }));
+    EXPECT_EQ(Column(QStringLiteral("is_need_openpwd")), QStringLiteral("Y"));
+    EXPECT_EQ(Column(QStringLiteral("open_pwd")), MakePasswordDigest(QStringLiteral("pw")));
+}
+
+TEST_F(FileProps, KeywordsRefuseADuplicateInAnyCase) {
+    EXPECT_TRUE(Show([&](CFilePropSheet& s) {
+        CPgFilePropSummary* page = s.SummaryPage();
+        s.Sheet()->SetActivePage(1);
+        auto* entry = FindCtrlAs<QLineEdit>(page, CPgFilePropSummary::IDC_KEYWORD);
+        auto* add = FindCtrlAs<QPushButton>(page, CPgFilePropSummary::IDC_ADD);
+        auto* remove = FindCtrlAs<QPushButton>(page, CPgFilePropSummary::IDC_REMOVE);
+        EXPECT_FALSE(add->isEnabled());
+        EXPECT_FALSE(remove->isEnabled());
+        const struct {
+            const char* keyword;
+            bool refused;
+        } cases[] = {{"NEWS", true}, {"new", false}, {"Daily", true}, {"newspaper", false}};
+        for (const auto& k : cases) {
+            seam.boxes.clear();
+            entry->setText(QString::fromLatin1(k.keyword));
+            EXPECT_TRUE(add->isEnabled());
+            add->click();
+            EXPECT_EQ(seam.boxes.size(), k.refused ? 1u : 0u) << k.keyword;
+            if (k.refused) {
+                EXPECT_EQ(seam.texts().value(0), QStringLiteral("Keyword can not be duplicate\uFF0CInput again!"));
+            }
+            EXPECT_EQ(entry->text(), QString::fromLatin1(k.keyword));   // the entry keeps its text
+        }
+        auto* list = FindCtrlAs<QListWidget>(page, CPgFilePropSummary::IDC_KEYWORDS);
+        list->item(0)->setSelected(true);
+        EXPECT_TRUE(remove->isEnabled());
+        remove->click();
+        EXPECT_FALSE(remove->isEnabled());
+        s.OkButton()->click();
+    }));
+    EXPECT_EQ(Column(QStringLiteral("file_keywords")), QStringLiteral("daily,new,newspaper"));
+}
+
+TEST_F(FileProps, ScreenshotOfTheGeneralPage) {
+    Show([&](CFilePropSheet& s) {
+        const QString dir = QStringLiteral(TAVLEX_BINARY_DIR "/screens");
+        QDir().mkpath(dir);
+        QApplication::processEvents();
+        EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/file_properties.png")));
+        s.Sheet()->SetActivePage(1);
+        QApplication::processEvents();
+        EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/file_properties_summary.png")));
+        s.CancelButton()->click();
+    });
+}

@@ -1,0 +1,188 @@
+#include "FakeFrameServices.h"
+
+#include "platform/MessageSeam.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/TestEnv.h"
+#include "uikit/ControlIds.h"
+#include "views/CSearchOptionsView.h"
+#include "views/CSearchingDlg.h"
+#include "views/CTabClassView.h"
+#include "views/CTavlexView.h"
+#include "views/TreeTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+using tavlex_test::BookmarkFileBuilder;
+using uikit::FindCtrlAs;
+
+namespace {
+
+const QMap<QString, QString> kShown = {{QStringLiteral("url_isvalid"), QStringLiteral("Y")},
+                                       {QStringLiteral("url_isduplicated"), QStringLiteral("N")},
+                                       {QStringLiteral("url_isupdated"), QStringLiteral("Y")}};
+
+struct SearchPane : ::testing::Test {
+    void SetUp() override {
+        const QString path = tavlex_test::MakeTempSubdir(QStringLiteral("pane")) + QStringLiteral("/pane.tx");
+        {
+            BookmarkFileBuilder b(path);
+            ASSERT_TRUE(b.ok());
+            const long news = b.AddFolder(0, QStringLiteral("News"));
+            const long sport = b.AddFolder(news, QStringLiteral("Sport"));
+            const long misc = b.AddFolder(0, QStringLiteral("Misc"));
+            b.AddBookmark(news, QStringLiteral("Daily Paper"), QStringLiteral("http://paper.example/"), kShown);
+            b.AddBookmark(sport, QStringLiteral("Football paper"), QStringLiteral("http://ball.example/"), kShown);
+            b.AddBookmark(misc, QStringLiteral("Paper craft"), QStringLiteral("http://craft.example/"), kShown);
+            b.AddBookmark(misc, QStringLiteral("Weather"), QStringLiteral("http://weather.example/"), kShown);
+        }
+        ASSERT_TRUE(tavlex_test::OpenInTree(tree, path));
+        SetFolderTreeView(&tree);
+        frame.connection = tree.GetConnection();
+        frame.hasSelection = true;
+        ASSERT_TRUE(list.Create());
+        list.resize(600, 300);
+        list.SetViewMode(3);
+    }
+    void TearDown() override { SetFolderTreeView(nullptr); }
+
+    HTREEITEM Folder(const QString& name) {
+        for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+            if ((*it)->text(0) == name) return *it;
+        return nullptr;
+    }
+    QStringList Names() const {
+        QStringList out;
+        for (int r = 0; r < list.GetItemCount(); ++r) out << list.GetItemText(r, 0);
+        out.sort();
+        return out;
+    }
+    void CheckField(int index) { pane.findChild<QListWidget*>()->item(index)->setCheckState(Qt::Checked); }
+    QPushButton* SearchNow() { return FindCtrlAs<QPushButton>(&pane, CSearchOptionsView::IDC_SEARCH_NOW); }
+
+    FakeFrameServices frame;
+    CTabClassView tree;
+    CTavlexView list;
+    CSearchOptionsView pane;
+};
+
+} // namespace
+
+TEST_F(SearchPane, FormStartsWithTheDefaults) {
+    auto checked = [this](int id) { return FindCtrlAs<QAbstractButton>(&pane, id)->isChecked(); };
+    EXPECT_TRUE(checked(CSearchOptionsView::IDC_SCOPE_FOLDER));
+    EXPECT_FALSE(checked(CSearchOptionsView::IDC_SCOPE_FILE));
+    EXPECT_TRUE(checked(CSearchOptionsView::IDC_VALID));
+    EXPECT_FALSE(checked(CSearchOptionsView::IDC_DUPLICATED));
+    EXPECT_TRUE(checked(CSearchOptionsView::IDC_UPDATED));
+    EXPECT_TRUE(checked(CSearchOptionsView::IDC_SUBFOLDERS));
+    EXPECT_FALSE(checked(CSearchOptionsView::IDC_CASE));
+    auto* fields = FindCtrlAs<QListWidget>(&pane, CSearchOptionsView::IDC_FIELDS);
+    ASSERT_EQ(fields->count(), 8);
+    EXPECT_EQ(fields->item(5)->text(), QStringLiteral("Imported URL"));
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(fields->item(i)->checkState(), Qt::Unchecked);
+    auto* dates = FindCtrlAs<QComboBox>(&pane, CSearchOptionsView::IDC_DATE_FIELD);
+    EXPECT_EQ(dates->count(), 4);
+    EXPECT_EQ(dates->currentIndex(), -1);
+    EXPECT_EQ(pane.GetCriteria().nDateField, -1);   // no date filter
+
+    // A group closes under its header and opens again.
+    auto* header = FindCtrlAs<QToolButton>(&pane, CSearchOptionsView::IDC_STATUS_GROUP);
+    EXPECT_EQ(header->text(), QStringLiteral("URL status <<"));
+    pane.resize(260, 700);
+    pane.show();
+    const int advanceTop = FindCtrlAs<QToolButton>(&pane, CSearchOptionsView::IDC_ADVANCE_GROUP)->y();
+    header->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(pane.IsGroupOpen(CSearchOptionsView::IDC_STATUS_GROUP));
+    EXPECT_EQ(header->text(), QStringLiteral("URL status >>"));
+    EXPECT_FALSE(FindCtrlAs<QCheckBox>(&pane, CSearchOptionsView::IDC_VALID)->isVisible());
+    EXPECT_LT(FindCtrlAs<QToolButton>(&pane, CSearchOptionsView::IDC_ADVANCE_GROUP)->y(), advanceTop);
+    header->click();
+    EXPECT_TRUE(pane.IsGroupOpen(CSearchOptionsView::IDC_STATUS_GROUP));
+}
+
+TEST_F(SearchPane, SearchNowListsTheHitsWithTheResultCaption) {
+    tree.SelectItem(tree.GetRootItem());
+    pane.OnUpdateSearchNow();
+    EXPECT_FALSE(SearchNow()->isEnabled());   // the root is neither file nor folder
+    tree.SelectItem(Folder(QStringLiteral("News")));
+    pane.OnUpdateSearchNow();
+    EXPECT_FALSE(SearchNow()->isEnabled());   // until the folder's own load has run
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
+    pane.OnUpdateSearchNow();
+    ASSERT_TRUE(SearchNow()->isEnabled());
+    ASSERT_GT(list.GetItemCount(), 0);        // the folder's bookmarks, replaced by the hits below
+
+    FindCtrlAs<QLineEdit>(&pane, CSearchOptionsView::IDC_TEXT)->setText(QStringLiteral("paper"));
+    CheckField(0);
+    SearchNow()->click();   // runs inside "Searching..." and closes by itself
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("Daily Paper"), QStringLiteral("Football paper")}));
+    EXPECT_EQ(frame.caption, QStringLiteral("Result of searching   Total 2 URLs"));
+
+    FindCtrlAs<QRadioButton>(&pane, CSearchOptionsView::IDC_SCOPE_FILE)->setChecked(true);
+    FindCtrlAs<QCheckBox>(&pane, CSearchOptionsView::IDC_SUBFOLDERS)->setChecked(false);
+    SearchNow()->click();   // the entire file, whatever the sub-folder switch says
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("Daily Paper"), QStringLiteral("Football paper"),
+                                    QStringLiteral("Paper craft")}));
+    EXPECT_EQ(frame.caption, QStringLiteral("Result of searching   Total 3 URLs"));
+
+    FindCtrlAs<QLineEdit>(&pane, CSearchOptionsView::IDC_TEXT)->setText(QStringLiteral("nowhere"));
+    SearchNow()->click();
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(frame.caption, QStringLiteral("Result of searching   Total 0 URLs"));
+}
+
+TEST_F(SearchPane, CancelKeepsTheHitsFoundSoFar) {
+    tree.SelectItem(Folder(QStringLiteral("News")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
+    FindCtrlAs<QRadioButton>(&pane, CSearchOptionsView::IDC_SCOPE_FILE)->setChecked(true);
+    QString shownWhileSearching;
+    bool wasSearching = false;
+    // The user presses Cancel as soon as the first hit is listed.
+    QObject::connect(list.ReportView()->model(), &QAbstractItemModel::rowsInserted, &list, [&] {
+        auto* dlg = qobject_cast<CSearchingDlg*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible()) return;
+        wasSearching = dlg->IsSearching();
+        FindCtrlAs<QPushButton>(dlg, platform::IDCANCEL)->click();
+    });
+    // A dialog still open after a long wait would be a hung search: close it.
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    guard.start(30000);
+    SearchNow()->click();
+    EXPECT_TRUE(wasSearching);
+    EXPECT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(frame.caption, QStringLiteral("Result of searching   Total 1 URLs"));
+}
+
+TEST_F(SearchPane, ScreenshotOfThePane) {
+    pane.resize(250, 640);
+    pane.show();
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(TAVLEX_BINARY_DIR "/screens");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(pane.grab().save(dir + QStringLiteral("/search_pane.png")));
+    CSearchingDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetItemText(QStringLiteral("Daily Paper"));
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg.grab().save(dir + QStringLiteral("/searching_dlg.png")));
+    dlg.EndDialog(platform::IDCANCEL);
+}

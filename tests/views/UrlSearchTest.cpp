@@ -1,0 +1,355 @@
+#include "support/BookmarkFileBuilder.h"
+#include "support/TestEnv.h"
+#include "views/CUrlSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using tavlex_test::BookmarkFileBuilder;
+
+namespace {
+
+// A folder tree of plain nodes over one file, standing in for the window's tree.
+struct Node {
+    long folderId;   // -1 for the file node
+    std::vector<std::unique_ptr<Node>> children;
+    Node* add(long id) {
+        children.push_back(std::make_unique<Node>(Node{id, {}}));
+        return children.back().get();
+    }
+};
+
+class NodeHost : public CUrlSearch::IHost {
+public:
+    explicit NodeHost(CQDDBConnect* conn) : m_conn(conn) {}
+    long GetItemFolderId(Item item) const override { return static_cast<Node*>(item)->folderId; }
+    int GetChildCount(Item item) const override { return int(static_cast<Node*>(item)->children.size()); }
+    Item GetChild(Item item, int i) const override { return static_cast<Node*>(item)->children[size_t(i)].get(); }
+    CQDDBConnect* GetConnection() const override { return m_conn; }
+    void OnTestRow(const QString& name) override {
+        tested << name;
+        if (onTest) onTest();
+    }
+    void OnHit(long urlId) override {
+        hits.push_back(urlId);
+        if (onHit) onHit();
+    }
+    void PumpMessage() override { ++pumps; }
+
+    std::vector<long> hits;
+    QStringList tested;
+    int pumps = 0;
+    std::function<void()> onHit;
+    std::function<void()> onTest;
+
+private:
+    CQDDBConnect* m_conn;
+};
+
+const QMap<QString, QString> kShown = {{QStringLiteral("url_isvalid"), QStringLiteral("Y")},
+                                       {QStringLiteral("url_isduplicated"), QStringLiteral("N")},
+                                       {QStringLiteral("url_isupdated"), QStringLiteral("Y")}};
+
+QMap<QString, QString> With(QMap<QString, QString> base, const QMap<QString, QString>& more) {
+    for (auto it = more.begin(); it != more.end(); ++it) base[it.key()] = it.value();
+    return base;
+}
+
+// File: A (a1, a2) with A1 (b1) with A1a (c1); B (d1). Every bookmark passes the default status filter.
+class SearchWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = std::make_unique<BookmarkFileBuilder>(tavlex_test::MakeTempSubdir(QStringLiteral("search")) +
+                                                     QStringLiteral("/walk.tx"));
+        ASSERT_TRUE(file->ok());
+        A = file->AddFolder(0, QStringLiteral("A"));
+        A1 = file->AddFolder(A, QStringLiteral("A1"));
+        A1a = file->AddFolder(A1, QStringLiteral("A1a"));
+        B = file->AddFolder(0, QStringLiteral("B"));
+        a1 = file->AddBookmark(A, QStringLiteral("a1 News"), QStringLiteral("http://a1.example/"), kShown);
+        a2 = file->AddBookmark(A, QStringLiteral("a2 Weather"), QStringLiteral("http://a2.example/"), kShown);
+        b1 = file->AddBookmark(A1, QStringLiteral("b1 news"), QStringLiteral("http://b1.example/"), kShown);
+        c1 = file->AddBookmark(A1a, QStringLiteral("c1"), QStringLiteral("http://c1.example/NEWS"), kShown);
+        d1 = file->AddBookmark(B, QStringLiteral("d1 Newspaper"), QStringLiteral("http://d1.example/"), kShown);
+        root.folderId = -1;
+        nA = root.add(A);
+        nA1 = nA->add(A1);
+        nA1->add(A1a);
+        root.add(B);
+    }
+
+    std::vector<long> Search(const SearchCriteria& c, Node* start, NodeHost* hostOut = nullptr) {
+        NodeHost local(&file->connection());
+        NodeHost& host = hostOut ? *hostOut : local;
+        CUrlSearch s;
+        s.SetHost(&host);
+        s.SetCriteria(c);
+        s.SetStart(start, start->folderId);
+        s.Run();
+        return host.hits;
+    }
+
+    std::unique_ptr<BookmarkFileBuilder> file;
+    Node root{-1, {}};
+    Node *nA = nullptr, *nA1 = nullptr;
+    long A = 0, A1 = 0, A1a = 0, B = 0, a1 = 0, a2 = 0, b1 = 0, c1 = 0, d1 = 0;
+};
+
+} // namespace
+
+TEST(UrlSearch, CriteriaDefaults) {
+    const SearchCriteria c;
+    EXPECT_TRUE(c.strText.isEmpty());
+    EXPECT_FALSE(c.bInName || c.bInAddress || c.bInNotes || c.bInKeywords || c.bInImpName || c.bInImpAddress ||
+                 c.bInImpNotes || c.bInImpKeywords);
+    EXPECT_EQ(c.nScope, 0);
+    EXPECT_EQ(c.nDateField, 0);
+    EXPECT_EQ(c.timeFrom.date(), QDate::currentDate());
+    EXPECT_EQ(c.timeTo.date(), QDate::currentDate());
+    EXPECT_TRUE(c.bValid);
+    EXPECT_FALSE(c.bDuplicated);
+    EXPECT_TRUE(c.bUpdated);
+    EXPECT_TRUE(c.bIncludeSubfolders);
+    EXPECT_FALSE(c.bCaseSensitive);
+}
+
+TEST(UrlSearch, FolderStatementCarriesTheStatusFlags) {
+    const struct {
+        bool valid, duplicated, updated;
+        const char* flags;
+    } cases[] = {{true, false, true, "YNY"}, {false, true, false, "NYN"}, {true, true, true, "YYY"}};
+    for (const auto& k : cases) {
+        SearchCriteria c;
+        c.bValid = k.valid;
+        c.bDuplicated = k.duplicated;
+        c.bUpdated = k.updated;
+        CUrlSearch s;
+        s.SetCriteria(c);
+        const QString expected =
+            QStringLiteral("select url_id, url_name, url_lastacctime, url_lastchktime, url_lastmfytime, \t\turl_address, "
+                           "url_notes, url_keywords, url_imp_title, url_imp_addr, url_imp_desc, url_imp_keywds \t\t"
+                           "from tx_url where (url_type_id = 1000123) and (url_isvalid = '%1' and url_isduplicated = "
+                           "'%2' and \t\turl_isupdated = '%3')")
+                .arg(QLatin1Char(k.flags[0]))
+                .arg(QLatin1Char(k.flags[1]))
+                .arg(QLatin1Char(k.flags[2]));
+        EXPECT_EQ(s.BuildFolderSql(1000123), expected) << k.flags;
+    }
+}
+
+TEST(UrlSearch, MatchDateTakesWholeDays) {
+    SearchCriteria c;
+    c.timeFrom = QDateTime(QDate(2024, 3, 5), QTime(15, 30));
+    c.timeTo = QDateTime(QDate(2024, 3, 5), QTime(9, 0));
+    CUrlSearch s;
+    s.SetCriteria(c);
+    const struct {
+        const char* text;
+        bool match;
+    } cases[] = {
+        {"2024-03-05 00:00:00", true},  {"2024-03-05 23:59:59", true},  {"2024-03-05 12:00:00", true},
+        {"2024-03-04 23:59:59", false}, {"2024-03-06 00:00:00", false}, {"", false},
+        {"2024-03-05", false},          {"2024-13-45 10:00:00", false}, {"not a date at all!!", false},
+    };
+    for (const auto& k : cases) EXPECT_EQ(s.MatchDate(QString::fromLatin1(k.text)), k.match) << k.text;
+
+    c.timeTo = QDateTime(QDate(2024, 3, 7), QTime(0, 0));
+    s.SetCriteria(c);
+    EXPECT_TRUE(s.MatchDate(QStringLiteral("2024-03-07 23:00:00")));
+    EXPECT_FALSE(s.MatchDate(QStringLiteral("2024-03-08 00:00:01")));
+}
+
+TEST(UrlSearch, MatchTextTable) {
+    // name, address, notes, keywords, imported name, address, notes, keywords
+    const QString row[8] = {QStringLiteral("Daily NEWSPAPER"), QStringLiteral("http://paper.example/"),
+                            QStringLiteral("read at breakfast"), QStringLiteral("press,daily"),
+                            QStringLiteral("The Daily"), QStringLiteral("http://imp.example/"),
+                            QStringLiteral("imported note"), QStringLiteral("imported,keys")};
+    enum { Name = 1, Address = 2, Notes = 4, Keywords = 8, ImpName = 16, ImpAddress = 32, ImpNotes = 64, ImpKeys = 128 };
+    const struct {
+        const char* text;
+        int fields;
+        bool caseSensitive;
+        bool match;
+    } cases[] = {
+        {"", Name, false, true},              // no text: everything
+        {"absent", 0, false, true},           // no field: everything
+        {"news", Name, false, true},          // lower case finds upper case inside a longer text
+        {"news", Name, true, false},          // ... unless the case counts
+        {"NEWS", Name, true, true},
+        {"breakfast", Name | Address, false, false},   // only the chosen columns
+        {"breakfast", Notes, false, true},
+        {"PRESS", Keywords, false, true},
+        {"the daily", ImpName, false, true},
+        {"imp.example", ImpAddress, false, true},
+        {"imported note", ImpNotes, false, true},
+        {"keys", ImpKeys, false, true},
+        {"daily newspaper read", Name | Notes, false, false},   // one substring, not words
+        {"http://paper.example/x", Address, false, false},      // longer than the column
+    };
+    for (const auto& k : cases) {
+        SearchCriteria c;
+        c.strText = QString::fromLatin1(k.text);
+        c.bInName = k.fields & Name;
+        c.bInAddress = k.fields & Address;
+        c.bInNotes = k.fields & Notes;
+        c.bInKeywords = k.fields & Keywords;
+        c.bInImpName = k.fields & ImpName;
+        c.bInImpAddress = k.fields & ImpAddress;
+        c.bInImpNotes = k.fields & ImpNotes;
+        c.bInImpKeywords = k.fields & ImpKeys;
+        c.bCaseSensitive = k.caseSensitive;
+        CUrlSearch s;
+        s.SetCriteria(c);
+        EXPECT_EQ(s.MatchText(row), k.match) << k.text << " fields " << k.fields;
+    }
+    // Letters beyond ASCII are upper-cased on both sides too.
+    SearchCriteria c;
+    c.bInName = true;
+    const QString other[8] = {QStringLiteral("Reise \u00DCber Land")};
+    for (const QString& text : {QStringLiteral("\u00FCber"), QStringLiteral("\u00DCBER L"), QStringLiteral("reise")}) {
+        c.strText = text;
+        CUrlSearch s;
+        s.SetCriteria(c);
+        EXPECT_TRUE(s.MatchText(other)) << text.toStdString();
+    }
+    c.strText = QStringLiteral("uber");
+    CUrlSearch s;
+    s.SetCriteria(c);
+    EXPECT_FALSE(s.MatchText(other));
+}
+
+TEST_F(SearchWalk, ScopeAndSubfolderRules) {
+    const struct {
+        const char* what;
+        bool subfolders;
+        int start;   // 0 the file node, 1 folder A, 2 folder A1
+    } cases[] = {
+        {"folder with sub-folders", true, 1}, {"folder alone", false, 1}, {"inner folder", true, 2},
+        {"file with sub-folders", true, 0},   {"file without sub-folders", false, 0},
+    };
+    const std::vector<std::vector<long>> expected = {
+        {a1, a2, b1, c1}, {a1, a2}, {b1, c1}, {a1, a2, b1, c1, d1}, {a1, a2, b1, c1, d1}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SearchCriteria c;
+        c.bIncludeSubfolders = cases[i].subfolders;
+        c.nScope = cases[i].start == 0 ? SearchCriteria::ScopeFile : SearchCriteria::ScopeFolder;
+        Node* start = cases[i].start == 0 ? &root : cases[i].start == 1 ? nA : nA1;
+        EXPECT_EQ(Search(c, start), expected[i]) << cases[i].what;   // depth first, in the tree's order
+    }
+}
+
+TEST_F(SearchWalk, StatusFiltersMatchExactly) {
+    const long nullFlag = file->AddBookmark(A, QStringLiteral("no flags"), QStringLiteral("http://n.example/"));
+    const long dup = file->AddBookmark(
+        A, QStringLiteral("dup"), QStringLiteral("http://dup.example/"),
+        With(kShown, {{QStringLiteral("url_isduplicated"), QStringLiteral("Y")}}));
+    const long invalid = file->AddBookmark(A, QStringLiteral("bad"), QStringLiteral("http://bad.example/"),
+                                           With(kShown, {{QStringLiteral("url_isvalid"), QStringLiteral("N")}}));
+    const long deleted = file->AddBookmark(A, QStringLiteral("gone"), QStringLiteral("http://gone.example/"), kShown,
+                                           QStringLiteral("D"));
+    SearchCriteria c;
+    c.bIncludeSubfolders = false;
+    EXPECT_EQ(Search(c, nA), (std::vector<long>{a1, a2, deleted}));   // searches take every edit_flag
+    c.bDuplicated = true;
+    EXPECT_EQ(Search(c, nA), std::vector<long>{dup});
+    c.bDuplicated = false;
+    c.bValid = false;
+    EXPECT_EQ(Search(c, nA), std::vector<long>{invalid});
+    (void)nullFlag;   // NULL flags match neither setting
+}
+
+TEST_F(SearchWalk, TextAndDateFiltersTogether) {
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    file->Exec(QStringLiteral("update tx_url set url_lastchktime = '%1 08:15:00' where url_id in (%2, %3)")
+                   .arg(today).arg(a1).arg(d1));
+    file->Exec(QStringLiteral("update tx_url set url_lastchktime = '2001-01-01 08:15:00' where url_id = %1").arg(b1));
+    SearchCriteria c;
+    c.strText = QStringLiteral("news");
+    c.bInName = true;
+    EXPECT_EQ(Search(c, &root), (std::vector<long>{a1, b1, d1}));
+    c.bInAddress = true;
+    EXPECT_EQ(Search(c, &root), (std::vector<long>{a1, b1, c1, d1}));
+    c.nDateField = SearchCriteria::DateLastCheck;   // from and to: today
+    EXPECT_EQ(Search(c, &root), (std::vector<long>{a1, d1}));
+    c.nDateField = SearchCriteria::DateLastAccess;  // empty column: never passes
+    EXPECT_TRUE(Search(c, &root).empty());
+}
+
+TEST_F(SearchWalk, StopKeepsTheHitsFoundSoFar) {
+    {   // Folder by folder: the stop ends the search at once.
+        NodeHost host(&file->connection());
+        CUrlSearch s;
+        host.onHit = [&] {
+            if (host.hits.size() == 2) s.SetStop(true);
+        };
+        s.SetHost(&host);
+        s.SetCriteria(SearchCriteria());
+        s.SetStart(nA, A);
+        s.Run();
+        EXPECT_EQ(host.hits, (std::vector<long>{a1, a2}));
+        EXPECT_EQ(host.tested, (QStringList{QStringLiteral("a1 News"), QStringLiteral("a2 Weather")}));
+        EXPECT_GT(host.pumps, 2);   // the user's input gets in between rows
+    }
+    {   // A whole file stopped while its rows are read: what was found is listed.
+        NodeHost host(&file->connection());
+        CUrlSearch s;
+        host.onTest = [&] {
+            if (host.tested.size() == 3) s.SetStop(true);
+        };
+        s.SetHost(&host);
+        s.SetCriteria(SearchCriteria());
+        s.SetStart(&root, -1);
+        s.Run();
+        EXPECT_EQ(host.hits, (std::vector<long>{a1, a2, b1}));
+        EXPECT_EQ(host.tested.size(), 3);
+    }
+    {   // ... and stopped while listing: the rest is left out.
+        NodeHost host(&file->connection());
+        CUrlSearch s;
+        host.onHit = [&] {
+            if (host.hits.size() == 1) s.SetStop(true);
+        };
+        s.SetHost(&host);
+        s.SetCriteria(SearchCriteria());
+        s.SetStart(&root, -1);
+        s.Run();
+        EXPECT_EQ(host.hits, std::vector<long>{a1});
+    }
+}
+
+TEST_F(SearchWalk, AWholeFileIsReadInOnePassInTheWalksOrder) {
+    // Rows added later to an earlier folder still come out with that folder.
+    const long late = file->AddBookmark(A, QStringLiteral("late news"), QStringLiteral("http://late.example/"), kShown);
+    file->AddBookmark(0, QStringLiteral("orphan news"), QStringLiteral("http://orphan.example/"), kShown);
+    NodeHost host(&file->connection());
+    CUrlSearch s;
+    SearchCriteria c;
+    c.strText = QStringLiteral("NEWS");
+    c.bInName = true;
+    s.SetHost(&host);
+    s.SetCriteria(c);
+    s.SetStart(&root, -1);
+    s.Run();
+    EXPECT_EQ(host.hits, (std::vector<long>{a1, late, b1, d1}));   // the orphan is in no folder of the tree
+    EXPECT_EQ(s.GetStatementCount(), 1);
+    EXPECT_EQ(s.GetFolderCount(), 4);
+    EXPECT_EQ(s.GetHitCount(), 4);
+}
+
+TEST_F(SearchWalk, FailingFolderStatementGoesOnWithChildren) {
+    file->Exec(QStringLiteral("alter table tx_url rename column url_imp_keywds to url_imp_kw"));
+    NodeHost host(&file->connection());
+    CUrlSearch s;
+    s.SetHost(&host);
+    s.SetCriteria(SearchCriteria());
+    s.SetStart(nA, A);
+    s.Run();
+    EXPECT_TRUE(host.hits.empty());
+    EXPECT_EQ(s.GetFolderCount(), 3);   // A and both folders below it were still tried
+}
