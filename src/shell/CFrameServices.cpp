@@ -1,5 +1,6 @@
 #include "shell/CFrameServices.h"
 
+#include "shell/BrowserToolsCommands.h"
 #include "shell/CMainFrame.h"
 #include "shell/CheckCommands.h"
 #include "shell/CommandTable.h"
@@ -84,6 +85,7 @@ CTavlexView* CFrameServices::Install(CMainFrame* frame) {
     frame->SetPane(CMainFrame::SlotSearch, new CSearchOptionsView);
     RegisterOptionsCommands(frame->Commands());
     InstallPreviewPanes(frame);
+    RegisterBrowserToolsCommands(frame->Commands());
     return list;
 }
 

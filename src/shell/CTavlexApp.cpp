@@ -142,6 +142,11 @@ int CTavlexApp::ExitInstance() {
     return 0;
 }
 
+void CTavlexApp::EmptyRecentFileList() {
+    if (!m_recentFiles) return;
+    while (m_recentFiles->GetCount() > 0) m_recentFiles->Remove(0);
+}
+
 bool CTavlexApp::ChooseStartupFile(const CCommandLineInfo& cmdInfo) {
     platform::SettingsStore& store = m_settings ? *m_settings : platform::SettingsStore::instance();
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew) {

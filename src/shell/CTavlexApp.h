@@ -70,6 +70,8 @@ public:
     QString GetUserName() const { return m_userName; }
     platform::SettingsStore& Settings() const { return *m_settings; }
     CRecentFileList* RecentFileList() const { return m_recentFiles.get(); }
+    // Removes every entry, so the menu shows none and nothing is written back at exit.
+    void EmptyRecentFileList();
     IBookmarkFileHost& FileHost() const { return *m_fileHost; }
     // The folder tree installs itself here when it exists; null restores the plain host.
     void SetFileHost(IBookmarkFileHost* host);

@@ -68,3 +68,12 @@ QString GetDataFilePath(const QString& name) {
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name;
 }
+
+QString SafeFileName(const QString& name, const QString& fallback) {
+    static const QString reserved = QStringLiteral("/\\:*?\"<>|");
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) out += (c.unicode() < 0x20 || c.unicode() == 0x7F || reserved.contains(c)) ? QLatin1Char('_') : c;
+    if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String("..")) return fallback;
+    return out;
+}

@@ -26,3 +26,8 @@ QString FindProgramFile(const QString& name);
 // Where the program writes its own files (the check log): the application
 // data folder, created when missing.
 QString GetDataFilePath(const QString& name);
+
+// A file name made from a bookmark or folder name: the characters / \ : * ? " < > |
+// and control characters become "_", and a name that is empty, "." or ".."
+// becomes fallback, so the file stays inside the folder it is written to.
+QString SafeFileName(const QString& name, const QString& fallback);

@@ -15,6 +15,9 @@
 #include "check/CCheckSelection.h"
 #include "check/CScheduleThread.h"
 #include "check/CUrlLogDlg.h"
+#include "views/CClipboardMonitor.h"
+#include "views/CImportFromBrowserDlg.h"
+#include "views/CMonitorSettingDlg.h"
 #include "views/CTavlexView.h"
 #include "views/IFrameServices.h"
 
@@ -41,7 +44,7 @@ int ProfileInt(const char* section, const char* entry) {
 
 CTabClassView::CTabClassView(QWidget* parent)
     : CKVDBTreeView(QStringLiteral("Tavlex"), parent), m_fileOps(*this),
-      m_pScheduler(std::make_unique<CScheduleThread>()) {
+      m_pScheduler(std::make_unique<CScheduleThread>()), m_pClipMonitor(std::make_unique<CClipboardMonitor>(*this)) {
     SetContextMenuId(IDR_FOLDER_MENU);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -541,6 +544,58 @@ void CTabClassView::ShowCheckLog() {
     CCheckLog log;
     log.ReadAll(dlg.m_strLogText);
     dlg.DoModal();
+// ---- capture from browsers and the clipboard
+
+bool CTabClassView::AddFromBrowser() {
+    // Other programs' windows cannot be read here; say so instead of showing an empty list.
+    if (CImportFromBrowserDlg::FindBrowserAddresses().isEmpty()) {
+        platform::TxMessageBox(QStringLiteral("No browser window with an address was found. Tavlex cannot read the "
+                                              "address bars of browser windows on this system."),
+                               QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONINFORMATION, this);
+        return false;
+    }
+    if (!CheckModifyPassword()) return false;
+    CImportFromBrowserDlg dlg(this);
+    dlg.SetFolderId(GetSelectedFolderId());
+    if (dlg.DoModal() == platform::IDOK) IncModifyTimes();
+    if (CTavlexView* list = GetTavlexView()) list->RefreshList();
+    return true;
+}
+
+bool CTabClassView::SetClipboardMonitor() {
+    if (!CheckModifyPassword()) return false;
+    DBFileDesc* desc = GetCurFileDesc();
+    if (!desc) return false;
+    CMonitorSettingDlg dlg(GetConnection(), this);
+    dlg.m_bMonitor = desc->bMonitorOn ? 1 : 0;
+    if (desc->lMonitorFolderId > 0) {
+        dlg.SetFolderId(desc->lMonitorFolderId);
+        if (HTREEITEM item = FindFolderItem(desc->lMonitorFolderId, true)) dlg.m_strFolderPath = GetFolderPath(item);
+    } else {
+        dlg.m_strFolderPath = GetFolderPath(GetSelectedItem());
+        dlg.SetFolderId(IsFolderSelected() ? GetSelectedFolderId() : 0);
+    }
+    if (dlg.DoModal() != platform::IDOK) return false;
+    const bool on = dlg.m_bMonitor != 0;
+    CQDDBRecordset* rs = GetRecordset();
+    const bool stored = GetConnection() &&
+                        rs->Open(QStringLiteral("update tx_file set monitor_type_id = %1, \t\tenable_monitor_cb = '%2'")
+                                     .arg(dlg.GetFolderId())
+                                     .arg(on ? QLatin1Char('Y') : QLatin1Char('N')));
+    rs->Close();
+    if (!stored) return false;
+    desc = GetCurFileDesc();
+    if (!desc) return false;
+    desc->bMonitorOn = on;
+    desc->lMonitorFolderId = dlg.GetFolderId();
+    EnableClipboardMonitor(on);
+    IncModifyTimes();
+    return true;
+}
+
+void CTabClassView::EnableClipboardMonitor(bool) {
+    // Whatever the last file loaded says, every open file's switch counts.
+    m_pClipMonitor->Update();
 }
 
 CTabClassView* GetFolderTreeView() { return g_folderTree.data(); }

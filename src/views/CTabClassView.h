@@ -13,6 +13,7 @@
 #include <memory>
 
 class CScheduleThread;
+class CClipboardMonitor;
 
 class CTabClassView : public CKVDBTreeView {
     Q_OBJECT
@@ -96,6 +97,12 @@ public:
     void StopCheckScheduler();
     void ShowCheckLog();
     CScheduleThread& Scheduler() { return *m_pScheduler; }
+    // Capture from browser windows and the clipboard monitor.
+    bool AddFromBrowser();
+    bool SetClipboardMonitor();
+    // Listens to the clipboard while any open file has its monitor switch on.
+    void EnableClipboardMonitor(bool enable) override;
+    CClipboardMonitor& ClipboardMonitor() { return *m_pClipMonitor; }
 
     // Fills the context menu of an id; the main window gives the commands.
     using MenuFiller = std::function<void(QMenu& menu, unsigned menuId)>;
@@ -136,6 +143,7 @@ private:
     bool m_bListLoading = false;
     bool m_bListLoadAgain = false;
     bool m_bListLoadDeferred = false;   // asked for while a file's folders loaded
+    std::unique_ptr<CClipboardMonitor> m_pClipMonitor;
 };
 
 // The folder tree pane of the main window (null before it exists).

@@ -17,6 +17,7 @@
 #include "views/CUrlDataSource.h"
 #include "views/CUrlPropSheet.h"
 #include "views/CTabClassView.h"
+#include "views/CUrlOpener.h"
 #include "views/IFrameServices.h"
 #include "views/UrlPropRecord.h"
 
@@ -351,6 +352,23 @@ void CTavlexView::OnLButtonDblClk(const QPoint& pos) {
         OpenSelectedUrl();
     else if (HasSelection())
         EditUrlProperties();
+}
+
+// ---- opening in a browser
+
+void CTavlexView::OpenSelectedUrl() {
+    const int row = GetSelectedIndex();
+    if (row < 0) return;
+    const long urlId = long(GetItemData(row));
+    CQDDBConnect* conn = FrameServices().GetConnection();
+    const QString table = QStringLiteral("tx_url"), key = QStringLiteral("url_id");
+    OpenUrl(LookupFieldValue(conn, table, key, QStringLiteral("url_name"), urlId),
+            LookupFieldValue(conn, table, key, QStringLiteral("url_address"), urlId), urlId);
+}
+
+bool CTavlexView::OpenUrl(const QString& name, const QString& address, long urlId) {
+    return CUrlOpener::OpenUrl(this, FrameServices().GetConnection(), FrameServices().IsCurFileReadOnly(), address,
+                               urlId);
 }
 
 // ---- printing

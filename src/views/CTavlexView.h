@@ -100,7 +100,6 @@ public:
     void ShowUrlLog();
 
     // Bookmark commands whose bodies other parts of the list carry.
-    virtual void OpenSelectedUrl() {}
     // Opens entry n of the recent-URL list in the browser.
     virtual void OpenRecentUrl(int n) {}
     // The bookmarks last opened in the browser.
@@ -136,6 +135,10 @@ public:
     QMimeData* CreateDragSource() override;
     // The clipboard object the copies go through (the application's); null: a private one.
     static void SetClipboard(CClipboardHelper* clipboard);
+    virtual void OpenSelectedUrl();
+    // Opens the address in the browser the options choose; urlId > 0 is the
+    // bookmark whose last-access time it sets.
+    bool OpenUrl(const QString& name, const QString& address, long urlId = -1);
 
     long GetCurFolderId() const { return m_lCurFolderId; }
     QString GetTableName() const { return m_strTableName; }

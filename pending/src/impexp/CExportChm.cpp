@@ -1,0 +1,195 @@
+#include "impexp/CExportChm.h"
+
+#include "platform/MessageSeam.h"
+#include "platform/RunAndWait.h"
+#include "platform/SettingsStore.h"
+#include "util/PathUtil.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTreeWidgetItem>
+
+#include <functional>
+
+namespace {
+// A text read back from a page is already HTML; it goes into an attribute,
+// so its own entities are read first and everything is escaped once.
+QString AttributeText(const QString& html) {
+    QString t = html;
+    t.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&#39;"), QLatin1String("'"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return t.toHtmlEscaped();
+}
+
+bool WriteText(const QString& path, QString text) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const QByteArray bytes = text.replace(QLatin1Char('\n'), QLatin1String("\r\n")).toUtf8();
+    return f.write(bytes) == bytes.size() && f.flush();
+}
+} // namespace
+
+CExportChm::CExportChm() = default;
+CExportChm::~CExportChm() = default;
+
+QString CExportChm::ProjectName(const QString& label) { return SafeFileName(label, QStringLiteral("Untitled")); }
+
+QString CExportChm::CompilerProgram() {
+    return platform::SettingsStore::instance().GetProfileString(QStringLiteral("Export"), QStringLiteral("HelpCompiler"),
+                                                                QStringLiteral("chmcmd"));
+}
+
+QString CExportChm::ReadPageTitle(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine());
+        const int open = line.indexOf(QLatin1String("<title>"), 0, Qt::CaseInsensitive);
+        if (open < 0) continue;
+        const int start = open + 7;
+        const int close = line.indexOf(QLatin1String("</title>"), start, Qt::CaseInsensitive);
+        return close < 0 ? QString() : line.mid(start, close - start);
+    }
+    return QString();
+}
+
+QList<ChmPageInfo> CExportChm::ListPages(const QString& dir) {
+    QList<ChmPageInfo> pages;
+    const QStringList names = QDir(dir).entryList({QStringLiteral("*.htm")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) pages.append({name, ReadPageTitle(QDir(dir).filePath(name))});
+    return pages;
+}
+
+QString CExportChm::ContentsText(const QString& name, const QList<ChmPageInfo>& pages) {
+    QString t = QStringLiteral(
+        "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\n<HTML>\n<HEAD>\n"
+        "<meta name= \"GENERATOR\" content = \"Microsoft& reg; HTML Help Workshop 4.1\">\n<!-- Sitemap 1.0 -->\n"
+        "</HEAD><BODY>\n<OBJECT type=\"text/site properties\">\n    <param name=\"Window Styles\" value=\"0x800225\">\n"
+        "</OBJECT>\n<UL>\n"
+        "    <LI> <OBJECT type=\"Text/sitemap\">\n            <param name=\"Name\" value=\"About Tavlex\">\n"
+        "            <param name=\"Local\" value=\"About.htm\">\n            <param name=\"ImageNumber\" value=\"16\">\n"
+        "            </OBJECT>\n"
+        "    <LI> <OBJECT type=\"Text/sitemap\">\n            <param name=\"Name\" value=\"Contents\">\n"
+        "            <param name=\"Local\" value=\"index.htm\">\n            <param name=\"ImageNumber\" value=\"22\">\n"
+        "            </OBJECT>\n");
+    t += QStringLiteral("   <LI> <OBJECT type=\"Text/sitemap\">\n            <param name=\"Name\" value=\"%1\">\n"
+                        "            <param name=\"Local\" value=\"index.htm\">\n            </OBJECT>\n    <UL>\n")
+             .arg(name.toHtmlEscaped());
+    for (const ChmPageInfo& p : pages) {
+        if (QFileInfo(p.fileName).completeBaseName() == QLatin1String("index")) continue;
+        const QString file = p.fileName.toHtmlEscaped();
+        t += QStringLiteral("   <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"%1   (%2)\">\n"
+                            "        <param name=\"Local\" value=\"%2\">\n        </OBJECT>\n")
+                 .arg(AttributeText(p.title), file);
+    }
+    t += QStringLiteral("    </UL>\n</UL>\n</BODY>\n</HTML>");
+    return t;
+}
+
+QString CExportChm::IndexText(const QList<ChmPageInfo>& pages) {
+    QString t = QStringLiteral(
+        "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\n<HTML>\n<HEAD>\n"
+        "<meta name= \"GENERATOR\" content= \"Microsoft& reg; HTML Help Workshop 4.1\">\n<!-- Sitemap 1.0 -->\n"
+        "</HEAD><BODY>\n<UL>\n");
+    for (const ChmPageInfo& p : pages) {
+        const QString file = p.fileName.toHtmlEscaped();
+        t += QStringLiteral("    <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"%1    (%2)\">\n"
+                            "        <param name=\"Local\" value=\"%2\">\n        </OBJECT>\n")
+                 .arg(AttributeText(p.title), file);
+    }
+    t += QStringLiteral("</UL>\n</BODY>\n</HTML>");
+    return t;
+}
+
+QString CExportChm::ProjectText(const QString& name, const QDate& date, const QList<ChmPageInfo>& pages) {
+    const QString day = QStringLiteral("%1-%2-%3").arg(date.day()).arg(date.month()).arg(date.year());
+    QString t = QStringLiteral("[Options]\nCompatibility = 1.1 Or later\nCompiled file = %1.chm\nContents file= %1.hhc\n"
+                               "Default Font=,8,0\nDefault Window = main\nDefault topic=index.htm\n"
+                               "Display compile progress=Yes\nEnhanced decompilation = Yes\nError log file=Error.log\n"
+                               "Full-text search=Yes\nIndex file = %1.hhk\nLanguage=0x804 中文(中国)\n"
+                               "Title =\"%1  -Compiled by Pelorin Tavlex 1.0 %2\"\n[WINDOWS]\n"
+                               "main=\"%1  -Compiled by Pelorin Tavlex 1.0 %2\", \"%1.hhc\", \"%1.hhk\", \"index.htm\", "
+                               "\"index.htm\",,,,,0x21520,185,0x387e,[47,25,800,449],0xb0000,,,,,,0\n[Files]\n")
+                    .arg(name, day);
+    for (const ChmPageInfo& p : pages) t += p.fileName + QLatin1Char('\n');
+    t += QStringLiteral("[INFOTYPES]");
+    return t;
+}
+
+QByteArray CExportChm::AboutPage() {
+    QFile f(QStringLiteral(":/impexp/help/About.htm"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool CExportChm::Run() {
+    if (!ExportPages()) return false;
+    const QString pageErrors = GetError();
+    const bool built = BuildProject();
+    if (!pageErrors.isEmpty()) SetError(GetError().isEmpty() ? pageErrors : pageErrors + QStringLiteral("\n\n") + GetError());
+    return built;
+}
+
+bool CExportChm::BuildProject() {
+    if (!FileExists(DirPath(QStringLiteral("index.htm")))) {
+        platform::TxMessageBox(QStringLiteral("Index file not exist, failed to create CHM file!"), QString(),
+                               platform::MB_OK);
+        return false;
+    }
+    const QByteArray about = AboutPage();
+    QFile aboutFile(DirPath(QStringLiteral("About.htm")));
+    if (about.isEmpty() || !aboutFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        aboutFile.write(about) != about.size() || !aboutFile.flush()) {
+        SetError(QStringLiteral("Failed to create the file %1!").arg(QDir::toNativeSeparators(aboutFile.fileName())));
+        return false;
+    }
+    aboutFile.close();
+
+    const QString name = ProjectName(m_hTargetItem ? m_hTargetItem->text(0) : QString());
+    const struct {
+        QString suffix;
+        std::function<QString(const QList<ChmPageInfo>&)> text;
+    } files[] = {
+        {QStringLiteral(".hhc"), [&](const QList<ChmPageInfo>& p) { return ContentsText(name, p); }},
+        {QStringLiteral(".hhk"), [](const QList<ChmPageInfo>& p) { return IndexText(p); }},
+        {QStringLiteral(".hhp"), [&](const QList<ChmPageInfo>& p) { return ProjectText(name, QDate::currentDate(), p); }},
+    };
+    for (const auto& f : files) {
+        const QString path = DirPath(name + f.suffix);
+        if (!WriteText(path, f.text(ListPages(m_strPath)))) {
+            SetError(QStringLiteral("Failed to create the file %1!").arg(QDir::toNativeSeparators(path)));
+            return false;
+        }
+    }
+
+    // The compiler gets the project as one argument and runs in the export folder.
+    const QString compiler = CompilerProgram();
+    const QString found = compiler.contains(QLatin1Char('/')) ? (QFileInfo(compiler).isExecutable() ? compiler : QString())
+                                                              : QStandardPaths::findExecutable(compiler);
+    if (found.isEmpty()) {
+        SetError(QStringLiteral("The HTML Help compiler \"%1\" was not found, so no CHM file was made. Install it "
+                                "(the fp-utils package gives chmcmd); the project files are in %2.")
+                     .arg(compiler, QDir::toNativeSeparators(m_strPath)));
+        return false;
+    }
+    const QString chm = DirPath(name + QStringLiteral(".chm"));
+    QFile::remove(chm);   // so that a file there afterwards is this run's
+    RunAndWaitResult result;
+    RunAndWait(found, {name + QStringLiteral(".hhp")}, m_strPath, kCompileTimeoutMs, nullptr, &result);
+    QString why;
+    if (!result.started) why = result.errorText;
+    else if (result.timedOut) why = QStringLiteral("it did not finish within %1 minutes").arg(kCompileTimeoutMs / 60000);
+    else if (!result.finished) why = QStringLiteral("it stopped unexpectedly");
+    else if (result.exitCode != 0) why = QStringLiteral("it ended with the exit code %1").arg(result.exitCode);
+    else if (!QFileInfo(chm).isFile()) why = QStringLiteral("it made no CHM file");
+    if (!why.isEmpty()) {
+        SetError(QStringLiteral("Failed to compile the CHM file %1: %2.").arg(QDir::toNativeSeparators(chm), why));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,197 @@
+#include "impexp/CExportHtml.h"
+
+#include "db/CQDDBRecordset.h"
+#include "impexp/CFolderWalker.h"
+#include "platform/SettingsStore.h"
+#include "views/CTabClassView.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+QString Escape(const QString& text) { return text.toHtmlEscaped(); }
+
+QString Lines(std::initializer_list<const char*> lines) {
+    QString out;
+    for (const char* l : lines) out += QString::fromUtf8(l);
+    return out;
+}
+} // namespace
+
+CExportHtml::CExportHtml() = default;
+CExportHtml::~CExportHtml() = default;
+
+QString CExportHtml::MakerSite() {
+    return platform::SettingsStore::instance().GetProfileString(QStringLiteral("General"), QStringLiteral("HomePage"),
+                                                                QStringLiteral("http://www.pelorin.com/"));
+}
+
+QString CExportHtml::PageLabel(const QString& treeText) {
+    return treeText.isEmpty() ? QStringLiteral("Untitled") : treeText;
+}
+
+QString CExportHtml::PageFileName(long pageNumber) {
+    return pageNumber == 0 ? QStringLiteral("index.htm") : QStringLiteral("%1.htm").arg(pageNumber);
+}
+
+QString CExportHtml::PageHead(const QString& label) {
+    const QString l = Escape(label);
+    return Lines({"<html>\n", "<head>\n", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n",
+                  "\n", "<style type=\"text/css\">\n", "<!--\n",
+                  "A:link{text-decoration:none;font-size:9pt; color: #0000FF}\n",
+                  "A:visited{text-decoration:none;font-size:9pt; color: #BF0000}\n",
+                  "A:active{text-decoration:none;font-size:9t; color: #0000FF}\n",
+                  "A:hover{text-decoration: underline; font-size:9pt; color: #FF0000}\n",
+                  "body,table{font-size:9pt}tr,td{font-size:9pt}\n",
+                  "tr { line-height: normal}table { line-height: normal}.tb {  line-height: 1px}\n", "-->\n",
+                  "</style>\n", "\n", "<title>精彩网址导航-"}) +
+           l +
+           Lines({"</title>\n", "\n", "</head>\n", "\n", "<body bgcolor=\"#E1E1E1\" topmargin=\"8\">\n",
+                  "<table border=\"1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" bgcolor=\"#9EE0B9\" "
+                  "bordercolorlight=\"#000000\" bordercolordark=\"#FFFFFF\">\n",
+                  "  <tr>\n",
+                  "    <td width=\"100%\" align=\"center\" colspan=\"5\"><strong><span style=\"font-size: 16pt; "
+                  "font-family: MS Sans Serif\">"}) +
+           l + QStringLiteral("</td>\n  </tr>\n");
+}
+
+QString CExportHtml::FolderCell(long pageNumber, const QString& label) {
+    return QStringLiteral("<td width=\"20%\" align=\"center\"><a href=\"%1.htm\"  target=\"_self\">%2</a></td>\n")
+        .arg(pageNumber)
+        .arg(Escape(label.trimmed()));
+}
+
+QString CExportHtml::BookmarkCell(const QString& address, const QString& name) {
+    const QString a = address.trimmed();
+    QString n = name.trimmed();
+    if (n.isEmpty() && !a.isEmpty()) n = QStringLiteral("Untitled");
+    return QStringLiteral("<td width=\"20%\" align=\"center\"><a href=\"%1\"  target=\"_blank\">%2</a></td>\n")
+        .arg(Escape(a), Escape(n));
+}
+
+QString CExportHtml::EmptyCells(int cellsInRow) {
+    QString out;
+    for (int i = cellsInRow; i < 5; ++i) out += QStringLiteral("<td width=\"20%\" align=\"center\"> </td>\n");
+    return out;
+}
+
+QString CExportHtml::HotlistBlock() {
+    return Lines({"</table>\n", "<table border=\"0\" width=\"100%\" cellspacing=\"0\">\n", "  <tr>\n",
+                  "    <td width=\"100%\" height=\"10\"></td>\n", "  </tr>\n", "  <tr>\n",
+                  "    <td width=\"100%\" align=\"center\"><strong><span style=\"font-size: 16pt; font-family: MS Sans "
+                  "Serif\">URL hotlist</td>\n",
+                  "  </tr>\n", "  <tr>\n", "    <td width=\"100%\" height=\"10\"></td>\n", "  </tr>\n", "  <tr>\n",
+                  "    <td width=\"100%\">\n",
+                  "    <table border=\"1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" bgcolor=\"#D9E9EA\" >"});
+}
+
+QString CExportHtml::PageFooter() {
+    return Lines({"   </table>\n", "    </td>\n", "  </tr>\n", "</table>\n",
+                  "<table border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" >\n", "  <tr>\n",
+                  "  \t<td width=\"100%\" colspan=\"3\" height=\"10\"></td>\n", "  </tr>\n", "  <tr>\n",
+                  "    <td width=\"100%\" align=\"center\"><em><strong><font color=\"#3C4F47\">－－－this HTML file is "
+                  "created by“"}) +
+           QStringLiteral("<a href=\"%1\">Tavlex</a>").arg(Escape(MakerSite())) +
+           Lines({"”automatically－－－</font></strong></em></td>\n", "  </tr>\n", "</table>\n", "</body>\n", "</html>"});
+}
+
+void CExportHtml::AddCell(QString& text, int& cellsInRow, const QString& cell) {
+    if (cellsInRow % 5 == 0) text += QStringLiteral("  <tr>\n");
+    text += cell;
+    if (++cellsInRow == 5) {
+        text += QStringLiteral("  </tr>\n");
+        cellsInRow = 0;
+    }
+}
+
+QString CExportHtml::DirPath(const QString& fileName) const { return QDir(m_strPath).filePath(fileName); }
+
+QStringList CExportHtml::BookmarkColumns() const { return {QStringLiteral("url_name"), QStringLiteral("url_address")}; }
+
+bool CExportHtml::EnterFolder(const FolderVisit& folder) {
+    long number = 0;
+    if (folder.depth > 0) {
+        number = ++m_lPageCounter;
+        // The link stands in the parent's page even when this page cannot be written.
+        if (!m_pages.empty()) {
+            Page& parent = m_pages.back();
+            AddCell(parent.text, parent.folderCells, FolderCell(number, folder.label));
+        }
+    }
+    Page page;
+    page.name = PageFileName(number);
+    page.file = std::make_unique<QFile>(DirPath(page.name));
+    if (m_strPath.isEmpty() || !page.file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_failedPages << page.name;
+        return false;
+    }
+    page.text = PageHead(PageLabel(folder.label));
+    m_pages.push_back(std::move(page));
+    return true;
+}
+
+void CExportHtml::CloseFolderPart(Page& page) {
+    if (page.hotlist) return;
+    page.text += EmptyCells(page.folderCells) + QStringLiteral("  </tr>\n") + HotlistBlock();
+    page.hotlist = true;
+}
+
+void CExportHtml::BeginBookmarks(const FolderVisit&) {
+    if (!m_pages.empty()) CloseFolderPart(m_pages.back());
+}
+
+QString CExportHtml::Bookmark(const FolderVisit&, CQDDBRecordset& row) {
+    QString name, address;
+    row.GetFieldText(QStringLiteral("url_name"), name);
+    row.GetFieldText(QStringLiteral("url_address"), address);
+    if (!m_pages.empty()) {
+        Page& page = m_pages.back();
+        AddCell(page.text, page.urlCells, BookmarkCell(address, name));
+    }
+    return name + QStringLiteral(".url");
+}
+
+void CExportHtml::EndBookmarks(const FolderVisit&, bool ran) {
+    if (m_pages.empty()) return;
+    Page& page = m_pages.back();
+    CloseFolderPart(page);
+    if (ran) page.text += EmptyCells(page.urlCells);
+}
+
+void CExportHtml::LeaveFolder(const FolderVisit& folder) {
+    if (m_pages.empty()) return;
+    Page page = std::move(m_pages.back());
+    m_pages.pop_back();
+    CloseFolderPart(page);
+    page.text += PageFooter();
+    QString text = page.text;
+    const QByteArray bytes = text.replace(QLatin1Char('\n'), QLatin1String("\r\n")).toUtf8();
+    const bool written = page.file->write(bytes) == bytes.size() && page.file->flush();
+    page.file->close();
+    if (!written) m_failedPages << page.name;
+    else if (folder.depth == 0) m_bIndexWritten = true;
+}
+
+bool CExportHtml::ExportPages() {
+    m_lPageCounter = 0;
+    m_pages.clear();
+    m_failedPages.clear();
+    m_bIndexWritten = false;
+    CTabClassView* tree = GetTree();
+    if (!tree || !m_hTargetItem) return false;
+    BeginCounting();
+    SetTotal((unsigned long)tree->CountUrls(m_hTargetItem));
+    CFolderWalker(*this, *this).Walk(m_hTargetItem);
+    // A walk stopped inside a folder leaves no page open.
+    while (!m_pages.empty()) m_pages.pop_back();
+    FlushProgress();
+    if (!m_bIndexWritten) {
+        SetError(QStringLiteral("Failed to create the file %1!").arg(QDir::toNativeSeparators(DirPath(PageFileName(0)))));
+        return false;
+    }
+    if (!m_failedPages.isEmpty())
+        SetError(QStringLiteral("These pages could not be written:\n%1").arg(m_failedPages.join(QStringLiteral(", "))));
+    return true;
+}
+
+bool CExportHtml::Run() { return ExportPages(); }

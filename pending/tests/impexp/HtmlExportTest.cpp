@@ -1,0 +1,327 @@
+#include "impexp/CExportChm.h"
+#include "impexp/CExportHtml.h"
+
+#include "platform/SettingsStore.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/TestEnv.h"
+#include "views/CTabClassView.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+using tavlex_test::BookmarkFileBuilder;
+
+namespace {
+
+QString Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<missing>");
+}
+
+QString Crlf(QString text) { return text.replace("\n", "\r\n"); }
+
+// The page of a folder without sub-folders and bookmarks, line by line.
+const char* const kEmptyPage =
+    "<html>\n"
+    "<head>\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+    "\n"
+    "<style type=\"text/css\">\n"
+    "<!--\n"
+    "A:link{text-decoration:none;font-size:9pt; color: #0000FF}\n"
+    "A:visited{text-decoration:none;font-size:9pt; color: #BF0000}\n"
+    "A:active{text-decoration:none;font-size:9t; color: #0000FF}\n"
+    "A:hover{text-decoration: underline; font-size:9pt; color: #FF0000}\n"
+    "body,table{font-size:9pt}tr,td{font-size:9pt}\n"
+    "tr { line-height: normal}table { line-height: normal}.tb {  line-height: 1px}\n"
+    "-->\n"
+    "</style>\n"
+    "\n"
+    "<title>精彩网址导航-Empty &amp; &lt;new&gt;</title>\n"
+    "\n"
+    "</head>\n"
+    "\n"
+    "<body bgcolor=\"#E1E1E1\" topmargin=\"8\">\n"
+    "<table border=\"1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" bgcolor=\"#9EE0B9\" bordercolorlight=\"#000000\" bordercolordark=\"#FFFFFF\">\n"
+    "  <tr>\n"
+    "    <td width=\"100%\" align=\"center\" colspan=\"5\"><strong><span style=\"font-size: 16pt; font-family: MS Sans Serif\">Empty &amp; &lt;new&gt;</td>\n"
+    "  </tr>\n"
+    "<td width=\"20%\" align=\"center\"> </td>\n"
+    "<td width=\"20%\" align=\"center\"> </td>\n"
+    "<td width=\"20%\" align=\"center\"> </td>\n"
+    "<td width=\"20%\" align=\"center\"> </td>\n"
+    "<td width=\"20%\" align=\"center\"> </td>\n"
+    "  </tr>\n"
+    "</table>\n"
+    "<table border=\"0\" width=\"100%\" cellspacing=\"0\">\n"
+    "  <tr>\n"
+    "    <td width=\"100%\" height=\"10\"></td>\n"
+    "  </tr>\n"
+    "  <tr>\n"
+    "    <td width=\"100%\" align=\"center\"><strong><span style=\"font-size: 16pt; font-family: MS Sans Serif\">URL hotlist</td>\n"
+    "  </tr>\n"
+    "  <tr>\n"
+    "    <td width=\"100%\" height=\"10\"></td>\n"
+    "  </tr>\n"
+    "  <tr>\n"
+    "    <td width=\"100%\">\n"
+    "    <table border=\"1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" bgcolor=\"#D9E9EA\" >"
+    "<td width=\"20%\" align=\"center\"> </td>\n"
+    "<td width=\"20%\" align=\"center\"> </td>\n"
+    "<td width=\"20%\" align=\"center\"> </td>\n"
+    "<td width=\"20%\" align=\"center\"> </td>\n"
+    "<td width=\"20%\" align=\"center\"> </td>\n"
+    "   </table>\n"
+    "    </td>\n"
+    "  </tr>\n"
+    "</table>\n"
+    "<table border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" >\n"
+    "  <tr>\n"
+    "  \t<td width=\"100%\" colspan=\"3\" height=\"10\"></td>\n"
+    "  </tr>\n"
+    "  <tr>\n"
+    "    <td width=\"100%\" align=\"center\"><em><strong><font color=\"#3C4F47\">－－－this HTML file is created by“<a href=\"http://maker.example/?a=1&amp;b=2\">Tavlex</a>”automatically－－－</font></strong></em></td>\n"
+    "  </tr>\n"
+    "</table>\n"
+    "</body>\n"
+    "</html>";
+
+struct ExportFixture : ::testing::Test {
+    void SetUp() override {
+        platform::SettingsStore::instance().WriteProfileString("General", "HomePage", "http://maker.example/?a=1&b=2");
+        base = tavlex_test::MakeTempSubdir("htmlexport");
+        out = base + "/out dir";
+        ASSERT_TRUE(QDir().mkpath(out));
+        file = std::make_unique<BookmarkFileBuilder>(base + "/book.tx");
+        ASSERT_TRUE(file->ok());
+    }
+    void OpenTree() {
+        file->Close();
+        ASSERT_TRUE(tree.AddDBFile(file->path(), "tx_type", "type_id", "parent_id", "type_name", "edit_flag", 0));
+        SetFolderTreeView(&tree);
+    }
+    void TearDown() override { SetFolderTreeView(nullptr); }
+    template <class Task>
+    bool Export(Task& task, long folderId) {
+        QTreeWidgetItem* item = tree.FindFolderItem(folderId, true, tree.GetFileNode(0));
+        EXPECT_NE(item, nullptr);
+        task.SetTree(&tree);
+        task.SetTarget(item, folderId);
+        task.SetPath(out);
+        return task.Run();
+    }
+
+    QString base, out;
+    std::unique_ptr<BookmarkFileBuilder> file;
+    CTabClassView tree;
+};
+
+TEST_F(ExportFixture, EmptyFolderPageIsTheTemplateWithFillerOnly) {
+    const long empty = file->AddFolder(0, "Empty & <new>");
+    OpenTree();
+    CExportHtml task;
+    ASSERT_TRUE(Export(task, empty));
+    EXPECT_EQ(Read(out + "/index.htm"), Crlf(QString::fromUtf8(kEmptyPage)));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"index.htm"});
+    EXPECT_TRUE(task.GetError().isEmpty());
+}
+
+TEST_F(ExportFixture, SixSubFoldersMakeTwoRowsAndPagesAreNumberedDepthFirst) {
+    const long top = file->AddFolder(0, "Top");
+    const long a = file->AddFolder(top, " A \"quoted\" ");
+    file->AddFolder(a, "A1");
+    for (const char* n : {"B", "C", "D", "E", "F"}) file->AddFolder(top, n);
+    file->AddBookmark(top, "  R&D <site>  ", "  http://r.example/?x=1&y=\"2\"  ");
+    file->AddBookmark(top, "", "http://noname.example/");
+    file->AddBookmark(top, "no address", "");
+    OpenTree();
+    CExportHtml task;
+    ASSERT_TRUE(Export(task, top));
+    const QString index = Read(out + "/index.htm");
+    const QString cell = "<td width=\"20%\" align=\"center\"><a href=\"%1.htm\"  target=\"_self\">%2</a></td>\r\n";
+    const QString empty = "<td width=\"20%\" align=\"center\"> </td>\r\n";
+    // A gets 1.htm, its child A1 2.htm, then B 3.htm on.
+    const QString rows = "  </tr>\r\n  <tr>\r\n" + cell.arg(1).arg("A &quot;quoted&quot;") + cell.arg(3).arg("B") +
+                         cell.arg(4).arg("C") + cell.arg(5).arg("D") + cell.arg(6).arg("E") + "  </tr>\r\n  <tr>\r\n" +
+                         cell.arg(7).arg("F") + empty + empty + empty + empty + "  </tr>\r\n</table>\r\n";
+    EXPECT_TRUE(index.contains(rows)) << index.toStdString();
+    const QString url = "<td width=\"20%\" align=\"center\"><a href=\"%1\"  target=\"_blank\">%2</a></td>\r\n";
+    const QString bookmarks = "bgcolor=\"#D9E9EA\" >  <tr>\r\n" +
+                              url.arg("http://r.example/?x=1&amp;y=&quot;2&quot;", "R&amp;D &lt;site&gt;") +
+                              url.arg("http://noname.example/", "Untitled") + url.arg("", "no address") + empty +
+                              empty + "   </table>\r\n";
+    EXPECT_TRUE(index.contains(bookmarks)) << index.toStdString();
+    EXPECT_TRUE(Read(out + "/1.htm").contains("<title>精彩网址导航- A &quot;quoted&quot; </title>"));
+    EXPECT_TRUE(Read(out + "/2.htm").contains("<title>精彩网址导航-A1</title>"));
+    EXPECT_TRUE(Read(out + "/3.htm").contains("<title>精彩网址导航-B</title>"));
+    EXPECT_TRUE(Read(out + "/1.htm").contains(cell.arg(2).arg("A1")));
+    EXPECT_EQ(QDir(out).entryList({"*.htm"}, QDir::Files).size(), 8);
+}
+
+TEST_F(ExportFixture, APageThatCannotBeWrittenIsReportedAndItsLinkStays) {
+    const long top = file->AddFolder(0, "Top");
+    file->AddFolder(top, "A");
+    const long b = file->AddFolder(top, "B");
+    file->AddFolder(b, "B1");
+    OpenTree();
+    ASSERT_TRUE(QDir().mkpath(out + "/2.htm"));   // a folder where B's page would go
+    CExportHtml task;
+    ASSERT_TRUE(Export(task, top));
+    EXPECT_TRUE(Read(out + "/index.htm").contains("<a href=\"2.htm\"  target=\"_self\">B</a>"));
+    EXPECT_FALSE(QFile::exists(out + "/3.htm")) << "the page's sub-tree is left out";
+    EXPECT_EQ(task.FailedPages(), QStringList{"2.htm"});
+    EXPECT_EQ(task.GetError(), "These pages could not be written:\n2.htm");
+
+    CExportHtml nowhere;
+    out = base + "/no such dir";
+    EXPECT_FALSE(Export(nowhere, top));
+    EXPECT_TRUE(nowhere.GetError().startsWith("Failed to create the file")) << nowhere.GetError().toStdString();
+}
+
+TEST(ChmProject, TheProjectTexts) {
+    const QList<ChmPageInfo> pages = {{"1.htm", "精彩网址导航-A &amp; \"B\""}, {"About.htm", "Overview"},
+                                      {"index.htm", "精彩网址导航-Top"}, {"index.html.htm", "x"}};
+    EXPECT_EQ(CExportChm::ContentsText("My <Links>", pages),
+              "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\n<HTML>\n<HEAD>\n"
+              "<meta name= \"GENERATOR\" content = \"Microsoft& reg; HTML Help Workshop 4.1\">\n"
+              "<!-- Sitemap 1.0 -->\n</HEAD><BODY>\n<OBJECT type=\"text/site properties\">\n"
+              "    <param name=\"Window Styles\" value=\"0x800225\">\n</OBJECT>\n<UL>\n"
+              "    <LI> <OBJECT type=\"Text/sitemap\">\n            <param name=\"Name\" value=\"About Tavlex\">\n"
+              "            <param name=\"Local\" value=\"About.htm\">\n            <param name=\"ImageNumber\" value=\"16\">\n"
+              "            </OBJECT>\n"
+              "    <LI> <OBJECT type=\"Text/sitemap\">\n            <param name=\"Name\" value=\"Contents\">\n"
+              "            <param name=\"Local\" value=\"index.htm\">\n            <param name=\"ImageNumber\" value=\"22\">\n"
+              "            </OBJECT>\n"
+              "   <LI> <OBJECT type=\"Text/sitemap\">\n            <param name=\"Name\" value=\"My &lt;Links&gt;\">\n"
+              "            <param name=\"Local\" value=\"index.htm\">\n            </OBJECT>\n    <UL>\n"
+              "   <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"精彩网址导航-A &amp; &quot;B&quot;   (1.htm)\">\n"
+              "        <param name=\"Local\" value=\"1.htm\">\n        </OBJECT>\n"
+              "   <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"Overview   (About.htm)\">\n"
+              "        <param name=\"Local\" value=\"About.htm\">\n        </OBJECT>\n"
+              "   <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"x   (index.html.htm)\">\n"
+              "        <param name=\"Local\" value=\"index.html.htm\">\n        </OBJECT>\n"
+              "    </UL>\n</UL>\n</BODY>\n</HTML>");
+    EXPECT_EQ(CExportChm::IndexText(pages.mid(1, 2)),
+              "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\n<HTML>\n<HEAD>\n"
+              "<meta name= \"GENERATOR\" content= \"Microsoft& reg; HTML Help Workshop 4.1\">\n<!-- Sitemap 1.0 -->\n"
+              "</HEAD><BODY>\n<UL>\n"
+              "    <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"Overview    (About.htm)\">\n"
+              "        <param name=\"Local\" value=\"About.htm\">\n        </OBJECT>\n"
+              "    <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"精彩网址导航-Top    (index.htm)\">\n"
+              "        <param name=\"Local\" value=\"index.htm\">\n        </OBJECT>\n"
+              "</UL>\n</BODY>\n</HTML>");
+    EXPECT_EQ(CExportChm::ProjectText("Links", QDate(2026, 3, 7), pages.mid(0, 3)),
+              "[Options]\nCompatibility = 1.1 Or later\nCompiled file = Links.chm\nContents file= Links.hhc\n"
+              "Default Font=,8,0\nDefault Window = main\nDefault topic=index.htm\nDisplay compile progress=Yes\n"
+              "Enhanced decompilation = Yes\nError log file=Error.log\nFull-text search=Yes\nIndex file = Links.hhk\n"
+              "Language=0x804 中文(中国)\nTitle =\"Links  -Compiled by Pelorin Tavlex 1.0 7-3-2026\"\n[WINDOWS]\n"
+              "main=\"Links  -Compiled by Pelorin Tavlex 1.0 7-3-2026\", \"Links.hhc\", \"Links.hhk\", \"index.htm\", "
+              "\"index.htm\",,,,,0x21520,185,0x387e,[47,25,800,449],0xb0000,,,,,,0\n[Files]\n"
+              "1.htm\nAbout.htm\nindex.htm\n[INFOTYPES]");
+
+    const struct {
+        const char* label;
+        const char* name;
+    } names[] = {{"My Links", "My Links"}, {"", "Untitled"}, {"..", "Untitled"}, {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
+                 {"tab\there", "tab_here"}, {"; rm -rf ~", "; rm -rf ~"}};
+    for (const auto& n : names) EXPECT_EQ(CExportChm::ProjectName(n.label), QString::fromUtf8(n.name)) << n.label;
+}
+
+TEST(ChmProject, PageTitlesAreReadFromTheirLine) {
+    const QString dir = tavlex_test::MakeTempSubdir("titles");
+    const struct {
+        const char* file;
+        const char* text;
+        const char* title;
+    } cases[] = {
+        {"a.htm", "<html>\r\n<TITLE>Upper</Title>\r\n", "Upper"},
+        {"b.htm", "<title>split\r\n</title>\r\n", ""},
+        {"c.htm", "no title here\r\n", ""},
+        {"d.htm", "x<title>one</title><title>two</title>\r\n", "one"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/" + c.file, c.text));
+        EXPECT_EQ(CExportChm::ReadPageTitle(dir + "/" + c.file), QString(c.title)) << c.file;
+    }
+    EXPECT_EQ(CExportChm::ReadPageTitle(dir + "/missing.htm"), "");
+    ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/e.html", "<title>not a page</title>"));
+    QStringList listed;
+    for (const auto& p : CExportChm::ListPages(dir)) listed << p.fileName;
+    EXPECT_EQ(listed, (QStringList{"a.htm", "b.htm", "c.htm", "d.htm"}));
+}
+
+// A compiler that records its folder and arguments, makes the .chm unless told
+// not to, and exits with the given code.
+QString FakeCompiler(const QString& dir, int exitCode, bool makeChm) {
+    const QString path = dir + "/fakechm";
+    QString script = "#!/bin/sh\npwd > \"$0.cwd\"\n: > \"$0.args\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.args\"; done\n";
+    if (makeChm) script += "n=\"$1\"; : > \"${n%.hhp}.chm\"\n";
+    script += QString("exit %1\n").arg(exitCode);
+    EXPECT_TRUE(tavlex_test::WriteTestFile(path, script.toUtf8()));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+TEST_F(ExportFixture, TheCompilerRunsInTheFolderWithTheProjectAsOneArgument) {
+    const long top = file->AddFolder(0, "My \"Links\"");
+    file->AddFolder(top, "Sub");
+    file->AddBookmark(top, "one", "http://one.example/");
+    OpenTree();
+    ASSERT_TRUE(tavlex_test::WriteTestFile(out + "/old.htm", "<html><title>Old page</title></html>\r\n"));
+    const QString bin = tavlex_test::MakeTempSubdir("bin");
+    platform::SettingsStore& store = platform::SettingsStore::instance();
+    store.WriteProfileString("Export", "HelpCompiler", FakeCompiler(bin, 0, true));
+    CExportChm task;
+    ASSERT_TRUE(Export(task, top)) << task.GetError().toStdString();
+    EXPECT_TRUE(task.GetError().isEmpty()) << task.GetError().toStdString();
+    const QString name = "My _Links_";
+    EXPECT_EQ(Read(bin + "/fakechm.args"), name + ".hhp\n");
+    EXPECT_EQ(Read(bin + "/fakechm.cwd").trimmed(), QDir(out).canonicalPath());
+    for (const char* suffix : {".hhc", ".hhk", ".hhp", ".chm"}) EXPECT_TRUE(QFile::exists(out + "/" + name + suffix)) << suffix;
+    EXPECT_EQ(Read(out + "/About.htm").toUtf8(), CExportChm::AboutPage());
+    EXPECT_TRUE(CExportChm::AboutPage().contains("<title>Overview</title>"));
+    const QString project = Read(out + "/" + name + ".hhp");
+    EXPECT_TRUE(project.endsWith("[Files]\r\n1.htm\r\nAbout.htm\r\nindex.htm\r\nold.htm\r\n[INFOTYPES]")) << project.toStdString();
+    EXPECT_TRUE(Read(out + "/" + name + ".hhc").contains("value=\"Old page   (old.htm)\""));
+
+    // A failing compiler, one that makes nothing, and a missing one are reported.
+    const struct {
+        int code;
+        bool makes;
+        const char* says;
+    } failures[] = {{3, true, "it ended with the exit code 3"}, {0, false, "it made no CHM file"}};
+    for (const auto& f : failures) {
+        store.WriteProfileString("Export", "HelpCompiler", FakeCompiler(bin, f.code, f.makes));
+        CExportChm failing;
+        EXPECT_FALSE(Export(failing, top));
+        EXPECT_TRUE(failing.GetError().startsWith("Failed to compile the CHM file")) << failing.GetError().toStdString();
+        EXPECT_TRUE(failing.GetError().contains(f.says)) << failing.GetError().toStdString();
+    }
+    store.WriteProfileString("Export", "HelpCompiler", "no-such-help-compiler");
+    CExportChm missing;
+    EXPECT_FALSE(Export(missing, top));
+    EXPECT_TRUE(missing.GetError().startsWith("The HTML Help compiler \"no-such-help-compiler\" was not found"))
+        << missing.GetError().toStdString();
+}
+
+TEST_F(ExportFixture, TheRealCompilerMakesAHelpFile) {
+    if (QStandardPaths::findExecutable("chmcmd").isEmpty()) GTEST_SKIP() << "chmcmd is not installed";
+    const long top = file->AddFolder(0, "Links & more");
+    const long sub = file->AddFolder(top, "News");
+    file->AddBookmark(top, "one", "http://one.example/?a=1&b=2");
+    file->AddBookmark(sub, "two", "http://two.example/");
+    OpenTree();
+    platform::SettingsStore::instance().WriteProfileString("Export", "HelpCompiler", "chmcmd");
+    CExportChm task;
+    ASSERT_TRUE(Export(task, top)) << task.GetError().toStdString();
+    const QFileInfo chm(out + "/Links & more.chm");
+    ASSERT_TRUE(chm.isFile());
+    EXPECT_GT(chm.size(), 1000);
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "platform/CIEHistoryCleaner.h"
+
+bool CIEHistoryCleaner::ClearHistory() { return false; }

@@ -1,0 +1,113 @@
+#include "util/CBrowserLauncher.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+CBrowserLauncher::DesktopOpener& desktopOpener() {
+    static CBrowserLauncher::DesktopOpener opener;
+    return opener;
+}
+
+// Field codes of a desktop entry's Exec line that stand for the address, and
+// those that stand for nothing here.
+bool IsAddressCode(const QString& arg) {
+    return arg == QLatin1String("%u") || arg == QLatin1String("%U") || arg == QLatin1String("%f") ||
+           arg == QLatin1String("%F");
+}
+bool IsDroppedCode(const QString& arg) {
+    return arg == QLatin1String("%i") || arg == QLatin1String("%c") || arg == QLatin1String("%k");
+}
+
+// Whether a program could be started, in the starter's own terms.
+int CheckProgram(const QString& program) {
+    if (!program.contains(QLatin1Char('/'))) {
+        return QStandardPaths::findExecutable(program).isEmpty() ? CBrowserLauncher::RUN_FILE_NOT_FOUND
+                                                                 : CBrowserLauncher::RUN_OK;
+    }
+    const QFileInfo info(program);
+    if (!info.dir().exists()) return CBrowserLauncher::RUN_PATH_NOT_FOUND;
+    if (!info.exists()) return CBrowserLauncher::RUN_FILE_NOT_FOUND;
+    if (!info.isFile() || !info.isExecutable()) return CBrowserLauncher::RUN_BAD_FORMAT;
+    return CBrowserLauncher::RUN_OK;
+}
+} // namespace
+
+CBrowserLauncher::Plan CBrowserLauncher::MakePlan(int browseProg, const QString& browserPath,
+                                                  const QString& address) {
+    Plan plan;
+    const QString url = address.trimmed();
+    // A browser would take such an address for one of its options.
+    if (url.startsWith(QLatin1Char('-'))) {
+        plan.refused = true;
+        return plan;
+    }
+    const bool chosen = browseProg == BROWSE_IE || browseProg == BROWSE_NETSCAPE || browseProg == BROWSE_OPERA;
+    const QString setting = browserPath.trimmed();
+    if (!chosen || setting.isEmpty()) {
+        plan.useDesktop = true;
+        plan.url = url;
+        return plan;
+    }
+    // A program file whose path has blanks, picked in the options, is one word.
+    QStringList words = QFileInfo(setting).isFile() ? QStringList{setting} : QProcess::splitCommand(setting);
+    if (words.isEmpty()) {
+        plan.useDesktop = true;
+        plan.url = url;
+        return plan;
+    }
+    plan.program = words.takeFirst();
+    bool placed = false;
+    for (const QString& word : words) {
+        if (IsDroppedCode(word)) continue;
+        if (IsAddressCode(word)) {
+            plan.arguments << url;
+            placed = true;
+        } else if (word.contains(QLatin1String("%1"))) {
+            QString arg = word;
+            plan.arguments << arg.replace(QLatin1String("%1"), url);
+            placed = true;
+        } else {
+            plan.arguments << word;
+        }
+    }
+    if (!placed) plan.arguments << url;
+    return plan;
+}
+
+int CBrowserLauncher::Open(int browseProg, const QString& browserPath, const QString& address) {
+    return Run(MakePlan(browseProg, browserPath, address));
+}
+
+int CBrowserLauncher::Run(const Plan& plan) {
+    if (plan.refused) return RUN_REFUSED;
+    if (plan.useDesktop) {
+        if (plan.url.isEmpty()) return RUN_FILE_NOT_FOUND;
+        const QUrl url = QUrl::fromUserInput(plan.url);
+        const bool opened = desktopOpener() ? desktopOpener()(url) : QDesktopServices::openUrl(url);
+        return opened ? RUN_OK : RUN_FILE_NOT_FOUND;
+    }
+    const int check = CheckProgram(plan.program);
+    if (check != RUN_OK) return check;
+    QProcess process;
+    process.setProgram(plan.program);
+    process.setArguments(plan.arguments);
+    return process.startDetached() ? RUN_OK : RUN_BAD_FORMAT;
+}
+
+QString CBrowserLauncher::ResultText(int result) {
+    switch (result) {
+    case RUN_OUT_OF_MEMORY: return QStringLiteral("The system is out of memory or resources.");
+    case RUN_BAD_FORMAT: return QStringLiteral("The .exe file is invalid (non-Win32 .exe or error in .exe image).");
+    case RUN_FILE_NOT_FOUND: return QStringLiteral("The specified file was not found.");
+    case RUN_PATH_NOT_FOUND: return QStringLiteral("The specified path was not found.");
+    case RUN_REFUSED: return QStringLiteral("An address that begins with \"-\" is not opened.");
+    default: return QString();
+    }
+}
+
+void CBrowserLauncher::SetDesktopOpener(DesktopOpener opener) { desktopOpener() = std::move(opener); }

@@ -1,0 +1,44 @@
+#pragma once
+// Opens an address in a browser. The system default goes through the
+// desktop's opener; a chosen browser is its setting split once into the
+// program and its arguments, with the address as one argument in place of
+// "%1" (or after the others), started without a shell.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QUrl;
+
+class CBrowserLauncher {
+public:
+    // The browser choice of the options.
+    enum : int { BROWSE_DEFAULT = 0, BROWSE_IE = 1, BROWSE_NETSCAPE = 2, BROWSE_OPERA = 3 };
+    // Results, with the values of the platform's program starter; RUN_OK and
+    // above is success.
+    enum : int {
+        RUN_OUT_OF_MEMORY = 0, RUN_FILE_NOT_FOUND = 2, RUN_PATH_NOT_FOUND = 3, RUN_BAD_FORMAT = 11,
+        RUN_OK = 32, RUN_REFUSED = -1
+    };
+
+    struct Plan {
+        bool refused = false;      // the address is not opened at all
+        bool useDesktop = false;   // the desktop's opener, with url
+        QString url;
+        QString program;           // else this program with these arguments
+        QStringList arguments;
+    };
+
+    // What opening address with this choice and browser setting would run.
+    static Plan MakePlan(int browseProg, const QString& browserPath, const QString& address);
+    // Carries the plan out; one of the results above.
+    static int Open(int browseProg, const QString& browserPath, const QString& address);
+    static int Run(const Plan& plan);
+    // The message for a failed result; empty for success.
+    static QString ResultText(int result);
+
+    // Tests: replace the desktop's opener; an empty function restores it.
+    using DesktopOpener = std::function<bool(const QUrl&)>;
+    static void SetDesktopOpener(DesktopOpener opener);
+};

@@ -1,0 +1,118 @@
+#include "views/CClipboardMonitor.h"
+
+#include "db/CQDDBRecordset.h"
+#include "db/CQDDBRowEditor.h"
+#include "util/DialogUtil.h"
+#include "util/CClipboardHelper.h"
+#include "views/CKVDBTreeView.h"
+#include "views/CTabClassView.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTimer>
+
+CClipboardMonitor::CClipboardMonitor(CKVDBTreeView& tree, QObject* parent) : QObject(parent), m_tree(tree) {}
+
+CClipboardMonitor::~CClipboardMonitor() = default;
+
+bool CClipboardMonitor::AnyFileMonitored() const {
+    for (int i = 0; i < m_tree.GetFileCount(); ++i)
+        if (const DBFileDesc* d = const_cast<CKVDBTreeView&>(m_tree).GetFileDesc(i); d && d->bMonitorOn) return true;
+    return false;
+}
+
+void CClipboardMonitor::Update() {
+    const bool on = AnyFileMonitored();
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (on == m_bListening || !cb) return;
+    if (on) connect(cb, &QClipboard::dataChanged, this, &CClipboardMonitor::OnDrawClipboard);
+    else disconnect(cb, &QClipboard::dataChanged, this, &CClipboardMonitor::OnDrawClipboard);
+    m_bListening = on;
+}
+
+QString CClipboardMonitor::AddressOf(const QString& text) {
+    QString line = text;
+    const int end = line.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (end >= 0) line.truncate(end);
+    return line.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ? line : QString();
+}
+
+void CClipboardMonitor::OnDrawClipboard() {
+    QString address;
+    if (CClipboardHelper::IsFormatAvailable(CClipboardHelper::CF_TEXT)) {
+        CClipboardHelper clipboard;
+        if (const auto bytes = clipboard.GetData(CClipboardHelper::CF_TEXT))
+            address = AddressOf(QString::fromUtf8(bytes->constData()));
+    }
+    // The program's own copies are never captured.
+    if (CClipboardHelper::IsOwnedByThisProcess() || address.isEmpty()) return;
+    m_pending << address;
+    Drain();
+}
+
+void CClipboardMonitor::Drain() {
+    // A load or a capture in progress owns the connection; try again later.
+    if (m_bCapturing) return;
+    if (m_tree.IsLoading()) {
+        QTimer::singleShot(200, this, [this] { Drain(); });
+        return;
+    }
+    while (!m_pending.isEmpty()) Capture(m_pending.takeFirst());
+}
+
+bool CClipboardMonitor::TakesCaptures(int fileIndex) {
+    DBFileDesc* desc = m_tree.GetFileDesc(fileIndex);
+    if (!desc || !desc->bMonitorOn || desc->lMonitorFolderId <= 0) return false;
+    if (!(QFileInfo(desc->strPath).permissions() & QFileDevice::WriteOwner)) return false;
+    if (!m_tree.ConnectDBFile(fileIndex)) return false;
+    CQDDBRecordset* rs = m_tree.GetRecordset();
+    // The modification password gates every change: a file that asks for it
+    // and has not had it since it was opened takes nothing unasked.
+    QString needPwd = QStringLiteral("Y");
+    if (rs->Open(QStringLiteral("select is_need_modpwd from tx_file")) && !rs->IsEOF())
+        rs->GetFieldText(QStringLiteral("is_need_modpwd"), needPwd);
+    rs->Close();
+    if (!desc->strModifyPwd.isEmpty() && needPwd != QLatin1String("N")) return false;
+    // The monitor folder may have been deleted since it was chosen.
+    const bool folderThere =
+        rs->Open(QStringLiteral("select type_id from tx_type where type_id = %1 and edit_flag not in ('D', 'X')")
+                     .arg(desc->lMonitorFolderId)) &&
+        !rs->IsEOF();
+    rs->Close();
+    return folderThere;
+}
+
+int CClipboardMonitor::Capture(const QString& address) {
+    if (m_bCapturing || address.isEmpty()) return 0;
+    m_bCapturing = true;
+    int added = 0;
+    const int current = m_tree.GetCurFileIndex();
+    for (int i = 0; i < m_tree.GetFileCount(); ++i) {
+        if (!TakesCaptures(i)) continue;
+        m_tree.SetCurFileIndex(i);
+        const long folderId = m_tree.GetFileDesc(i)->lMonitorFolderId;
+        if (AddUrl(address, address, folderId)) ++added;
+    }
+    m_tree.SetCurFileIndex(current);
+    if (current >= 0 && current < m_tree.GetFileCount()) m_tree.ConnectDBFile(current);
+    m_bCapturing = false;
+    Update();
+    if (!m_pending.isEmpty()) QTimer::singleShot(0, this, [this] { Drain(); });
+    return added;
+}
+
+bool CClipboardMonitor::AddUrl(const QString& name, const QString& address, long folderId) {
+    CQDDBConnect* conn = GetCurrentConnection();
+    CQDDBRowEditor row;
+    bool added = conn && row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn) &&
+                 row.SetText(QStringLiteral("url_name"), name) && row.SetText(QStringLiteral("url_address"), address) &&
+                 row.SetLong(QStringLiteral("url_type_id"), folderId) && row.Update();
+    if (!added) {
+        ShowErrorBox(QStringLiteral("Failed to add new URL!"));
+        return false;
+    }
+    if (CTabClassView* tree = GetFolderTreeView()) tree->IncModifyTimes();
+    return true;
+}

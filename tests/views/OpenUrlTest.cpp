@@ -1,0 +1,94 @@
+#include "FakeFrameServices.h"
+
+#include "db/CQDDBRecordset.h"
+#include "platform/SettingsStore.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
+#include "util/CBrowserLauncher.h"
+#include "views/CTavlexView.h"
+
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using tavlex_test::BookmarkFileBuilder;
+
+namespace {
+
+struct OpenFixture : ::testing::Test {
+    void SetUp() override {
+        file = std::make_unique<BookmarkFileBuilder>(tavlex_test::MakeTempSubdir("open") + "/open.tx");
+        ASSERT_TRUE(file->ok());
+        folder = file->AddFolder(0, "News");
+        first = file->AddBookmark(folder, "First", "http://first.example/a b");
+        file->AddBookmark(folder, "Second", "http://second.example/");
+        ASSERT_TRUE(list.Create());
+        frame.connection = &file->connection();
+        ASSERT_TRUE(list.LoadFolderUrls(&file->connection(), folder));
+        CBrowserLauncher::SetDesktopOpener([this](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        });
+    }
+    void TearDown() override { CBrowserLauncher::SetDesktopOpener({}); }
+    QString LastAccess(long id) {
+        CQDDBRecordset rs(&file->connection());
+        QString v = "<none>";
+        if (rs.Open(QStringLiteral("select url_lastacctime from tx_url where url_id = %1").arg(id)) && !rs.IsEOF())
+            rs.GetFieldText("url_lastacctime", v);
+        return v;
+    }
+    void SelectRow(int row) {
+        for (int i = 0; i < list.GetItemCount(); ++i) list.SetItemSelected(i, i == row);
+    }
+
+    FakeFrameServices frame;
+    std::unique_ptr<BookmarkFileBuilder> file;
+    CTavlexView list;
+    long folder = 0, first = 0;
+    QStringList opened;
+};
+
+TEST_F(OpenFixture, OpeningTheSelectedBookmarkSetsItsLastAccessUnlessReadOnly) {
+    tavlex_test::FakeMessageSeam seam;
+    list.OpenSelectedUrl();
+    EXPECT_TRUE(opened.isEmpty()) << "no row selected: nothing";
+
+    int row = -1;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (list.GetItemData(i) == first) row = i;
+    ASSERT_GE(row, 0);
+    SelectRow(row);
+    frame.readOnly = true;
+    list.OpenSelectedUrl();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QUrl(opened[0]), QUrl::fromUserInput("http://first.example/a b"));
+    EXPECT_TRUE(LastAccess(first).isEmpty()) << "a read-only file stays as it is";
+
+    frame.readOnly = false;
+    list.OpenSelectedUrl();
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(LastAccess(first).size(), 19) << LastAccess(first).toStdString();
+    EXPECT_TRUE(seam.boxes.empty());
+
+    // A bookmark that is not a row of the file opens and writes nothing.
+    EXPECT_TRUE(list.OpenUrl("Gone", "http://gone.example/", 999999));
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(LastAccess(999999), "<none>");
+}
+
+TEST_F(OpenFixture, ABrowserThatCannotStartIsReportedInWords) {
+    tavlex_test::FakeMessageSeam seam;
+    platform::SettingsStore& store = platform::SettingsStore::instance();
+    store.WriteProfileInt("SystemOption", "BrowseProg", 2);
+    store.WriteProfileString("SystemOption", "BRWPath", "no-such-browser-here \"%1\"");
+    EXPECT_TRUE(list.OpenUrl("First", "http://first.example/", first));
+    EXPECT_EQ(seam.texts(), QStringList{"The specified file was not found."});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(list.OpenUrl("Bad", "-e evil", -1));
+    EXPECT_EQ(seam.texts().size(), 2);
+    EXPECT_EQ(seam.texts().at(1), "An address that begins with \"-\" is not opened.");
+}
+
+} // namespace
