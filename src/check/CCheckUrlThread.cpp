@@ -1,5 +1,6 @@
 #include "check/CCheckUrlThread.h"
 
+#include "check/CCheckStore.h"
 #include "check/CProxySettings.h"
 #include "check/CUrlRecordCheck.h"
 #include "db/CQDDBRecordset.h"
@@ -99,7 +100,32 @@ QString CCheckUrlThread::CutText(const QString& text, int maxChars) {
 
 // ---- the check
 
+void CCheckUrlThread::UseStore(CCheckStore* store, const CUrlCheckItem* record) {
+    m_store = store;
+    m_records.clear();
+    m_bHasRecord = record != nullptr;
+    if (record) {
+        m_records.append(*record);
+        m_urlId = record->url_id;
+        setCurrentUrl(record->url_address);
+    }
+}
+
+void CCheckUrlThread::checkStoredRecord() {
+    if (!m_bHasRecord) return;   // gone since it was queued: nothing to check or end
+    ReadProxySettings();
+    if (CheckRecords() && !m_bAbort)
+        m_store->SaveResult(m_strFilePath, m_records.first(), TimeToStr(QDateTime::currentDateTime()));
+    else
+        m_store->Release(m_strFilePath, m_urlId);
+}
+
 void CCheckUrlThread::OnCheckUrl() {
+    if (m_store) {
+        checkStoredRecord();
+        finish();
+        return;
+    }
     bool opened = false;
     {
         std::unique_lock<std::mutex> lock;
@@ -116,7 +142,7 @@ void CCheckUrlThread::OnCheckUrl() {
 }
 
 void CCheckUrlThread::finish() {
-    {
+    if (m_conn.IsOpen() || m_pRecordset) {
         std::unique_lock<std::mutex> lock;
         lockDatabase(lock, true);
         m_pRecordset.reset();

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+class CCheckStore;
 class CQDDBRecordset;
 
 class CCheckUrlThread : public ICheckThread {
@@ -45,6 +46,10 @@ public:
     long GetUrlId() const { return m_urlId; }
     bool IsStopped() const { return m_bAbort; }
     CUrlChecker& Engine() { return m_engine; }
+    // A check of the scheduler's: the row was claimed and loaded by the store
+    // (record null: the row is gone), which also gets the results or the
+    // claim's end. The thread then does no database work of its own.
+    void UseStore(CCheckStore* store, const CUrlCheckItem* record);
     // The log this check appends to (the default place unless set before Start).
     void SetCheckLogPath(const QString& path) { m_log = std::make_unique<CCheckLog>(path); }
 
@@ -72,6 +77,7 @@ private:
     bool lockDatabase(std::unique_lock<std::mutex>& lock, bool evenWhenStopped);
     void setCurrentUrl(const QString& url);
     void finish();
+    void checkStoredRecord();
 
     QList<CUrlCheckItem> m_records;
     std::atomic<bool> m_bRunning{false};
@@ -88,6 +94,8 @@ private:
     QString m_strProxyPassword;
     std::unique_ptr<CCheckLog> m_log;
     bool m_bReleased = false;   // the claim was cleared together with the results
+    CCheckStore* m_store = nullptr;
+    bool m_bHasRecord = false;
 
     mutable std::mutex m_urlLock;   // guards the current address
     QString m_strCurrentUrl;

@@ -1,6 +1,7 @@
 #include "check/CScheduleThread.h"
 
 #include "check/CCheckProgress.h"
+#include "check/CCheckStore.h"
 #include "check/CCheckUrlThread.h"
 #include "util/TextUtil.h"
 
@@ -14,7 +15,19 @@ quint32 CScheduleThread::SystemTick() {
 
 CScheduleThread::CScheduleThread()
     : m_factory([] { return std::make_unique<CCheckUrlThread>(); }), m_tick(&SystemTick),
-      m_progress(&CCheckProgress::Instance()) {}
+      m_progress(&CCheckProgress::Instance()), m_store(std::make_unique<CCheckStore>()) {
+    m_store->SetReadyCallback([this] { wakeLoop(); });
+}
+
+void CScheduleThread::SetCycleTime(int ms) {
+    m_cycleMs = ms;
+    wakeLoop();
+}
+
+void CScheduleThread::SetThreadFactory(ThreadFactory factory) {
+    m_factory = std::move(factory);
+    m_store.reset();
+}
 
 CScheduleThread::~CScheduleThread() { Shutdown(); }
 
@@ -30,16 +43,37 @@ bool CScheduleThread::StartSchedule() {
 }
 
 void CScheduleThread::loop() {
+    using clock = std::chrono::steady_clock;
+    auto lastCycle = clock::now();
+    bool first = true;
     while (!m_bStop) {
+        // A wake between cycles (a queue filled while idle, claims ready)
+        // only starts checks; the reaping stays on the cycle's pace.
+        const bool fullCycle = first || clock::now() >= lastCycle + std::chrono::milliseconds(std::max(1, m_cycleMs.load()));
+        first = false;
         {
             std::lock_guard<std::mutex> gate(m_gate);
             if (m_bStop) break;   // asked to stop while waiting for the gate
-            if (!m_bSuspended) cycleLocked();
+            if (!m_bSuspended) {
+                if (fullCycle) {
+                    cycleLocked();
+                } else {
+                    StartCheckThreads();
+                    publishLocked();
+                }
+            }
         }
+        if (fullCycle) lastCycle = clock::now();
         std::unique_lock<std::mutex> sleep(m_sleepLock);
-        m_wake.wait_for(sleep, std::chrono::milliseconds(m_cycleMs), [this] { return m_bStop || m_bWake; });
+        // Even with no pause asked for, the loop gives the checks the processor a moment.
+        m_wake.wait_until(sleep, lastCycle + std::chrono::milliseconds(std::max(1, m_cycleMs.load())),
+                          [this] { return m_bStop || m_bWake; });
         m_bWake = false;
     }
+}
+
+void CScheduleThread::publishLocked() {
+    if (m_progress) m_progress->Update(*this);
 }
 
 void CScheduleThread::RunCycle() {
@@ -50,7 +84,7 @@ void CScheduleThread::RunCycle() {
 void CScheduleThread::cycleLocked() {
     ReapCheckThreads();
     StartCheckThreads();
-    if (m_progress) m_progress->Update(*this);
+    publishLocked();
 }
 
 void CScheduleThread::ReapCheckThreads() {
@@ -82,6 +116,10 @@ void CScheduleThread::ReapCheckThreads() {
 }
 
 void CScheduleThread::StartCheckThreads() {
+    if (m_store) {
+        startStoredChecks();
+        return;
+    }
     if (int(m_running.size()) >= kMaxThreads) return;
     for (int i = 0; i < m_queue.GetCount(); ++i) {
         if (int(m_running.size()) >= kMaxThreads) break;
@@ -102,6 +140,48 @@ void CScheduleThread::StartCheckThreads() {
         e.thread = std::move(thread);
         m_running.push_back(std::move(e));
     }
+    m_nRunning = int(m_running.size());
+}
+
+void CScheduleThread::startStoredChecks() {
+    QList<QPair<QString, long>> ask;
+    const int outstanding = m_store->OutstandingClaims();
+    int looked = 0;   // waiting items looked at
+    for (int i = 0; i < m_queue.GetCount(); ++i) {
+        // Claims are asked in queue order: past the claimed rows and the next
+        // ones to ask for there is nothing to start or to ask.
+        if (looked >= kClaimAhead + outstanding) break;
+        const CheckQueueItem item = m_queue.GetItem(i);
+        if (FindRunningUrl(item.path, item.url_id) >= 0) continue;
+        ++looked;
+        const bool full = int(m_running.size()) >= kMaxThreads;
+        CUrlCheckItem record;
+        // With every slot taken the claims ahead are still kept filled.
+        const CCheckStore::ClaimState state =
+            full ? m_store->GetClaimState(item.path, item.url_id) : m_store->TakeClaim(item.path, item.url_id, &record);
+        if (state == CCheckStore::NotAsked) {
+            if (outstanding + ask.size() < kClaimAhead) ask.append(qMakePair(item.path, item.url_id));
+            else if (full) break;
+            continue;
+        }
+        if (full || state == CCheckStore::Pending) continue;
+        auto thread = std::make_unique<CCheckUrlThread>();
+        thread->SetUrlId(item.url_id);
+        thread->SetFilePath(item.path);
+        thread->UseStore(m_store.get(), state == CCheckStore::Ready ? &record : nullptr);
+        CheckThreadEntry e;
+        e.startTick = m_tick();
+        e.path = item.path;
+        e.url_id = item.url_id;
+        if (!thread->Start()) {
+            DebugTraceText(QStringLiteral("check thread did not start"));
+            if (state == CCheckStore::Ready) m_store->Release(item.path, item.url_id);
+            break;   // queued again next cycle
+        }
+        e.thread = std::move(thread);
+        m_running.push_back(std::move(e));
+    }
+    if (!ask.isEmpty()) m_store->RequestClaims(ask);
     m_nRunning = int(m_running.size());
 }
 
@@ -137,6 +217,7 @@ void CScheduleThread::Suspend(bool suspend) {
 void CScheduleThread::ClearQueue() {
     std::lock_guard<std::mutex> gate(m_gate);
     m_queue.RemoveAll();
+    if (m_store) m_store->DropClaims();   // rows claimed ahead are free again
 }
 
 void CScheduleThread::RequestStop() {
@@ -170,6 +251,7 @@ void CScheduleThread::stopAllLocked(int waitMs) {
             DebugTraceText(QStringLiteral("check thread abandoned at stop: ") + e.path);
             e.thread->Abandon();
             (void)e.thread.release();
+            m_bAbandoned = true;
         }
         m_queue.Remove(e.path, e.url_id);
     }
@@ -187,12 +269,16 @@ void CScheduleThread::Shutdown() {
     }
     if (m_thread.joinable()) m_thread.join();
     StopAllCheckThreads();
+    // The stopped checks' claims end and what waits is written.
+    // A store that a stuck writer or an abandoned check may still use is left to the exit.
+    if (m_store && (!m_store->Shutdown(kStopWaitMs / 2) || m_bAbandoned)) (void)m_store.release();
 }
 
 bool CScheduleThread::RunUnlessChecking(const QString& path, const std::function<void()>& work) {
     std::lock_guard<std::mutex> gate(m_gate);
     for (const CheckThreadEntry& e : m_running)
         if (e.path == path) return false;
+    if (m_store && m_store->HasWork(path)) return false;
     work();
     return true;
 }

@@ -8,8 +8,13 @@
 // done. Stopping is cooperative: Shutdown wakes the loop, joins it, stops
 // every check thread and waits for them.
 //
+// The database work of its checks goes through one CCheckStore: it claims the
+// next queued bookmarks ahead and writes ended checks in batches. When a claim
+// becomes ready between cycles the scheduler starts its check at once; only
+// reaping keeps the cycle's pace.
+//
 // Tests drive it one cycle at a time (RunCycle) with their own tick source
-// and check threads.
+// and check threads (which then do their own database work).
 
 #include "check/CCheckUrlQueue.h"
 #include "check/ICheckThread.h"
@@ -26,6 +31,7 @@
 #include <vector>
 
 class CCheckProgress;
+class CCheckStore;
 
 struct CheckThreadEntry {
     std::unique_ptr<ICheckThread> thread;
@@ -41,7 +47,9 @@ public:
     static constexpr int kCycleMs = 3000;
     static constexpr quint32 kOverdueMs = 300000;
     // How long Shutdown waits for the check threads it stopped.
-    static constexpr int kStopWaitMs = 1500;
+    static constexpr int kStopWaitMs = 1000;
+    // Bookmarks claimed ahead of their checks at most.
+    static constexpr int kClaimAhead = 6 * kMaxThreads;
 
     using ThreadFactory = std::function<std::unique_ptr<ICheckThread>()>;
     using TickSource = std::function<quint32()>;
@@ -53,9 +61,11 @@ public:
 
     // Before StartSchedule: what makes a check thread, the millisecond tick,
     // the pause between cycles and the snapshot to publish to.
-    void SetThreadFactory(ThreadFactory factory) { m_factory = std::move(factory); }
+    // A factory of the caller's makes checks that do their own database work.
+    void SetThreadFactory(ThreadFactory factory);
     void SetTickSource(TickSource tick) { m_tick = std::move(tick); }
-    void SetCycleTime(int ms) { m_cycleMs = ms; }
+    // May be changed while the scheduler runs; the loop wakes to take it.
+    void SetCycleTime(int ms);
     void SetProgress(CCheckProgress* progress) { m_progress = progress; }
 
     // Starts the scheduler's thread and its loop; false when it runs already
@@ -94,12 +104,15 @@ public:
     quint32 GetTick() const { return m_tick(); }
 
     static quint32 SystemTick();
+    const CCheckStore* Store() const { return m_store.get(); }
 
 private:
     void loop();
     void cycleLocked();
     void stopAllLocked(int waitMs);
     void wakeLoop();
+    void startStoredChecks();
+    void publishLocked();
 
     CCheckUrlQueue m_queue;
     std::atomic<bool> m_bStop{false};
@@ -112,8 +125,10 @@ private:
 
     ThreadFactory m_factory;
     TickSource m_tick;
-    int m_cycleMs = kCycleMs;
+    std::atomic<int> m_cycleMs{kCycleMs};
     CCheckProgress* m_progress;
+    std::unique_ptr<CCheckStore> m_store;
+    bool m_bAbandoned = false;   // a check thread was left running at stop
 
     std::mutex m_sleepLock;
     std::condition_variable m_wake;

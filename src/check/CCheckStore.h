@@ -1,0 +1,119 @@
+#pragma once
+// The database side of the scheduler's checks. One writer thread claims
+// queued bookmarks a little ahead of their checks (loads the row and sets
+// url_ischecking 'Y') and writes the results of ended checks together with
+// the claim's end, everything that waits for one file in one transaction on
+// one connection that stays open while the file has work. A check thread
+// then needs the disk neither before nor after its HTTP part, and a commit
+// (the slow step with the file's rollback journal) serves many checks.
+//
+// Claims are committed before the scheduler hands the row to a check; the
+// results of a stopped check are never given here, only the claim's end.
+// A busy file is retried; what still cannot be written is logged.
+
+#include "check/CUrlCheckItem.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CCheckStore {
+public:
+    enum ClaimState {
+        NotAsked,   // no claim was asked for the row
+        Pending,    // asked, not committed yet
+        Ready,      // claimed; the record is loaded
+        Gone,       // the row is missing or marked deleted: nothing claimed
+    };
+
+    CCheckStore();
+    ~CCheckStore();   // Shutdown
+    CCheckStore(const CCheckStore&) = delete;
+    CCheckStore& operator=(const CCheckStore&) = delete;
+
+    // Called on the writer thread when claims have become ready or gone.
+    void SetReadyCallback(std::function<void()> callback);
+
+    // Asks for the rows to be claimed; rows asked already are skipped.
+    void RequestClaims(const QList<QPair<QString, long>>& rows);
+    // The state of the row's claim. Ready and Gone hand the claim over: the
+    // record is filled (Ready) and the store forgets the row; the taker must
+    // end a Ready claim with SaveResult or Release.
+    ClaimState TakeClaim(const QString& path, long urlId, CUrlCheckItem* record);
+    // The state without taking the claim.
+    ClaimState GetClaimState(const QString& path, long urlId) const;
+    // Claims asked for and not taken yet.
+    int OutstandingClaims() const;
+    // Releases every claim that was asked for and not taken.
+    void DropClaims();
+
+    // The results of a check that ran to its end; written with url_ischecking 'N'.
+    void SaveResult(const QString& path, const CUrlCheckItem& record, const QString& checkTime);
+    // Ends a claim without results.
+    void Release(const QString& path, long urlId);
+
+    // True while anything of the file is claimed, asked for or waits to be written.
+    bool HasWork(const QString& path) const;
+    // Waits until nothing waits to be written; true when it came to that.
+    bool WaitIdle(int ms);
+    // Releases the claims not taken, writes what waits and ends the writer,
+    // waiting at most waitMs. False when the writer would not end: it is left
+    // to end alone and the object must then not be destroyed (only at exit).
+    bool Shutdown(int waitMs);
+
+    // Transactions committed and rows they wrote, for the figures of a benchmark.
+    int GetCommitCount() const { return m_nCommits; }
+    int GetRowsWritten() const { return m_nRows; }
+
+    static constexpr int kBusyWaitMs = 5000;
+    static constexpr int kBusyWaitStoppingMs = 300;
+
+private:
+    using Key = QPair<QString, long>;
+    struct Claim {
+        ClaimState state = Pending;
+        bool inFlight = false;
+        bool dropped = false;
+        CUrlCheckItem record;
+    };
+    struct Result {
+        QString path;
+        CUrlCheckItem record;
+        QString checkTime;
+    };
+    struct Batch;
+    class FileWriter;
+
+    void loop();
+    void writeBatch(Batch& batch);
+    std::shared_ptr<FileWriter> writerFor(const QString& path);
+    void closeIdleFiles();
+    bool hasPendingLocked() const;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    QHash<Key, Claim> m_claims;
+    QList<Key> m_toClaim;
+    QList<Result> m_results;
+    QList<Key> m_releases;
+    int m_nWriting = 0;   // batches taken and not finished
+    bool m_bStop = false;
+    std::function<void()> m_ready;
+
+    QHash<QString, std::shared_ptr<FileWriter>> m_files;   // writer thread only
+    std::atomic<bool> m_bStopping{false};
+    std::atomic<int> m_nCommits{0};
+    std::atomic<int> m_nRows{0};
+    std::mutex m_doneLock;
+    std::condition_variable m_done;
+    bool m_bEnded = false;
+    std::thread m_thread;
+};
