@@ -499,6 +499,8 @@ void CTabClassView::dropEvent(QDropEvent* event) {
     // The moving is done here: the source deletes nothing.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
+}
+
 // ---- background checking
 
 void CTabClassView::OnInitialUpdate() {
@@ -544,6 +546,8 @@ void CTabClassView::ShowCheckLog() {
     CCheckLog log;
     log.ReadAll(dlg.m_strLogText);
     dlg.DoModal();
+}
+
 // ---- capture from browsers and the clipboard
 
 bool CTabClassView::AddFromBrowser() {
