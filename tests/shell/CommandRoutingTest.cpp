@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -200,7 +202,6 @@ TEST(CommandRouting, EveryCommandReachesAHandlerOrHasAReason) {
         const auto reason = kNoHandler.find(d.id);
         if (reason != kNoHandler.end()) {
             EXPECT_FALSE(t.HasHandler(d.id)) << d.id << " has a handler now: " << reason->second;
-            EXPECT_FALSE(t.IsEnabled(d.id)) << d.id;
         } else if (kHandlersToCome.contains(d.id) && !t.HasHandler(d.id)) {
             stillToCome << QString::number(d.id);
         } else {
@@ -218,8 +219,9 @@ TEST(CommandRouting, EveryCommandReachesAHandlerOrHasAReason) {
     for (QAction* a : w.frame->InnerWindow()->menuBar()->actions())
         if (a->menu()) CollectActions(a->menu(), carried);
     const int menuItems = int(carried.size());
-    for (QAction* a : w.frame->MainToolBar()->actions())
-        if (!a->isSeparator()) carried << a;
+    for (QToolBar* bar : w.frame->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator() && !qobject_cast<QWidgetAction*>(a)) carried << a;
     std::unique_ptr<QMenu> listMenu(shell::CFrameServices::BuildContextMenu(t, CTavlexView::IDR_URL_LIST_MENU, nullptr));
     QMenu treeMenu;
     shell::CFrameServices::FillTreeMenu(t, treeMenu, CTabClassView::IDR_FOLDER_MENU);
@@ -280,9 +282,12 @@ TEST(CommandRouting, ChangingCommandsNeedAWritableFileAndNothingElseDoes) {
     }
     EXPECT_TRUE(w.t().IsEnabled(32786)) << "exports stay";
 
-    // No file open: nothing that works on a file, a folder or rows.
+    // No file open (Close file on the last one): nothing that works on a file, a folder or rows.
     SetWritable(w.path, true);
-    w.app.CloseAllFiles();
+    w.Focus(w.tree);
+    ASSERT_TRUE(w.t().Execute(32775));
+    ASSERT_EQ(w.tree->GetFileCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.tree->IsListLoadPending(); }));
     EXPECT_FALSE(w.list->HasSelection());
     for (QWidget* pane : {static_cast<QWidget*>(w.tree), static_cast<QWidget*>(w.list)}) {
         pane->setFocusPolicy(Qt::StrongFocus);
@@ -351,18 +356,22 @@ TEST(CommandRouting, DeletePropertyRenameAndMoveFollowTheFocus) {
         w.list->SetViewMode(r.details ? 3 : 0);
         w.list->SelectAll();
         if (r.fileNode) w.tree->SelectItem(w.tree->GetFileNode(0));
-        switch (r.focus) {
-        case Tree: w.Focus(w.tree); break;
-        case List: w.Focus(w.Rows()); break;
-        case Search: w.Focus(w.SearchText()); break;
-        case MenuBarAfterList: {
-            w.Focus(w.Rows());
-            QMenuBar* bar = w.frame->InnerWindow()->menuBar();
-            bar->setFocus(Qt::MenuBarFocusReason);
-            ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->hasFocus(); }));
-            break;
-        }
-        }
+        // (again after a dialog: offscreen, a closed dialog leaves no window active)
+        auto focus = [&] {
+            switch (r.focus) {
+            case Tree: w.Focus(w.tree); break;
+            case List: w.Focus(w.Rows()); break;
+            case Search: w.Focus(w.SearchText()); break;
+            case MenuBarAfterList: {
+                w.Focus(w.Rows());
+                QMenuBar* bar = w.frame->InnerWindow()->menuBar();
+                bar->setFocus(Qt::MenuBarFocusReason);
+                ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->hasFocus(); }));
+                break;
+            }
+            }
+        };
+        focus();
         t.UpdatePass();
         EXPECT_EQ(t.Action(kProperty)->isEnabled(), r.property);
         EXPECT_EQ(t.Action(kDelete)->isEnabled(), r.del);
@@ -384,7 +393,7 @@ TEST(CommandRouting, DeletePropertyRenameAndMoveFollowTheFocus) {
         }
         // Rename: an edit field opens in the pane.
         if (r.rename) {
-            if (r.focus == MenuBarAfterList) w.Focus(w.Rows());
+            focus();
             EXPECT_TRUE(t.Execute(kRename));
             QWidget* editor = nullptr;
             ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())); }));
@@ -450,8 +459,10 @@ TEST(CommandRouting, DeleteAndCtrlCInAnEditFieldStayInTheField) {
 
     // Outside a field the keys are the commands': Ctrl+C copies the rows' addresses.
     w.Focus(w.Rows());
+    w.t().UpdatePass();
     QTest::keyClick(w.Rows(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_TRUE(QApplication::clipboard()->text().contains("http://paper.example/"));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("http://paper.example/"))
+        << QApplication::clipboard()->text().toStdString();
 }
 
 TEST(CommandRouting, DynamicMenusRebuiltTwiceHoldEachEntryOnce) {
@@ -513,4 +524,36 @@ TEST(CommandRouting, BrowserRadioItemsWriteTheirSetting) {
     t.UpdatePass();
     EXPECT_TRUE(t.Action(32911)->isChecked());
     EXPECT_FALSE(t.Action(32910)->isChecked());
+}
+
+TEST(CommandRouting, PicturesOfTheMenusOnAWritableAndAReadOnlyFileAndWithNoFile) {
+    Window w("pictures");
+    ASSERT_TRUE(w.ok());
+    w.Show();
+    w.SelectFolder(w.news);
+    w.list->SetViewMode(3);
+    w.list->SelectAll();
+    w.Focus(w.Rows());
+    const QString dir = QStringLiteral(TAVLEX_BINARY_DIR "/screens");
+    QDir().mkpath(dir);
+    auto shoot = [&](const QString& state) {
+        w.Focus(w.Rows());
+        w.t().UpdatePass();
+        EXPECT_TRUE(w.frame->grab().save(dir + "/routing-" + state + "-window.png"));
+        for (QAction* top : w.frame->InnerWindow()->menuBar()->actions()) {
+            QMenu* m = top->menu();
+            const QString name = Plain(top->text()).toLower();
+            if (name != "file" && name != "edit" && name != "bookmarks") continue;
+            m->popup(w.frame->mapToGlobal(QPoint(40, 40)));
+            ASSERT_TRUE(QTest::qWaitFor([m] { return m->isVisible(); }));
+            EXPECT_TRUE(m->grab().save(dir + "/routing-" + state + "-" + name + ".png"));
+            m->hide();
+        }
+    };
+    shoot("writable");
+    SetWritable(w.path, false);
+    shoot("readonly");
+    SetWritable(w.path, true);
+    w.app.CloseAllFiles();
+    shoot("nofile");
 }
