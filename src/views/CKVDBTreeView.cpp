@@ -12,6 +12,7 @@
 #include "util/DialogUtil.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
@@ -40,6 +41,20 @@ QIcon MakeIcon(QStyle::StandardPixmap normal, QStyle::StandardPixmap selected) {
     icon.addPixmap(s->standardIcon(normal).pixmap(16, 16), QIcon::Normal);
     icon.addPixmap(s->standardIcon(selected).pixmap(16, 16), QIcon::Selected);
     return icon;
+}
+
+// One folder icon for every folder item of the style at hand: a large file
+// or import makes thousands of items, and a style icon costs far more than a copy.
+QIcon FolderIcon() {
+    static QPointer<QStyle> style;
+    static QIcon* icon = nullptr;   // kept to the end, past the application object
+    QStyle* s = QApplication::style();
+    if (!icon || style != s) {
+        delete icon;
+        icon = new QIcon(MakeIcon(QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon));
+        style = s;
+    }
+    return *icon;
 }
 
 void SetBold(QTreeWidgetItem* item) {
@@ -321,7 +336,7 @@ HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HT
     HTREEITEM fileItem = IsFolderItem(parent) ? GetFolderInfo(parent)->hFileItem : parent;
     auto* item = new QTreeWidgetItem(QStringList{name});
     item->setFlags(item->flags() | Qt::ItemIsEditable);
-    item->setIcon(0, MakeIcon(QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon));
+    item->setIcon(0, FolderIcon());
     item->setData(0, kDataRole, QVariant::fromValue(quintptr(TreeNodeData::ForFolder(fileItem, folderId).release())));
     parent->addChild(item);
     return item;
@@ -553,10 +568,20 @@ void CKVDBTreeView::freeData(HTREEITEM item) {
 
 bool CKVDBTreeView::DeleteItemAndData(HTREEITEM item) {
     if (!item || item == m_hRootItem) return false;
+    // The view tells of a new current item only when the current one itself
+    // goes; a selection further down the deleted branch would be left
+    // pointing at a deleted item.
+    const HTREEITEM selected = m_hSelItem;
+    bool selectionGoes = false;
+    for (HTREEITEM up = selected; up && !selectionGoes; up = up->parent()) selectionGoes = up == item;
     ++m_nDeleting;
     freeData(item);
     delete item;
     --m_nDeleting;
+    if (selectionGoes && m_hSelItem == selected) {
+        m_hSelItem = nullptr;
+        OnSelChanged(currentItem(), nullptr);
+    }
     return true;
 }
 
