@@ -499,6 +499,8 @@ void CTabClassView::dropEvent(QDropEvent* event) {
     // The moving is done here: the source deletes nothing.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
+}
+
 // ---- background checking
 
 void CTabClassView::OnInitialUpdate() {
