@@ -546,6 +546,8 @@ void CTabClassView::ShowCheckLog() {
     CCheckLog log;
     log.ReadAll(dlg.m_strLogText);
     dlg.DoModal();
+}
+
 // ---- capture from browsers and the clipboard
 
 bool CTabClassView::AddFromBrowser() {

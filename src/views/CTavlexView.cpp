@@ -847,6 +847,8 @@ QMimeData* CTavlexView::CreateDragSource() {
     auto* source = new CUrlDataSource(this);
     source->SetIds(SelectedUrlIds());
     return source;
+}
+
 // ---- what the checks left
 
 namespace {
