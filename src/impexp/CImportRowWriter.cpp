@@ -149,14 +149,26 @@ bool CImportRowWriter::KeepGoing() {
     return m_task.Step();
 }
 
-bool CImportRowWriter::BeginFolder(const QString& name) {
+bool CImportRowWriter::BeginFolder(const QString& name) { return beginFolder(name, nullptr); }
+
+bool CImportRowWriter::BeginFolderRow(const ImportRowValues& row) {
+    return beginFolder(IImportSink::Value(row, "type_name"), &row);
+}
+
+bool CImportRowWriter::beginFolder(const QString& name, const ImportRowValues* values) {
     const Level parent = m_stack.back();
     Level level{nullptr, -1, false};
     if (parent.ok && ensureBatch()) {
         CQDDBRowEditor row;
-        if (row.Open(QStringLiteral("tx_type"), QStringLiteral("type_id"), -1, m_pConn) &&
-            row.SetText(QStringLiteral("type_name"), name) && row.SetLong(QStringLiteral("parent_id"), parent.folderId) &&
-            row.Update()) {
+        bool set = row.Open(QStringLiteral("tx_type"), QStringLiteral("type_id"), -1, m_pConn);
+        if (set && values) {
+            for (const auto& kv : *values)
+                if (kv.first.compare(QLatin1String("type_id"), Qt::CaseInsensitive) != 0 &&
+                    kv.first.compare(QLatin1String("parent_id"), Qt::CaseInsensitive) != 0)
+                    row.SetText(kv.first, kv.second);
+        }
+        if (set && row.SetText(QStringLiteral("type_name"), name) &&
+            row.SetLong(QStringLiteral("parent_id"), parent.folderId) && row.Update()) {
             level.folderId = row.GetKeyValue();
             level.ok = true;
             ++m_nFolders;
@@ -172,6 +184,28 @@ bool CImportRowWriter::BeginFolder(const QString& name) {
     m_stack.push_back(level);
     m_task.ItemDone(level.item ? level.item : parent.item, name);
     return level.ok;
+}
+
+bool CImportRowWriter::AddBookmarkRow(const ImportRowValues& values) {
+    const Level& level = m_stack.back();
+    bool added = false;
+    if (level.ok && level.folderId > 0 && ensureBatch()) {
+        CQDDBRowEditor row;
+        if (row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, m_pConn)) {
+            for (const auto& kv : values)
+                if (kv.first.compare(QLatin1String("url_id"), Qt::CaseInsensitive) != 0) row.SetText(kv.first, kv.second);
+            added = row.SetLong(QStringLiteral("url_type_id"), level.folderId) && row.Update();
+        }
+        m_nextKey = -1;   // the prepared insert asks for its next key afresh
+        if (added) {
+            ++m_nBookmarks;
+            m_task.MarkChanged();
+        } else {
+            fail(QString::fromLatin1(kFailedUrl));
+        }
+    }
+    m_task.ItemDone(level.item, IImportSink::Value(values, "url_name"));
+    return added;
 }
 
 void CImportRowWriter::EndFolder() {
