@@ -167,7 +167,8 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
 
     // Delete the copy in News from the list.
     tree->SelectItem(Named(tree, "News"));
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->GetItemCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->IsListLoadPending(); }, 5000));
+    ASSERT_EQ(list->GetItemCount(), 1);
     Focus(list->ReportView());
     list->SetItemSelected(0, true);
     seam.QueueAnswer(platform::IDYES);

@@ -93,6 +93,7 @@ TEST(WebPreview, PreviewUrlShowsTheSelectedBookmarkInATabOfTheMainWindow) {
     app.OnCommand(CTavlexApp::ID_FILE_OPEN);
     CTabClassView* tree = GetFolderTreeView();
     tree->SelectItem(tree->FindFolderItem(news, true));
+    ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->IsListLoadPending(); }, 5000));
     CTavlexView* list = GetTavlexView();
     ASSERT_EQ(list->GetItemCount(), 1);
     list->SetItemSelected(0, true);
