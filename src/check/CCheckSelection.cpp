@@ -4,13 +4,21 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 
+namespace {
+const char kCheckable[] = "select url_id from tx_url where \t\t\t(edit_flag not in ('D', 'X')) and "
+                          "(coalesce(url_ischecking, 'N') <> 'Y')";
+// Never checked first, then the longest unchecked: a run that was cut short
+// is taken up where it ended instead of checking the same rows again.
+const char kLeastRecentFirst[] = " order by url_lastchktime, url_id";
+} // namespace
+
 QString CCheckSelection::FileStatement() {
-    return QStringLiteral("select url_id from tx_url where \t\t\t(edit_flag not in ('D', 'X')) and "
-                          "(coalesce(url_ischecking, 'N') <> 'Y')");
+    return QString::fromLatin1(kCheckable) + QString::fromLatin1(kLeastRecentFirst);
 }
 
 QString CCheckSelection::FolderStatement(long folderId) {
-    return FileStatement() + QStringLiteral(" \t\t\tand (url_type_id = %1)").arg(folderId);
+    return QString::fromLatin1(kCheckable) + QStringLiteral(" \t\t\tand (url_type_id = %1)").arg(folderId) +
+           QString::fromLatin1(kLeastRecentFirst);
 }
 
 bool CCheckSelection::SelectIds(CQDDBConnect* connection, const QString& sql, QList<long>& ids) {

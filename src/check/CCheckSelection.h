@@ -1,7 +1,8 @@
 #pragma once
 // What the check commands queue: the checkable bookmarks of a file or of one
 // folder (not its sub-folders), or given rows. Checkable are rows not marked
-// deleted whose url_ischecking is not 'Y' (NULL counts as not checking).
+// deleted whose url_ischecking is not 'Y' (NULL counts as not checking),
+// queued the least recently checked first.
 // Also clears the checking marks a crash left in a file no check works on.
 
 #include <QList>

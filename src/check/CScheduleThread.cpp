@@ -37,7 +37,8 @@ void CScheduleThread::loop() {
             if (!m_bSuspended) cycleLocked();
         }
         std::unique_lock<std::mutex> sleep(m_sleepLock);
-        m_wake.wait_for(sleep, std::chrono::milliseconds(m_cycleMs), [this] { return m_bStop.load(); });
+        m_wake.wait_for(sleep, std::chrono::milliseconds(m_cycleMs), [this] { return m_bStop || m_bWake; });
+        m_bWake = false;
     }
 }
 
@@ -122,6 +123,9 @@ int CScheduleThread::Enqueue(const QString& path, const QList<long>& urlIds) {
     int added = 0;
     for (long id : urlIds)
         if (m_queue.AddUnique(id, path)) ++added;
+    // An idle scheduler starts at once instead of up to a cycle later; with
+    // nothing running the early cycle has nothing to reap.
+    if (added > 0 && m_running.empty()) wakeLoop();
     return added;
 }
 
@@ -139,6 +143,14 @@ void CScheduleThread::RequestStop() {
     {
         std::lock_guard<std::mutex> sleep(m_sleepLock);
         m_bStop = true;
+    }
+    m_wake.notify_all();
+}
+
+void CScheduleThread::wakeLoop() {
+    {
+        std::lock_guard<std::mutex> sleep(m_sleepLock);
+        m_bWake = true;
     }
     m_wake.notify_all();
 }

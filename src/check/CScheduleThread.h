@@ -99,6 +99,7 @@ private:
     void loop();
     void cycleLocked();
     void stopAllLocked(int waitMs);
+    void wakeLoop();
 
     CCheckUrlQueue m_queue;
     std::atomic<bool> m_bStop{false};
@@ -116,5 +117,6 @@ private:
 
     std::mutex m_sleepLock;
     std::condition_variable m_wake;
+    bool m_bWake = false;   // under m_sleepLock
     std::thread m_thread;
 };

@@ -90,3 +90,18 @@ TEST_F(SelectionFixture, MarksLeftByAnEndedRunAreClearedWhenNoCheckOfTheFileRuns
     EXPECT_EQ(markedCount(conn), 0);
     EXPECT_EQ(CCheckSelection::QueueFile(scheduler, conn, path), 4);
 }
+
+TEST_F(SelectionFixture, CheckFileTakesUpWhereTheLastRunEnded) {
+    CQDDBConnect* conn = &file->connection();
+    const long recent = file->AddBookmark(sub, "recent", "http://h/", {{"url_lastchktime", "2026-03-02 10:00:00"}});
+    const long older = file->AddBookmark(sub, "older", "http://i/", {{"url_lastchktime", "2025-11-30 23:59:59"}});
+    const long never = file->AddBookmark(sub, "never", "http://j/");
+    CQDDBRecordset rs(conn);
+    ASSERT_TRUE(rs.Open(QStringLiteral("update tx_url set url_lastchktime = '2026-01-01 00:00:00' where url_id = %1")
+                            .arg(plain)));
+    EXPECT_EQ(CCheckSelection::QueueFile(scheduler, conn, path), 6);
+    EXPECT_EQ(queued(scheduler, path), (QList<long>{notChecking, inSub, never, older, plain, recent}));
+    scheduler.ClearQueue();
+    EXPECT_EQ(CCheckSelection::QueueFolder(scheduler, conn, path, sub), 4);
+    EXPECT_EQ(queued(scheduler, path), (QList<long>{inSub, never, older, recent}));
+}

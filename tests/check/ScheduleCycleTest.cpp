@@ -213,3 +213,20 @@ TEST_F(ScheduleFixture, SuspendedSchedulerRunsNoCycle) {
     while (!scheduler.IsChecking() && wait.elapsed() < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(scheduler.IsChecking());
 }
+
+TEST_F(ScheduleFixture, QueueingIntoAnIdleSchedulerStartsWithoutWaitingForTheCycle) {
+    scheduler.SetCycleTime(10 * 60 * 1000);
+    ASSERT_TRUE(scheduler.StartSchedule());   // its first cycle finds nothing
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    scheduler.Enqueue("/a.tx", {1});
+    QElapsedTimer wait;
+    wait.start();
+    while (!scheduler.IsChecking() && wait.elapsed() < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(scheduler.IsChecking());
+    // With checks running the pace stays the cycle's: nothing is reaped or started early.
+    scheduler.Enqueue("/a.tx", {2});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(scheduler.Queue().GetCount(), 2);
+    scheduler.Shutdown();
+    EXPECT_EQ(checks.size(), 1u);
+}
