@@ -125,7 +125,7 @@ void CFrameServices::RegisterTreeCommands(CommandTable& t) {
     t.SetEnableRule(CTabClassView::ID_COLLAPSE_FOLDER, folderWithChildren);
     t.SetEnableRule(CTabClassView::ID_GO_FORWARD, [tree] { return tree() && !tree()->History().IsAtLast(); });
     t.SetEnableRule(CTabClassView::ID_GO_BACK, [tree] { return tree() && !tree()->History().IsAtFirst(); });
-    // Every history entry has its command; the menu's own items call the tree directly.
+    // Every history entry has its command; the menu's items run it through the table.
     for (int n = 0; n < CFolderHistory::kMaxEntries; ++n) {
         const int id = CFolderHistory::kFirstCommand + n;
         if (!t.Contains(id)) continue;
@@ -138,8 +138,9 @@ void CFrameServices::RegisterTreeCommands(CommandTable& t) {
             auto* menu = qobject_cast<QMenu*>(o);
             if (!menu) continue;
             QPointer<QAction> ph(placeholder);
-            QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, ph, tree] {
-                if (tree() && ph) tree()->UpdateHistoryMenu(menu, ph);
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, ph, tree, &t] {
+                if (!tree() || !ph) return;
+                tree()->History().UpdateMenu(menu, ph, [&t](int n) { t.Execute(CFolderHistory::kFirstCommand + n); });
             });
         }
     }

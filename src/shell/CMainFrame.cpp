@@ -431,9 +431,12 @@ void CMainFrame::buildTray() {
 void CMainFrame::registerOwnCommands() {
     CommandTable& t = *m_commands;
     t.Conditions().mainHidden = [this] { return IsMainHidden(); };
-    // The focus rule: which of tree and list holds the keyboard focus.
-    auto holdsFocus = [](QWidget* pane) {
+    // The focus rule: which of tree and list holds the keyboard focus. A menu
+    // bar that takes the keyboard (Alt and a menu's letter) does not count:
+    // its commands are for the widget that had the focus before it.
+    auto holdsFocus = [this](QWidget* pane) {
         QWidget* f = QApplication::focusWidget();
+        if (qobject_cast<QMenuBar*>(f) || qobject_cast<QMenu*>(f)) f = m_paneFocus;
         return pane && f && (f == pane || pane->isAncestorOf(f));
     };
     t.Conditions().focusOnTree = [this, holdsFocus] { return holdsFocus(Pane(SlotFolderTree)); };
@@ -444,6 +447,7 @@ void CMainFrame::registerOwnCommands() {
     // until another pane takes it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || now->window() != this) return;
+        if (!qobject_cast<QMenuBar*>(now) && !qobject_cast<QMenu*>(now)) m_paneFocus = now;
         for (PaneSlot slot : {SlotFolderTree, SlotSearch, SlotUrlInfo, SlotList, SlotPreview}) {
             QWidget* pane = Pane(slot);
             if (pane && (pane == now || pane->isAncestorOf(now))) {

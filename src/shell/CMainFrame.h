@@ -171,6 +171,7 @@ private:
     bool m_previewShown = true;
     QString m_progressPrefix;
     int m_activeView = SlotList;   // the pane that last held the focus
+    QPointer<QWidget> m_paneFocus;  // the last focus widget that is not a menu
     QElapsedTimer m_progressClock;
     qint64 m_lastProgressPump = 0;   // ms on m_progressClock
     int m_lastProgressShown = -1;    // -1: nothing shown since the mode began

@@ -156,7 +156,7 @@ const QList<CommandDef>& table() {
         {32877, "&Next", "\nForward", R::Custom, nullptr},
         {32878, "&Stop", "\nStop", R::Custom, nullptr},
         {32879, "&Refresh", "\nRefresh", R::Custom, nullptr},
-        {32880, "&Add to Tavlex", "", R::Folder, nullptr},
+        {32880, "&Add to Tavlex", "", R::FolderW, nullptr},
         {32882, "Open", "\nOpen", R::Custom, nullptr},
         {32883, "New Page", "", R::Custom, nullptr},
         {32884, "Previous Page", "", R::Custom, nullptr},
@@ -289,9 +289,23 @@ void CommandTable::SetRadioGroup(const QList<int>& ids) {
     }
 }
 
+bool CommandTable::ChangesFile(CmdRule rule) {
+    switch (rule) {
+    case R::ItemW:
+    case R::FolderW:
+    case R::FolderOrFileW:
+    case R::RowsW:
+    case R::Focus:
+    case R::FocusRename: return true;
+    default: return false;
+    }
+}
+
 bool CommandTable::evalRule(const Entry& e) const {
     if (!e.handler) return false;
-    if (e.enable) return e.enable();
+    // A rule that a command's owner sets cannot let a changing command run on
+    // a file that cannot be written.
+    if (e.enable) return (!ChangesFile(e.def->rule) || ask(m_cond.writable)) && e.enable();
     const CommandConditions& c = m_cond;
     switch (e.def->rule) {
     case R::Always: return true;

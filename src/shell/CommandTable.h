@@ -74,6 +74,8 @@ public:
     static const CommandDef* Def(int id);
     static QString StatusText(const QString& prompt);
     static QString ToolTipText(const QString& prompt);
+    // Whether commands of the rule change the current file (they need it writable).
+    static bool ChangesFile(CmdRule rule);
 
     QList<int> Ids() const { return m_order; }
     bool Contains(int id) const { return m_entries.contains(id); }

@@ -553,10 +553,20 @@ void CKVDBTreeView::freeData(HTREEITEM item) {
 
 bool CKVDBTreeView::DeleteItemAndData(HTREEITEM item) {
     if (!item || item == m_hRootItem) return false;
+    // The view tells of a new current item only when the current one itself
+    // goes; a selection further down the deleted branch would be left
+    // pointing at a deleted item.
+    const HTREEITEM selected = m_hSelItem;
+    bool selectionGoes = false;
+    for (HTREEITEM up = selected; up && !selectionGoes; up = up->parent()) selectionGoes = up == item;
     ++m_nDeleting;
     freeData(item);
     delete item;
     --m_nDeleting;
+    if (selectionGoes && m_hSelItem == selected) {
+        m_hSelItem = nullptr;
+        OnSelChanged(currentItem(), nullptr);
+    }
     return true;
 }
 
