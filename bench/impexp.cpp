@@ -217,19 +217,15 @@ int main(int argc, char** argv) {
     const double exportSecs = double(timer.nsecsElapsed()) / 1e9;
     std::printf("export: %.3f s, %ld bookmarks%s\n", exportSecs, exporter.GetItemCount(), exportedOk ? "" : " (failed)");
 
-    // The baseline: the same rows (parsed outside the clock) by a plain insert.
+    // The baseline: the same rows (parsed outside its clock) by a plain insert.
     Collector collected;
     {
         QFile f(input);
         if (!f.open(QIODevice::ReadOnly)) return 1;
-        const QByteArray bytes = f.readAll();
         timer.restart();
-        const QString text = DecodeImportBytes(bytes, true);
-        const double decodeSecs = double(timer.nsecsElapsed()) / 1e9;
-        timer.restart();
-        CNetscapeParser::Parse(text, collected);
+        CNetscapeParser::ParseDevice(f, collected);
         const double parseSecs = double(timer.nsecsElapsed()) / 1e9;
-        std::printf("of the import: reading the text %.3f s, parsing %.3f s\n", decodeSecs, parseSecs);
+        std::printf("of the import: reading and parsing the file %.3f s\n", parseSecs);
     }
     const double plainSecs = PlainInsert(dir.path() + QStringLiteral("/plain.tx"), collected);
     if (plainSecs < 0) {

@@ -129,7 +129,7 @@ bool CExportIEFavorites::Run() {
     }
     BeginCounting();
     CTabClassView* tree = GetTree();
-    SetTotal(tree && m_hTargetItem ? (unsigned long)tree->CountUrls(m_hTargetItem) : 0);
+    SetTotal(tree && m_hTargetItem ? (unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem) : 0);
     bool done = false;
     if (tree && m_hTargetItem) {
         FavoritesWriter writer(root, m_nWritten, m_nFailures);

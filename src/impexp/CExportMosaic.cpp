@@ -83,7 +83,7 @@ bool CExportMosaic::Run() {
     }
     BeginCounting();
     CTabClassView* tree = GetTree();
-    SetTotal(tree && m_hTargetItem ? (unsigned long)tree->CountUrls(m_hTargetItem) : 0);
+    SetTotal(tree && m_hTargetItem ? (unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem) : 0);
     QList<IniSection> sections;
     bool done = false;
     if (tree && m_hTargetItem) {

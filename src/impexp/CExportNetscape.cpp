@@ -2,7 +2,6 @@
 
 #include "db/CQDDBRecordset.h"
 #include "impexp/CFolderWalker.h"
-#include "impexp/HtmlText.h"
 #include "impexp/IFolderVisitor.h"
 #include "views/CTabClassView.h"
 
@@ -22,61 +21,100 @@ const char* const CExportNetscape::kClosing = "</DL><p>\n";
 
 namespace {
 
-// Text as written: escaped, UTF-8, every line end CR LF.
-QByteArray Escaped(const QString& text) {
-    QString t = HtmlEscape(text);
-    if (t.contains(QLatin1Char('\r'))) {
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return t.toUtf8();
-}
-
 QByteArray Lines(const char* text) {
     QByteArray b(text);
     b.replace("\n", "\r\n");
     return b;
 }
 
+// Writes the file through one reused buffer, handed to the device in large
+// blocks; texts go in escaped, as UTF-8, with every line end CR LF.
 class NetscapeWriter : public IFolderVisitor {
 public:
-    explicit NetscapeWriter(QIODevice& out) : m_out(out) {}
+    explicit NetscapeWriter(QIODevice& out) : m_out(out) { m_buf.reserve(kBlock + 4096); }
+    ~NetscapeWriter() override { Flush(); }
 
     bool EnterFolder(const FolderVisit& f) override {
-        const QByteArray indent = Indent(f);
-        const QString label = f.label.isEmpty() ? QStringLiteral("Untitled") : f.label;
-        put(indent + "<DT><H3 FOLDER  ADD_DATE=\"0\">" + Escaped(label) + "</H3>\r\n");
-        put(indent + "\t<DL><p>\r\n");
+        indent(f.depth);
+        m_buf += "<DT><H3 FOLDER  ADD_DATE=\"0\">";
+        escaped(f.label.isEmpty() ? QStringLiteral("Untitled") : f.label);
+        m_buf += "</H3>\r\n";
+        indent(f.depth);
+        m_buf += "\t<DL><p>\r\n";
+        spill();
         return true;
     }
 
     QString Bookmark(const FolderVisit& f, CQDDBRecordset& row) override {
         QString name, address, notes;
-        row.GetFieldText(QStringLiteral("url_name"), name);
-        row.GetFieldText(QStringLiteral("url_address"), address);
-        row.GetFieldText(QStringLiteral("url_notes"), notes);
+        row.GetFieldTextAt(0, name);
+        row.GetFieldTextAt(1, address);
+        row.GetFieldTextAt(2, notes);
         if (!address.isEmpty()) {
-            const QByteArray indent = Indent(f);
-            put(indent + "\t\t<DT><A HREF=\"" + Escaped(address) +
-                "\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">" +
-                Escaped(name.isEmpty() ? QStringLiteral("Untitled") : name) + "</A>\r\n");
-            if (!notes.isEmpty()) put(indent + "\t\t\t<DD>" + Escaped(notes) + "\r\n");
+            indent(f.depth);
+            m_buf += "\t\t<DT><A HREF=\"";
+            escaped(address);
+            m_buf += "\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">";
+            escaped(name.isEmpty() ? QStringLiteral("Untitled") : name);
+            m_buf += "</A>\r\n";
+            if (!notes.isEmpty()) {
+                indent(f.depth);
+                m_buf += "\t\t\t<DD>";
+                escaped(notes);
+                m_buf += "\r\n";
+            }
+            spill();
         }
         return name + QStringLiteral(".url");
     }
 
-    void LeaveFolder(const FolderVisit& f) override { put(Indent(f) + "\t</DL><p>\r\n"); }
+    void LeaveFolder(const FolderVisit& f) override {
+        indent(f.depth);
+        m_buf += "\t</DL><p>\r\n";
+        spill();
+    }
 
     bool Failed() const { return m_failed; }
     void put(const QByteArray& bytes) {
-        if (!m_failed && m_out.write(bytes) != bytes.size()) m_failed = true;
+        m_buf += bytes;
+        spill();
+    }
+    void Flush() {
+        if (!m_failed && !m_buf.isEmpty() && m_out.write(m_buf) != m_buf.size()) m_failed = true;
+        m_buf.clear();   // keeps its capacity
     }
 
 private:
-    static QByteArray Indent(const FolderVisit& f) { return QByteArray(4 * f.depth, ' '); }
+    static constexpr qsizetype kBlock = 256 * 1024;
+
+    void spill() {
+        if (m_buf.size() >= kBlock) Flush();
+    }
+    void indent(int depth) { m_buf.append(qsizetype(4) * depth, ' '); }
+    // & < > " escaped; CR LF, CR and LF all become CR LF.
+    void escaped(const QString& text) {
+        m_utf8 = text.toUtf8();
+        const char* p = m_utf8.constData();
+        const qsizetype n = m_utf8.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            switch (p[i]) {
+            case '&': m_buf += "&amp;"; break;
+            case '<': m_buf += "&lt;"; break;
+            case '>': m_buf += "&gt;"; break;
+            case '"': m_buf += "&quot;"; break;
+            case '\r':
+                if (i + 1 < n && p[i + 1] == '\n') ++i;
+                m_buf += "\r\n";
+                break;
+            case '\n': m_buf += "\r\n"; break;
+            default: m_buf += p[i];
+            }
+        }
+    }
 
     QIODevice& m_out;
+    QByteArray m_buf;
+    QByteArray m_utf8;
     bool m_failed = false;
 };
 
@@ -99,7 +137,7 @@ bool CExportNetscape::Run() {
 bool CExportNetscape::WriteTo(QIODevice& out) {
     BeginCounting();
     CTabClassView* tree = GetTree();
-    SetTotal(tree ? (unsigned long)tree->CountUrls(m_hTargetItem) : 0);
+    SetTotal((unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem));
     NetscapeWriter writer(out);
     writer.put(Lines(kHeader));
     bool done = false;
@@ -108,6 +146,7 @@ bool CExportNetscape::WriteTo(QIODevice& out) {
         done = walker.Walk(m_hTargetItem);
     }
     writer.put(Lines(kClosing));   // also after Cancel
+    writer.Flush();
     FlushProgress();
     if (writer.Failed()) SetError(QStringLiteral("Unable to write the file %1.").arg(m_strPath));
     return done && !writer.Failed();

@@ -1,5 +1,6 @@
 #include "impexp/CFileExportTask.h"
 
+#include "impexp/CFolderWalker.h"
 #include "views/CTabClassView.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ bool CFileExportTask::Run() {
 void CFileExportTask::CountTarget() {
     BeginCounting();
     CTabClassView* tree = GetTree();
-    SetTotal(tree && m_hTargetItem ? (unsigned long)tree->CountUrls(m_hTargetItem) : 0);
+    SetTotal(tree && m_hTargetItem ? (unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem) : 0);
 }
 
 QString CFileExportTask::WriteError() const { return QStringLiteral("Unable to write the file %1.").arg(m_strPath); }

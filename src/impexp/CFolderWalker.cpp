@@ -6,12 +6,41 @@
 #include "views/CKVDBTreeView.h"
 #include "views/CTabClassView.h"
 
+#include <QHash>
 #include <QTreeWidgetItem>
+
+#include <vector>
 
 CFolderWalker::CFolderWalker(CImpExpTask& task, IFolderVisitor& visitor) : m_task(task), m_visitor(visitor) {}
 
 QString CFolderWalker::BookmarkQuery(const QString& columns, long folderId) {
     return QStringLiteral("select %1 from tx_url \t\twhere url_type_id = %2").arg(columns).arg(folderId);
+}
+
+long CFolderWalker::CountBookmarks(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item) {
+    if (!item || !connection) return 0;
+    QHash<long, long> perFolder;
+    CQDDBRecordset rs(connection);
+    if (rs.Open(QStringLiteral("select url_type_id, count(*) from tx_url where url_type_id is not null group by url_type_id"))) {
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            long folder = 0, count = 0;
+            if (rs.GetFieldLongAt(0, folder) && rs.GetFieldLongAt(1, count)) perFolder.insert(folder, count);
+        }
+    }
+    long total = 0;
+    std::vector<QTreeWidgetItem*> pending{item};
+    while (!pending.empty()) {
+        QTreeWidgetItem* it = pending.back();
+        pending.pop_back();
+        total += perFolder.value(tree.GetItemFolderId(it), 0);
+        for (int i = 0; i < it->childCount(); ++i) pending.push_back(it->child(i));
+    }
+    return total;
+}
+
+long CFolderWalker::CountBookmarks(CImpExpTask& task, QTreeWidgetItem* item) {
+    CTabClassView* tree = task.GetTree();
+    return tree ? CountBookmarks(*tree, tree->GetConnection(), item) : 0;
 }
 
 bool CFolderWalker::Walk(QTreeWidgetItem* item) {

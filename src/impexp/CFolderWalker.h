@@ -26,6 +26,12 @@ public:
     // "select <columns> from tx_url \t\twhere url_type_id = <id>".
     static QString BookmarkQuery(const QString& columns, long folderId);
 
+    // The bookmarks of item and every folder below it (as CountUrls counts
+    // them), with one query over the file rather than one per folder.
+    static long CountBookmarks(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item);
+    // The same over the task's tree; 0 without one.
+    static long CountBookmarks(CImpExpTask& task, QTreeWidgetItem* item);
+
 private:
     bool walkFolder(QTreeWidgetItem* item, int depth, int childIndex);
 

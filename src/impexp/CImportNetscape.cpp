@@ -2,7 +2,6 @@
 
 #include "impexp/CImportRowWriter.h"
 #include "impexp/CNetscapeParser.h"
-#include "impexp/HtmlText.h"
 
 #include <QFile>
 
@@ -20,15 +19,14 @@ bool CImportNetscape::ImportInto(CImportRowWriter& sink) {
         return false;
     }
     BeginCounting();
-    const QByteArray bytes = file.readAll();
+    // The parser counts the items (the sink sets the total) before it reads them.
+    const bool read = CNetscapeParser::ParseDevice(file, sink);
     file.close();
-    const QString text = DecodeImportBytes(bytes, true);
-    sink.SetTotal(CNetscapeParser::CountItems(text));
-    CNetscapeParser::Parse(text, sink);
     FlushProgress();
     m_nFolders = sink.FoldersAdded();
     m_nBookmarks = sink.BookmarksAdded();
     m_nSkipped = sink.ParseErrors();
-    if (sink.Failures() > 0) SetError(sink.FirstError());
+    if (!read) SetError(QStringLiteral("Unable to read the file %1.").arg(m_strPath));
+    else if (sink.Failures() > 0) SetError(sink.FirstError());
     return true;
 }

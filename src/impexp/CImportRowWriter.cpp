@@ -5,17 +5,13 @@
 #include "impexp/CImpExpTask.h"
 #include "views/CKVDBTreeView.h"
 #include "views/CTabClassView.h"
+#include "views/UrlPropRecord.h"
 
 #include <QTreeWidgetItem>
 
 #include <sqlite3.h>
 
 namespace {
-CImportRowWriter::DefaultsFiller& defaultsFiller() {
-    static CImportRowWriter::DefaultsFiller filler;
-    return filler;
-}
-
 const char kFailedUrl[] = "Failed to add new URL!";
 const char kFailedFolder[] = "Failed to add new fodler!";
 
@@ -38,8 +34,6 @@ void BindText(sqlite3_stmt* st, int index, const QString& text) {
     sqlite3_bind_text(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 } // namespace
-
-void CImportRowWriter::SetBookmarkDefaults(DefaultsFiller filler) { defaultsFiller() = std::move(filler); }
 
 CImportRowWriter::CImportRowWriter(CImpExpTask& task) : m_task(task) {
     m_pTree = task.GetTree();
@@ -75,15 +69,16 @@ bool CImportRowWriter::ensureBatch() {
     }
     m_bInBatch = true;
     m_batchClock.start();
-    m_nextKey = -1;   // other writers may have added rows between batches
+    m_nextKey = m_nextFolderKey = -1;   // other writers may have added rows between batches
     return true;
 }
 
 bool CImportRowWriter::commitBatch() {
     if (!m_bInBatch) return true;
-    if (m_insert) {
-        sqlite3_finalize(m_insert);
-        m_insert = nullptr;
+    // Statements end with their batch, so that nothing of the import holds the file between batches.
+    for (sqlite3_stmt** st : {&m_insert, &m_folderInsert}) {
+        if (*st) sqlite3_finalize(*st);
+        *st = nullptr;
     }
     m_bInBatch = false;
     if (m_pConn->CommitTrans()) return true;
@@ -100,7 +95,10 @@ bool CImportRowWriter::prepareInsert() {
         m_bDefaultsRead = true;
         CQDDBRowEditor row;
         if (!row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, m_pConn)) return false;
-        if (defaultsFiller()) defaultsFiller()(row);
+        // The values a new bookmark starts from, as the bookmark commands give them.
+        UrlPropRecord defaults;
+        defaults.LoadDefaults();
+        if (!defaults.WriteRow(row, false)) return false;
         for (int i = 0; i < row.GetColumnCount(); ++i) {
             const RowColumn* col = row.ColumnAt(i);
             if (!col->modified || IsFixedColumn(col->name)) continue;
@@ -149,6 +147,51 @@ bool CImportRowWriter::KeepGoing() {
     return m_task.Step();
 }
 
+bool CImportRowWriter::insertFolder(const QString& name, long parentId, long& folderId) {
+    sqlite3* db = m_pConn->GetConnection();
+    if (m_nextFolderKey < 0) {
+        CQDDBRowEditor keys;
+        if (!keys.Open(QStringLiteral("tx_type"), QStringLiteral("type_id"), -1, m_pConn)) return false;
+        m_nextFolderKey = keys.NextKey();
+        if (m_nextFolderKey < 0) return false;
+    }
+    if (!m_folderInsert &&
+        sqlite3_prepare_v2(db, "insert into tx_type (type_id, type_name, parent_id, edit_flag) values (?, ?, ?, 'A')",
+                           -1, &m_folderInsert, nullptr) != SQLITE_OK) {
+        m_pConn->SetLastError(QStringLiteral("error preparing the insert"), sqlite3_errcode(db),
+                              QString::fromUtf8(sqlite3_errmsg(db)));
+        m_folderInsert = nullptr;
+        return false;
+    }
+    sqlite3_bind_int64(m_folderInsert, 1, m_nextFolderKey);
+    BindText(m_folderInsert, 2, name);
+    sqlite3_bind_int64(m_folderInsert, 3, parentId);
+    const int rc = sqlite3_step(m_folderInsert);
+    sqlite3_reset(m_folderInsert);
+    if (rc != SQLITE_DONE) {
+        m_nextFolderKey = -1;   // asked afresh for the next folder
+        return false;
+    }
+    folderId = m_nextFolderKey++;
+    return true;
+}
+
+bool CImportRowWriter::insertFolderRow(const QString& name, long parentId, const ImportRowValues& values,
+                                       long& folderId) {
+    CQDDBRowEditor row;
+    if (!row.Open(QStringLiteral("tx_type"), QStringLiteral("type_id"), -1, m_pConn)) return false;
+    for (const auto& kv : values)
+        if (kv.first.compare(QLatin1String("type_id"), Qt::CaseInsensitive) != 0 &&
+            kv.first.compare(QLatin1String("parent_id"), Qt::CaseInsensitive) != 0)
+            row.SetText(kv.first, kv.second);
+    m_nextFolderKey = -1;   // the prepared insert asks for its next key afresh
+    if (!row.SetText(QStringLiteral("type_name"), name) || !row.SetLong(QStringLiteral("parent_id"), parentId) ||
+        !row.Update())
+        return false;
+    folderId = row.GetKeyValue();
+    return true;
+}
+
 bool CImportRowWriter::BeginFolder(const QString& name) { return beginFolder(name, nullptr); }
 
 bool CImportRowWriter::BeginFolderRow(const ImportRowValues& row) {
@@ -159,17 +202,10 @@ bool CImportRowWriter::beginFolder(const QString& name, const ImportRowValues* v
     const Level parent = m_stack.back();
     Level level{nullptr, -1, false};
     if (parent.ok && ensureBatch()) {
-        CQDDBRowEditor row;
-        bool set = row.Open(QStringLiteral("tx_type"), QStringLiteral("type_id"), -1, m_pConn);
-        if (set && values) {
-            for (const auto& kv : *values)
-                if (kv.first.compare(QLatin1String("type_id"), Qt::CaseInsensitive) != 0 &&
-                    kv.first.compare(QLatin1String("parent_id"), Qt::CaseInsensitive) != 0)
-                    row.SetText(kv.first, kv.second);
-        }
-        if (set && row.SetText(QStringLiteral("type_name"), name) &&
-            row.SetLong(QStringLiteral("parent_id"), parent.folderId) && row.Update()) {
-            level.folderId = row.GetKeyValue();
+        long folderId = -1;
+        if (values ? insertFolderRow(name, parent.folderId, *values, folderId)
+                   : insertFolder(name, parent.folderId, folderId)) {
+            level.folderId = folderId;
             level.ok = true;
             ++m_nFolders;
             m_task.MarkChanged();

@@ -5,7 +5,8 @@
 // committed about every quarter of a second, so a long import stays quick
 // and check threads can write in between; every item moves the task's
 // progress (shown at most about 30 times a second) and lets events in.
-// Bookmarks start from the bookmark defaults, read once per import.
+// Bookmarks start from the defaults of a new bookmark (DefUrlProperty, as
+// UrlPropRecord reads them), read once per import.
 
 #include "impexp/IImportSink.h"
 
@@ -13,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 class CImpExpTask;
@@ -25,10 +25,6 @@ struct sqlite3_stmt;
 
 class CImportRowWriter : public IImportSink {
 public:
-    // Fills a new tx_url row with the values every new bookmark starts from.
-    using DefaultsFiller = std::function<void(CQDDBRowEditor& row)>;
-    static void SetBookmarkDefaults(DefaultsFiller filler);
-
     static constexpr int kCommitIntervalMs = 250;
 
     // Writes into the task's tree, its current connection and target folder.
@@ -70,6 +66,8 @@ private:
     bool ensureBatch();
     bool commitBatch();
     bool prepareInsert();
+    bool insertFolder(const QString& name, long parentId, long& folderId);
+    bool insertFolderRow(const QString& name, long parentId, const ImportRowValues& values, long& folderId);
     void fail(const QString& text);
 
     CImpExpTask& m_task;
@@ -81,6 +79,8 @@ private:
     QElapsedTimer m_batchClock;
     sqlite3_stmt* m_insert = nullptr;
     long m_nextKey = -1;
+    sqlite3_stmt* m_folderInsert = nullptr;
+    long m_nextFolderKey = -1;
     // The insert's columns after the fixed ones, with their default values.
     QStringList m_defaultNames;
     QStringList m_defaultValues;

@@ -3,19 +3,33 @@
 #include "impexp/HtmlText.h"
 #include "impexp/IImportSink.h"
 
+#include <QIODevice>
+#include <QStringConverter>
+#include <QUtf8StringView>
+
+#include <cstring>
 #include <vector>
 
 namespace {
 
-bool IsSpace(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\f'); }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// Bytes past ASCII are taken as parts of letters of the text's own encoding.
+bool IsNameChar(char c) {
+    return IsAsciiLetter(c) || uchar(c) >= 0x80 || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':';
+}
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char(':'); }
 
-// Runs of white space become one blank; the ends are trimmed.
-QString Simplify(const QString& text) { return text.simplified(); }
+void NormaliseLineEnds(QString& text) {
+    if (!text.contains(QLatin1Char('\r'))) return;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
 
 // The note: entities decoded, line ends kept, each line's blanks trimmed at the ends.
-QString CleanNote(const QString& raw) {
-    const QString text = HtmlDecodeEntities(raw);
+QString CleanNote(QString text) {
+    NormaliseLineEnds(text);
+    text = HtmlDecodeEntities(text);
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& l : lines) l = l.trimmed();
     while (!lines.isEmpty() && lines.first().isEmpty()) lines.removeFirst();
@@ -23,131 +37,289 @@ QString CleanNote(const QString& raw) {
     return lines.join(QLatin1Char('\n'));
 }
 
+enum class Encoding { Utf8, Windows1252 };
+
+// The bytes of a UTF-8 sequence that starts with lead; 0 for a byte that starts none.
+int SequenceLength(uchar lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xF0) return lead <= 0xF4 ? 4 : 0;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC2) return 2;
+    return 0;
+}
+
+
+QString DecodePiece(Encoding enc, const char* p, qsizetype n) {
+    if (enc == Encoding::Utf8) return QString::fromUtf8(p, n);
+    return DecodeWindows1252(QByteArray::fromRawData(p, n));
+}
+
+// The bytes being scanned: a whole text, or a window over a device that
+// slides forward and grows while a token does not fit.
+class Source {
+public:
+    explicit Source(const QByteArray& whole) : m_data(whole.constData()), m_size(whole.size()), m_eof(true) {}
+    Source(QIODevice& in, qint64 chunk) : m_dev(&in), m_chunk(chunk) {}
+
+    const char* data() const { return m_data; }
+    qsizetype size() const { return m_size; }
+    bool eof() const { return m_eof; }
+    bool failed() const { return m_failed; }
+
+    // Drops the bytes before keep (keep becomes 0) and reads more; false
+    // when nothing more came.
+    bool More(qsizetype& keep) {
+        if (m_eof) return false;
+        const qsizetype rest = m_size - keep;
+        if (rest > 0 && keep > 0) std::memmove(m_buf.data(), m_buf.data() + keep, size_t(rest));
+        keep = 0;
+        // A token longer than a piece doubles what is read next.
+        const qint64 want = rest < m_chunk ? m_chunk : rest;
+        if (m_buf.size() < size_t(rest + want)) m_buf.resize(size_t(rest + want));
+        const qint64 got = m_dev->read(m_buf.data() + rest, want);
+        if (got < 0) m_failed = true;
+        if (got <= 0) m_eof = true;
+        m_size = rest + (got > 0 ? got : 0);
+        m_data = m_buf.data();
+        return got > 0;
+    }
+
+private:
+    QIODevice* m_dev = nullptr;
+    qint64 m_chunk = 0;
+    std::vector<char> m_buf;
+    const char* m_data = nullptr;
+    qsizetype m_size = 0;
+    bool m_eof = false;
+    bool m_failed = false;
+};
+
 struct Tag {
-    QString name;     // lower case, without the slash
+    char name[8] = {};   // lower case, without the slash; longer names are cut and marked
+    int nameLen = 0;
+    bool longName = false;
     bool closing = false;
-    QString href;
     bool hasHref = false;
+    QByteArray href;
+
+    bool Is(const char* n) const { return !longName && std::strcmp(name, n) == 0; }
+    bool IsHeading() const { return !longName && nameLen == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6'; }
 };
 
 class Scanner {
 public:
-    explicit Scanner(const QString& text) : m_text(text), m_n(int(text.size())) {}
+    Scanner(Source& src, Encoding enc) : m_src(src), m_enc(enc) {}
 
     enum Kind { End, Text, TagToken };
     // The next token: text up to the next tag, or one tag. Always moves on.
-    Kind Next(QString& text, Tag& tag) {
-        if (m_pos >= m_n) return End;
-        const QChar* s = m_text.constData();
-        if (s[m_pos] == QLatin1Char('<')) {
-            const int start = m_pos;
-            if (m_pos + 1 < m_n) {
-                const QChar c = s[m_pos + 1];
-                if (m_text.mid(m_pos, 4) == QLatin1String("<!--")) {
-                    const int e = int(m_text.indexOf(QLatin1String("-->"), m_pos + 4));
-                    m_pos = e < 0 ? m_n : e + 3;
-                    return Next(text, tag);
-                }
-                if (c == QLatin1Char('!') || c == QLatin1Char('?')) {
-                    const int e = int(m_text.indexOf(QLatin1Char('>'), m_pos + 2));
-                    m_pos = e < 0 ? m_n : e + 1;
-                    return Next(text, tag);
-                }
-                const bool closing = c == QLatin1Char('/');
-                const int nameStart = m_pos + (closing ? 2 : 1);
-                if (nameStart < m_n && s[nameStart].isLetter()) {
-                    readTag(nameStart, closing, tag);
-                    return TagToken;
-                }
+    // A text stays valid until the next call.
+    Kind Next(const char*& text, qsizetype& textLen, Tag& tag) {
+        for (;;) {
+            if (m_pos >= m_src.size()) {
+                if (!m_src.More(m_pos)) return End;
+                continue;
             }
-            m_pos = start + 1;   // a "<" that starts no tag is text
-            text = QStringLiteral("<");
-            return Text;
+            const char* s = m_src.data();
+            const qsizetype n = m_src.size();
+            if (s[m_pos] != '<') {
+                const void* lt = std::memchr(s + m_pos, '<', size_t(n - m_pos));
+                if (!lt && !m_src.eof()) {   // the text goes on in the next piece
+                    m_src.More(m_pos);
+                    continue;
+                }
+                const qsizetype e = lt ? static_cast<const char*>(lt) - s : n;
+                text = s + m_pos;
+                textLen = e - m_pos;
+                m_pos = e;
+                return Text;
+            }
+            switch (markup(tag)) {
+            case NeedMore: m_src.More(m_pos); continue;   // at the end of the input the next try decides
+            case Skipped: continue;
+            case TagDone: return TagToken;
+            case LoneLt:
+                text = "<";
+                textLen = 1;
+                return Text;
+            }
         }
-        int e = int(m_text.indexOf(QLatin1Char('<'), m_pos));
-        if (e < 0) e = m_n;
-        text = m_text.mid(m_pos, e - m_pos);
-        m_pos = e;
-        return Text;
     }
 
 private:
-    void readTag(int p, bool closing, Tag& tag) {
-        const QChar* s = m_text.constData();
-        tag = Tag();
+    enum Markup { NeedMore, Skipped, TagDone, LoneLt };
+
+    qsizetype find(char c, qsizetype from, qsizetype to) const {
+        if (from >= to) return -1;
+        const char* s = m_src.data();
+        const void* hit = std::memchr(s + from, c, size_t(to - from));
+        return hit ? static_cast<const char*>(hit) - s : -1;
+    }
+    qsizetype find(const char* what, qsizetype from) const {
+        const qsizetype len = qsizetype(std::strlen(what));
+        const char* s = m_src.data();
+        for (qsizetype i = find(what[0], from, m_src.size()); i >= 0 && i + len <= m_src.size();
+             i = find(what[0], i + 1, m_src.size()))
+            if (std::memcmp(s + i, what, size_t(len)) == 0) return i;
+        return -1;
+    }
+    qsizetype findLineEnd(qsizetype from, qsizetype to) const {
+        const char* s = m_src.data();
+        for (qsizetype i = from; i < to; ++i)
+            if (s[i] == '\n' || s[i] == '\r') return i;
+        return -1;
+    }
+
+    // At a "<": a comment or declaration skipped, a tag read, or a "<" that starts no tag.
+    Markup markup(Tag& tag) {
+        const char* s = m_src.data();
+        const qsizetype n = m_src.size();
+        const bool eof = m_src.eof();
+        const qsizetype p = m_pos;
+        if (p + 1 >= n) {
+            if (!eof) return NeedMore;
+            m_pos = p + 1;
+            return LoneLt;
+        }
+        const char c = s[p + 1];
+        if (c == '!') {
+            if (n - p < 4 && !eof) return NeedMore;
+            if (n - p >= 4 && std::memcmp(s + p, "<!--", 4) == 0) {
+                const qsizetype e = find("-->", p + 4);
+                if (e < 0 && !eof) return NeedMore;
+                m_pos = e < 0 ? n : e + 3;
+                return Skipped;
+            }
+        }
+        if (c == '!' || c == '?') {
+            const qsizetype e = find('>', p + 2, n);
+            if (e < 0 && !eof) return NeedMore;
+            m_pos = e < 0 ? n : e + 1;
+            return Skipped;
+        }
+        const bool closing = c == '/';
+        const qsizetype nameStart = p + (closing ? 2 : 1);
+        if (nameStart >= n && !eof) return NeedMore;
+        if (nameStart < n) {
+            const int letter = letterAt(nameStart);
+            if (letter < 0) return NeedMore;
+            if (letter > 0) return readTag(nameStart, closing, tag) ? TagDone : NeedMore;
+        }
+        m_pos = p + 1;
+        return LoneLt;
+    }
+
+    // Whether the character at i is a letter: 1 yes, 0 no, -1 when it runs past the bytes at hand.
+    int letterAt(qsizetype i) const {
+        const char* s = m_src.data();
+        const uchar b = uchar(s[i]);
+        if (b < 0x80) return IsAsciiLetter(char(b)) ? 1 : 0;
+        qsizetype len = m_enc == Encoding::Utf8 ? SequenceLength(b) : 1;
+        if (len == 0) return 0;
+        if (i + len > m_src.size()) {
+            if (!m_src.eof()) return -1;
+            len = m_src.size() - i;
+        }
+        const QString c = DecodePiece(m_enc, s + i, len);
+        if (c.isEmpty()) return 0;
+        const char32_t code = c.size() > 1 && c.at(0).isHighSurrogate() ? QChar::surrogateToUcs4(c.at(0), c.at(1))
+                                                                          : char32_t(c.at(0).unicode());
+        return QChar::isLetter(code) ? 1 : 0;
+    }
+
+    // False when the tag runs past the bytes at hand (and more may come).
+    bool readTag(qsizetype p, bool closing, Tag& tag) {
+        const char* s = m_src.data();
+        const qsizetype n = m_src.size();
+        const bool eof = m_src.eof();
+        tag.nameLen = 0;
+        tag.longName = false;
         tag.closing = closing;
-        int q = p;
-        while (q < m_n && IsNameChar(s[q])) ++q;
-        tag.name = m_text.mid(p, q - p).toLower();
+        tag.hasHref = false;
+        tag.href.clear();
+        qsizetype q = p;
+        while (q < n && IsNameChar(s[q])) {
+            if (tag.nameLen < int(sizeof(tag.name)) - 1) {
+                const char ch = s[q];
+                tag.name[tag.nameLen++] = ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+            } else {
+                tag.longName = true;
+            }
+            ++q;
+        }
+        tag.name[tag.nameLen] = 0;
         // Attributes: name, optional = and a value in double, single or no quotes.
-        while (q < m_n && s[q] != QLatin1Char('>')) {
-            if (IsSpace(s[q]) || s[q] == QLatin1Char('/')) {
+        while (q < n && s[q] != '>') {
+            if (IsSpace(s[q]) || s[q] == '/') {
                 ++q;
                 continue;
             }
-            const int an = q;
-            while (q < m_n && !IsSpace(s[q]) && s[q] != QLatin1Char('=') && s[q] != QLatin1Char('>')) ++q;
-            const QString attr = m_text.mid(an, q - an);
-            while (q < m_n && IsSpace(s[q])) ++q;
-            QString value;
-            bool hasValue = false;
-            if (q < m_n && s[q] == QLatin1Char('=')) {
+            const qsizetype an = q;
+            while (q < n && !IsSpace(s[q]) && s[q] != '=' && s[q] != '>') ++q;
+            const qsizetype attrEnd = q;
+            while (q < n && IsSpace(s[q])) ++q;
+            qsizetype vs = -1, ve = -1;
+            if (q < n && s[q] == '=') {
                 ++q;
-                while (q < m_n && IsSpace(s[q])) ++q;
-                hasValue = true;
-                if (q < m_n && (s[q] == QLatin1Char('"') || s[q] == QLatin1Char('\''))) {
-                    const QChar quote = s[q];
-                    int e = int(m_text.indexOf(quote, q + 1));
+                while (q < n && IsSpace(s[q])) ++q;
+                if (q < n && (s[q] == '"' || s[q] == '\'')) {
+                    const char quote = s[q];
+                    qsizetype e = find(quote, q + 1, n);
+                    if (e < 0 && !eof) return false;
                     // A quote left open ends at the tag's end rather than swallowing
                     // the lines after it: values do not run over a line end and a ">".
-                    const int gt = int(m_text.indexOf(QLatin1Char('>'), q + 1));
-                    const int nl = int(m_text.indexOf(QLatin1Char('\n'), q + 1));
-                    if (e < 0 || (nl >= 0 && nl < e && gt >= 0 && gt < nl)) {
-                        e = gt < 0 ? m_n : gt;
-                        value = m_text.mid(q + 1, e - q - 1);
+                    bool open = e < 0;
+                    if (!open) {
+                        const qsizetype nl = findLineEnd(q + 1, e);
+                        open = nl >= 0 && find('>', q + 1, nl) >= 0;
+                    }
+                    if (open) {
+                        const qsizetype gt = find('>', q + 1, n);
+                        if (gt < 0 && !eof) return false;
+                        e = gt < 0 ? n : gt;
+                        vs = q + 1;
+                        ve = e;
                         q = e;
                     } else {
-                        value = m_text.mid(q + 1, e - q - 1);
+                        vs = q + 1;
+                        ve = e;
                         q = e + 1;
                     }
                 } else {
-                    const int vs = q;
-                    while (q < m_n && !IsSpace(s[q]) && s[q] != QLatin1Char('>')) ++q;
-                    value = m_text.mid(vs, q - vs);
+                    vs = q;
+                    while (q < n && !IsSpace(s[q]) && s[q] != '>') ++q;
+                    ve = q;
                 }
             }
             if (q == an) ++q;   // never stand still
-            if (hasValue && attr.compare(QLatin1String("href"), Qt::CaseInsensitive) == 0 && !tag.hasHref) {
+            if (vs >= 0 && !tag.hasHref && attrEnd - an == 4 && qstrnicmp(s + an, "href", 4) == 0) {
                 tag.hasHref = true;
-                tag.href = value;
+                tag.href = QByteArray(s + vs, ve - vs);
             }
         }
-        m_pos = q < m_n ? q + 1 : m_n;
+        if (q >= n && !eof) return false;
+        m_pos = q < n ? q + 1 : n;
+        return true;
     }
 
-    const QString& m_text;
-    const int m_n;
-    int m_pos = 0;
+    Source& m_src;
+    const Encoding m_enc;
+    qsizetype m_pos = 0;
 };
-
-bool IsHeading(const QString& name) {
-    return name.size() == 2 && name.at(0) == QLatin1Char('h') && name.at(1) >= QLatin1Char('1') &&
-           name.at(1) <= QLatin1Char('6');
-}
 
 class Reader {
 public:
-    Reader(const QString& text, IImportSink& sink) : m_scanner(text), m_sink(sink) {}
+    Reader(Source& src, Encoding enc, IImportSink& sink) : m_scanner(src, enc), m_enc(enc), m_sink(sink) {}
 
     void Run() {
-        QString text;
+        const char* text = nullptr;
+        qsizetype textLen = 0;
         Tag tag;
         for (;;) {
             if (m_stopped) break;
-            const Scanner::Kind kind = m_scanner.Next(text, tag);
+            const Scanner::Kind kind = m_scanner.Next(text, textLen, tag);
             if (kind == Scanner::End) break;
             if (kind == Scanner::Text) {
-                onText(text);
+                onText(text, textLen);
                 continue;
             }
             onTag(tag);
@@ -169,36 +341,46 @@ public:
 private:
     enum Capture { None, FolderName, LinkName, Note, FolderNote };
 
-    void onText(const QString& text) {
-        if (m_capture != None) m_captured += text;
-        else if (!text.trimmed().isEmpty()) m_afterDT = false;
+    QString decode(const QByteArray& bytes) const { return DecodePiece(m_enc, bytes.constData(), bytes.size()); }
+
+    bool isBlank(const char* p, qsizetype n) const {
+        bool wide = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (uchar(p[i]) >= 0x80) wide = true;
+            else if (!IsSpace(p[i])) return false;
+        }
+        return !wide || DecodePiece(m_enc, p, n).trimmed().isEmpty();
+    }
+
+    void onText(const char* p, qsizetype n) {
+        if (m_capture != None) m_captured.append(p, n);
+        else if (!isBlank(p, n)) m_afterDT = false;
     }
 
     void onTag(const Tag& tag) {
-        const QString& n = tag.name;
+        const bool dt = tag.Is("dt"), dl = tag.Is("dl"), a = tag.Is("a");
         // Tags that end whatever was being read.
-        const bool structural = n == QLatin1String("dt") || n == QLatin1String("dl") || n == QLatin1String("hr") ||
-                                (n == QLatin1String("dd") && !tag.closing) || (IsHeading(n) && !tag.closing) ||
-                                (n == QLatin1String("a") && !tag.closing && m_capture != Note);
-        if (m_capture == FolderName && tag.closing && IsHeading(n)) {
+        const bool structural = dt || dl || tag.Is("hr") || (tag.Is("dd") && !tag.closing) ||
+                                (tag.IsHeading() && !tag.closing) || (a && !tag.closing && m_capture != Note);
+        if (m_capture == FolderName && tag.closing && tag.IsHeading()) {
             endCapture();
             return;
         }
-        if (m_capture == LinkName && tag.closing && n == QLatin1String("a")) {
+        if (m_capture == LinkName && tag.closing && a) {
             endCapture();
             return;
         }
         if (m_capture != None && !structural) return;   // markup inside a name or note
-        if (m_capture == Note && n == QLatin1String("a") && !tag.closing) return;
+        if (m_capture == Note && a && !tag.closing) return;
         endCapture();
 
-        if (n == QLatin1String("dt") && !tag.closing) {
+        if (dt && !tag.closing) {
             flushBookmark();
             closePendingFolder();
             m_afterDT = true;
             return;
         }
-        if (n == QLatin1String("dl")) {
+        if (dl) {
             flushBookmark();
             if (!tag.closing) {
                 m_lists.push_back(m_folderPending);
@@ -213,19 +395,19 @@ private:
             m_afterDT = false;
             return;
         }
-        if (n == QLatin1String("hr")) {
+        if (tag.Is("hr")) {
             flushBookmark();
             closePendingFolder();
             m_afterDT = false;
             return;
         }
-        if (n == QLatin1String("dd") && !tag.closing) {
+        if (tag.Is("dd") && !tag.closing) {
             if (m_bookmarkPending) startCapture(Note);
             else if (m_folderPending) startCapture(FolderNote);
             m_afterDT = false;
             return;
         }
-        if (IsHeading(n) && !tag.closing) {
+        if (tag.IsHeading() && !tag.closing) {
             if (m_afterDT && !m_lists.empty()) {
                 flushBookmark();
                 closePendingFolder();
@@ -234,7 +416,7 @@ private:
             m_afterDT = false;
             return;
         }
-        if (n == QLatin1String("a") && !tag.closing) {
+        if (a && !tag.closing) {
             if (m_afterDT && !m_lists.empty()) {
                 flushBookmark();
                 closePendingFolder();
@@ -261,21 +443,21 @@ private:
                 m_stopped = true;
                 return;
             }
-            m_sink.BeginFolder(Simplify(HtmlDecodeEntities(m_captured)));
+            m_sink.BeginFolder(HtmlDecodeEntities(decode(m_captured)).simplified());
             m_folderPending = true;
             break;
-        case LinkName:
+        case LinkName: {
             m_bookmarkPending = true;
-            m_name = Simplify(HtmlDecodeEntities(m_captured));
-            m_address = HtmlDecodeEntities(m_linkHref).trimmed();
+            m_name = HtmlDecodeEntities(decode(m_captured)).simplified();
+            QString address = decode(m_linkHref);
+            NormaliseLineEnds(address);
+            m_address = HtmlDecodeEntities(address).trimmed();
             m_note = QString();
             break;
-        case Note:
-            m_note = CleanNote(m_captured);
-            break;
+        }
+        case Note: m_note = CleanNote(decode(m_captured)); break;
         case FolderNote:
-        case None:
-            break;
+        case None: break;
         }
         m_captured.clear();
     }
@@ -302,23 +484,62 @@ private:
     }
 
     Scanner m_scanner;
+    const Encoding m_enc;
     IImportSink& m_sink;
     std::vector<bool> m_lists;   // open lists; true where the list is a folder's
     Capture m_capture = None;
-    QString m_captured;
+    QByteArray m_captured;
     bool m_afterDT = false;
     bool m_folderPending = false;
     bool m_bookmarkPending = false;
     bool m_linkHasHref = false;
-    QString m_linkHref;
+    QByteArray m_linkHref;
     QString m_name, m_address, m_note;
     bool m_stopped = false;
 };
 
+// Counts "<dt" followed by a byte that ends the tag name, across pieces.
+struct ItemCounter {
+    void Feed(const char* p, qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (state == 3) {
+                state = 0;
+                if (!IsNameChar(c)) ++count;
+            }
+            if (c == '<') state = 1;
+            else if (state == 1 && (c == 'd' || c == 'D')) state = 2;
+            else if (state == 2 && (c == 't' || c == 'T')) state = 3;
+            else state = 0;
+        }
+    }
+    int state = 0;
+    unsigned long count = 0;
+};
+
+// How many of the n bytes end on a whole character: an incomplete sequence
+// at the end waits for the next piece.
+qsizetype WholeCharacters(const char* p, qsizetype n) {
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const uchar b = uchar(p[n - back]);
+        if (b < 0x80) return n;
+        if (b >= 0xC0) return SequenceLength(b) > back ? n - back : n;
+    }
+    return n;
+}
+
+bool IsWindows1252Family(const QString& charset) {
+    return charset == QLatin1String("windows-1252") || charset == QLatin1String("iso-8859-1") ||
+           charset == QLatin1String("latin1") || charset == QLatin1String("cp1252") ||
+           charset == QLatin1String("us-ascii");
+}
+
 } // namespace
 
 void CNetscapeParser::Parse(const QString& text, IImportSink& sink) {
-    Reader reader(text, sink);
+    const QByteArray bytes = text.toUtf8();
+    Source src(bytes);
+    Reader reader(src, Encoding::Utf8, sink);
     reader.Run();
 }
 
@@ -334,4 +555,66 @@ unsigned long CNetscapeParser::CountItems(const QString& text) {
             ++count;
     }
     return count;
+}
+
+bool CNetscapeParser::ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunkSize) {
+    if (chunkSize < 16) chunkSize = 16;
+    if (!in.seek(0)) return false;
+    // First pass: the head for the encoding, the item count, and whether the bytes are UTF-8.
+    QByteArray head;
+    ItemCounter counter;
+    bool valid = true;
+    std::vector<char> buf(size_t(chunkSize) + 4);
+    qsizetype carry = 0;
+    for (;;) {
+        const qint64 got = in.read(buf.data() + carry, chunkSize);
+        if (got < 0) return false;
+        if (got == 0) {
+            if (carry > 0) valid = false;   // the file ends inside a character
+            break;
+        }
+        const char* fresh = buf.data() + carry;
+        counter.Feed(fresh, got);
+        if (head.size() < 8192) head.append(fresh, qMin<qsizetype>(got, 8192 - head.size()));
+        if (valid) {
+            const qsizetype n = carry + got;
+            const qsizetype whole = WholeCharacters(buf.data(), n);
+            valid = QUtf8StringView(buf.data(), whole).isValidUtf8();
+            carry = n - whole;
+            if (carry > 0) std::memmove(buf.data(), buf.data() + whole, size_t(carry));
+        } else {
+            carry = 0;
+        }
+    }
+    std::vector<char>().swap(buf);
+
+    qint64 start = 0;
+    Encoding enc = Encoding::Utf8;
+    bool whole = false;   // an encoding the byte scan does not cover: the text is decoded whole
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        start = 3;
+    } else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        whole = true;
+    } else {
+        const QString meta = MetaCharset(head);
+        if (meta == QLatin1String("utf-8") || meta == QLatin1String("utf8")) enc = Encoding::Utf8;
+        else if (IsWindows1252Family(meta)) enc = Encoding::Windows1252;
+        else if (!meta.isEmpty() && QStringDecoder(meta.toLatin1().constData()).isValid()) whole = true;
+        else enc = valid ? Encoding::Utf8 : Encoding::Windows1252;
+    }
+
+    if (whole) {
+        if (!in.seek(0)) return false;
+        const QByteArray bytes = in.readAll();
+        const QString text = DecodeImportBytes(bytes, true);
+        sink.SetTotal(CountItems(text));
+        Parse(text, sink);
+        return true;
+    }
+    sink.SetTotal(counter.count);
+    if (!in.seek(start)) return false;
+    Source src(in, chunkSize);
+    Reader reader(src, enc, sink);
+    reader.Run();
+    return !src.failed();
 }

@@ -8,15 +8,29 @@
 // bookmark is an <A HREF> after <DT>; a <DD> after a bookmark is its note,
 // up to the next <DT>, <DL> or </DL>, trimmed. Items outside every list are
 // not read. A link without an address is stepped past and reported.
+//
+// The markup is scanned as bytes; only the names, addresses and notes are
+// turned into text. A file is read in pieces through one reused buffer, so
+// a large file never sits in memory whole.
 
 #include <QString>
 
 class IImportSink;
+class QIODevice;
 
 class CNetscapeParser {
 public:
+    static constexpr qint64 kChunkSize = 256 * 1024;
+
     // Parses the whole text; stops early only when the sink says so.
     static void Parse(const QString& text, IImportSink& sink);
     // The number of items (folder headings and links) the text holds, for the progress total.
     static unsigned long CountItems(const QString& text);
+
+    // Reads a file from a seekable device in pieces of chunkSize bytes: a
+    // first pass works out its encoding (byte-order mark, META charset, else
+    // UTF-8 when the bytes are valid UTF-8, else Windows-1252, as
+    // DecodeImportBytes) and counts its items for sink.SetTotal; the second
+    // pass parses it. False when the device could not be read.
+    static bool ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunkSize = kChunkSize);
 };

@@ -54,7 +54,8 @@ QString NormaliseLineEnds(QString text) {
     return text;
 }
 
-// The charset of a META tag in the first few kilobytes, lower case; empty when none.
+} // namespace
+
 QString MetaCharset(const QByteArray& bytes) {
     const QString head = QString::fromLatin1(bytes.left(8192));
     static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"),
@@ -62,7 +63,6 @@ QString MetaCharset(const QByteArray& bytes) {
     const QRegularExpressionMatch m = meta.match(head);
     return m.hasMatch() ? m.captured(1).toLower() : QString();
 }
-} // namespace
 
 QString HtmlEscape(const QString& text) {
     QString out;

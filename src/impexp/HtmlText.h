@@ -17,5 +17,8 @@ QString HtmlDecodeEntities(const QString& text);
 // bytes are valid UTF-8, else Windows-1252. CR LF and lone CR become LF.
 // charset (when given) receives the name of the encoding used.
 QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset = nullptr);
+// The charset a META tag in the first 8 KB of the bytes declares, lower case;
+// empty when none.
+QString MetaCharset(const QByteArray& bytes);
 // Windows-1252, with the five unassigned bytes kept as the C1 controls.
 QString DecodeWindows1252(const QByteArray& bytes);

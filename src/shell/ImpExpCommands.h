@@ -11,6 +11,8 @@ void RegisterImpExpCommands(CommandTable& table);
 // The command bodies, on the main window's folder tree.
 void ImportNetscape();
 void ExportNetscape();
+void ExportHtml();
+void ExportChm();
 void CompressFile();
 
 } // namespace shell

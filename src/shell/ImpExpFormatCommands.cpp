@@ -19,7 +19,6 @@
 #include "shell/CommandTable.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
-#include "views/UrlPropRecord.h"
 
 namespace shell {
 
@@ -173,12 +172,6 @@ void ExportCsv() {
 }
 
 void RegisterImpExpFormatCommands(CommandTable& t) {
-    // Imported bookmarks start from the defaults of new bookmarks, as added ones do.
-    CImportRowWriter::SetBookmarkDefaults([](CQDDBRowEditor& row) {
-        UrlPropRecord rec;
-        rec.LoadDefaults();
-        rec.WriteRow(row, false);
-    });
     t.SetHandler(ID_IMPORT_TAVLEX_FILE, [] { ImportBookmarkFile(); });
     t.SetHandler(ID_IMPORT_IE, [] { ImportIEFavorites(); });
     t.SetHandler(ID_IMPORT_OPERA, [] { ImportOpera(); });

@@ -6,6 +6,8 @@
 #include "util/CClipboardHelper.h"
 #include "views/CKVDBTreeView.h"
 #include "views/CTabClassView.h"
+#include "views/CTavlexView.h"
+#include "views/UrlPropRecord.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -104,11 +106,17 @@ int CClipboardMonitor::Capture(const QString& address) {
 }
 
 bool CClipboardMonitor::AddUrl(const QString& name, const QString& address, long folderId) {
+    // A captured bookmark starts from the bookmark defaults, as every new one.
+    if (CTavlexView* list = GetTavlexView()) return list->AddUrlRecord(name, address, folderId, std::nullopt);
     CQDDBConnect* conn = GetCurrentConnection();
     CQDDBRowEditor row;
-    bool added = conn && row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn) &&
-                 row.SetText(QStringLiteral("url_name"), name) && row.SetText(QStringLiteral("url_address"), address) &&
-                 row.SetLong(QStringLiteral("url_type_id"), folderId) && row.Update();
+    UrlPropRecord rec;
+    rec.LoadDefaults();
+    rec.strName = name;
+    rec.strAddress = address;
+    rec.lTypeId = folderId;
+    const bool added = conn && row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn) &&
+                       rec.WriteRow(row, false) && row.Update();
     if (!added) {
         ShowErrorBox(QStringLiteral("Failed to add new URL!"));
         return false;

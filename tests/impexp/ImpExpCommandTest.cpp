@@ -2,12 +2,15 @@
 
 #include "impexp/CImpExpDirDlg.h"
 #include "impexp/CImpExpProgressDlg.h"
+#include "platform/SettingsStore.h"
 #include "shell/ImpExpCommands.h"
 #include "support/FakeMessageSeam.h"
 #include "uikit/ControlIds.h"
 #include "views/CTavlexView.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -125,4 +128,30 @@ TEST_F(Commands, CompressKeepsTheRowsAndTheTreeWorking) {
     EXPECT_EQ(Count("select count(*) from tx_url"), 1);
     EXPECT_TRUE(seam.boxes.empty());
     EXPECT_NE(Conn(), nullptr);
+}
+
+TEST_F(Commands, HtmlAndChmExportsAskForADirectoryAndReportWhatFailed) {
+    const QString out = dir + "/pages";
+    ASSERT_TRUE(QDir().mkpath(out));
+    {
+        ChooserAnswerer chooser(out);
+        shell::ExportHtml();
+        EXPECT_EQ(chooser.title, "Export with HTML file");
+        EXPECT_TRUE(chooser.exportMode);
+        EXPECT_TRUE(chooser.dirMode);
+    }
+    EXPECT_TRUE(ReadAll(out + "/index.htm").contains("http://old.example/"));
+    EXPECT_TRUE(seam.boxes.empty());
+
+    platform::SettingsStore::instance().WriteProfileString("Export", "HelpCompiler", "no-such-help-compiler");
+    {
+        ChooserAnswerer chooser(out);
+        shell::ExportChm();
+        EXPECT_EQ(chooser.title, "Export with CHM file");
+        EXPECT_TRUE(chooser.dirMode);
+    }
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.contains("\"no-such-help-compiler\" was not found")) << seam.boxes[0].text.toStdString();
+    EXPECT_TRUE(QFile::exists(out + "/Into.hhp")) << "the project stays for another compiler";
+    EXPECT_EQ(ModifyTimes(), startTimes);
 }

@@ -3,6 +3,9 @@
 #include "impexp/CNetscapeParser.h"
 #include "impexp/HtmlText.h"
 
+#include <QBuffer>
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 using tavlex_test::RecordingSink;
@@ -107,6 +110,51 @@ const Snippet kSnippets[] = {
 
 TEST(NetscapeParser, ReadsTheFilesOfEveryBrowserStyleIntoTheirTree) {
     for (const Snippet& s : kSnippets) EXPECT_EQ(TreeOf(s.text), QString::fromUtf8(s.tree)) << s.style;
+}
+
+// A file read in pieces (down to a few bytes, so every token is cut
+// somewhere) gives the same tree and total as its whole text.
+TEST(NetscapeParser, AFileReadInPiecesGivesTheTreeOfItsWholeText) {
+    for (const Snippet& s : kSnippets) {
+        for (qint64 chunk : {16, 17, 29, 4096}) {
+            QByteArray bytes(s.text);
+            QBuffer buffer(&bytes);
+            ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+            RecordingSink sink;
+            EXPECT_TRUE(CNetscapeParser::ParseDevice(buffer, sink, chunk));
+            EXPECT_EQ(sink.tree(), QString::fromUtf8(s.tree)) << s.style << " in pieces of " << chunk;
+            EXPECT_EQ(sink.total, CNetscapeParser::CountItems(QString::fromUtf8(s.text))) << s.style;
+            EXPECT_EQ(sink.depth, 0) << s.style;
+        }
+    }
+}
+
+TEST(NetscapeParser, AFileIsReadInItsOwnEncoding) {
+    const QByteArray link = "<DL><p><DT><A HREF=\"http://e.example/\">";
+    const struct {
+        QByteArray bytes;
+        const char* tree;
+    } cases[] = {
+        {link + "Gr\xC3\xBC\xC3\x9F" "e</A>\r\n<DD>one\r\ntwo\r\n</DL>", "B(Gr\xC3\xBC\xC3\x9F" "e|http://e.example/|one\ntwo)"},
+        // Not UTF-8 and no charset: Windows-1252, also when the bad byte comes late.
+        {link + "caf\xE9 \x93q\x94</A></DL>", "B(caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D|http://e.example/|~)"},
+        {link + "\xC3\xA9</A>" + QByteArray(100, ' ') + link + "\xE9</A></DL>",
+         "B(\xC3\x83\xC2\xA9|http://e.example/|~) B(\xC3\xA9|http://e.example/|~)"},
+        {"<META CONTENT=\"text/html; charset=windows-1252\">" + link + "\xC3\xA9</A></DL>",
+         "B(\xC3\x83\xC2\xA9|http://e.example/|~)"},
+        {"\xEF\xBB\xBF" + link + "\xE2\x82\xAC</A></DL>", "B(\xE2\x82\xAC|http://e.example/|~)"},
+        {QByteArray("\xFF\xFE") +
+             QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(QStringLiteral("<DL><DT><A HREF=x>\u20AC</A>"))),
+         "B(\xE2\x82\xAC|x|~)"},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        RecordingSink sink;
+        EXPECT_TRUE(CNetscapeParser::ParseDevice(buffer, sink, 16));
+        EXPECT_EQ(sink.tree(), QString::fromUtf8(c.tree)) << c.bytes.toHex().constData();
+    }
 }
 
 TEST(NetscapeParser, StepsPastLinksItCannotReadAndGoesOn) {

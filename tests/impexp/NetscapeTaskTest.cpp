@@ -5,6 +5,8 @@
 #include "impexp/CImportNetscape.h"
 #include "impexp/CImportRowWriter.h"
 #include "db/CQDDBRowEditor.h"
+#include "platform/SettingsStore.h"
+#include "views/UrlPropRecord.h"
 #include "uikit/CTextProgressCtrl.h"
 
 #include <QElapsedTimer>
@@ -134,11 +136,13 @@ TEST_F(NetscapeTask, AFileThatDoesNotOpenLeavesAnErrorAndChangesNothing) {
 }
 
 TEST_F(NetscapeTask, BookmarksTakeTheDefaultsAndAFileNodeTakesOnlyFolders) {
-    CImportRowWriter::SetBookmarkDefaults([](CQDDBRowEditor& row) {
-        row.SetLong("url_level", 3);
-        row.SetText("url_auto_check", "Y");
-        row.SetText("url_name", "not this");   // the parser's own values win
-    });
+    platform::SettingsStore& store = platform::SettingsStore::instance();
+    store.WriteProfileInt("DefUrlProperty", "Level", 3);
+    store.WriteProfileInt("DefUrlProperty", "Auto_Check", 'Y');
+    store.WriteProfileInt("DefUrlProperty", "Chk_Interval", 7);
+    store.WriteProfileString("DefUrlProperty", "Mailto", "me@example.org");
+    store.WriteProfileString("DefUrlProperty", "Name", "not this");     // the file's own values win
+    store.WriteProfileString("DefUrlProperty", "Notes", "nor this");
     tavlex_test::WriteTestFile(dir + "/in.htm", "<DL><p><DT><A HREF=\"http://loose.example/\">loose</A>"
                                                 "<DT><H3>New</H3><DL><p><DT><A HREF=\"http://in.example/\">in</A>"
                                                 "</DL><p></DL><p>");
@@ -146,13 +150,28 @@ TEST_F(NetscapeTask, BookmarksTakeTheDefaultsAndAFileNodeTakesOnlyFolders) {
     task.SetPath(dir + "/in.htm");
     task.SetTarget(tree.GetFileItem(Item(top)), -1);
     EXPECT_TRUE(task.Run());
-    CImportRowWriter::SetBookmarkDefaults({});
     EXPECT_EQ(Query("select type_name, parent_id from tx_type where type_name = 'New'"), "New|0");
-    EXPECT_EQ(Query("select url_name, url_level, url_auto_check from tx_url where url_address like 'http://%.example/' "
-                    "and url_name in ('in', 'loose')"),
-              "in|3|Y");   // nothing lands in the file node itself
+    EXPECT_EQ(Query("select url_name, url_level, url_auto_check, url_chk_interval, url_mailto, url_notes is null "
+                    "from tx_url where url_address like 'http://%.example/' and url_name in ('in', 'loose')"),
+              "in|3|Y|7|me@example.org|1");   // nothing lands in the file node itself
     HTREEITEM fileItem = tree.GetFileItem(Item(top));
     EXPECT_EQ(fileItem->child(fileItem->childCount() - 1)->text(0), "New");
+
+    // Column by column the same as a new bookmark made from the defaults.
+    UrlPropRecord rec;
+    rec.LoadDefaults();
+    rec.strName = "in";
+    rec.strAddress = "http://in.example/";
+    rec.lTypeId = Count("select url_type_id from tx_url where url_name = 'in'");
+    CQDDBRowEditor row;
+    ASSERT_TRUE(row.Open("tx_url", "url_id", -1, Conn()));
+    ASSERT_TRUE(rec.WriteRow(row, false) && row.Update());
+    QStringList columns;
+    for (int id = UrlPropRecord::kFirstColumn; id <= UrlPropRecord::kLastColumn; ++id)
+        if (UrlPropRecord::ColumnName(id) != "url_notes") columns << UrlPropRecord::ColumnName(id);
+    const QString select = "select " + columns.join(", ") + " from tx_url where url_id = %1";
+    EXPECT_EQ(Query(select.arg(Count("select url_id from tx_url where url_name = 'in' order by url_id limit 1"))),
+              Query(select.arg(row.GetKeyValue())));
 }
 
 TEST_F(NetscapeTask, AnImportCommitsInBatchesNotRowByRow) {

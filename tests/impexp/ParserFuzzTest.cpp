@@ -7,7 +7,10 @@
 #include "impexp/CMosaicParser.h"
 #include "impexp/CNetscapeParser.h"
 #include "impexp/COperaParser.h"
+#include "impexp/HtmlText.h"
 #include "impexp/InternetShortcut.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +87,19 @@ TEST(ParserFuzz, NetscapeParserSurvivesMutationsOfItsFixtures) {
     const QStringList pieces{"<DL><p>", "</DL><p>", "<DT>", "<H3 FOLDER>", "</H3>", "<A HREF=\"", "\"", "'", ">",
                              "<", "</A>", "<DD>", "&", "&#x", "&#", ";", "<!--", "-->", "<HR>", "\n", "<dl>", "</dl>"};
     Fuzz({QString::fromUtf8(kNetscapeFixture)}, pieces,
-         [](const QString& text, RecordingSink& sink) { CNetscapeParser::Parse(text, sink); }, 4000);
+         [](const QString& text, RecordingSink& sink) {
+             CNetscapeParser::Parse(text, sink);
+             // Read in small pieces, the same bytes give the same tree.
+             QByteArray bytes = text.toUtf8();
+             const QString charset = MetaCharset(bytes);
+             if (!charset.isEmpty() && charset != QLatin1String("utf-8")) return;
+             QBuffer buffer(&bytes);
+             buffer.open(QIODevice::ReadOnly);
+             RecordingSink pieces;
+             CNetscapeParser::ParseDevice(buffer, pieces, 16);
+             EXPECT_EQ(pieces.tree(), sink.tree()) << text.toStdString();
+         },
+         4000);
 }
 
 TEST(ParserFuzz, OperaParserSurvivesMutationsOfItsFixtures) {

@@ -11,6 +11,7 @@ namespace tavlex_test {
 
 class RecordingSink : public IImportSink {
 public:
+    void SetTotal(unsigned long t) override { total = t; }
     bool BeginFolder(const QString& name) override {
         parts << QStringLiteral("F(%1){").arg(name);
         ++depth;
@@ -35,6 +36,7 @@ public:
     QStringList parts;
     QStringList errors;
     int depth = 0, maxDepth = 0, folders = 0, bookmarks = 0;
+    unsigned long total = 0;
     int stopAfter = -1;   // KeepGoing answers false after this many questions
     int asked = 0;
 };

@@ -3,6 +3,7 @@
 #include "db/CQDDBRecordset.h"
 #include "platform/CWindowFinder.h"
 #include "platform/MessageSeam.h"
+#include "platform/SettingsStore.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
@@ -128,10 +129,16 @@ TEST_F(CaptureFixture, CapturesIntoEveryFileThatTakesCapturesOnly) {
     for (const File* f : {&on, &gated, &readOnly, &gone}) ASSERT_TRUE(Open(*f));
     EXPECT_TRUE(tree.ClipboardMonitor().IsListening());
     const int current = tree.GetCurFileIndex();
+    platform::SettingsStore::instance().WriteProfileInt("DefUrlProperty", "Level", 4);
+    platform::SettingsStore::instance().WriteProfileInt("DefUrlProperty", "Auto_Check", 'Y');
 
     Copy("HTTP://Example.com/a\r\nsecond line");
     const QString address = "HTTP://Example.com/a";
     EXPECT_EQ(Captured(on, address), 1);
+    // A captured bookmark starts from the bookmark defaults.
+    EXPECT_EQ(Count(on.path, "select count(*) as n from tx_url where url_address = 'HTTP://Example.com/a' and "
+                             "url_level = 4 and url_auto_check = 'Y' and url_isvalid = 'Y'"),
+              1);
     for (const File* f : {&off, &gated, &readOnly, &gone}) EXPECT_EQ(Captured(*f, address), 0) << f->path.toStdString();
     EXPECT_EQ(Changes(on), 1);
     for (const File* f : {&off, &gated, &readOnly}) EXPECT_EQ(Changes(*f), 0) << f->path.toStdString();

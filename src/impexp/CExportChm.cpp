@@ -122,7 +122,16 @@ QString CExportChm::ProjectText(const QString& name, const QDate& date, const QL
     return t;
 }
 
+static void InitHelpResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(impexp_help);
+        return true;
+    }();
+    (void)done;
+}
+
 QByteArray CExportChm::AboutPage() {
+    InitHelpResources();
     QFile f(QStringLiteral(":/impexp/help/About.htm"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -180,7 +189,10 @@ bool CExportChm::BuildProject() {
     const QString chm = DirPath(name + QStringLiteral(".chm"));
     QFile::remove(chm);   // so that a file there afterwards is this run's
     RunAndWaitResult result;
-    RunAndWait(found, {name + QStringLiteral(".hhp")}, m_strPath, kCompileTimeoutMs, nullptr, &result);
+    // A name that starts with "-" is still the project, not an option.
+    const QString project = name + QStringLiteral(".hhp");
+    RunAndWait(found, {project.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + project : project}, m_strPath,
+               kCompileTimeoutMs, nullptr, &result);
     QString why;
     if (!result.started) why = result.errorText;
     else if (result.timedOut) why = QStringLiteral("it did not finish within %1 minutes").arg(kCompileTimeoutMs / 60000);

@@ -4,12 +4,16 @@
 #include "platform/SettingsStore.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/TestEnv.h"
+#include "uikit/ScreenDir.h"
 #include "views/CTabClassView.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -156,11 +160,24 @@ TEST_F(ExportFixture, SixSubFoldersMakeTwoRowsAndPagesAreNumberedDepthFirst) {
                               url.arg("http://noname.example/", "Untitled") + url.arg("", "no address") + empty +
                               empty + "   </table>\r\n";
     EXPECT_TRUE(index.contains(bookmarks)) << index.toStdString();
-    EXPECT_TRUE(Read(out + "/1.htm").contains("<title>精彩网址导航- A &quot;quoted&quot; </title>"));
+    // The title takes the label as the tree shows it (the tree drops trailing blanks).
+    EXPECT_TRUE(Read(out + "/1.htm").contains("<title>精彩网址导航- A &quot;quoted&quot;</title>"));
     EXPECT_TRUE(Read(out + "/2.htm").contains("<title>精彩网址导航-A1</title>"));
     EXPECT_TRUE(Read(out + "/3.htm").contains("<title>精彩网址导航-B</title>"));
     EXPECT_TRUE(Read(out + "/1.htm").contains(cell.arg(2).arg("A1")));
     EXPECT_EQ(QDir(out).entryList({"*.htm"}, QDir::Files).size(), 8);
+
+    // The page as a browser-like renderer shows it.
+    QTextDocument doc;
+    doc.setHtml(index);
+    doc.setTextWidth(900);
+    QImage shot(900, int(doc.size().height()) + 1, QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    doc.drawContents(&painter);
+    painter.end();
+    EXPECT_TRUE(shot.save(uikit_test::ScreenDir() + "/html_export_index.png"));
+    EXPECT_TRUE(doc.toPlainText().contains("R&D <site>"));
 }
 
 TEST_F(ExportFixture, APageThatCannotBeWrittenIsReportedAndItsLinkStays) {
@@ -271,6 +288,7 @@ TEST_F(ExportFixture, TheCompilerRunsInTheFolderWithTheProjectAsOneArgument) {
     const long top = file->AddFolder(0, "My \"Links\"");
     file->AddFolder(top, "Sub");
     file->AddBookmark(top, "one", "http://one.example/");
+    const long dash = file->AddFolder(0, "-opt");
     OpenTree();
     ASSERT_TRUE(tavlex_test::WriteTestFile(out + "/old.htm", "<html><title>Old page</title></html>\r\n"));
     const QString bin = tavlex_test::MakeTempSubdir("bin");
@@ -288,6 +306,14 @@ TEST_F(ExportFixture, TheCompilerRunsInTheFolderWithTheProjectAsOneArgument) {
     const QString project = Read(out + "/" + name + ".hhp");
     EXPECT_TRUE(project.endsWith("[Files]\r\n1.htm\r\nAbout.htm\r\nindex.htm\r\nold.htm\r\n[INFOTYPES]")) << project.toStdString();
     EXPECT_TRUE(Read(out + "/" + name + ".hhc").contains("value=\"Old page   (old.htm)\""));
+
+    // A label that reads like an option still reaches the compiler as the project.
+    CExportChm dashed;
+    out = base + "/dashed";
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(Export(dashed, dash)) << dashed.GetError().toStdString();
+    EXPECT_EQ(Read(bin + "/fakechm.args"), "./-opt.hhp\n");
+    out = base + "/out dir";
 
     // A failing compiler, one that makes nothing, and a missing one are reported.
     const struct {

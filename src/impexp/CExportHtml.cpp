@@ -180,7 +180,7 @@ bool CExportHtml::ExportPages() {
     CTabClassView* tree = GetTree();
     if (!tree || !m_hTargetItem) return false;
     BeginCounting();
-    SetTotal((unsigned long)tree->CountUrls(m_hTargetItem));
+    SetTotal((unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem));
     CFolderWalker(*this, *this).Walk(m_hTargetItem);
     // A walk stopped inside a folder leaves no page open.
     while (!m_pages.empty()) m_pages.pop_back();
