@@ -3,6 +3,7 @@
 #include "platform/MessageSeam.h"
 #include "uikit/CSkinBitmaps.h"
 #include "uikit/ControlIds.h"
+#include "uikit/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,6 +14,8 @@
 
 using uikit::CSkinBitmaps;
 using uikit::SetCtrlId;
+using uikit::AddOkCancelButtons;
+using uikit::OkCancelButtons;
 
 namespace {
 constexpr int kWidth = 420, kHeight = 190;
@@ -53,20 +56,11 @@ CImpExpDirDlg::CImpExpDirDlg(QWidget* parent) : CSkinDialog(IDD, parent) {
     m_btnSettings->hide();
 
     const int buttonY = kHeight - kBottom - kButtonH - 8;
-    auto button = [&](int id, const char* text, int bitmap, int x) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        SetCtrlId(b, id);
-        b->setIcon(QIcon(CSkinBitmaps::Load(bitmap)));
-        b->setIconSize(QSize(16, 16));
-        b->setGeometry(x, buttonY, kButtonW, kButtonH);
-        grey(b);
-        return b;
-    };
-    m_btnOk = button(platform::IDOK, "&Ok", CSkinBitmaps::IDB_OK, kWidth - kRight - 2 * kButtonW - 20);
-    m_btnCancel = button(platform::IDCANCEL, "&Cancel", CSkinBitmaps::IDB_CANCEL, kWidth - kRight - kButtonW - 10);
-    m_btnOk->setDefault(true);
-    connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    const OkCancelButtons buttons = AddOkCancelButtons(this, kWidth - kRight, buttonY, kButtonW, kButtonH, false);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
+    grey(m_btnOk);
+    grey(m_btnCancel);
 }
 
 int CImpExpDirDlg::OnCreate(int cx, int cy) {

@@ -5,6 +5,7 @@
 #include "platform/MessageSeam.h"
 #include "uikit/CSkinBitmaps.h"
 #include "uikit/ControlIds.h"
+#include "uikit/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,22 +59,10 @@ CSynDetailDlg::CSynDetailDlg(QWidget* parent) : CSkinDialog(IDD, parent) {
     uikit::SetCtrlId(exportSetting, IDC_EXPORT_SETTING);
     exportSetting->setGeometry(x0 + 170, y, 130, 24);
 
-    auto button = [this](int id, const char* text, int bitmap, int x) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        uikit::SetCtrlId(b, id);
-        b->setIcon(QIcon(CSkinBitmaps::Load(bitmap)));
-        b->setIconSize(QSize(16, 16));
-        b->setGeometry(x, kHeight - kBottom - kButtonH - 10, kButtonW, kButtonH);
-        QPalette pal = b->palette();
-        pal.setColor(QPalette::Button, FaceColor());
-        b->setPalette(pal);
-        return b;
-    };
-    m_btnOk = button(platform::IDOK, "&Ok", CSkinBitmaps::IDB_OK, kWidth - kRight - 2 * kButtonW - 20);
-    m_btnCancel = button(platform::IDCANCEL, "&Cancel", CSkinBitmaps::IDB_CANCEL, kWidth - kRight - kButtonW - 10);
-    m_btnOk->setDefault(true);
-    connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    const uikit::OkCancelButtons buttons =
+        uikit::AddOkCancelButtons(this, kWidth - kRight, kHeight - kBottom - kButtonH - 10, kButtonW, kButtonH, true);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
     connect(importSetting, &QPushButton::clicked, this, [this] { OnImportSetting(); });
     connect(exportSetting, &QPushButton::clicked, this, [this] { OnExportSetting(); });
 }

@@ -4,6 +4,7 @@
 #include "uikit/CSkinBitmaps.h"
 #include "uikit/ControlIds.h"
 #include "util/MakeMD5Text.h"
+#include "uikit/DialogButtons.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,19 +39,9 @@ CPasswordDlg::CPasswordDlg(QWidget* parent) : CSkinDialog(IDD, parent) {
     row(1, IDC_NEW_LABEL, "New password:", IDC_NEW_PWD, m_newLabel, m_newEdit);
     row(2, IDC_RETYPE_LABEL, "&Re-type password:", IDC_RETYPE_PWD, m_retypeLabel, m_retypeEdit);
 
-    auto button = [this](int id, const char* text, int bitmap, int x) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        SetCtrlId(b, id);
-        b->setIcon(QIcon(CSkinBitmaps::Load(bitmap)));
-        b->setIconSize(QSize(16, 16));
-        b->setGeometry(x, kButtonY, kButtonW, kButtonH);
-        return b;
-    };
-    m_btnOk = button(platform::IDOK, "&Ok", CSkinBitmaps::IDB_OK, kWidth - kRight - 2 * kButtonW - 20);
-    m_btnCancel = button(platform::IDCANCEL, "&Cancel", CSkinBitmaps::IDB_CANCEL, kWidth - kRight - kButtonW - 10);
-    m_btnOk->setDefault(true);
-    connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    const OkCancelButtons buttons = AddOkCancelButtons(this, kWidth - kRight, kButtonY, kButtonW, kButtonH, false);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
 }
 
 int CPasswordDlg::OnCreate(int cx, int cy) {

@@ -5,6 +5,7 @@
 #include "uikit/CSkinBitmaps.h"
 #include "uikit/ControlIds.h"
 #include "views/CClipboardMonitor.h"
+#include "uikit/DialogButtons.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -16,12 +17,6 @@ using uikit::CSkinBitmaps;
 namespace {
 constexpr int kWidth = 520, kHeight = 340;
 constexpr int kButtonW = 96, kButtonH = 26;
-
-void Grey(QPushButton* b) {
-    QPalette pal = b->palette();
-    pal.setColor(QPalette::Button, uikit::CSkinDialog::FaceColor());
-    b->setPalette(pal);
-}
 } // namespace
 
 CImportFromBrowserDlg::CImportFromBrowserDlg(QWidget* parent)
@@ -33,23 +28,12 @@ CImportFromBrowserDlg::CImportFromBrowserDlg(QWidget* parent)
     m_wndList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_wndList->setGeometry(kLeft + 10, kTop + 8, kWidth - kLeft - kRight - 20,
                            kHeight - kTop - kBottom - kButtonH - 30);
-    auto button = [this](int id, const char* text, int bitmap, int x) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        uikit::SetCtrlId(b, id);
-        if (bitmap) {
-            b->setIcon(QIcon(CSkinBitmaps::Load(bitmap)));
-            b->setIconSize(QSize(16, 16));
-        }
-        b->setGeometry(x, kHeight - kBottom - kButtonH - 10, kButtonW, kButtonH);
-        Grey(b);
-        return b;
-    };
-    m_btnSelectAll = button(IDC_SELECT_ALL, "&Select All", 0, kLeft + 10);
-    m_btnOk = button(platform::IDOK, "&Ok", CSkinBitmaps::IDB_OK, kWidth - kRight - 2 * kButtonW - 20);
-    m_btnCancel = button(platform::IDCANCEL, "&Cancel", CSkinBitmaps::IDB_CANCEL, kWidth - kRight - kButtonW - 10);
-    m_btnOk->setDefault(true);
-    connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    const int buttonY = kHeight - kBottom - kButtonH - 10;
+    m_btnSelectAll = uikit::MakeDialogButton(this, IDC_SELECT_ALL, QStringLiteral("&Select All"), 0,
+                                             QRect(kLeft + 10, buttonY, kButtonW, kButtonH), true);
+    const uikit::OkCancelButtons buttons = uikit::AddOkCancelButtons(this, kWidth - kRight, buttonY, kButtonW, kButtonH, true);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
     connect(m_btnSelectAll, &QPushButton::clicked, this, [this] { OnSelectAll(); });
 }
 

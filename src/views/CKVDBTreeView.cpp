@@ -12,6 +12,7 @@
 #include "util/DialogUtil.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
@@ -40,6 +41,20 @@ QIcon MakeIcon(QStyle::StandardPixmap normal, QStyle::StandardPixmap selected) {
     icon.addPixmap(s->standardIcon(normal).pixmap(16, 16), QIcon::Normal);
     icon.addPixmap(s->standardIcon(selected).pixmap(16, 16), QIcon::Selected);
     return icon;
+}
+
+// One folder icon for every folder item of the style at hand: a large file
+// or import makes thousands of items, and a style icon costs far more than a copy.
+QIcon FolderIcon() {
+    static QPointer<QStyle> style;
+    static QIcon* icon = nullptr;   // kept to the end, past the application object
+    QStyle* s = QApplication::style();
+    if (!icon || style != s) {
+        delete icon;
+        icon = new QIcon(MakeIcon(QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon));
+        style = s;
+    }
+    return *icon;
 }
 
 void SetBold(QTreeWidgetItem* item) {
@@ -321,7 +336,7 @@ HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HT
     HTREEITEM fileItem = IsFolderItem(parent) ? GetFolderInfo(parent)->hFileItem : parent;
     auto* item = new QTreeWidgetItem(QStringList{name});
     item->setFlags(item->flags() | Qt::ItemIsEditable);
-    item->setIcon(0, MakeIcon(QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon));
+    item->setIcon(0, FolderIcon());
     item->setData(0, kDataRole, QVariant::fromValue(quintptr(TreeNodeData::ForFolder(fileItem, folderId).release())));
     parent->addChild(item);
     return item;

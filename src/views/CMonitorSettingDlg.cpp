@@ -5,6 +5,7 @@
 #include "uikit/ControlIds.h"
 #include "util/DialogUtil.h"
 #include "views/CSelectFolderDlg.h"
+#include "uikit/DialogButtons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,20 +49,10 @@ CMonitorSettingDlg::CMonitorSettingDlg(CQDDBConnect* connection, QWidget* parent
     m_btnBrowse->setGeometry(pathX + pathW + 6, kTop + 43, 26, 24);
     Grey(m_btnBrowse);
 
-    auto button = [this](int id, const char* text, int bitmap, int x) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        uikit::SetCtrlId(b, id);
-        b->setIcon(QIcon(CSkinBitmaps::Load(bitmap)));
-        b->setIconSize(QSize(16, 16));
-        b->setGeometry(x, kHeight - kBottom - kButtonH - 10, kButtonW, kButtonH);
-        Grey(b);
-        return b;
-    };
-    m_btnOk = button(platform::IDOK, "&Ok", CSkinBitmaps::IDB_OK, kWidth - kRight - 2 * kButtonW - 20);
-    m_btnCancel = button(platform::IDCANCEL, "&Cancel", CSkinBitmaps::IDB_CANCEL, kWidth - kRight - kButtonW - 10);
-    m_btnOk->setDefault(true);
-    connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    const uikit::OkCancelButtons buttons =
+        uikit::AddOkCancelButtons(this, kWidth - kRight, kHeight - kBottom - kButtonH - 10, kButtonW, kButtonH, true);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowseFolder(); });
 }
 

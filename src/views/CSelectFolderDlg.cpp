@@ -5,6 +5,7 @@
 #include "uikit/ControlIds.h"
 #include "views/CFolderTreeCtrl.h"
 #include "views/CTabClassView.h"
+#include "uikit/DialogButtons.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,19 +30,9 @@ CSelectFolderDlg::CSelectFolderDlg(CQDDBConnect* connection, QWidget* parent)
     const int buttonY = kHeight - kBottom - kButtonH - 10;
     m_wndFolderTree->setGeometry(kLeft + 10, treeTop, kWidth - kLeft - kRight - 20, buttonY - 10 - treeTop);
 
-    auto button = [this](int id, const char* text, int bitmap, int x) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        uikit::SetCtrlId(b, id);
-        b->setIcon(QIcon(CSkinBitmaps::Load(bitmap)));
-        b->setIconSize(QSize(16, 16));
-        b->setGeometry(x, kHeight - kBottom - kButtonH - 10, kButtonW, kButtonH);
-        return b;
-    };
-    m_btnOk = button(platform::IDOK, "&Ok", CSkinBitmaps::IDB_OK, kWidth - kRight - 2 * kButtonW - 20);
-    m_btnCancel = button(platform::IDCANCEL, "&Cancel", CSkinBitmaps::IDB_CANCEL, kWidth - kRight - kButtonW - 10);
-    m_btnOk->setDefault(true);
-    connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    const uikit::OkCancelButtons buttons = uikit::AddOkCancelButtons(this, kWidth - kRight, buttonY, kButtonW, kButtonH, false);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
     connect(m_wndFolderTree, &QTreeWidget::currentItemChanged, this, [this] {
         m_strFolderPath = m_wndFolderTree->GetItemPath();
         m_wndPath->setText(m_strFolderPath);

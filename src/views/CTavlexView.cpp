@@ -623,21 +623,6 @@ CClipboardHelper& Clipboard() {
     return g_clipboard ? *g_clipboard : own;
 }
 
-// Addresses stand in the anchor as text and as an attribute value.
-QString EscapeHtml(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 } // namespace
 
 void CTavlexView::SetClipboard(CClipboardHelper* clipboard) { g_clipboard = clipboard; }
@@ -814,7 +799,7 @@ QByteArray CTavlexView::BuildHtmlClipboard(const QStringList& addresses) {
     const QByteArray tabs(6, '\t');
     QByteArray body = tabs + "<html>\n" + tabs + "<body>\n" + tabs + "<!--StartFragment-->\n";
     for (const QString& address : addresses) {
-        const QByteArray a = EscapeHtml(address).toUtf8();
+        const QByteArray a = address.toHtmlEscaped().toUtf8();   // stands as text and as an attribute
         body += tabs + "<a href=\"" + a + "\">" + a + "</a>\n";
     }
     body += tabs + "<!--EndFragment-->\n" + tabs + "</body>\n" + tabs + "</html>";

@@ -1,19 +1,10 @@
 #include "views/FolderPropRecord.h"
 
-#include "db/CQDDBRowEditor.h"
-#include "platform/CProtectedString.h"
-#include "platform/SettingsStore.h"
-
-#include <variant>
+#include "views/RecordFields.h"
 
 namespace {
 
-using Field = std::variant<QString FolderPropRecord::*, long FolderPropRecord::*, QChar FolderPropRecord::*>;
-
-struct ColumnField {
-    const char* column;
-    Field field;
-};
+using ColumnField = RecordField<FolderPropRecord>;
 
 // The name, the parent, then the twenty property columns in the order the
 // folder commands write and read them.
@@ -73,66 +64,12 @@ const QString kPassword = QStringLiteral("Pwd");
 
 } // namespace
 
-bool FolderPropRecord::WriteRow(CQDDBRowEditor& row) const {
-    for (const ColumnField& c : kColumns) {
-        const QString column = QString::fromLatin1(c.column);
-        bool ok = true;
-        if (auto text = std::get_if<QString FolderPropRecord::*>(&c.field)) ok = row.SetText(column, this->**text);
-        else if (auto number = std::get_if<long FolderPropRecord::*>(&c.field)) ok = row.SetLong(column, this->**number);
-        else ok = row.SetText(column, QString(this->*std::get<QChar FolderPropRecord::*>(c.field)));
-        if (!ok) return false;
-    }
-    return true;
-}
+bool FolderPropRecord::WriteRow(CQDDBRowEditor& row) const { return WriteRecordFields(*this, row, kColumns); }
 
-bool FolderPropRecord::ReadRow(const CQDDBRowEditor& row) {
-    for (const ColumnField& c : kColumns) {
-        const QString column = QString::fromLatin1(c.column);
-        if (auto number = std::get_if<long FolderPropRecord::*>(&c.field)) {
-            long v = 0;
-            if (!row.GetLong(column, v)) return false;
-            this->**number = v;
-            continue;
-        }
-        QString text;
-        if (!row.GetText(column, text)) return false;
-        if (auto t = std::get_if<QString FolderPropRecord::*>(&c.field)) this->**t = text;
-        else if (!text.isEmpty()) this->*std::get<QChar FolderPropRecord::*>(c.field) = text.at(0);
-    }
-    return true;
-}
+bool FolderPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, kColumns); }
 
 void FolderPropRecord::LoadDefaults() {
-    platform::SettingsStore& store = platform::SettingsStore::instance();
-    for (const ColumnField& d : kDefaults) {
-        const QString entry = QString::fromLatin1(d.column);
-        if (entry == kPassword) {
-            QString pwd;
-            if (store.HasValue(kSection, entry) && platform::CProtectedString().ReadSetting(store, kSection, entry, pwd))
-                strTypePwd = pwd;
-        } else if (auto text = std::get_if<QString FolderPropRecord::*>(&d.field)) {
-            this->**text = store.GetProfileString(kSection, entry, this->**text);
-        } else if (auto number = std::get_if<long FolderPropRecord::*>(&d.field)) {
-            this->**number = store.GetProfileInt(kSection, entry, int(this->**number));
-        } else {
-            QChar& flag = this->*std::get<QChar FolderPropRecord::*>(d.field);
-            const int code = store.GetProfileInt(kSection, entry, flag.unicode());
-            if (code > 0 && code < 0x10000) flag = QChar(char16_t(code));
-        }
-    }
+    LoadRecordDefaults(*this, kSection, kPassword, kDefaults);
 }
 
-void FolderPropRecord::SaveDefaults() const {
-    platform::SettingsStore& store = platform::SettingsStore::instance();
-    for (const ColumnField& d : kDefaults) {
-        const QString entry = QString::fromLatin1(d.column);
-        if (entry == kPassword)
-            platform::CProtectedString().WriteSetting(store, kSection, entry, strTypePwd);
-        else if (auto text = std::get_if<QString FolderPropRecord::*>(&d.field))
-            store.WriteProfileString(kSection, entry, this->**text);
-        else if (auto number = std::get_if<long FolderPropRecord::*>(&d.field))
-            store.WriteProfileInt(kSection, entry, int(this->**number));
-        else
-            store.WriteProfileInt(kSection, entry, (this->*std::get<QChar FolderPropRecord::*>(d.field)).unicode());
-    }
-}
+void FolderPropRecord::SaveDefaults() const { SaveRecordDefaults(*this, kSection, kPassword, kDefaults); }

@@ -1,19 +1,10 @@
 #include "views/UrlPropRecord.h"
 
-#include "db/CQDDBRowEditor.h"
-#include "platform/CProtectedString.h"
-#include "platform/SettingsStore.h"
-
-#include <variant>
+#include "views/RecordFields.h"
 
 namespace {
 
-using Field = std::variant<QString UrlPropRecord::*, long UrlPropRecord::*, QChar UrlPropRecord::*>;
-
-struct ColumnField {
-    const char* column;
-    Field field;
-};
+using ColumnField = RecordField<UrlPropRecord>;
 
 // Index + 1 is the column id of the bookmark list's column table.
 const ColumnField kColumns[] = {
@@ -106,67 +97,14 @@ QString UrlPropRecord::ColumnName(int columnId) {
 }
 
 bool UrlPropRecord::WriteRow(CQDDBRowEditor& row, bool withNotes) const {
-    for (const ColumnField& c : kColumns) {
-        const QString column = QString::fromLatin1(c.column);
-        if (!withNotes && column == QLatin1String("url_notes")) continue;
-        bool ok = true;
-        if (auto text = std::get_if<QString UrlPropRecord::*>(&c.field)) ok = row.SetText(column, this->**text);
-        else if (auto number = std::get_if<long UrlPropRecord::*>(&c.field)) ok = row.SetLong(column, this->**number);
-        else ok = row.SetText(column, QString(this->*std::get<QChar UrlPropRecord::*>(c.field)));
-        if (!ok) return false;
-    }
-    return true;
+    return WriteRecordFields(*this, row, kColumns, withNotes ? nullptr : "url_notes");
 }
 
-bool UrlPropRecord::ReadRow(const CQDDBRowEditor& row) {
-    for (const ColumnField& c : kColumns) {
-        const QString column = QString::fromLatin1(c.column);
-        if (auto number = std::get_if<long UrlPropRecord::*>(&c.field)) {
-            long v = 0;
-            if (!row.GetLong(column, v)) return false;
-            this->**number = v;
-            continue;
-        }
-        QString text;
-        if (!row.GetText(column, text)) return false;
-        if (auto t = std::get_if<QString UrlPropRecord::*>(&c.field)) this->**t = text;
-        else if (!text.isEmpty()) this->*std::get<QChar UrlPropRecord::*>(c.field) = text.at(0);
-    }
-    return true;
-}
+bool UrlPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, kColumns); }
 
 void UrlPropRecord::LoadDefaults() {
-    platform::SettingsStore& store = platform::SettingsStore::instance();
-    for (const ColumnField& d : kDefaults) {
-        const QString entry = QString::fromLatin1(d.column);
-        if (entry == kPassword) {
-            QString pwd;
-            if (store.HasValue(kSection, entry) && platform::CProtectedString().ReadSetting(store, kSection, entry, pwd))
-                strAuthPwd = pwd;
-        } else if (auto text = std::get_if<QString UrlPropRecord::*>(&d.field)) {
-            this->**text = store.GetProfileString(kSection, entry, this->**text);
-        } else if (auto number = std::get_if<long UrlPropRecord::*>(&d.field)) {
-            this->**number = store.GetProfileInt(kSection, entry, int(this->**number));
-        } else {
-            QChar& flag = this->*std::get<QChar UrlPropRecord::*>(d.field);
-            const int code = store.GetProfileInt(kSection, entry, flag.unicode());
-            if (code > 0 && code < 0x10000) flag = QChar(char16_t(code));
-        }
-    }
+    LoadRecordDefaults(*this, kSection, kPassword, kDefaults);
     lLevel = ClampLevel(lLevel);
 }
 
-void UrlPropRecord::SaveDefaults() const {
-    platform::SettingsStore& store = platform::SettingsStore::instance();
-    for (const ColumnField& d : kDefaults) {
-        const QString entry = QString::fromLatin1(d.column);
-        if (entry == kPassword)
-            platform::CProtectedString().WriteSetting(store, kSection, entry, strAuthPwd);
-        else if (auto text = std::get_if<QString UrlPropRecord::*>(&d.field))
-            store.WriteProfileString(kSection, entry, this->**text);
-        else if (auto number = std::get_if<long UrlPropRecord::*>(&d.field))
-            store.WriteProfileInt(kSection, entry, int(this->**number));
-        else
-            store.WriteProfileInt(kSection, entry, (this->*std::get<QChar UrlPropRecord::*>(d.field)).unicode());
-    }
-}
+void UrlPropRecord::SaveDefaults() const { SaveRecordDefaults(*this, kSection, kPassword, kDefaults); }

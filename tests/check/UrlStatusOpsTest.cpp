@@ -9,15 +9,7 @@ using tavlex_test::BookmarkFileBuilder;
 
 namespace {
 
-QString cell(CQDDBConnect& conn, long id, const QString& column) {
-    CQDDBRecordset rs(&conn);
-    if (!rs.Open(QStringLiteral("select ifnull(%1, '<null>') as v from tx_url where url_id = %2").arg(column).arg(id)) ||
-        rs.IsEOF())
-        return "<no row>";
-    QString v;
-    rs.GetFieldText("v", v);
-    return v;
-}
+QString cell(CQDDBConnect& conn, long id, const QString& column) { return tavlex_test::UrlCell(conn, id, column); }
 
 struct OpsFixture : ::testing::Test {
     void SetUp() override {

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::ImpExpFixture;
 
@@ -38,6 +40,28 @@ struct BigTree : ImpExpFixture {
                                        .arg(id)));
             }
         });
+    }
+    // The "Big" folder exported to big.htm.
+    QString ExportBig() {
+        const QString file = dir + "/big.htm";
+        CExportNetscape out;
+        out.SetPath(file);
+        out.SetTarget(Item(big), big);
+        EXPECT_TRUE(out.Run());
+        return file;
+    }
+    // Runs the task in its dialog; Cancel is clicked once cancelWhen holds.
+    void RunInDialog(CImpExpTask& task, CImpExpProgressDlg& dlg, std::function<bool()> cancelWhen = {}) {
+        task.SetProgressDlg(&dlg);
+        dlg.SetTask(&task);
+        QTimer poll;
+        if (cancelWhen) {
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (cancelWhen() && dlg.CancelButton()->isEnabled()) dlg.CancelButton()->click();
+            });
+            poll.start(0);
+        }
+        dlg.DoModal();
     }
     long big = 0, target = 0;
 };
@@ -72,14 +96,7 @@ TEST_F(BigTree, CancelDuringAnExportStopsItAndStillClosesTheFile) {
     task.SetPath(file);
     task.SetTarget(Item(big), big);
     CImpExpProgressDlg dlg;
-    task.SetProgressDlg(&dlg);
-    dlg.SetTask(&task);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (task.GetItemCount() > 0 && dlg.CancelButton()->isEnabled()) dlg.CancelButton()->click();
-    });
-    poll.start(0);
-    dlg.DoModal();
+    RunInDialog(task, dlg, [&] { return task.GetItemCount() > 0; });
     const QByteArray all = ReadAll(file);
     EXPECT_LT(all.count("<DT><A "), 40000);
     EXPECT_GT(all.count("<DT><A "), 0);
@@ -89,22 +106,14 @@ TEST_F(BigTree, CancelDuringAnExportStopsItAndStillClosesTheFile) {
 }
 
 TEST_F(BigTree, AnImportShowsItsProgressAtMostAboutThirtyTimesASecond) {
-    const QString file = dir + "/big.htm";
-    {
-        CExportNetscape out;
-        out.SetPath(file);
-        out.SetTarget(Item(big), big);
-        ASSERT_TRUE(out.Run());
-    }
+    const QString file = ExportBig();
     CImportNetscape task;
     task.SetPath(file);
     task.SetTarget(Item(target), target);
     CImpExpProgressDlg dlg;
-    task.SetProgressDlg(&dlg);
-    dlg.SetTask(&task);
     QElapsedTimer clock;
     clock.start();
-    dlg.DoModal();
+    RunInDialog(task, dlg);
     const qint64 ms = clock.elapsed();
     EXPECT_EQ(task.BookmarksAdded(), 40000);
     EXPECT_EQ(task.FoldersAdded(), 41);
@@ -113,26 +122,13 @@ TEST_F(BigTree, AnImportShowsItsProgressAtMostAboutThirtyTimesASecond) {
 }
 
 TEST_F(BigTree, CancelDuringAnImportKeepsWhatWasWrittenAndClosesItsFolders) {
-    const QString file = dir + "/big.htm";
-    {
-        CExportNetscape out;
-        out.SetPath(file);
-        out.SetTarget(Item(big), big);
-        ASSERT_TRUE(out.Run());
-    }
+    const QString file = ExportBig();
     CImportNetscape task;
     task.SetPath(file);
     task.SetTarget(Item(target), target);
     CImpExpProgressDlg dlg;
-    task.SetProgressDlg(&dlg);
-    dlg.SetTask(&task);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        // Past the first folders, so some bookmarks are in.
-        if (task.GetItemCount() > 100 && dlg.CancelButton()->isEnabled()) dlg.CancelButton()->click();
-    });
-    poll.start(0);
-    dlg.DoModal();
+    // Past the first folders, so some bookmarks are in.
+    RunInDialog(task, dlg, [&] { return task.GetItemCount() > 100; });
     const long written = Count("select count(*) from tx_url") - 40000;
     EXPECT_GT(written, 0);
     EXPECT_LT(written, 40000);

@@ -58,4 +58,24 @@ bool BookmarkFileBuilder::SetFileProperty(const QString& column, const QString& 
            row.SetText(column, value) && row.Update();
 }
 
+QString UrlCell(CQDDBConnect& conn, long urlId, const QString& column) {
+    CQDDBRecordset rs(&conn);
+    if (!rs.Open(QStringLiteral("select ifnull(%1, '<null>') as v from tx_url where url_id = %2").arg(column).arg(urlId)) ||
+        rs.IsEOF())
+        return QStringLiteral("<no row>");
+    QString v;
+    rs.GetFieldText(QStringLiteral("v"), v);
+    return v;
+}
+
+QString FileColumn(const QString& path, const QString& column) {
+    CQDDBConnect conn;
+    if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return QStringLiteral("<no file>");
+    CQDDBRecordset rs(&conn);
+    QString v;
+    if (!rs.Open(QStringLiteral("select %1 from tx_file").arg(column)) || !rs.GetFieldText(column, v))
+        return QStringLiteral("<no value>");
+    return v;
+}
+
 } // namespace tavlex_test

@@ -40,4 +40,11 @@ private:
     bool m_ok = false;
 };
 
+// A tx_url cell as text: "<null>" for NULL, "<no row>" when the bookmark is missing.
+QString UrlCell(CQDDBConnect& conn, long urlId, const QString& column);
+
+// The tx_file column of the file at path, read through a connection of its
+// own: "<no file>" when it does not open, "<no value>" when nothing is read.
+QString FileColumn(const QString& path, const QString& column);
+
 } // namespace tavlex_test

@@ -13,22 +13,13 @@
 #include <QFile>
 
 using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::FileColumn;
 using tavlex_test::FakeMessageSeam;
 using tavlex_test::PasswordAnswerer;
 
 namespace {
 
 bool Open(CKVDBTreeView& tree, const QString& path) { return tavlex_test::OpenInTree(tree, path); }
-
-QString FileColumn(const QString& path, const QString& column) {
-    CQDDBConnect conn;
-    if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return QStringLiteral("<no file>");
-    CQDDBRecordset rs(&conn);
-    QString v;
-    if (!rs.Open(QStringLiteral("select %1 from tx_file").arg(column)) || !rs.GetFieldText(column, v))
-        return QStringLiteral("<no value>");
-    return v;
-}
 
 QString MakeFile(const QString& dir, const QString& name, const QMap<QString, QString>& props = {}) {
     const QString path = dir + QLatin1Char('/') + name;

@@ -94,15 +94,7 @@ struct FileProps : ::testing::Test {
         ASSERT_TRUE(tavlex_test::OpenInTree(tree, path));
         tree.SelectItem(tree.GetFileNode(0));
     }
-    QString Column(const QString& column) {
-        CQDDBConnect conn;
-        if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return QStringLiteral("<no file>");
-        CQDDBRecordset rs(&conn);
-        QString v;
-        if (!rs.Open(QStringLiteral("select %1 from tx_file").arg(column)) || !rs.GetFieldText(column, v))
-            return QStringLiteral("<no value>");
-        return v;
-    }
+    QString Column(const QString& column) { return tavlex_test::FileColumn(path, column); }
     QMap<QString, QString> Row() {
         QMap<QString, QString> row;
         for (const char* c : {"file_title", "file_subject", "file_class", "file_keywords", "file_notes", "user_name",
