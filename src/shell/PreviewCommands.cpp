@@ -1,6 +1,5 @@
 #include "shell/PreviewCommands.h"
 
-#include "db/CQDDBRowEditor.h"
 #include "shell/CMainFrame.h"
 #include "shell/CWebEngineHtmlPage.h"
 #include "shell/CommandTable.h"
@@ -22,17 +21,6 @@ namespace {
 constexpr int SEP = 0;
 // Menu 205, the preview tabs' context menu.
 const int kTabMenu[] = {32880, 32888, SEP, 32875, 32876, 32877, 32878, 32879, SEP, 32886, 32887};
-
-// A bookmark for the page shown, in the folder; false when it was not written.
-bool AddPageRecord(CQDDBConnect* connection, long folderId, const QString& name, const QString& url) {
-    if (!connection || folderId <= 0 || url.isEmpty()) return false;
-    CQDDBRowEditor row;
-    return row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, connection) &&
-           row.SetLong(QStringLiteral("url_type_id"), folderId) &&
-           row.SetText(QStringLiteral("url_name"), name.left(255)) &&
-           row.SetText(QStringLiteral("url_address"), url.left(255)) && row.Update();
-}
-
 } // namespace
 
 void InstallPreviewPanes(CMainFrame* frame) {
@@ -69,8 +57,10 @@ void InstallPreviewPanes(CMainFrame* frame) {
     preview->SetAddRecord([](const QString& name, const QString& url) {
         CTavlexView* list = ::GetTavlexView();
         CTabClassView* tree = ::GetFolderTreeView();
-        if (!list || !tree || !tree->IsFolderSelected()) return;
-        if (AddPageRecord(tree->GetConnection(), tree->GetSelectedFolderId(), name, url)) list->RefreshList();
+        const long folderId = tree ? tree->GetSelectedFolderId() : -1;
+        if (!list || !tree || !tree->IsFolderSelected() || folderId <= 0 || url.isEmpty()) return;
+        // The page becomes a bookmark like every new one, from the bookmark defaults.
+        if (list->AddUrlRecord(name.left(255), url.left(255), folderId, std::nullopt)) list->RefreshList();
     });
     preview->OnInitialUpdate();
     RegisterPreviewCommands(t);

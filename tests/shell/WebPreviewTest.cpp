@@ -1,3 +1,5 @@
+#include "db/CQDDBRecordset.h"
+#include "platform/SettingsStore.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTavlexApp.h"
 #include "shell/CWebEngineHtmlPage.h"
@@ -103,10 +105,19 @@ TEST(WebPreview, PreviewUrlShowsTheSelectedBookmarkInATabOfTheMainWindow) {
     EXPECT_EQ(RecordingPage::last->urls, QStringList{"http://paper.example/"});
     EXPECT_EQ(GetBrowseToolBar()->AddressBox()->currentText(), "http://paper.example/");
 
-    // Add to Tavlex keeps the page shown as a bookmark of the selected folder.
+    // Add to Tavlex keeps the page shown as a bookmark of the selected folder,
+    // starting from the bookmark defaults.
+    platform::SettingsStore::instance().WriteProfileInt("DefUrlProperty", "Level", 4);
     EXPECT_TRUE(t.IsEnabled(32880));
     ASSERT_TRUE(t.Execute(32880));
     EXPECT_EQ(list->GetItemCount(), 2);
+    {
+        CQDDBRecordset rs(tree->GetConnection());
+        long added = 0;
+        ASSERT_TRUE(rs.Open("select count(*) as n from tx_url where url_level = 4 and url_isvalid = 'Y'"));
+        rs.GetFieldLong("n", added);
+        EXPECT_EQ(added, 1);
+    }
 
     // New Page, then Close Page and Close All, through the commands.
     EXPECT_TRUE(t.Execute(32883));
