@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <unistd.h>
+
 #ifdef TAVLEX_HAVE_WEBENGINE
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -12,6 +14,13 @@
 #endif
 
 namespace shell {
+
+bool WebEngineBlockedForRoot(bool root, const QByteArray& disableSandbox, const QByteArray& chromiumFlags) {
+    if (!root) return false;
+    const QByteArray off = disableSandbox.trimmed();
+    if (!off.isEmpty() && off != "0") return false;
+    return !chromiumFlags.split(' ').contains("--no-sandbox");
+}
 
 bool IsPreviewableAddress(const QString& address) {
     return !address.trimmed().startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive);
@@ -109,7 +118,10 @@ QWebEnginePage* TxWebPage::createWindow(WebWindowType) {
 
 } // namespace
 
-bool HaveWebEngine() { return true; }
+bool HaveWebEngine() {
+    return !WebEngineBlockedForRoot(::geteuid() == 0, qgetenv("QTWEBENGINE_DISABLE_SANDBOX"),
+                                    qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+}
 
 IHtmlPage* CreateWebEngineHtmlPage(IHtmlPageEvents* events, QWidget* parent) {
     return new CWebEngineHtmlPage(events, parent);

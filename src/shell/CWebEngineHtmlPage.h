@@ -4,10 +4,16 @@
 
 #include "views/IHtmlPage.h"
 
+#include <QByteArray>
+
 namespace shell {
 
-// Whether this build has the web engine.
+// Whether this build has the web engine and it can run here.
 bool HaveWebEngine();
+// The engine refuses to start its sandbox for root and then ends the whole
+// process; for root it runs only when its sandbox was switched off on purpose
+// (QTWEBENGINE_DISABLE_SANDBOX, or --no-sandbox in QTWEBENGINE_CHROMIUM_FLAGS).
+bool WebEngineBlockedForRoot(bool root, const QByteArray& disableSandbox, const QByteArray& chromiumFlags);
 // A new page on the web engine, reporting to events; null without the engine.
 IHtmlPage* CreateWebEngineHtmlPage(IHtmlPageEvents* events, QWidget* parent);
 // Whether the preview opens an address: javascript: addresses are refused,

@@ -11,6 +11,7 @@
 #include "util/DialogUtil.h"
 #include "util/LookupFieldValue.h"
 #include "views/CHtmlPreView.h"
+#include "views/CKVHtmlView.h"
 #include "db/CQDDBRowEditor.h"
 #include "util/CClipboardHelper.h"
 #include "views/CSelectFolderDlg.h"
@@ -343,6 +344,12 @@ bool CTavlexView::PreviewSelectedUrl() {
     const QString address = LookupFieldValue(FrameServices().GetConnection(), m_strTableName,
                                              m_strColNames[COL_URL_ID], m_strColNames[COL_ADDRESS],
                                              long(GetSelectedItemData()));
+    if (!CKVHtmlView::HasPageFactory()) {
+        platform::TxMessageBox(QStringLiteral("The web preview is not available: the web engine is missing or "
+                                              "cannot run here (it does not run as root)."),
+                               QString(), platform::MB_OK | platform::MB_ICONINFORMATION, this);
+        return true;
+    }
     if (CHtmlPreView* preview = GetHtmlPreView()) preview->Navigate(address);
     return true;
 }

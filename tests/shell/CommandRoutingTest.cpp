@@ -62,7 +62,7 @@ const std::map<int, const char*> kNoHandler = {
 // leaves this list when its handler lands.
 const QList<int> kHandlersToCome = {
     32776, 32777, 32779, 32780, 32781, 32839, 32782,   // imports
-    32789, 32848, 32840, 32785, 32787, 32788,          // exports
+    32840, 32785, 32787, 32788,                        // exports
 };
 
 // Every command that changes the current file.

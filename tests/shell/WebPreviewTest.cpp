@@ -153,6 +153,52 @@ TEST(WebPreview, JavascriptAddressesAreNotPreviewed) {
     for (const auto& c : cases) EXPECT_EQ(shell::IsPreviewableAddress(c.address), c.shown) << c.address;
 }
 
+// As root the engine would end the whole program unless its sandbox was
+// switched off on purpose.
+TEST(WebPreview, TheEngineRunsForRootOnlyWithItsSandboxSwitchedOff) {
+    const struct { bool root; const char* disable; const char* flags; bool blocked; } cases[] = {
+        {false, "", "", false},
+        {true, "", "", true},
+        {true, "0", "", true},
+        {true, "1", "", false},
+        {true, "", "--disable-gpu --no-sandbox", false},
+        {true, "", "--no-sandboxing", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::WebEngineBlockedForRoot(c.root, c.disable, c.flags), c.blocked)
+            << c.root << " '" << c.disable << "' '" << c.flags << "'";
+}
+
+// Without a page to show it in, Preview says so instead of doing nothing.
+TEST(WebPreview, PreviewWithoutTheEngineSaysItIsNotAvailable) {
+    const QString file = tavlex_test::MakeTempSubdir("noengine") + "/marks.tx";
+    long news = 0;
+    {
+        tavlex_test::BookmarkFileBuilder b(file);
+        news = b.AddFolder(0, "News");
+        b.AddBookmark(news, "Daily paper", "http://paper.example/");
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CKVHtmlView::SetPageFactory(nullptr);
+    seam.QueueFiles({file});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    CTabClassView* tree = GetFolderTreeView();
+    tree->SelectItem(tree->FindFolderItem(news, true));
+    ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->IsListLoadPending(); }, 5000));
+    CTavlexView* list = GetTavlexView();
+    ASSERT_EQ(list->GetItemCount(), 1);
+    list->SetItemSelected(0, true);
+    const size_t before = seam.boxes.size();
+    EXPECT_TRUE(list->PreviewSelectedUrl());
+    ASSERT_EQ(seam.boxes.size(), before + 1);
+    EXPECT_TRUE(seam.boxes.back().text.contains("not available")) << seam.boxes.back().text.toStdString();
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.ExitInstance();
+}
+
 // Loads a local page in a real web-engine view where the platform lets the
 // engine start.
 TEST(WebPreview, SmokeLoadsALocalPageInTheWebEngine) {
