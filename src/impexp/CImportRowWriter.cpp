@@ -176,12 +176,35 @@ bool CImportRowWriter::insertFolder(const QString& name, long parentId, long& fo
     return true;
 }
 
-bool CImportRowWriter::BeginFolder(const QString& name) {
+bool CImportRowWriter::insertFolderRow(const QString& name, long parentId, const ImportRowValues& values,
+                                       long& folderId) {
+    CQDDBRowEditor row;
+    if (!row.Open(QStringLiteral("tx_type"), QStringLiteral("type_id"), -1, m_pConn)) return false;
+    for (const auto& kv : values)
+        if (kv.first.compare(QLatin1String("type_id"), Qt::CaseInsensitive) != 0 &&
+            kv.first.compare(QLatin1String("parent_id"), Qt::CaseInsensitive) != 0)
+            row.SetText(kv.first, kv.second);
+    m_nextFolderKey = -1;   // the prepared insert asks for its next key afresh
+    if (!row.SetText(QStringLiteral("type_name"), name) || !row.SetLong(QStringLiteral("parent_id"), parentId) ||
+        !row.Update())
+        return false;
+    folderId = row.GetKeyValue();
+    return true;
+}
+
+bool CImportRowWriter::BeginFolder(const QString& name) { return beginFolder(name, nullptr); }
+
+bool CImportRowWriter::BeginFolderRow(const ImportRowValues& row) {
+    return beginFolder(IImportSink::Value(row, "type_name"), &row);
+}
+
+bool CImportRowWriter::beginFolder(const QString& name, const ImportRowValues* values) {
     const Level parent = m_stack.back();
     Level level{nullptr, -1, false};
     if (parent.ok && ensureBatch()) {
         long folderId = -1;
-        if (insertFolder(name, parent.folderId, folderId)) {
+        if (values ? insertFolderRow(name, parent.folderId, *values, folderId)
+                   : insertFolder(name, parent.folderId, folderId)) {
             level.folderId = folderId;
             level.ok = true;
             ++m_nFolders;
@@ -197,6 +220,28 @@ bool CImportRowWriter::BeginFolder(const QString& name) {
     m_stack.push_back(level);
     m_task.ItemDone(level.item ? level.item : parent.item, name);
     return level.ok;
+}
+
+bool CImportRowWriter::AddBookmarkRow(const ImportRowValues& values) {
+    const Level& level = m_stack.back();
+    bool added = false;
+    if (level.ok && level.folderId > 0 && ensureBatch()) {
+        CQDDBRowEditor row;
+        if (row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, m_pConn)) {
+            for (const auto& kv : values)
+                if (kv.first.compare(QLatin1String("url_id"), Qt::CaseInsensitive) != 0) row.SetText(kv.first, kv.second);
+            added = row.SetLong(QStringLiteral("url_type_id"), level.folderId) && row.Update();
+        }
+        m_nextKey = -1;   // the prepared insert asks for its next key afresh
+        if (added) {
+            ++m_nBookmarks;
+            m_task.MarkChanged();
+        } else {
+            fail(QString::fromLatin1(kFailedUrl));
+        }
+    }
+    m_task.ItemDone(level.item, IImportSink::Value(values, "url_name"));
+    return added;
 }
 
 void CImportRowWriter::EndFolder() {

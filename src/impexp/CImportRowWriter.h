@@ -37,6 +37,9 @@ public:
     bool BeginFolder(const QString& name) override;
     bool AddBookmark(const QString& name, const QString& address, const QString& notes) override;
     void EndFolder() override;
+    // Whole rows: only the given columns are set (no bookmark defaults).
+    bool BeginFolderRow(const ImportRowValues& row) override;
+    bool AddBookmarkRow(const ImportRowValues& row) override;
     void Error(const QString& text) override;
     bool KeepGoing() override;
 
@@ -59,10 +62,12 @@ private:
         long folderId;   // -1: nothing is added here
         bool ok;
     };
+    bool beginFolder(const QString& name, const ImportRowValues* row);
     bool ensureBatch();
     bool commitBatch();
     bool prepareInsert();
     bool insertFolder(const QString& name, long parentId, long& folderId);
+    bool insertFolderRow(const QString& name, long parentId, const ImportRowValues& values, long& folderId);
     void fail(const QString& text);
 
     CImpExpTask& m_task;

@@ -4,7 +4,12 @@
 // A parser knows no database and no window; the import task's sink writes
 // the rows, a test's sink records them.
 
+#include <QList>
+#include <QPair>
 #include <QString>
+
+// Column values of one row to insert (tx_type or tx_url), by column name.
+using ImportRowValues = QList<QPair<QString, QString>>;
 
 class IImportSink {
 public:
@@ -19,10 +24,24 @@ public:
     // A bookmark in the folder at hand; a null notes text means none.
     // False when it was not added.
     virtual bool AddBookmark(const QString& name, const QString& address, const QString& notes) = 0;
+    // For importers that carry whole rows (another bookmark file, CSV
+    // columns): a folder or bookmark with these column values; the key and
+    // the parent are the sink's. By default only the name, address and notes go on.
+    virtual bool BeginFolderRow(const ImportRowValues& row) { return BeginFolder(Value(row, "type_name")); }
+    virtual bool AddBookmarkRow(const ImportRowValues& row) {
+        return AddBookmark(Value(row, "url_name"), Value(row, "url_address"), Value(row, "url_notes"));
+    }
     // The folder of the last BeginFolder ends.
     virtual void EndFolder() = 0;
     // Something in the file could not be read; the parser goes on when it can.
     virtual void Error(const QString& text) {}
     // Asked between items: false stops the parse (Cancel).
     virtual bool KeepGoing() { return true; }
+
+    // The value of a column in row; null when the row has none.
+    static QString Value(const ImportRowValues& row, const char* column) {
+        for (const auto& kv : row)
+            if (kv.first.compare(QLatin1String(column), Qt::CaseInsensitive) == 0) return kv.second;
+        return QString();
+    }
 };

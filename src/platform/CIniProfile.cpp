@@ -347,3 +347,60 @@ int CIniProfile::CountKeys() const {
     }
     return count;
 }
+
+QList<IniSection> CIniProfile::ParseSections(const QString& text) {
+    QList<IniSection> sections;
+    for (const QString& l : SplitLines(text)) {
+        const Line line = ParseLine(l);
+        if (line.kind == Line::Section) {
+            sections.append(IniSection{line.name, {}});
+        } else if (line.kind == Line::Entry && !sections.isEmpty()) {
+            sections.back().entries.append(line.hasEquals ? IniKeyValue{line.name, line.value}
+                                                          : IniKeyValue{QString(), line.value});
+        }
+    }
+    return sections;
+}
+
+bool CIniProfile::ReadSections(QList<IniSection>& sections) const {
+    if (m_fileName.isEmpty())
+        return false;
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    Encoding encoding = Encoding::Utf8;
+    sections = ParseSections(DecodeText(file.readAll(), &encoding));
+    return !sections.isEmpty();
+}
+
+bool CIniProfile::ReplaceSections(const QList<IniSection>& sections) {
+    Parsed parsed;
+    if (!Load(parsed))
+        return false;
+    for (const IniSection& section : sections) {
+        const QString name = OneLine(section.name).trimmed();
+        if (name.isEmpty())
+            return false;
+        QList<Line> lines;
+        for (const IniKeyValue& kv : section.entries) {
+            const QString key = OneLine(kv.key).trimmed();
+            if (!key.isEmpty())
+                lines.append(ParseLine(key + QLatin1Char('=') + OneLine(kv.value)));
+        }
+        int header = FindSection(parsed, name);
+        if (header < 0) {
+            parsed.lines.append(ParseLine(QLatin1Char('[') + name + QLatin1Char(']')));
+            parsed.lines.append(lines);
+            continue;
+        }
+        // The old lines go, blank lines before the next section stay.
+        int end = SectionEnd(parsed, header);
+        while (end > header + 1 && parsed.lines[end - 1].kind == Line::Other &&
+               parsed.lines[end - 1].text.trimmed().isEmpty())
+            --end;
+        parsed.lines.remove(header + 1, end - header - 1);
+        for (int i = 0; i < lines.size(); ++i)
+            parsed.lines.insert(header + 1 + i, lines[i]);
+    }
+    return Save(parsed);
+}

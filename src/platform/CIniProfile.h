@@ -19,6 +19,11 @@ struct IniKeyValue {
     QString value;
 };
 
+struct IniSection {
+    QString name;
+    QList<IniKeyValue> entries;   // key=value lines in file order
+};
+
 class CIniProfile {
 public:
     CIniProfile() = default;
@@ -43,6 +48,14 @@ public:
     bool GetSectionNames(QStringList& names) const;
     bool GetSection(const QString& section, QList<IniKeyValue>& entries) const;
     int CountKeys() const;
+    // Every section with its key=value lines, read in one go; false when the
+    // file is missing, empty or cannot be read.
+    bool ReadSections(QList<IniSection>& sections) const;
+    // Writes the sections in one go: a section that is there is emptied and
+    // gets the given lines, a new one goes at the end; other sections stay.
+    bool ReplaceSections(const QList<IniSection>& sections);
+    // The sections of a profile text (lines before the first section are not part of one).
+    static QList<IniSection> ParseSections(const QString& text);
 
     enum class Encoding { Utf8, Windows1252, Utf16LE, Utf16BE };
 

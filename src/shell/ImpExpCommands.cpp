@@ -7,6 +7,7 @@
 #include "impexp/CImpExpCommand.h"
 #include "impexp/CImportNetscape.h"
 #include "shell/CommandTable.h"
+#include "shell/ImpExpFormatCommands.h"
 #include "views/CTabClassView.h"
 
 namespace shell {
@@ -82,6 +83,7 @@ void RegisterImpExpCommands(CommandTable& t) {
     // Commands kept for their ids; they do nothing.
     for (int id : {ID_IMPORT_NETSCAPE_HISTORY, ID_IMPORT_OPERA_HISTORY, ID_EXPORT_XML, ID_EXPORT_NAVIGATION_SITE})
         t.SetHandler(id, [] {});
+    RegisterImpExpFormatCommands(t);
 }
 
 } // namespace shell

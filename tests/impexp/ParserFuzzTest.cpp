@@ -2,8 +2,13 @@
 // never crash, and keep its folders balanced.
 #include "RecordingSink.h"
 
+#include "impexp/CCsvText.h"
+#include "impexp/CHtmlLinkParser.h"
+#include "impexp/CMosaicParser.h"
 #include "impexp/CNetscapeParser.h"
+#include "impexp/COperaParser.h"
 #include "impexp/HtmlText.h"
+#include "impexp/InternetShortcut.h"
 
 #include <QBuffer>
 
@@ -95,4 +100,42 @@ TEST(ParserFuzz, NetscapeParserSurvivesMutationsOfItsFixtures) {
              EXPECT_EQ(pieces.tree(), sink.tree()) << text.toStdString();
          },
          4000);
+}
+
+TEST(ParserFuzz, OperaParserSurvivesMutationsOfItsFixtures) {
+    const char fixture[] =
+        "Opera Hotlist version 2.0\nOptions: encoding = utf8, version=3\n\n#FOLDER\n\tID=1\n\tNAME=F\n\n"
+        "#URL\n\tNAME=a\n\tURL=http://a/\n\n#FOLDER\n\tNAME=G\n-\n#SEPERATOR\n-\n#URL\n\tURL=http://b/\n";
+    Fuzz({QString::fromUtf8(fixture)}, {"#FOLDER\n", "#URL\n", "-\n", "NAME=", "URL=", "\n", "=", "#"},
+         [](const QString& text, RecordingSink& sink) { COperaParser::Parse(text, sink); }, 3000);
+}
+
+TEST(ParserFuzz, MosaicParserSurvivesMutationsOfItsFixtures) {
+    const char fixture[] =
+        "[User Menu0]\nMenu_Name=Top\nMenu_Type=TOPLEVEL\nItem0=a,http://a/,d\nItem1=MENU,UserMenu1\n"
+        "[User Menu1]\nMenu_Name=Sub\nItem0=MENU,UserMenu0\nItem1=MENU,UserMenu1\nItem2=b,http://b/\n";
+    Fuzz({QString::fromUtf8(fixture)},
+         {"[User Menu", "]\n", "MENU,UserMenu", "Menu_Type=X\n", ",", "=", "\n", "Item9=", "[", "\""},
+         [](const QString& text, RecordingSink& sink) {
+             CMosaicParser::Parse(CIniProfile::ParseSections(text), sink);
+         },
+         3000);
+}
+
+TEST(ParserFuzz, ShortcutAndCsvAndLinkReadersSurviveMutations) {
+    Mutator mutator(7u, {"[InternetShortcut]", "URL=", "\n", "\"", ",", ", ", "<a href=\"", "</a>", ">", "<", "&",
+                         "&#", ";", "<img alt=\""});
+    const QString url = QStringLiteral("[InternetShortcut]\r\nURL=http://a/\r\nIconIndex=1\r\n");
+    const QString csv = QString::fromLatin1(CCsvText::kTitleLine) + "\na, \"b, c\", 3\n\"x\"\"y\", z\n";
+    const QString html = QStringLiteral("<p><a href=\"http://a/?x=1&amp;y\"><img src=x alt=\"A\"></a>"
+                                        "<A HREF=\"mailto:m\">m</A><a  href=\"https://b/\"><font>B</font></a>");
+    for (int i = 0; i < 3000; ++i) {
+        const QString u = mutator.Mutate(url);
+        InternetShortcutAddress(CIniProfile::ParseSections(u));
+        const QList<QStringList> records = CCsvText::ParseRecords(mutator.Mutate(csv));
+        for (const QStringList& r : records) ASSERT_FALSE(r.isEmpty());
+        RecordingSink sink;
+        CHtmlLinkParser::Parse(mutator.Mutate(html), sink);
+        for (const QString& part : sink.parts) ASSERT_TRUE(part.contains("|http"));
+    }
 }

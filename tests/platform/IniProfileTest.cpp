@@ -219,4 +219,20 @@ TEST(CIniProfile, FileNameComparisonsIgnoreCase) {
     EXPECT_EQ(ini.FileName(), "/c.ini");
 }
 
+TEST(CIniProfile, ReplacedSectionsLoseTheirOldLinesAndOthersStay) {
+    const QString path = WriteBytes("; head\r\n[Keep]\r\na=1\r\n\r\n[Menu]\r\nold0=x\r\nold1=y\r\n; note\r\n\r\n"
+                                    "[Tail]\r\nz=9\r\n");
+    CIniProfile ini(path);
+    ASSERT_TRUE(ini.ReplaceSections({{"menu", {{"Item0", "a,b"}, {"Item1", "two\nlines"}}}, {"New", {{"k", "v"}}}}));
+    EXPECT_EQ(ReadBytes(path), "; head\r\n[Keep]\r\na=1\r\n\r\n[Menu]\r\nItem0=a,b\r\nItem1=two lines\r\n\r\n"
+                               "[Tail]\r\nz=9\r\n[New]\r\nk=v\r\n");
+    QList<IniSection> sections;
+    ASSERT_TRUE(ini.ReadSections(sections));
+    ASSERT_EQ(sections.size(), 4);
+    EXPECT_EQ(sections[1].name, "Menu");
+    ASSERT_EQ(sections[1].entries.size(), 2);
+    EXPECT_EQ(sections[1].entries[1].value, "two lines");
+    EXPECT_FALSE(CIniProfile(path + ".missing").ReadSections(sections));
+}
+
 } // namespace

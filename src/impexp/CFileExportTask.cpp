@@ -1,0 +1,40 @@
+#include "impexp/CFileExportTask.h"
+
+#include "impexp/CFolderWalker.h"
+#include "views/CTabClassView.h"
+
+#include <QFile>
+
+void CFileExportTask::TextOut::Put(const QString& text) {
+    if (m_failed) return;
+    QString t = text;
+    if (t.contains(QLatin1Char('\r'))) {
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QByteArray bytes = t.toUtf8();
+    if (m_out.write(bytes) != bytes.size()) m_failed = true;
+}
+
+bool CFileExportTask::Run() {
+    QFile file(m_strPath);
+    if (m_strPath.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        SetError(QStringLiteral("Unable to create the file %1.").arg(m_strPath));
+        return false;
+    }
+    const bool done = WriteTo(file);
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        SetError(WriteError());
+        return false;
+    }
+    return done && GetError().isEmpty();
+}
+
+void CFileExportTask::CountTarget() {
+    BeginCounting();
+    CTabClassView* tree = GetTree();
+    SetTotal(tree && m_hTargetItem ? (unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem) : 0);
+}
+
+QString CFileExportTask::WriteError() const { return QStringLiteral("Unable to write the file %1.").arg(m_strPath); }

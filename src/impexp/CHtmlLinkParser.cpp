@@ -1,0 +1,78 @@
+#include "impexp/CHtmlLinkParser.h"
+
+#include "impexp/HtmlText.h"
+#include "impexp/IImportSink.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The end of the tag that starts at from ("<"), past quoted values; -1 when it has none.
+qsizetype TagEnd(const QString& html, qsizetype from) {
+    QChar quote;
+    for (qsizetype i = from + 1; i < html.size(); ++i) {
+        const QChar c = html.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('>')) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool IsAnchorStart(const QString& html, qsizetype at) {
+    if (at + 2 >= html.size()) return false;
+    const QChar a = html.at(at + 1);
+    return (a == QLatin1Char('a') || a == QLatin1Char('A')) && html.at(at + 2).isSpace();
+}
+
+QString NameOf(const QString& inner) {
+    static const QRegularExpression img(QStringLiteral("<img\\b[^>]*?\\balt\\s*=\\s*\"([^\"]*)\""),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = img.match(inner);
+    if (m.hasMatch() && !m.captured(1).isEmpty()) return HtmlDecodeEntities(m.captured(1)).simplified();
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString text = inner;
+    text.remove(tag);
+    return HtmlDecodeEntities(text).simplified();
+}
+
+} // namespace
+
+QList<CHtmlLinkParser::Link> CHtmlLinkParser::Links(const QString& html) {
+    static const QRegularExpression href(QStringLiteral("\\bhref\\s*=\\s*\"([^\"]*)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QList<Link> links;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype start = html.indexOf(QLatin1Char('<'), pos);
+        if (start < 0) break;
+        if (!IsAnchorStart(html, start)) {
+            pos = start + 1;
+            continue;
+        }
+        const qsizetype end = TagEnd(html, start);
+        if (end < 0) break;
+        const qsizetype close = html.indexOf(QLatin1String("</a"), end + 1, Qt::CaseInsensitive);
+        if (close < 0) break;
+        pos = close + 3;
+        const QRegularExpressionMatch m = href.match(QStringView(html).mid(start, end - start + 1));
+        if (!m.hasMatch()) continue;
+        const QString address = HtmlDecodeEntities(m.captured(1)).trimmed();
+        if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+            !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+            continue;
+        links.append({NameOf(html.mid(end + 1, close - end - 1)), address});
+    }
+    return links;
+}
+
+void CHtmlLinkParser::Parse(const QString& html, IImportSink& sink) {
+    for (const Link& link : Links(html)) {
+        if (!sink.KeepGoing()) return;
+        sink.AddBookmark(link.name, link.address, QString());
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The links of an HTML page: every <a> element with a double-quoted href
+// whose address is an http or https address, named by the text of the
+// element (an image's alt text when the element shows an image). Links
+// to other schemes, relative links and anchors are passed over. Names and
+// addresses are entity-decoded; blanks and line breaks in a name become one
+// blank.
+
+#include <QList>
+#include <QString>
+
+class IImportSink;
+
+class CHtmlLinkParser {
+public:
+    struct Link {
+        QString name;
+        QString address;
+    };
+    static QList<Link> Links(const QString& html);
+    // Reports each link as a bookmark.
+    static void Parse(const QString& html, IImportSink& sink);
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Reads CSV text into the target folder: one bookmark per record, its
+// fields going into the chosen columns in order (extra fields are ignored,
+// missing ones leave their columns unset). Only those columns are set. The
+// import needs a folder to go into.
+
+#include "impexp/CTextImportTask.h"
+
+#include <QStringList>
+
+class CImportCsv : public CTextImportTask {
+public:
+    void SetFields(const QStringList& columns);
+    QStringList Fields() const { return m_fields; }
+
+protected:
+    void Parse(const QString& text, CImportRowWriter& sink) override;
+    QString FailureText(const CImportRowWriter& sink) const override;
+    QString Refusal() const override;
+
+private:
+    QStringList m_fields;
+    long m_nRecords = 0;
+};

@@ -1,0 +1,108 @@
+#include "impexp/CImportHtmlDlg.h"
+
+#include "impexp/CHtmlLinkParser.h"
+#include "impexp/CImportRowWriter.h"
+#include "impexp/CTextImportTask.h"
+#include "impexp/HtmlText.h"
+#include "platform/MessageSeam.h"
+#include "uikit/CFlatListCtrl.h"
+#include "uikit/CSkinBitmaps.h"
+#include "uikit/ControlIds.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+
+using uikit::CSkinBitmaps;
+
+namespace {
+constexpr int kWidth = 560, kHeight = 380;
+constexpr int kButtonW = 96, kButtonH = 26;
+} // namespace
+
+CImportHtmlDlg::CImportHtmlDlg(QWidget* parent) : CSkinDialog(IDD, parent), m_wndList(new CFlatListCtrl(this)) {
+    setFixedSize(kWidth, kHeight);
+    SetTitle(QStringLiteral("Import URLs from HTML file"));
+    uikit::SetCtrlId(m_wndList, IDC_LIST);
+    m_wndList->setRootIsDecorated(false);
+    m_wndList->setAllColumnsShowFocus(true);
+    m_wndList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_wndList->setGeometry(kLeft + 10, kTop + 8, kWidth - kLeft - kRight - 20, kHeight - kTop - kBottom - kButtonH - 30);
+    m_wndList->setColumnCount(2);
+    m_wndList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("URL")});
+    auto button = [this](int id, const char* text, int bitmap, int x) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        uikit::SetCtrlId(b, id);
+        if (bitmap) {
+            b->setIcon(QIcon(CSkinBitmaps::Load(bitmap)));
+            b->setIconSize(QSize(16, 16));
+        }
+        b->setGeometry(x, kHeight - kBottom - kButtonH - 10, kButtonW, kButtonH);
+        b->setAutoFillBackground(true);
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::Button, FaceColor());
+        b->setPalette(pal);
+        return b;
+    };
+    m_btnSelectAll = button(IDC_SELECT_ALL, "&Select All", 0, kLeft + 10);
+    m_btnOk = button(platform::IDOK, "&Ok", CSkinBitmaps::IDB_OK, kWidth - kRight - 2 * kButtonW - 20);
+    m_btnCancel = button(platform::IDCANCEL, "&Cancel", CSkinBitmaps::IDB_CANCEL, kWidth - kRight - kButtonW - 10);
+    m_btnOk->setDefault(true);
+    connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(m_btnSelectAll, &QPushButton::clicked, this, [this] { OnSelectAll(); });
+}
+
+CImportHtmlDlg::~CImportHtmlDlg() = default;
+
+int CImportHtmlDlg::OnCreate(int cx, int cy) {
+    setWindowTitle(Title());
+    return CSkinDialog::OnCreate(cx, cy);
+}
+
+bool CImportHtmlDlg::LoadLinks() {
+    m_bLoaded = true;
+    m_wndList->clear();
+    QByteArray bytes;
+    QString error;
+    if (!ReadImportFile(GetPath(), bytes, error)) {
+        SetError(error);
+        return false;
+    }
+    for (const CHtmlLinkParser::Link& link : CHtmlLinkParser::Links(DecodeImportBytes(bytes, true))) {
+        auto* item = new QTreeWidgetItem(m_wndList, {link.name, link.address});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        item->setToolTip(1, link.address);
+    }
+    return true;
+}
+
+bool CImportHtmlDlg::OnInitDialog() {
+    CSkinDialog::OnInitDialog();
+    m_wndList->SetHeaderOwnerDraw();
+    const int w = m_wndList->width() - 2 * m_wndList->frameWidth();
+    m_wndList->header()->resizeSection(0, w / 3);
+    m_wndList->header()->resizeSection(1, w * 2 / 3 + 2);
+    if (!m_bLoaded) LoadLinks();
+    return true;
+}
+
+void CImportHtmlDlg::OnSelectAll() {
+    for (int i = 0; i < m_wndList->topLevelItemCount(); ++i) m_wndList->topLevelItem(i)->setCheckState(0, Qt::Checked);
+}
+
+void CImportHtmlDlg::OnOK() {
+    CImportRowWriter sink(*this);
+    for (int i = 0; i < m_wndList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_wndList->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked) sink.AddBookmark(item->text(0), item->text(1), QString());
+    }
+    const bool committed = sink.Finish();
+    m_nAdded = sink.BookmarksAdded();
+    if (sink.Failures() > 0 || !committed) {
+        SetError(sink.Failures() > 1
+                     ? QStringLiteral("%1\n%2 links could not be added.").arg(sink.FirstError()).arg(sink.Failures())
+                     : sink.FirstError());
+    }
+    CSkinDialog::OnOK();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Reads an Opera hotlist: records that start with a line "#FOLDER" or
+// "#URL" (any case, after leading blanks) followed by key=value lines up to
+// the next record, and a line "-" that closes the folder at hand. NAME and
+// URL are taken by key wherever they stand in the record; other records
+// (separators, notes) are passed over. A "-" with no folder open ends the
+// parse; folders still open at the end of the text are closed.
+
+#include <QString>
+
+class IImportSink;
+
+class COperaParser {
+public:
+    static void Parse(const QString& text, IImportSink& sink);
+    // The number of folder and bookmark records, for the progress total.
+    static unsigned long CountItems(const QString& text);
+};

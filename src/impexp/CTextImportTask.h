@@ -1,0 +1,35 @@
+#pragma once
+// An import of one text file into the target folder: Run reads the file
+// (UTF-8, else Windows-1252; any line ends), hands the text to the format's
+// parser with the import sink, and reports a file that does not open and,
+// once, the rows that could not be added.
+
+#include "impexp/CImpExpTask.h"
+
+class CImportRowWriter;
+
+class CTextImportTask : public CImpExpTask {
+public:
+    bool Run() override;
+    // Reads and parses the file into the sink; false when it does not open.
+    bool ImportInto(CImportRowWriter& sink);
+
+    long FoldersAdded() const { return m_nFolders; }
+    long BookmarksAdded() const { return m_nBookmarks; }
+    long Failures() const { return m_nFailures; }
+
+protected:
+    virtual void Parse(const QString& text, CImportRowWriter& sink) = 0;
+    // The message for rows that could not be added.
+    virtual QString FailureText(const CImportRowWriter& sink) const;
+    // Checked before the file is read; an error text ends the import.
+    virtual QString Refusal() const { return QString(); }
+
+private:
+    long m_nFolders = 0;
+    long m_nBookmarks = 0;
+    long m_nFailures = 0;
+};
+
+// Reads a whole file; false (and the error text) when it does not open.
+bool ReadImportFile(const QString& path, QByteArray& bytes, QString& error);

@@ -1,0 +1,41 @@
+#include "impexp/InternetShortcut.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+bool WriteInternetShortcut(const QString& directory, const QString& name, const QString& address) {
+    CIniProfile profile(directory + name + QStringLiteral(".url"));
+    return profile.WriteString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), address);
+}
+
+QString InternetShortcutAddress(const QList<IniSection>& sections) {
+    for (const IniSection& s : sections) {
+        if (s.name.compare(QLatin1String("InternetShortcut"), Qt::CaseInsensitive) != 0) continue;
+        for (const IniKeyValue& kv : s.entries)
+            if (kv.key.compare(QLatin1String("URL"), Qt::CaseInsensitive) == 0) return kv.value;
+        return QString();   // the first section of the name decides
+    }
+    return QString();
+}
+
+bool ReadInternetShortcut(const QString& path, QString& name, QString& address) {
+    const QFileInfo info(path);
+    name = info.fileName();
+    if (name.endsWith(QLatin1String(".url"), Qt::CaseInsensitive)) name.chop(4);
+    address.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    CIniProfile::Encoding encoding;
+    address = InternetShortcutAddress(CIniProfile::ParseSections(CIniProfile::DecodeText(file.readAll(), &encoding)));
+    return true;
+}
+
+QString MakeSubDirectory(const QString& parent, const QString& name) {
+    const QString path = parent + name;
+    const QFileInfo info(path);
+    if (info.isSymLink()) return QString();   // never written through a link
+    if (!info.exists() && !QDir().mkdir(path)) return QString();
+    if (!QFileInfo(path).isDir()) return QString();
+    return path + QLatin1Char('/');
+}

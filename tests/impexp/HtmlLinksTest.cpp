@@ -1,0 +1,74 @@
+#include "ImpExpFixture.h"
+
+#include "../uikit/ScreenDir.h"
+#include "impexp/CHtmlLinkParser.h"
+#include "impexp/CImportHtmlDlg.h"
+#include "uikit/CFlatListCtrl.h"
+
+#include <QTimer>
+
+using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::ImpExpFixture;
+
+TEST(HtmlLinkParser, TheLinksOfAPage) {
+    const struct {
+        const char* html;
+        const char* links;   // name|address, one per line
+    } cases[] = {
+        // A mail link in between is passed over and the listing goes on; https is taken.
+        {"<A HREF=\"http://one/\">One</A> <a href=\"http://two/\">Two</a> <a href=\"mailto:x@y\">mail</a>"
+         " <a href=\"https://four/\">Four</a>",
+         "One|http://one/\nTwo|http://two/\nFour|https://four/"},
+        // Single quotes, relative links and anchors without an address are passed over.
+        {"<a href='http://single/'>s</a><a href=\"/rel\">r</a><a name=\"x\">n</a><a href=\"http://ok/\">ok</a>",
+         "ok|http://ok/"},
+        // An image's alt text names the link; a font and other markup leave their text.
+        {"<a href=\"http://img/\"><img src=\"a.png\" alt=\"Logo\"></a>"
+         "<a  target=\"_blank\" href=\"http://font/\"><font color=red>Red <b>bold</b></font></a>",
+         "Logo|http://img/\nRed bold|http://font/"},
+        // Entities decoded in both; line breaks in the text become one blank.
+        {"<a href=\"http://e/?a=1&amp;b=2\">Caf&eacute; &amp;\n  bar</a>", "Caf\u00e9 & bar|http://e/?a=1&b=2"},
+        // The last character of the file counts; a link never closed is not one.
+        {"<a href=\"http://last/\">last</a>", "last|http://last/"},
+        {"<a href=\"http://open/\">open", ""},
+        {"<a href=\"http://x/\">x</A><abbr>no</abbr><area href=\"http://area/\">", "x|http://x/"},
+    };
+    for (const auto& c : cases) {
+        QStringList got;
+        for (const auto& l : CHtmlLinkParser::Links(QString::fromUtf8(c.html))) got << l.name + "|" + l.address;
+        EXPECT_EQ(got.join('\n'), QString::fromUtf8(c.links)) << c.html;
+    }
+}
+
+TEST_F(ImpExpFixture, TheTickedLinksOfAPageBecomeBookmarks) {
+    long into = 0;
+    Build([&into](BookmarkFileBuilder& b) { into = b.AddFolder(0, "Links"); });
+    const QString page = dir + "/page.htm";
+    tavlex_test::WriteTestFile(page, "<html><meta charset=\"utf-8\"><body><ul>"
+                                     "<li><a href=\"http://first.example/\">First</a>"
+                                     "<li><a href=\"https://second.example/\">Zweite Seite \xC3\xBC</a>"
+                                     "<li><a href=\"http://third.example/\">Third</a></ul></body></html>");
+    CImportHtmlDlg dlg;
+    dlg.SetTree(&tree);
+    dlg.SetTarget(Item(into), into);
+    dlg.SetFilePath(page);
+    ASSERT_TRUE(dlg.LoadLinks());
+    QTimer::singleShot(0, [&] {
+        CFlatListCtrl* list = dlg.List();
+        ASSERT_EQ(list->topLevelItemCount(), 3);
+        EXPECT_EQ(list->topLevelItem(1)->text(0), QString::fromUtf8("Zweite Seite \xC3\xBC"));
+        EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        dlg.OnSelectAll();
+        list->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        dlg.grab().save(uikit_test::ScreenDir() + "/html-links.png");
+        dlg.accept();
+    });
+    dlg.DoModal();
+    EXPECT_EQ(dlg.BookmarksAdded(), 2);
+    EXPECT_EQ(Query(QString("select url_name, url_address from tx_url where url_type_id = %1 order by url_id").arg(into)),
+              QString::fromUtf8("First|http://first.example/\nZweite Seite \xC3\xBC|https://second.example/"));
+    CImportHtmlDlg missing;
+    missing.SetFilePath(dir + "/none.htm");
+    EXPECT_FALSE(missing.LoadLinks());
+    EXPECT_TRUE(missing.GetError().contains("none.htm"));
+}

@@ -1,0 +1,106 @@
+#include "ImpExpFixture.h"
+#include "RecordingSink.h"
+
+#include "impexp/CExportMosaic.h"
+#include "impexp/CImportMosaic.h"
+#include "impexp/CMosaicParser.h"
+
+using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::ImpExpFixture;
+using tavlex_test::RecordingSink;
+
+namespace {
+
+struct MosaicTask : ImpExpFixture {
+    void SetUp() override {
+        Build([this](BookmarkFileBuilder& b) {
+            top = b.AddFolder(0, "Top");
+            sub = b.AddFolder(top, "Sub");
+            target = b.AddFolder(0, "Target");
+            b.AddBookmark(sub, "Inner", "http://inner.example/");
+            b.AddBookmark(top, "A", "http://a.example/?x=1,2");
+            b.AddBookmark(top, "", "http://noname.example/");
+        });
+    }
+    bool Export(const QString& file) {
+        CExportMosaic task;
+        task.SetDate(QDateTime(QDate(2026, 12, 16), QTime(14, 40, 40)));
+        task.SetPath(file);
+        task.SetTarget(Item(top), top);
+        return task.Run();
+    }
+    bool Import(const QString& file) {
+        CImportMosaic task;
+        task.SetPath(file);
+        task.SetTarget(Item(target), target);
+        return task.Run();
+    }
+    long top = 0, sub = 0, target = 0;
+};
+
+const char kGolden[] =
+    "[User Menu0]\r\n"
+    "Menu_Name=Top\r\n"
+    "Menu_Type=TOPLEVEL\r\n"
+    "Item0=A,http://a.example/?x=1,2,26-Dec-350 14:40:40\r\n"
+    "Item1=,http://noname.example/,26-Dec-350 14:40:40\r\n"
+    "Item2=MENU,UserMenu1\r\n"
+    "[User Menu1]\r\n"
+    "Menu_Name=Sub\r\n"
+    "Item0=Inner,http://inner.example/,26-Dec-350 14:40:40\r\n";
+
+} // namespace
+
+TEST_F(MosaicTask, ExportWritesOneMenuPerFolderWithItemsThenLinks) {
+    ASSERT_TRUE(Export(dir + "/out.hot"));
+    EXPECT_EQ(ReadAll(dir + "/out.hot").toStdString(), std::string(kGolden));
+}
+
+TEST_F(MosaicTask, ASecondExportLeavesNoStaleItemsAndKeepsOtherSections) {
+    const QString file = dir + "/old.hot";
+    tavlex_test::WriteTestFile(file, "[Other]\r\nkeep=1\r\n\r\n[User Menu0]\r\nMenu_Name=Old\r\nMenu_Type=TOPLEVEL\r\n"
+                                     "Item0=o0,http://o0/,d\r\nItem1=o1,http://o1/,d\r\nItem2=o2,http://o2/,d\r\n"
+                                     "Item3=o3,http://o3/,d\r\n\r\n[User Menu1]\r\nItem9=MENU,UserMenu7\r\n");
+    ASSERT_TRUE(Export(file));
+    ASSERT_TRUE(Export(file));
+    const QByteArray all = ReadAll(file);
+    EXPECT_TRUE(all.startsWith("[Other]\r\nkeep=1\r\n\r\n[User Menu0]\r\nMenu_Name=Top\r\n")) << all.toStdString();
+    EXPECT_FALSE(all.contains("o3")) << all.toStdString();
+    EXPECT_FALSE(all.contains("UserMenu7"));
+    ASSERT_TRUE(Import(file));
+    EXPECT_EQ(TreeText(Item(target)), "Top[2]{Sub[1]{}}");
+}
+
+TEST_F(MosaicTask, ARoundTripGivesBackTheFoldersNamesAndAddresses) {
+    ASSERT_TRUE(Export(dir + "/round.hot"));
+    ASSERT_TRUE(Import(dir + "/round.hot"));
+    EXPECT_EQ(TreeText(Item(target)), "Top[2]{Sub[1]{}}");
+    const long copy = tree.GetItemFolderId(Item(target)->child(0));
+    EXPECT_EQ(Query(QString("select url_name, url_address from tx_url where url_type_id = %1 order by url_id").arg(copy)),
+              QString("A|http://a.example/?x=1,2\n|http://noname.example/"));
+}
+
+TEST(MosaicParser, MenusLinksAndItemsOfAHotlist) {
+    const struct {
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        // A menu linking to itself and to its parent is read once.
+        {"[User Menu0]\nMenu_Name=Top\nMenu_Type=TOPLEVEL\nItem0=MENU,UserMenu1\nItem1=MENU,UserMenu0\n"
+         "[User Menu1]\nMenu_Name=Sub\nItem0=MENU,UserMenu1\nItem1=MENU,UserMenu0\nItem2=s,http://s/,d\n",
+         "F(Top){ F(Sub){ B(s|http://s/|~) } }"},
+        // Name and address without a date keep the address; a value without a comma is passed over.
+        {"[M]\nMenu_Type=X\nMenu_Name=Top\nItem0=two,http://two/\nItem1=nocomma\nItem2=,\n",
+         "F(Top){ B(two|http://two/|~) }"},
+        // A short link names its section as it stands; a link to no section makes an empty folder.
+        {"[M]\nmenu_type=TOPLEVEL\nMenu_Name=Top\nItem0=menu,Abc\nItem1=MENU,UserMenu9\n[abc]\nMenu_Name=Short\n",
+         "F(Top){ F(Short){ } F(){ } }"},
+        // Sections without a type are reached only by links; a file without types gives nothing.
+        {"[User Menu1]\nMenu_Name=Lone\nItem0=a,http://a/,d\n", ""},
+    };
+    for (const auto& c : cases) {
+        RecordingSink sink;
+        CMosaicParser::Parse(CIniProfile::ParseSections(QString::fromUtf8(c.text)), sink);
+        EXPECT_EQ(sink.tree(), QString::fromUtf8(c.tree)) << c.text;
+    }
+}
