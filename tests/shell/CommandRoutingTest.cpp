@@ -58,12 +58,9 @@ const std::map<int, const char*> kNoHandler = {
     {32865, "web search: a hidden command that never had a handler"},
 };
 
-// HANDLERS STILL TO COME: import and export formats being built now. An id
-// leaves this list when its handler lands.
-const QList<int> kHandlersToCome = {
-    32776, 32777, 32779, 32780, 32781, 32839, 32782,   // imports
-    32840, 32785, 32787, 32788,                        // exports
-};
+// Handlers still to come: none. A command added without its handler goes
+// here until the handler lands.
+const QList<int> kHandlersToCome = {};
 
 // Every command that changes the current file.
 const QSet<int> kChanging = {
