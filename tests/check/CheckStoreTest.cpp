@@ -24,13 +24,7 @@ namespace {
 QString value(const QString& path, long id, const QString& column) {
     CQDDBConnect conn;
     if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return "<no file>";
-    CQDDBRecordset rs(&conn);
-    if (!rs.Open(QStringLiteral("select ifnull(%1, '<null>') as v from tx_url where url_id = %2").arg(column).arg(id)) ||
-        rs.IsEOF())
-        return "<no row>";
-    QString v;
-    rs.GetFieldText("v", v);
-    return v;
+    return tavlex_test::UrlCell(conn, id, column);
 }
 
 long count(const QString& path, const QString& where) {
