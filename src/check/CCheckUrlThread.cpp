@@ -9,6 +9,10 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <thread>
 
 namespace {
 constexpr int kResetTries = 3;
@@ -23,33 +27,101 @@ char flag(CQDDBRecordset& rs, const char* column) {
     const QString v = text(rs, column);
     return v.isEmpty() ? 'N' : v.at(0).toLatin1();
 }
+
+// Checks run on reused system threads: making and tearing down a thread for
+// every check costs more than a check of a near server. A thread that has
+// waited a while with nothing to do ends.
+class CheckWorkers {
+public:
+    static CheckWorkers& Instance() {
+        // Never destroyed: a check abandoned at exit may still be running on it.
+        static CheckWorkers* workers = new CheckWorkers;
+        return *workers;
+    }
+
+    bool Run(std::function<void()> job) {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (m_idle > 0) {
+                --m_idle;
+                m_jobs.push_back(std::move(job));
+                m_wake.notify_one();
+                return true;
+            }
+        }
+        try {
+            std::thread([this, job = std::move(job)]() mutable { work(std::move(job)); }).detach();
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr auto kIdleEnd = std::chrono::seconds(10);
+
+    void work(std::function<void()> job) {
+        for (;;) {
+            job();
+            job = nullptr;
+            std::unique_lock<std::mutex> g(m_lock);
+            ++m_idle;
+            if (!m_wake.wait_for(g, kIdleEnd, [this] { return !m_jobs.empty(); })) {
+                --m_idle;
+                return;
+            }
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    int m_idle = 0;   // threads waiting for a job and not yet handed one
+};
 } // namespace
+
+struct CCheckUrlThread::RunState {
+    std::mutex lock;
+    std::condition_variable done;
+    bool started = false;
+    std::atomic<bool> running{false};
+};
 
 std::mutex& CCheckUrlThread::DatabaseLock() {
     static std::mutex lock;
     return lock;
 }
 
-CCheckUrlThread::CCheckUrlThread() : m_log(std::make_unique<CCheckLog>()) {}
+CCheckUrlThread::CCheckUrlThread() : m_run(std::make_shared<RunState>()), m_log(std::make_unique<CCheckLog>()) {}
 
 CCheckUrlThread::~CCheckUrlThread() {
-    if (m_thread.joinable()) {
+    if (m_run->running) {
         Stop();
-        m_thread.join();
+        Wait(-1);
     }
 }
 
 bool CCheckUrlThread::Start() {
-    if (m_thread.joinable()) return false;
-    m_bRunning = true;
-    try {
-        m_thread = std::thread([this] { OnCheckUrl(); });
-    } catch (...) {
-        m_bRunning = false;
-        return false;
-    }
-    return true;
+    if (m_run->started) return false;
+    m_run->started = true;
+    m_run->running = true;
+    std::shared_ptr<RunState> run = m_run;
+    // Past the check the job touches only the shared state: the object may be gone once running is false.
+    const bool started = CheckWorkers::Instance().Run([this, run] {
+        OnCheckUrl();
+        {
+            std::lock_guard<std::mutex> g(run->lock);
+            run->running = false;
+        }
+        run->done.notify_all();
+    });
+    if (!started) m_run->running = false;
+    return started;
 }
+
+bool CCheckUrlThread::IsRunning() const { return m_run->running; }
 
 void CCheckUrlThread::Stop() {
     m_bAbort = true;
@@ -57,17 +129,16 @@ void CCheckUrlThread::Stop() {
 }
 
 bool CCheckUrlThread::Wait(int ms) {
-    {
-        std::unique_lock<std::mutex> g(m_doneLock);
-        if (!m_done.wait_for(g, std::chrono::milliseconds(ms), [this] { return !m_bRunning; })) return false;
+    std::unique_lock<std::mutex> g(m_run->lock);
+    const auto ended = [this] { return !m_run->running; };
+    if (ms < 0) {
+        m_run->done.wait(g, ended);
+        return true;
     }
-    if (m_thread.joinable()) m_thread.join();
-    return true;
+    return m_run->done.wait_for(g, std::chrono::milliseconds(ms), ended);
 }
 
-void CCheckUrlThread::Abandon() {
-    if (m_thread.joinable()) m_thread.detach();
-}
+void CCheckUrlThread::Abandon() {}   // its worker thread runs the check out
 
 QString CCheckUrlThread::GetCurrentUrl() const {
     std::lock_guard<std::mutex> g(m_urlLock);
@@ -148,11 +219,6 @@ void CCheckUrlThread::finish() {
         m_pRecordset.reset();
         if (m_conn.IsOpen()) m_conn.Close();
     }
-    {
-        std::lock_guard<std::mutex> g(m_doneLock);
-        m_bRunning = false;
-    }
-    m_done.notify_all();
 }
 
 void CCheckUrlThread::ReadProxySettings() {

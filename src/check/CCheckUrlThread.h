@@ -1,5 +1,6 @@
 #pragma once
-// Checks one queued bookmark on a thread of its own: opens the bookmark file
+// Checks one queued bookmark on a thread of its own (a reused one of a small
+// pool of system threads): opens the bookmark file
 // with its own connection, claims the row (url_ischecking 'Y'), runs the HTTP
 // check, logs a line, writes the results back and clears the claim. The
 // database steps of all check threads are serialised by one lock; the network
@@ -16,10 +17,8 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class CCheckStore;
 class CQDDBRecordset;
@@ -29,14 +28,14 @@ public:
     static constexpr int kMaxTextChars = 255;
 
     CCheckUrlThread();
-    ~CCheckUrlThread() override;   // stops and joins a thread still running
+    ~CCheckUrlThread() override;   // stops and waits for a check still running
     CCheckUrlThread(const CCheckUrlThread&) = delete;
     CCheckUrlThread& operator=(const CCheckUrlThread&) = delete;
 
     void SetUrlId(long urlId) override { m_urlId = urlId; }
     void SetFilePath(const QString& path) override { m_strFilePath = path; }
     bool Start() override;
-    bool IsRunning() const override { return m_bRunning; }
+    bool IsRunning() const override;
     void Stop() override;
     bool Wait(int ms) override;
     void Abandon() override;
@@ -79,8 +78,10 @@ private:
     void finish();
     void checkStoredRecord();
 
+    struct RunState;
+
     QList<CUrlCheckItem> m_records;
-    std::atomic<bool> m_bRunning{false};
+    std::shared_ptr<RunState> m_run;   // outlives the object while its check ends
     std::atomic<bool> m_bAbort{false};
     long m_urlId = -1;
     CUrlChecker m_engine;
@@ -99,7 +100,4 @@ private:
 
     mutable std::mutex m_urlLock;   // guards the current address
     QString m_strCurrentUrl;
-    std::mutex m_doneLock;
-    std::condition_variable m_done;
-    std::thread m_thread;
 };

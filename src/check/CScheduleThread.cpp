@@ -44,12 +44,17 @@ bool CScheduleThread::StartSchedule() {
 
 void CScheduleThread::loop() {
     using clock = std::chrono::steady_clock;
+    // Even with no pause asked for, the loop gives the checks the processor a moment.
+    const auto pause = [this]() -> clock::duration {
+        const int ms = m_cycleMs.load();
+        return ms > 0 ? clock::duration(std::chrono::milliseconds(ms)) : std::chrono::microseconds(250);
+    };
     auto lastCycle = clock::now();
     bool first = true;
     while (!m_bStop) {
         // A wake between cycles (a queue filled while idle, claims ready)
         // only starts checks; the reaping stays on the cycle's pace.
-        const bool fullCycle = first || clock::now() >= lastCycle + std::chrono::milliseconds(std::max(1, m_cycleMs.load()));
+        const bool fullCycle = first || clock::now() >= lastCycle + pause();
         first = false;
         {
             std::lock_guard<std::mutex> gate(m_gate);
@@ -65,9 +70,7 @@ void CScheduleThread::loop() {
         }
         if (fullCycle) lastCycle = clock::now();
         std::unique_lock<std::mutex> sleep(m_sleepLock);
-        // Even with no pause asked for, the loop gives the checks the processor a moment.
-        m_wake.wait_until(sleep, lastCycle + std::chrono::milliseconds(std::max(1, m_cycleMs.load())),
-                          [this] { return m_bStop || m_bWake; });
+        m_wake.wait_until(sleep, lastCycle + pause(), [this] { return m_bStop || m_bWake; });
         m_bWake = false;
     }
 }

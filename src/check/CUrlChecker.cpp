@@ -141,10 +141,15 @@ struct CUrlChecker::Transfer {
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     curl_off_t lastDown = 0, lastUp = 0;
     qsizetype lastHeaderCount = 0;
+    qint64 headerBytes = 0;     // of every answer of the request, redirections too
     bool timedOut = false;
 
     static size_t OnHeader(char* data, size_t size, size_t n, void* user) {
         auto* t = static_cast<Transfer*>(user);
+        // A server that never ends its headers must not fill the memory.
+        t->headerBytes += qint64(size * n);
+        if (t->headerBytes > kMaxHeaderBytes)
+            return 0;
         QByteArray line(data, qsizetype(size * n));
         if (line.startsWith("HTTP/")) {
             t->headers.clear();

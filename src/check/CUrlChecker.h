@@ -78,6 +78,8 @@ public:
 
     // How much of a text page is kept for the head reader and the saved copy.
     static constexpr qsizetype kKeptPageBytes = 4 * 1024 * 1024;
+    // Headers beyond this, all answers of one request together, fail the request.
+    static constexpr qint64 kMaxHeaderBytes = 256 * 1024;
     // Well under the scheduler's overdue time of five minutes.
     static constexpr int kDefaultTotalLimit = 120;
 

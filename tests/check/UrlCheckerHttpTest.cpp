@@ -340,6 +340,18 @@ TEST_F(UrlCheckerHttp, TotalLimitEndsAServerThatKeepsTrickling) {
     }
 }
 
+TEST_F(UrlCheckerHttp, EndlessHeadersFailTheCheckEarly) {
+    LocalHttpServer::Response r;
+    r.endlessHeaders = true;
+    server.setRoute("/endless", r);
+    engine.SetTotalLimit(60);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(check(server.url("/endless")));
+    EXPECT_EQ(engine.GetResultCode(), 604);
+    EXPECT_LT(t.elapsed(), 20000);   // the header cap, not the total limit, ended it
+}
+
 TEST_F(UrlCheckerHttp, HttpsAddressIsAskedOverTls) {
     // The plain server cannot answer a TLS greeting: the check fails, and
     // no plain request reaches it.

@@ -217,6 +217,10 @@ void LocalHttpServer::serve(int fd) {
             if (::poll(&p, 1, 0) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0)
                 break;   // the client went away
         }
+    } else if (resp.endlessHeaders) {
+        const QByteArray line = "X-Pad: " + QByteArray(990, 'x') + "\r\n";
+        bool ok = sendAll(fd, "HTTP/1.1 200 OK\r\n");
+        while (ok && !m_stop) ok = sendAll(fd, line);
     } else if (sleepUnlessStopped(resp.headerDelayMs)) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(resp.status) + ' ' +
                           (resp.reason.isEmpty() ? reasonOf(resp.status) : resp.reason) + "\r\n";

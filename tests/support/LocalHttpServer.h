@@ -34,6 +34,7 @@ public:
         bool noLength = false;        // neither: the body ends with the connection
         int headerDelayMs = 0;        // wait before answering
         bool silent = false;          // read the request, never answer
+        bool endlessHeaders = false;  // after the status line, header lines until the client goes
         int dripBytes = 0;            // > 0: send the body this many bytes at a time ...
         int dripIntervalMs = 0;       // ... with this pause between pieces
         QByteArray login;             // "user:password": 401 until the request carries it (Basic)
