@@ -10,18 +10,17 @@
 //   check_ui [--bookmarks N] [--seconds N] [--paced]
 //   (without --paced the scheduler runs with no pause between cycles)
 #include "BookmarkGenerator.h"
+#include "MainWindowStart.h"
 #include "check/CCheckProgress.h"
 #include "check/CScheduleThread.h"
 #include "db/CQDDBConnect.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
-#include "shell/CTavlexApp.h"
 #include "support/LocalHttpServer.h"
 #include "views/CTabClassView.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -45,13 +44,8 @@ long scalar(sqlite3* db, const char* sql) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toUtf8());
-    QDir().mkpath(home.path() + QStringLiteral("/run"));
-    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    tavlex_bench::UsePrivateHome(home.path());
     QApplication app(argc, argv);
     int bookmarks = 20000, seconds = 30;
     bool paced = false;
@@ -88,16 +82,7 @@ int main(int argc, char** argv) {
     });
     closeTip.start();
     CTavlexApp tavlex;
-    if (!tavlex.InitInstance({})) {
-        std::fprintf(stderr, "the main window did not start\n");
-        return 1;
-    }
-    tavlex.MainWnd()->resize(1000, 700);
-    tavlex.MainWnd()->show();
-    if (!tavlex.OpenBookmarkFile(path)) {
-        std::fprintf(stderr, "the main window did not open the file\n");
-        return 1;
-    }
+    if (!tavlex_bench::StartMainWindow(tavlex, path)) return 1;
     CTabClassView* tree = GetFolderTreeView();
     auto* frame = qobject_cast<shell::CMainFrame*>(tavlex.MainWnd());
     if (!tree || !frame) return 1;

@@ -7,14 +7,13 @@
 //
 //   list_load [--bookmarks N] [--runs N]
 #include "BookmarkGenerator.h"
+#include "MainWindowStart.h"
 
 #include "db/CQDDBConnect.h"
-#include "shell/CTavlexApp.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,15 +65,8 @@ void ClickItem(CTabClassView* tree, QTreeWidgetItem* item) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The built-in columns and no saved window, whatever the user's settings
-    // say; a private runtime folder, so a running Tavlex does not count as this one.
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toUtf8());
-    QDir().mkpath(home.path() + QStringLiteral("/run"));
-    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    tavlex_bench::UsePrivateHome(home.path());
     QApplication app(argc, argv);
     int bookmarks = 10000, runs = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -104,16 +96,7 @@ int main(int argc, char** argv) {
 
     // The program's own window with the file open.
     CTavlexApp tavlex;
-    if (!tavlex.InitInstance({})) {
-        std::fprintf(stderr, "the main window did not start\n");
-        return 1;
-    }
-    tavlex.MainWnd()->resize(1000, 700);
-    tavlex.MainWnd()->show();
-    if (!tavlex.OpenBookmarkFile(path)) {
-        std::fprintf(stderr, "the main window did not open the file\n");
-        return 1;
-    }
+    if (!tavlex_bench::StartMainWindow(tavlex, path)) return 1;
     CTabClassView* tree = GetFolderTreeView();
     CTavlexView* list = GetTavlexView();
     QTreeWidgetItem* folderItem = tree ? tree->FindFolderItem(folder, true) : nullptr;
