@@ -3,13 +3,12 @@
 //
 //   gen_bookmarks [--folders N] [--bookmarks N] [--batch N] [--out FILE] [--compare]
 #include "BookmarkGenerator.h"
+#include "PlainInsert.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -17,56 +16,47 @@ namespace {
 
 // The same rows with one prepared insert per table; returns the seconds taken, -1 on error.
 double PlainInsert(const QString& path, int folders, int bookmarks, int batch) {
-    if (!CDBTemplate::Write(path)) return -1;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return -1;
     const std::vector<tavlex_bench::GeneratedRow> rows = tavlex_bench::PlanRows(folders, bookmarks);
     const QByteArray now = TimeToStr(QDateTime::currentDateTime()).toUtf8();
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_stmt* insFolder = nullptr;
-    sqlite3_stmt* insUrl = nullptr;
-    sqlite3_prepare_v2(db, "insert into tx_type (type_id, type_name, parent_id, edit_flag, interval_value, "
-                           "star_datetime) values (?, ?, ?, 'A', 'D', ?)", -1, &insFolder, nullptr);
-    sqlite3_prepare_v2(db, "insert into tx_url (url_id, url_name, url_address, url_isvalid, url_interval_value, "
-                           "url_star_datetime, url_type_id, edit_flag) values (?, ?, ?, 'Y', 'D', ?, ?, 'A')",
-                       -1, &insUrl, nullptr);
-    std::vector<long> folderIds;
-    long nextFolder = 1000000, nextUrl = 1000000;
-    int inBatch = 0;
-    bool ok = insFolder && insUrl && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    for (const auto& r : rows) {
-        if (!ok) break;
-        const QByteArray name = r.name.toUtf8();
-        if (r.folder) {
-            sqlite3_bind_int64(insFolder, 1, nextFolder);
-            sqlite3_bind_text(insFolder, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insFolder, 3, r.parent < 0 ? 0 : folderIds[size_t(r.parent)]);
-            sqlite3_bind_text(insFolder, 4, now.constData(), int(now.size()), SQLITE_TRANSIENT);
-            ok = sqlite3_step(insFolder) == SQLITE_DONE;
-            sqlite3_reset(insFolder);
-            folderIds.push_back(nextFolder++);
-        } else {
-            const QByteArray addr = r.address.toUtf8();
-            sqlite3_bind_int64(insUrl, 1, nextUrl++);
-            sqlite3_bind_text(insUrl, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(insUrl, 3, addr.constData(), int(addr.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(insUrl, 4, now.constData(), int(now.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insUrl, 5, folderIds.empty() ? 0 : folderIds[size_t(r.parent)]);
-            ok = sqlite3_step(insUrl) == SQLITE_DONE;
-            sqlite3_reset(insUrl);
-        }
-        if (ok && ++inBatch >= batch) {
-            ok = sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-            inBatch = 0;
-        }
-    }
-    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_finalize(insFolder);
-    sqlite3_finalize(insUrl);
-    const double secs = double(timer.nsecsElapsed()) / 1e9;
-    sqlite3_close(db);
-    return ok ? secs : -1;
+    return tavlex_bench::TimePlainInsert(
+        path,
+        "insert into tx_type (type_id, type_name, parent_id, edit_flag, interval_value, star_datetime) "
+        "values (?, ?, ?, 'A', 'D', ?)",
+        "insert into tx_url (url_id, url_name, url_address, url_isvalid, url_interval_value, url_star_datetime, "
+        "url_type_id, edit_flag) values (?, ?, ?, 'Y', 'D', ?, ?, 'A')",
+        [&](sqlite3* db, sqlite3_stmt* insFolder, sqlite3_stmt* insUrl) {
+            std::vector<long> folderIds;
+            long nextFolder = 1000000, nextUrl = 1000000;
+            int inBatch = 0;
+            for (const auto& r : rows) {
+                const QByteArray name = r.name.toUtf8();
+                bool ok;
+                if (r.folder) {
+                    sqlite3_bind_int64(insFolder, 1, nextFolder);
+                    sqlite3_bind_text(insFolder, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_int64(insFolder, 3, r.parent < 0 ? 0 : folderIds[size_t(r.parent)]);
+                    sqlite3_bind_text(insFolder, 4, now.constData(), int(now.size()), SQLITE_TRANSIENT);
+                    ok = sqlite3_step(insFolder) == SQLITE_DONE;
+                    sqlite3_reset(insFolder);
+                    folderIds.push_back(nextFolder++);
+                } else {
+                    const QByteArray addr = r.address.toUtf8();
+                    sqlite3_bind_int64(insUrl, 1, nextUrl++);
+                    sqlite3_bind_text(insUrl, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(insUrl, 3, addr.constData(), int(addr.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(insUrl, 4, now.constData(), int(now.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_int64(insUrl, 5, folderIds.empty() ? 0 : folderIds[size_t(r.parent)]);
+                    ok = sqlite3_step(insUrl) == SQLITE_DONE;
+                    sqlite3_reset(insUrl);
+                }
+                if (!ok) return false;
+                if (++inBatch >= batch) {
+                    if (sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+                    inBatch = 0;
+                }
+            }
+            return true;
+        });
 }
 
 int Usage() {

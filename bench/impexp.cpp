@@ -4,6 +4,7 @@
 //
 //   impexp [--folders N] [--bookmarks N] [--input FILE]
 #include "BookmarkGenerator.h"
+#include "PlainInsert.h"
 
 #include "db/CQDDBConnect.h"
 #include "impexp/CExportNetscape.h"
@@ -86,20 +87,6 @@ struct Collector : IImportSink {
 
 // The same rows with one prepared insert per table in one transaction; seconds, -1 on error.
 double PlainInsert(const QString& path, const Collector& c) {
-    if (!CDBTemplate::Write(path)) return -1;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return -1;
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_stmt* insFolder = nullptr;
-    sqlite3_stmt* insUrl = nullptr;
-    sqlite3_prepare_v2(db, "insert into tx_type (type_id, type_name, parent_id, edit_flag) values (?, ?, ?, 'A')", -1,
-                       &insFolder, nullptr);
-    sqlite3_prepare_v2(db, "insert into tx_url (url_id, url_name, url_address, url_notes, url_type_id, edit_flag) "
-                           "values (?, ?, ?, ?, ?, 'A')", -1, &insUrl, nullptr);
-    bool ok = insFolder && insUrl && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    std::vector<long> ids;
-    long nextFolder = 1000001, nextUrl = 1000000;
     auto text = [](sqlite3_stmt* st, int i, const QString& s) {
         if (s.isNull()) {
             sqlite3_bind_null(st, i);
@@ -108,32 +95,36 @@ double PlainInsert(const QString& path, const Collector& c) {
         const QByteArray b = s.toUtf8();
         sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     };
-    for (const auto& r : c.rows) {
-        if (!ok) break;
-        const long parent = r.parent < 0 ? 1000000 : ids[size_t(r.parent)];
-        if (r.folder) {
-            sqlite3_bind_int64(insFolder, 1, nextFolder);
-            text(insFolder, 2, r.name);
-            sqlite3_bind_int64(insFolder, 3, parent);
-            ok = sqlite3_step(insFolder) == SQLITE_DONE;
-            sqlite3_reset(insFolder);
-            ids.push_back(nextFolder++);
-        } else {
-            sqlite3_bind_int64(insUrl, 1, nextUrl++);
-            text(insUrl, 2, r.name);
-            text(insUrl, 3, r.address);
-            text(insUrl, 4, r.notes);
-            sqlite3_bind_int64(insUrl, 5, parent);
-            ok = sqlite3_step(insUrl) == SQLITE_DONE;
-            sqlite3_reset(insUrl);
-        }
-    }
-    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_finalize(insFolder);
-    sqlite3_finalize(insUrl);
-    const double secs = double(timer.nsecsElapsed()) / 1e9;
-    sqlite3_close(db);
-    return ok ? secs : -1;
+    return tavlex_bench::TimePlainInsert(
+        path, "insert into tx_type (type_id, type_name, parent_id, edit_flag) values (?, ?, ?, 'A')",
+        "insert into tx_url (url_id, url_name, url_address, url_notes, url_type_id, edit_flag) "
+        "values (?, ?, ?, ?, ?, 'A')",
+        [&](sqlite3*, sqlite3_stmt* insFolder, sqlite3_stmt* insUrl) {
+            std::vector<long> ids;
+            long nextFolder = 1000001, nextUrl = 1000000;
+            for (const auto& r : c.rows) {
+                const long parent = r.parent < 0 ? 1000000 : ids[size_t(r.parent)];
+                bool ok;
+                if (r.folder) {
+                    sqlite3_bind_int64(insFolder, 1, nextFolder);
+                    text(insFolder, 2, r.name);
+                    sqlite3_bind_int64(insFolder, 3, parent);
+                    ok = sqlite3_step(insFolder) == SQLITE_DONE;
+                    sqlite3_reset(insFolder);
+                    ids.push_back(nextFolder++);
+                } else {
+                    sqlite3_bind_int64(insUrl, 1, nextUrl++);
+                    text(insUrl, 2, r.name);
+                    text(insUrl, 3, r.address);
+                    text(insUrl, 4, r.notes);
+                    sqlite3_bind_int64(insUrl, 5, parent);
+                    ok = sqlite3_step(insUrl) == SQLITE_DONE;
+                    sqlite3_reset(insUrl);
+                }
+                if (!ok) return false;
+            }
+            return true;
+        });
 }
 
 int Usage() {
