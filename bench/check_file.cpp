@@ -7,14 +7,12 @@
 // and the ratio of the unpaced run to the engine alone.
 
 #include "BookmarkGenerator.h"
+#include "EngineRun.h"
 #include "check/CCheckSelection.h"
 #include "check/CCheckStore.h"
 #include "check/CScheduleThread.h"
-#include "check/CUrlChecker.h"
-#include "check/IUrlActionSink.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
-#include "support/LocalHttpServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,25 +20,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
 constexpr int kBookmarks = 1000;
 constexpr int kPacedChecks = 48;
-
-class QuietSink : public IUrlActionSink {
-public:
-    void ShowMessage(const QString&) override {}
-    void PlayWave(const QString&) override {}
-    void SendMail(const QString&, const QString&, const QString&) override {}
-    bool SaveCopy(const QString&, const QByteArray&) override { return true; }
-};
 
 // Peak resident memory since the last reset, in KiB.
 long peakKiB() {
@@ -107,26 +95,10 @@ RunResult runScheduler(const QString& path, int cycleMs, int checks) {
 
 RunResult runEngine(const QStringList& urls) {
     resetPeak();
-    std::atomic<int> next{0};
-    QElapsedTimer wall;
-    wall.start();
-    std::vector<std::thread> workers;
-    for (int t = 0; t < CScheduleThread::kMaxThreads; ++t) {
-        workers.emplace_back([&] {
-            QuietSink sink;
-            CUrlChecker engine;
-            engine.SetActionSink(&sink);
-            for (int i = next++; i < urls.size(); i = next++) {
-                engine.SetAddress(urls[i]);
-                engine.SetStoredLength(0);
-                engine.Check();
-            }
-        });
-    }
-    for (auto& w : workers) w.join();
+    const tavlex_bench::EngineRun run = tavlex_bench::RunEngines(urls, CScheduleThread::kMaxThreads);
     RunResult r;
     r.checks = int(urls.size());
-    r.seconds = wall.nsecsElapsed() / 1e9;
+    r.seconds = run.seconds;
     r.peak = peakKiB();
     return r;
 }
@@ -159,12 +131,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", dir.path().toUtf8());
 
     tavlex_test::LocalHttpServer server;
-    QByteArray page = "<html><head><title>Page</title><meta name=\"keywords\" content=\"k\">"
-                      "<meta name=\"description\" content=\"d\"></head><body>";
-    page += QByteArray(8000, 'x') + "</body></html>\n";
-    auto r = tavlex_test::LocalHttpServer::Page(page);
-    r.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Wed, 21 Oct 2015 07:28:00 GMT")));
-    server.setRoute("/page", r);
+    server.setRoute("/page", tavlex_bench::CheckedPage());
 
     const QString paced = dir.path() + QStringLiteral("/paced.tx");
     const QString unpaced = dir.path() + QStringLiteral("/unpaced.tx");
