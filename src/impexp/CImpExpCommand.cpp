@@ -7,6 +7,35 @@
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 
+ImpExpCommandSpec ImpExpCommandSpec::Import(const char* title, const char* pattern) {
+    ImpExpCommandSpec spec;
+    spec.gate = true;
+    spec.exportMode = false;
+    spec.dirMode = false;
+    spec.title = QString::fromLatin1(title);
+    spec.pattern = QString::fromLatin1(pattern);
+    spec.lock = LockTreeAndList;
+    spec.refreshAfter = true;
+    return spec;
+}
+
+ImpExpCommandSpec ImpExpCommandSpec::ExportFile(const char* title, const char* pattern) {
+    ImpExpCommandSpec spec;
+    spec.exportMode = true;
+    spec.dirMode = false;
+    spec.title = QString::fromLatin1(title);
+    spec.pattern = QString::fromLatin1(pattern);
+    return spec;
+}
+
+ImpExpCommandSpec ImpExpCommandSpec::ExportDir(const char* title) {
+    ImpExpCommandSpec spec;
+    spec.exportMode = true;
+    spec.dirMode = true;
+    spec.title = QString::fromLatin1(title);
+    return spec;
+}
+
 bool CImpExpCommand::Run(const ImpExpCommandSpec& spec, CImpExpTask& task, const BeforeRun& beforeRun) {
     CTabClassView* tree = task.GetTree();
     if (!tree) return false;

@@ -26,6 +26,13 @@ struct ImpExpCommandSpec {
     QString countPattern = QStringLiteral("*.url");
     Lock lock = LockNothing;
     bool refreshAfter = false;  // reload the list and raise the change counter afterwards
+
+    // An import from a file: past the gate, the tree and list locked, the
+    // list reloaded afterwards.
+    static ImpExpCommandSpec Import(const char* title, const char* pattern);
+    // An export to a file, or to a directory.
+    static ImpExpCommandSpec ExportFile(const char* title, const char* pattern);
+    static ImpExpCommandSpec ExportDir(const char* title);
 };
 
 class CImpExpCommand {

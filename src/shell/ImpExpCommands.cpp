@@ -17,54 +17,26 @@ enum : int {
     ID_IMPORT_NETSCAPE = 32778, ID_IMPORT_NETSCAPE_HISTORY = 32783, ID_IMPORT_OPERA_HISTORY = 32784,
     ID_EXPORT_NETSCAPE = 32786, ID_EXPORT_HTML = 32789, ID_EXPORT_CHM = 32848, ID_EXPORT_XML = 32841, ID_EXPORT_NAVIGATION_SITE = 32847, ID_COMPRESS_FILE = 32861
 };
-
-ImpExpCommandSpec ImportSpec(const char* title, const char* pattern) {
-    ImpExpCommandSpec spec;
-    spec.gate = true;
-    spec.exportMode = false;
-    spec.dirMode = false;
-    spec.title = QString::fromLatin1(title);
-    spec.pattern = QString::fromLatin1(pattern);
-    spec.lock = ImpExpCommandSpec::LockTreeAndList;
-    spec.refreshAfter = true;
-    return spec;
-}
-
-ImpExpCommandSpec ExportFileSpec(const char* title, const char* pattern) {
-    ImpExpCommandSpec spec;
-    spec.exportMode = true;
-    spec.dirMode = false;
-    spec.title = QString::fromLatin1(title);
-    spec.pattern = QString::fromLatin1(pattern);
-    return spec;
-}
-ImpExpCommandSpec ExportDirSpec(const char* title) {
-    ImpExpCommandSpec spec;
-    spec.exportMode = true;
-    spec.dirMode = true;
-    spec.title = QString::fromLatin1(title);
-    return spec;
-}
 } // namespace
 
 void ImportNetscape() {
     CImportNetscape task;
-    CImpExpCommand::Run(ImportSpec("Import Netscape bookmarks", "*.htm"), task);
+    CImpExpCommand::Run(ImpExpCommandSpec::Import("Import Netscape bookmarks", "*.htm"), task);
 }
 
 void ExportNetscape() {
     CExportNetscape task;
-    CImpExpCommand::Run(ExportFileSpec("Export with Netscape bookmarks", "*.htm"), task);
+    CImpExpCommand::Run(ImpExpCommandSpec::ExportFile("Export with Netscape bookmarks", "*.htm"), task);
 }
 
 void ExportHtml() {
     CExportHtml task;
-    CImpExpCommand::Run(ExportDirSpec("Export with HTML file"), task);
+    CImpExpCommand::Run(ImpExpCommandSpec::ExportDir("Export with HTML file"), task);
 }
 
 void ExportChm() {
     CExportChm task;
-    CImpExpCommand::Run(ExportDirSpec("Export with CHM file"), task);
+    CImpExpCommand::Run(ImpExpCommandSpec::ExportDir("Export with CHM file"), task);
 }
 
 void CompressFile() {

@@ -29,27 +29,6 @@ enum : int {
     ID_EXPORT_OPERA = 32787, ID_EXPORT_MOSAIC = 32788, ID_EXPORT_CSV = 32840
 };
 
-ImpExpCommandSpec ImportSpec(const char* title, const char* pattern) {
-    ImpExpCommandSpec spec;
-    spec.gate = true;
-    spec.exportMode = false;
-    spec.dirMode = false;
-    spec.title = QString::fromLatin1(title);
-    spec.pattern = QString::fromLatin1(pattern);
-    spec.lock = ImpExpCommandSpec::LockTreeAndList;
-    spec.refreshAfter = true;
-    return spec;
-}
-
-ImpExpCommandSpec ExportSpec(const char* title, const char* pattern, bool dirMode) {
-    ImpExpCommandSpec spec;
-    spec.exportMode = true;
-    spec.dirMode = dirMode;
-    spec.title = QString::fromLatin1(title);
-    if (pattern) spec.pattern = QString::fromLatin1(pattern);
-    return spec;
-}
-
 // The columns of the CSV commands; false when the user called it off.
 bool AskCsvFields(QStringList& fields) {
     CCsvFieldDlg dlg;
@@ -81,12 +60,12 @@ public:
 
 void ImportBookmarkFile() {
     CImportBookmarkFile task;
-    CImpExpCommand::Run(ImportSpec("Tavlex file", "*.tx"), task);
+    CImpExpCommand::Run(ImpExpCommandSpec::Import("Tavlex file", "*.tx"), task);
 }
 
 void ImportIEFavorites() {
     CImportIEFavorites task;
-    ImpExpCommandSpec spec = ImportSpec("Import IE bookmarks", "*.url");
+    ImpExpCommandSpec spec = ImpExpCommandSpec::Import("Import IE bookmarks", "*.url");
     spec.dirMode = true;
     spec.showSubdir = true;
     spec.countFirst = true;
@@ -98,17 +77,17 @@ void ImportIEFavorites() {
 
 void ImportOpera() {
     CImportOpera task;
-    CImpExpCommand::Run(ImportSpec("Import Opera hotlist", "*.adr"), task);
+    CImpExpCommand::Run(ImpExpCommandSpec::Import("Import Opera hotlist", "*.adr"), task);
 }
 
 void ImportMosaic() {
     CImportMosaic task;
-    CImpExpCommand::Run(ImportSpec("Import Mosaic hotlist", "*.hot"), task);
+    CImpExpCommand::Run(ImpExpCommandSpec::Import("Import Mosaic hotlist", "*.hot"), task);
 }
 
 void ImportCsv() {
     CImportCsv task;
-    ImpExpCommandSpec spec = ImportSpec("Import URLs from CVS", "*.csv");
+    ImpExpCommandSpec spec = ImpExpCommandSpec::Import("Import URLs from CVS", "*.csv");
     spec.lock = ImpExpCommandSpec::LockList;
     CImpExpCommand::Run(spec, task, [&task](CImpExpDirDlg&, CImpExpTask&) {
         QStringList fields;
@@ -147,22 +126,22 @@ void ImportIETypedUrls() {
 
 void ExportIEFavorites() {
     CExportIEFavorites task;
-    CImpExpCommand::Run(ExportSpec("Export with IE bookmarks", nullptr, true), task);
+    CImpExpCommand::Run(ImpExpCommandSpec::ExportDir("Export with IE bookmarks"), task);
 }
 
 void ExportOpera() {
     CExportOpera task;
-    CImpExpCommand::Run(ExportSpec("Export with Opera hotlist", "*.adr", false), task);
+    CImpExpCommand::Run(ImpExpCommandSpec::ExportFile("Export with Opera hotlist", "*.adr"), task);
 }
 
 void ExportMosaic() {
     CExportMosaic task;
-    CImpExpCommand::Run(ExportSpec("Export with Mosaic hotlist", "*.hot", false), task);
+    CImpExpCommand::Run(ImpExpCommandSpec::ExportFile("Export with Mosaic hotlist", "*.hot"), task);
 }
 
 void ExportCsv() {
     CExportCsv task;
-    CImpExpCommand::Run(ExportSpec("Export with CSV file", "*.csv", false), task,
+    CImpExpCommand::Run(ImpExpCommandSpec::ExportFile("Export with CSV file", "*.csv"), task,
                         [&task](CImpExpDirDlg&, CImpExpTask&) {
                             QStringList fields;
                             if (!AskCsvFields(fields)) return false;
