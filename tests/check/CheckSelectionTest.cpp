@@ -1,12 +1,8 @@
+#include "CheckFileFixture.h"
+
 #include "check/CCheckSelection.h"
 #include "check/CScheduleThread.h"
 #include "db/CQDDBRecordset.h"
-#include "support/BookmarkFileBuilder.h"
-#include "support/TestEnv.h"
-
-#include <gtest/gtest.h>
-
-using tavlex_test::BookmarkFileBuilder;
 
 namespace {
 
@@ -40,12 +36,9 @@ QList<long> queued(const CScheduleThread& s, const QString& path) {
     return out;
 }
 
-struct SelectionFixture : ::testing::Test {
+struct SelectionFixture : tavlex_test::CheckFileFixture {
     void SetUp() override {
-        path = tavlex_test::MakeTempSubdir("sel") + "/sel.tx";
-        file = std::make_unique<BookmarkFileBuilder>(path);
-        ASSERT_TRUE(file->ok());
-        folder = file->AddFolder(0, "Folder");
+        ASSERT_NO_FATAL_FAILURE(CheckFileFixture::SetUp());
         sub = file->AddFolder(folder, "Sub");
         plain = file->AddBookmark(folder, "null mark", "http://a/");   // url_ischecking NULL, as imports leave it
         notChecking = file->AddBookmark(folder, "N", "http://b/", {{"url_ischecking", "N"}});
@@ -55,9 +48,7 @@ struct SelectionFixture : ::testing::Test {
         file->AddBookmark(folder, "no flag", "http://f/", {}, QString());
         inSub = file->AddBookmark(sub, "sub", "http://g/");
     }
-    QString path;
-    std::unique_ptr<BookmarkFileBuilder> file;
-    long folder = 0, sub = 0, plain = 0, notChecking = 0, checking = 0, inSub = 0;
+    long sub = 0, plain = 0, notChecking = 0, checking = 0, inSub = 0;
     CScheduleThread scheduler;
 };
 

@@ -1,31 +1,22 @@
 // The scheduler's database side: claims committed before a check gets its
 // row, results of many checks in few commits, claims given back, a busy file
 // waited for, and the scheduler using it with real checks.
+#include "CheckFileFixture.h"
+
 #include "check/CCheckProgress.h"
 #include "check/CCheckStore.h"
 #include "check/CScheduleThread.h"
 #include "db/CQDDBRecordset.h"
-#include "support/BookmarkFileBuilder.h"
 #include "support/LocalHttpServer.h"
-#include "support/TestEnv.h"
 
-#include <gtest/gtest.h>
-
-#include <QElapsedTimer>
-
-#include <functional>
 #include <thread>
 
-using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::CheckFileFixture;
 using tavlex_test::LocalHttpServer;
+using tavlex_test::UrlCell;
+using tavlex_test::WaitFor;
 
 namespace {
-
-QString value(const QString& path, long id, const QString& column) {
-    CQDDBConnect conn;
-    if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return "<no file>";
-    return tavlex_test::UrlCell(conn, id, column);
-}
 
 long count(const QString& path, const QString& where) {
     CQDDBConnect conn;
@@ -36,23 +27,7 @@ long count(const QString& path, const QString& where) {
     return n;
 }
 
-bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-struct StoreFixture : ::testing::Test {
-    void SetUp() override {
-        path = tavlex_test::MakeTempSubdir("store") + "/store.tx";
-        file = std::make_unique<BookmarkFileBuilder>(path);
-        ASSERT_TRUE(file->ok());
-        folder = file->AddFolder(0, "Folder");
-    }
+struct StoreFixture : CheckFileFixture {
     QList<long> add(int n, const QString& address = "http://a/") {
         QList<long> ids;
         for (int i = 0; i < n; ++i) ids << file->AddBookmark(folder, QStringLiteral("b%1").arg(i), address);
@@ -65,13 +40,9 @@ struct StoreFixture : ::testing::Test {
     }
     CCheckStore::ClaimState waitClaim(CCheckStore& store, long id, CUrlCheckItem* r) {
         CCheckStore::ClaimState s = CCheckStore::Pending;
-        waitFor([&] { return (s = store.TakeClaim(path, id, r)) != CCheckStore::Pending; });
+        WaitFor([&] { return (s = store.TakeClaim(path, id, r)) != CCheckStore::Pending; });
         return s;
     }
-
-    QString path;
-    std::unique_ptr<BookmarkFileBuilder> file;
-    long folder = 0;
 };
 
 } // namespace
@@ -85,11 +56,11 @@ TEST_F(StoreFixture, AClaimIsInTheFileBeforeItIsHandedOutAndResultsEndIt) {
     ASSERT_EQ(waitClaim(store, ids[0], &r), CCheckStore::Ready);
     EXPECT_EQ(r.url_id, ids[0]);
     EXPECT_EQ(r.url_address, "http://a/");
-    EXPECT_EQ(value(path, ids[0], "url_ischecking"), "Y");
+    EXPECT_EQ(UrlCell(path, ids[0], "url_ischecking"), "Y");
     // Rows deleted or gone are handed out as gone, and nothing is claimed.
     EXPECT_EQ(waitClaim(store, deleted, nullptr), CCheckStore::Gone);
     EXPECT_EQ(waitClaim(store, 4242424, nullptr), CCheckStore::Gone);
-    EXPECT_EQ(value(path, deleted, "url_ischecking"), "<null>");
+    EXPECT_EQ(UrlCell(path, deleted, "url_ischecking"), "<null>");
 
     r.url_name = "It's new";
     r.url_imp_title = QString(300, 'x');
@@ -99,13 +70,13 @@ TEST_F(StoreFixture, AClaimIsInTheFileBeforeItIsHandedOutAndResultsEndIt) {
     ASSERT_EQ(waitClaim(store, ids[1], &r), CCheckStore::Ready);
     store.Release(path, ids[1]);   // a stopped check: the claim ends, nothing else
     ASSERT_TRUE(store.WaitIdle(30000));
-    EXPECT_EQ(value(path, ids[0], "url_ischecking"), "N");
-    EXPECT_EQ(value(path, ids[0], "url_name"), "It's new");
-    EXPECT_EQ(value(path, ids[0], "url_imp_title"), QString(255, 'x'));
-    EXPECT_EQ(value(path, ids[0], "url_isvalid"), "Y");
-    EXPECT_EQ(value(path, ids[0], "url_lastchktime"), "2026-12-16 10:00:00");
-    EXPECT_EQ(value(path, ids[1], "url_ischecking"), "N");
-    EXPECT_EQ(value(path, ids[1], "url_lastchktime"), "<null>");
+    EXPECT_EQ(UrlCell(path, ids[0], "url_ischecking"), "N");
+    EXPECT_EQ(UrlCell(path, ids[0], "url_name"), "It's new");
+    EXPECT_EQ(UrlCell(path, ids[0], "url_imp_title"), QString(255, 'x'));
+    EXPECT_EQ(UrlCell(path, ids[0], "url_isvalid"), "Y");
+    EXPECT_EQ(UrlCell(path, ids[0], "url_lastchktime"), "2026-12-16 10:00:00");
+    EXPECT_EQ(UrlCell(path, ids[1], "url_ischecking"), "N");
+    EXPECT_EQ(UrlCell(path, ids[1], "url_lastchktime"), "<null>");
     // The claim not taken yet is given back with the rest at shutdown.
     EXPECT_TRUE(store.Shutdown(5000));
     EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
@@ -115,7 +86,7 @@ TEST_F(StoreFixture, ClaimsNotTakenAreGivenBackAndManyWritesShareACommit) {
     const QList<long> ids = add(12);
     CCheckStore store;
     store.RequestClaims(rows(ids.mid(0, 6)));
-    ASSERT_TRUE(waitFor([&] { return count(path, "url_ischecking = 'Y'") == 6; }));
+    ASSERT_TRUE(WaitFor([&] { return count(path, "url_ischecking = 'Y'") == 6; }));
     ASSERT_TRUE(store.WaitIdle(30000));
     const int commitsBefore = store.GetCommitCount();
     QList<CUrlCheckItem> taken;
@@ -159,8 +130,8 @@ TEST_F(StoreFixture, ABusyFileIsWaitedForAndNothingIsLost) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(other.Execute("commit"));
     ASSERT_TRUE(store.WaitIdle(30000));
-    EXPECT_EQ(value(path, ids[0], "url_isvalid"), "Y");
-    EXPECT_EQ(value(path, ids[0], "url_ischecking"), "N");
+    EXPECT_EQ(UrlCell(path, ids[0], "url_isvalid"), "Y");
+    EXPECT_EQ(UrlCell(path, ids[0], "url_ischecking"), "N");
 }
 
 TEST_F(StoreFixture, TheSchedulerClaimsAheadShowsAddressesAndLeavesNoClaimAtStop) {
@@ -178,11 +149,11 @@ TEST_F(StoreFixture, TheSchedulerClaimsAheadShowsAddressesAndLeavesNoClaimAtStop
     ASSERT_TRUE(scheduler.StartSchedule());
     scheduler.Enqueue(path, fast + slowIds);
     // The first checks start without waiting for a cycle and show what they check.
-    ASSERT_TRUE(waitFor([&] { return scheduler.IsChecking(); }));
-    ASSERT_TRUE(waitFor([&] { return !progress.Get().rows.isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return scheduler.IsChecking(); }));
+    ASSERT_TRUE(WaitFor([&] { return !progress.Get().rows.isEmpty(); }));
     for (const CheckProgressRow& row : progress.Get().rows) EXPECT_FALSE(row.url.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return count(path, "url_isvalid = 'Y'") == 8; }, 60000));
-    ASSERT_TRUE(waitFor([&] { return server.requestCount() >= 14; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return count(path, "url_isvalid = 'Y'") == 8; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return server.requestCount() >= 14; }, 60000));
     EXPECT_GT(count(path, "url_ischecking = 'Y'"), 0);
     scheduler.Shutdown();
     EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);

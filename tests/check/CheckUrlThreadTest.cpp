@@ -1,54 +1,29 @@
 // Check threads against the local test server: one check on its own, and
 // the scheduler running real check threads.
+#include "CheckFileFixture.h"
+
 #include "check/CCheckLog.h"
 #include "check/CCheckUrlThread.h"
 #include "check/CScheduleThread.h"
 #include "db/CQDDBRecordset.h"
-#include "support/BookmarkFileBuilder.h"
 #include "support/LocalHttpServer.h"
-#include "support/TestEnv.h"
 
-#include <gtest/gtest.h>
-
-#include <QElapsedTimer>
 #include <QFile>
 
-#include <functional>
-#include <thread>
-
 using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::CheckFileFixture;
 using tavlex_test::LocalHttpServer;
+using tavlex_test::UrlCell;
+using tavlex_test::WaitFor;
 
 namespace {
-
-QString value(const QString& path, long id, const QString& column) {
-    CQDDBConnect conn;
-    if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return "<no file>";
-    return tavlex_test::UrlCell(conn, id, column);
-}
-
-bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 QByteArray logBytes() {
     QFile f(CCheckLog::DefaultPath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct CheckThreadFixture : ::testing::Test {
-    void SetUp() override {
-        path = tavlex_test::MakeTempSubdir("check") + "/check.tx";
-        file = std::make_unique<BookmarkFileBuilder>(path);
-        ASSERT_TRUE(file->ok());
-        folder = file->AddFolder(0, "Folder");
-    }
+struct CheckThreadFixture : CheckFileFixture {
     std::unique_ptr<CCheckUrlThread> start(long id) {
         auto t = std::make_unique<CCheckUrlThread>();
         t->SetUrlId(id);
@@ -58,9 +33,6 @@ struct CheckThreadFixture : ::testing::Test {
     }
 
     LocalHttpServer server;
-    QString path;
-    std::unique_ptr<BookmarkFileBuilder> file;
-    long folder = 0;
 };
 
 } // namespace
@@ -77,32 +49,32 @@ TEST_F(CheckThreadFixture, ACheckWritesItsResultsAndHoldsTheMarkOnlyWhileItRuns)
     const long missing = file->AddBookmark(folder, "gone", server.url("/missing"), {{"url_ischecking", "N"}});
 
     auto t = start(ok);
-    ASSERT_TRUE(waitFor([&] { return value(path, ok, "url_ischecking") == "Y"; }));
+    ASSERT_TRUE(WaitFor([&] { return UrlCell(path, ok, "url_ischecking") == "Y"; }));
     EXPECT_EQ(t->GetCurrentUrl(), server.url("/page"));
     ASSERT_TRUE(t->Wait(30000));
     EXPECT_FALSE(t->IsRunning());
-    EXPECT_EQ(value(path, ok, "url_ischecking"), "N");
-    EXPECT_EQ(value(path, ok, "url_isvalid"), "Y");
-    EXPECT_EQ(value(path, ok, "url_isupdated"), "Y");
-    EXPECT_EQ(value(path, ok, "url_name"), "It's here");
-    EXPECT_EQ(value(path, ok, "url_imp_title"), "It's here");
-    EXPECT_EQ(value(path, ok, "url_imp_keywds"), "k1,k2");
-    EXPECT_EQ(value(path, ok, "url_imp_desc"), "about");
-    EXPECT_EQ(value(path, ok, "url_imp_addr"), server.url("/page"));
-    EXPECT_EQ(value(path, ok, "url_doctype"), "text/html");
-    EXPECT_EQ(value(path, ok, "url_doclen"), QString::number(page.size()));
-    EXPECT_EQ(value(path, ok, "url_dologs"), "");
-    EXPECT_FALSE(value(path, ok, "url_lastmfytime").startsWith("1971"));
-    EXPECT_FALSE(value(path, ok, "url_lastchktime").startsWith("<"));
-    EXPECT_EQ(value(path, ok, "url_isduplicated"), "Y");   // not the check's
+    EXPECT_EQ(UrlCell(path, ok, "url_ischecking"), "N");
+    EXPECT_EQ(UrlCell(path, ok, "url_isvalid"), "Y");
+    EXPECT_EQ(UrlCell(path, ok, "url_isupdated"), "Y");
+    EXPECT_EQ(UrlCell(path, ok, "url_name"), "It's here");
+    EXPECT_EQ(UrlCell(path, ok, "url_imp_title"), "It's here");
+    EXPECT_EQ(UrlCell(path, ok, "url_imp_keywds"), "k1,k2");
+    EXPECT_EQ(UrlCell(path, ok, "url_imp_desc"), "about");
+    EXPECT_EQ(UrlCell(path, ok, "url_imp_addr"), server.url("/page"));
+    EXPECT_EQ(UrlCell(path, ok, "url_doctype"), "text/html");
+    EXPECT_EQ(UrlCell(path, ok, "url_doclen"), QString::number(page.size()));
+    EXPECT_EQ(UrlCell(path, ok, "url_dologs"), "");
+    EXPECT_FALSE(UrlCell(path, ok, "url_lastmfytime").startsWith("1971"));
+    EXPECT_FALSE(UrlCell(path, ok, "url_lastchktime").startsWith("<"));
+    EXPECT_EQ(UrlCell(path, ok, "url_isduplicated"), "Y");   // not the check's
 
     auto f = start(missing);
     ASSERT_TRUE(f->Wait(30000));
-    EXPECT_EQ(value(path, missing, "url_isvalid"), "N");
-    EXPECT_EQ(value(path, missing, "url_isupdated"), "N");
-    EXPECT_EQ(value(path, missing, "url_dologs"), "object not found");
-    EXPECT_EQ(value(path, missing, "url_name"), "gone");
-    EXPECT_EQ(value(path, missing, "url_ischecking"), "N");
+    EXPECT_EQ(UrlCell(path, missing, "url_isvalid"), "N");
+    EXPECT_EQ(UrlCell(path, missing, "url_isupdated"), "N");
+    EXPECT_EQ(UrlCell(path, missing, "url_dologs"), "object not found");
+    EXPECT_EQ(UrlCell(path, missing, "url_name"), "gone");
+    EXPECT_EQ(UrlCell(path, missing, "url_ischecking"), "N");
     EXPECT_EQ(logBytes(), (server.url("/page") + ",  OK!\r\n" + server.url("/missing") +
                            ",  ERROR!,  object not found\r\n").toUtf8());
 }
@@ -117,9 +89,9 @@ TEST_F(CheckThreadFixture, ADeletedOrMissingRowIsNotChecked) {
         ASSERT_TRUE(t->Wait(30000));
     }
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(value(path, marked, "url_lastchktime"), "<null>");
-    EXPECT_EQ(value(path, marked, "url_ischecking"), "<null>");
-    EXPECT_EQ(value(path, unflagged, "url_isvalid"), "<null>");
+    EXPECT_EQ(UrlCell(path, marked, "url_lastchktime"), "<null>");
+    EXPECT_EQ(UrlCell(path, marked, "url_ischecking"), "<null>");
+    EXPECT_EQ(UrlCell(path, unflagged, "url_isvalid"), "<null>");
     EXPECT_TRUE(logBytes().isEmpty());
     // A file that does not open ends the check too.
     auto t = std::make_unique<CCheckUrlThread>();
@@ -136,14 +108,14 @@ TEST_F(CheckThreadFixture, AStoppedCheckWritesNothingAndClearsItsMark) {
     server.setRoute("/slow", slow);
     const long id = file->AddBookmark(folder, "slow", server.url("/slow"), {{"url_isvalid", "Y"}});
     auto t = start(id);
-    ASSERT_TRUE(waitFor([&] { return server.requestCount() > 0; }));
-    ASSERT_TRUE(waitFor([&] { return value(path, id, "url_ischecking") == "Y"; }));
+    ASSERT_TRUE(WaitFor([&] { return server.requestCount() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return UrlCell(path, id, "url_ischecking") == "Y"; }));
     t->Stop();
     ASSERT_TRUE(t->Wait(30000));
-    EXPECT_EQ(value(path, id, "url_ischecking"), "N");
-    EXPECT_EQ(value(path, id, "url_isvalid"), "Y");
-    EXPECT_EQ(value(path, id, "url_lastchktime"), "<null>");
-    EXPECT_EQ(value(path, id, "url_dologs"), "<null>");
+    EXPECT_EQ(UrlCell(path, id, "url_ischecking"), "N");
+    EXPECT_EQ(UrlCell(path, id, "url_isvalid"), "Y");
+    EXPECT_EQ(UrlCell(path, id, "url_lastchktime"), "<null>");
+    EXPECT_EQ(UrlCell(path, id, "url_dologs"), "<null>");
     EXPECT_TRUE(logBytes().isEmpty());
 }
 
@@ -183,13 +155,13 @@ TEST_F(CheckThreadFixture, TheSchedulerChecksTwoFilesWithTheSameKeys) {
     ASSERT_TRUE(scheduler.StartSchedule());
     auto allChecked = [&] {
         for (long id : ids)
-            if (value(path, id, "url_isvalid") != "Y" || value(second, id, "url_isvalid") != "Y") return false;
+            if (UrlCell(path, id, "url_isvalid") != "Y" || UrlCell(second, id, "url_isvalid") != "Y") return false;
         return true;
     };
-    EXPECT_TRUE(waitFor(allChecked, 60000));
-    EXPECT_TRUE(waitFor([&] { return scheduler.GetCompleted() == 16; }, 60000));
+    EXPECT_TRUE(WaitFor(allChecked, 60000));
+    EXPECT_TRUE(WaitFor([&] { return scheduler.GetCompleted() == 16; }, 60000));
     scheduler.Shutdown();
-    for (long id : ids) EXPECT_EQ(value(second, id, "url_ischecking"), "N");
+    for (long id : ids) EXPECT_EQ(UrlCell(second, id, "url_ischecking"), "N");
 }
 
 TEST_F(CheckThreadFixture, ShutdownWithAStuckCheckEndsPromptly) {
@@ -200,15 +172,15 @@ TEST_F(CheckThreadFixture, ShutdownWithAStuckCheckEndsPromptly) {
     CScheduleThread scheduler;   // the pace of the program
     scheduler.Enqueue(path, {id});
     ASSERT_TRUE(scheduler.StartSchedule());
-    ASSERT_TRUE(waitFor([&] { return server.requestCount() > 0; }));
-    ASSERT_TRUE(waitFor([&] { return value(path, id, "url_ischecking") == "Y"; }));
+    ASSERT_TRUE(WaitFor([&] { return server.requestCount() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return UrlCell(path, id, "url_ischecking") == "Y"; }));
     QElapsedTimer t;
     t.start();
     scheduler.Shutdown();
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_FALSE(scheduler.IsChecking());
-    EXPECT_EQ(value(path, id, "url_ischecking"), "N");
-    EXPECT_EQ(value(path, id, "url_lastchktime"), "<null>");
+    EXPECT_EQ(UrlCell(path, id, "url_ischecking"), "N");
+    EXPECT_EQ(UrlCell(path, id, "url_lastchktime"), "<null>");
     // No lock is left held.
     std::unique_lock<std::mutex> lock(CCheckUrlThread::DatabaseLock(), std::defer_lock);
     EXPECT_TRUE(lock.try_lock());

@@ -68,6 +68,12 @@ QString UrlCell(CQDDBConnect& conn, long urlId, const QString& column) {
     return v;
 }
 
+QString UrlCell(const QString& path, long urlId, const QString& column) {
+    CQDDBConnect conn;
+    if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return QStringLiteral("<no file>");
+    return UrlCell(conn, urlId, column);
+}
+
 QString FileColumn(const QString& path, const QString& column) {
     CQDDBConnect conn;
     if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return QStringLiteral("<no file>");

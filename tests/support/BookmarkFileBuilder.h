@@ -42,6 +42,8 @@ private:
 
 // A tx_url cell as text: "<null>" for NULL, "<no row>" when the bookmark is missing.
 QString UrlCell(CQDDBConnect& conn, long urlId, const QString& column);
+// The same through a connection of its own: "<no file>" when the file does not open.
+QString UrlCell(const QString& path, long urlId, const QString& column);
 
 // The tx_file column of the file at path, read through a connection of its
 // own: "<no file>" when it does not open, "<no value>" when nothing is read.
