@@ -510,17 +510,18 @@ TEST(CommandRouting, BrowserRadioItemsWriteTheirSetting) {
     ASSERT_TRUE(w.ok());
     CommandTable& t = w.t();
     platform::SettingsStore& store = platform::SettingsStore::instance();
+    auto expectMarkOn = [&t](int pick) {
+        t.UpdatePass();
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(t.Action(32909 + i)->isChecked(), i == pick) << 32909 + i;
+    };
     for (int pick : {2, 0, 3, 1}) {
         ASSERT_TRUE(t.Execute(32909 + pick));
         EXPECT_EQ(store.GetProfileInt("SystemOption", "BrowseProg", -1), pick);
-        t.UpdatePass();
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(t.Action(32909 + i)->isChecked(), i == pick) << 32909 + i;
+        expectMarkOn(pick);
     }
     // The mark follows the setting however it was written (the Options dialog).
     store.WriteProfileInt("SystemOption", "BrowseProg", 2);
-    t.UpdatePass();
-    EXPECT_TRUE(t.Action(32911)->isChecked());
-    EXPECT_FALSE(t.Action(32910)->isChecked());
+    expectMarkOn(2);
 }
 
 TEST(CommandRouting, PicturesOfTheMenusOnAWritableAndAReadOnlyFileAndWithNoFile) {
