@@ -3,7 +3,6 @@
 // runs on a read-only file or with no file open; Delete, Property, Rename and
 // Move follow the pane with the focus; the dynamic menus and the radio items.
 #include "db/CQDDBConnect.h"
-#include "db/CQDDBRecordset.h"
 #include "platform/SettingsStore.h"
 #include "shell/CFrameServices.h"
 #include "shell/CMainFrame.h"
@@ -42,6 +41,7 @@
 
 using shell::CMainFrame;
 using shell::CommandTable;
+using tavlex_test::Scalar;
 
 namespace {
 
@@ -70,15 +70,6 @@ const QSet<int> kChanging = {
 };
 
 constexpr int kProperty = 32803, kDelete = 32797, kRename = 32796, kMove = 32799;
-
-QString Scalar(const QString& path, const QString& sql) {
-    CQDDBConnect conn;
-    if (!conn.OpenAccess(path, "", CQDDBConnect::DatabasePassword())) return "<no file>";
-    CQDDBRecordset rs(&conn);
-    QString v;
-    if (!rs.Open(sql) || rs.IsEOF() || !rs.GetFieldText("v", v)) return "<none>";
-    return v;
-}
 
 void SetWritable(const QString& path, bool writable) {
     QFile::Permissions p = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;

@@ -2,7 +2,6 @@
 // rename, copy, move and delete bookmarks and folders, and everything is in
 // the file when it is opened again.
 #include "db/CQDDBConnect.h"
-#include "db/CQDDBRecordset.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
 #include "shell/CTavlexApp.h"
@@ -34,17 +33,9 @@
 #include <gtest/gtest.h>
 
 using tavlex_test::ModalAnswerer;
+using tavlex_test::Scalar;
 
 namespace {
-
-QString Scalar(const QString& path, const QString& sql) {
-    CQDDBConnect conn;
-    if (!conn.OpenAccess(path, "", CQDDBConnect::DatabasePassword())) return "<no file>";
-    CQDDBRecordset rs(&conn);
-    QString v;
-    if (!rs.Open(sql) || rs.IsEOF() || !rs.GetFieldText("v", v)) return "<none>";
-    return v;
-}
 
 ModalAnswerer::Answer FolderSheet(QString name) {
     return [name](QDialog* d) {

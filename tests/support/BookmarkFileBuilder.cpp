@@ -74,6 +74,15 @@ QString UrlCell(const QString& path, long urlId, const QString& column) {
     return UrlCell(conn, urlId, column);
 }
 
+QString Scalar(const QString& path, const QString& sql) {
+    CQDDBConnect conn;
+    if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return QStringLiteral("<no file>");
+    CQDDBRecordset rs(&conn);
+    QString v;
+    if (!rs.Open(sql) || rs.IsEOF() || !rs.GetFieldText(QStringLiteral("v"), v)) return QStringLiteral("<none>");
+    return v;
+}
+
 QString FileColumn(const QString& path, const QString& column) {
     CQDDBConnect conn;
     if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return QStringLiteral("<no file>");

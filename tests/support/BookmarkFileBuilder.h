@@ -45,6 +45,11 @@ QString UrlCell(CQDDBConnect& conn, long urlId, const QString& column);
 // The same through a connection of its own: "<no file>" when the file does not open.
 QString UrlCell(const QString& path, long urlId, const QString& column);
 
+// The column v of the first row of sql on the file at path, through a
+// connection of its own: "<no file>" when it does not open, "<none>" when
+// nothing is read.
+QString Scalar(const QString& path, const QString& sql);
+
 // The tx_file column of the file at path, read through a connection of its
 // own: "<no file>" when it does not open, "<no value>" when nothing is read.
 QString FileColumn(const QString& path, const QString& column);
