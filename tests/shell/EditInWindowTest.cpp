@@ -7,17 +7,13 @@
 #include "shell/CTavlexApp.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
-#include "support/ModalAnswerer.h"
+#include "support/DialogAnswers.h"
 #include "support/TestEnv.h"
 #include "uikit/ControlIds.h"
-#include "views/CFolderTreeCtrl.h"
 #include "views/CPgTypePropEdit.h"
-#include "views/CPgUrlPropEdit.h"
-#include "views/CSelectFolderDlg.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 #include "views/CTypePropSheet.h"
-#include "views/CUrlPropSheet.h"
 #include "views/TreeTestUtil.h"
 
 #include <QApplication>
@@ -32,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+using tavlex_test::ChooseFolder;
+using tavlex_test::EditBookmarkAndOk;
 using tavlex_test::ModalAnswerer;
 using tavlex_test::Scalar;
 
@@ -43,28 +41,6 @@ ModalAnswerer::Answer FolderSheet(QString name) {
         ASSERT_NE(sheet, nullptr);
         uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgTypePropEdit::IDC_NAME)->setText(name);
         sheet->OkButton()->click();
-    };
-}
-
-ModalAnswerer::Answer UrlSheet(QString name, QString address = QString()) {
-    return [name, address](QDialog* d) {
-        auto* sheet = qobject_cast<CUrlPropSheet*>(d);
-        ASSERT_NE(sheet, nullptr);
-        uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgUrlPropEdit::IDC_NAME)->setText(name);
-        if (!address.isNull())
-            uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgUrlPropEdit::IDC_ADDRESS)->setText(address);
-        sheet->OkButton()->click();
-    };
-}
-
-ModalAnswerer::Answer Choose(long folderId) {
-    return [folderId](QDialog* d) {
-        auto* dlg = qobject_cast<CSelectFolderDlg*>(d);
-        ASSERT_NE(dlg, nullptr);
-        for (QTreeWidgetItemIterator it(dlg->FolderTree()); *it; ++it)
-            if (*it != dlg->RootItem() && CFolderTreeCtrl::ItemFolderId(*it) == folderId)
-                dlg->FolderTree()->setCurrentItem(*it);
-        uikit::FindCtrlAs<QPushButton>(dlg, platform::IDOK)->click();
     };
 }
 
@@ -118,7 +94,7 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     tree->SelectItem(work);
     QTest::qWait(50);   // the folder's bookmarks load from the event loop
     {
-        ModalAnswerer answers({UrlSheet("Tavlex home", "http://tavlex.example/")});
+        ModalAnswerer answers({EditBookmarkAndOk("Tavlex home", "http://tavlex.example/")});
         EXPECT_TRUE(cmd.Execute(32794));
     }
     ASSERT_EQ(list->GetItemCount(), 1);
@@ -128,7 +104,7 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     list->SetItemSelected(0, true);
     cmd.UpdatePass();
     {
-        ModalAnswerer answers({UrlSheet("Tavlex")});
+        ModalAnswerer answers({EditBookmarkAndOk("Tavlex")});
         EXPECT_TRUE(cmd.Execute(32803));
     }
     EXPECT_EQ(list->GetItemText(0, 0), "Tavlex");
@@ -136,7 +112,7 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     EXPECT_TRUE(cmd.Execute(32790));
     EXPECT_EQ(QApplication::clipboard()->text(), "http://tavlex.example/\r\n");
     {
-        ModalAnswerer answers({Choose(news)});
+        ModalAnswerer answers({ChooseFolder(news)});
         EXPECT_TRUE(cmd.Execute(32798));   // copy to News
     }
 
@@ -151,7 +127,7 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     EXPECT_TRUE(QTest::qWaitFor([work] { return work->text(0) == "Projects"; }, 5000));
     Focus(tree);
     {
-        ModalAnswerer answers({Choose(news)});
+        ModalAnswerer answers({ChooseFolder(news)});
         EXPECT_TRUE(cmd.Execute(32799));
     }
     EXPECT_EQ(work->parent(), Named(tree, "News"));

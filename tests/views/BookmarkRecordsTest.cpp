@@ -2,52 +2,23 @@
 #include "EditFixture.h"
 
 #include "platform/SettingsStore.h"
-#include "support/ModalAnswerer.h"
-#include "uikit/ControlIds.h"
+#include "support/DialogAnswers.h"
 #include "util/CClipboardHelper.h"
-#include "views/CFolderTreeCtrl.h"
-#include "views/CPgUrlPropEdit.h"
-#include "views/CSelectFolderDlg.h"
 #include "views/CUrlDataSource.h"
-#include "views/CUrlPropSheet.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMimeData>
-#include <QPushButton>
-#include <QTreeWidgetItemIterator>
 
 #include <cstring>
 
+using tavlex_test::ChooseFolder;
+using tavlex_test::EditBookmarkAndOk;
 using tavlex_test::EditFixture;
 using tavlex_test::ModalAnswerer;
 
 namespace {
-
-ModalAnswerer::Answer Choose(long folderId) {
-    return [folderId](QDialog* d) {
-        auto* dlg = qobject_cast<CSelectFolderDlg*>(d);
-        ASSERT_NE(dlg, nullptr);
-        for (QTreeWidgetItemIterator it(dlg->FolderTree()); *it; ++it)
-            if (*it != dlg->RootItem() && CFolderTreeCtrl::ItemFolderId(*it) == folderId)
-                dlg->FolderTree()->setCurrentItem(*it);
-        uikit::FindCtrlAs<QPushButton>(dlg, platform::IDOK)->click();
-    };
-}
-
-// Types into the Edit page of the bookmark properties and presses OK.
-ModalAnswerer::Answer EditAndOk(QString name, QString address = QString()) {
-    return [name, address](QDialog* d) {
-        auto* sheet = qobject_cast<CUrlPropSheet*>(d);
-        ASSERT_NE(sheet, nullptr);
-        uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgUrlPropEdit::IDC_NAME)->setText(name);
-        if (!address.isNull())
-            uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgUrlPropEdit::IDC_ADDRESS)->setText(address);
-        sheet->OkButton()->click();
-    };
-}
 
 } // namespace
 
@@ -81,7 +52,7 @@ TEST_F(BookmarkRecords, EditOkWritesAndCountsOnceCancelWritesNothing) {
 
     SelectRows({u2});
     {
-        ModalAnswerer answers({EditAndOk("second")});
+        ModalAnswerer answers({EditBookmarkAndOk("second")});
         EXPECT_TRUE(list->EditUrlProperties());
     }
     EXPECT_EQ(Url(u2, "url_name"), "second");
@@ -95,7 +66,7 @@ TEST_F(BookmarkRecords, NewBookmarkGoesIntoTheSelectedFolderWithTheDefaults) {
     platform::SettingsStore::instance().WriteProfileInt("DefUrlProperty", "Show_Msgbox", 'Y');
     const long times = ModifyTimes();
     {
-        ModalAnswerer answers({EditAndOk("fresh", "http://fresh.example/")});
+        ModalAnswerer answers({EditBookmarkAndOk("fresh", "http://fresh.example/")});
         EXPECT_TRUE(list->NewBookmark());
     }
     const long id = Value("select url_id as v from tx_url where url_name = 'fresh'").toLong();
@@ -133,7 +104,7 @@ TEST_F(BookmarkRecords, MoveAndCopyOfThreeRowsCountFourAndTheSameFolderChangesNo
         list->ReportView()->selectionModel()->clear();
         SelectRows({u1, u2, u3});
         const long times = ModifyTimes();
-        ModalAnswerer answers({Choose(b)});
+        ModalAnswerer answers({ChooseFolder(b)});
         EXPECT_TRUE(c.move ? list->MoveSelectedUrls() : list->CopySelectedUrls());
         EXPECT_EQ(ModifyTimes(), times + 4) << c.move;
         EXPECT_EQ(Count(QStringLiteral("tx_url where url_type_id = %1").arg(a)), c.inA) << c.move;
@@ -143,7 +114,7 @@ TEST_F(BookmarkRecords, MoveAndCopyOfThreeRowsCountFourAndTheSameFolderChangesNo
     Select(b);
     list->SelectAll();
     const long times = ModifyTimes();
-    ModalAnswerer answers({Choose(b)});
+    ModalAnswerer answers({ChooseFolder(b)});
     EXPECT_FALSE(list->MoveSelectedUrls());
     EXPECT_TRUE(seam.texts().contains("The destination folder can not be self, please select other folder!"));
     EXPECT_EQ(ModifyTimes(), times);

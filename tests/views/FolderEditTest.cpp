@@ -2,18 +2,14 @@
 #include "EditFixture.h"
 
 #include "platform/MessageBeep.h"
-#include "support/ModalAnswerer.h"
-#include "uikit/ControlIds.h"
-#include "views/CFolderTreeCtrl.h"
-#include "views/CSelectFolderDlg.h"
+#include "support/DialogAnswers.h"
 #include "views/CUrlDataSource.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
-#include <QPushButton>
-#include <QTreeWidgetItemIterator>
 
+using tavlex_test::ChooseFolder;
 using tavlex_test::EditFixture;
 using tavlex_test::ModalAnswerer;
 
@@ -21,19 +17,6 @@ namespace {
 
 void MakeReadOnly(const QString& path) {
     QFile::setPermissions(path, QFile::permissions(path) & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser));
-}
-
-// Picks the folder (0: the file level) in the folder chooser and presses OK.
-ModalAnswerer::Answer Choose(long folderId) {
-    return [folderId](QDialog* d) {
-        auto* dlg = qobject_cast<CSelectFolderDlg*>(d);
-        ASSERT_NE(dlg, nullptr);
-        for (QTreeWidgetItemIterator it(dlg->FolderTree()); *it; ++it)
-            if ((folderId == 0 && *it == dlg->RootItem()) ||
-                (*it != dlg->RootItem() && CFolderTreeCtrl::ItemFolderId(*it) == folderId))
-                dlg->FolderTree()->setCurrentItem(*it);
-        uikit::FindCtrlAs<QPushButton>(dlg, platform::IDOK)->click();
-    };
 }
 
 QStringList Children(HTREEITEM item) {
@@ -216,14 +199,14 @@ TEST_F(FolderEdit, MoveFolderCommandMovesBeepsOrCancels) {
         EXPECT_EQ(ModifyTimes(), times);   // cancelled: nothing counted
     }
     for (long target : {a, deep}) {   // the current parent, and its own child
-        ModalAnswerer answers({Choose(target)});
+        ModalAnswerer answers({ChooseFolder(target)});
         const int beeps = platform::BeepCount();
         EXPECT_TRUE(tree->MoveFolder());
         EXPECT_EQ(platform::BeepCount(), beeps + 1) << target;
         EXPECT_EQ(Folder(a1, "parent_id").toLong(), a);
     }
     {
-        ModalAnswerer answers({Choose(0)});
+        ModalAnswerer answers({ChooseFolder(0)});
         const long times = ModifyTimes();
         EXPECT_TRUE(tree->MoveFolder());
         EXPECT_EQ(Folder(a1, "parent_id").toLong(), 0);
