@@ -5,7 +5,6 @@
 #include "impexp/IFolderVisitor.h"
 #include "views/CTabClassView.h"
 
-#include <QFile>
 #include <QIODevice>
 
 const char* const CExportNetscape::kHeader =
@@ -120,24 +119,9 @@ private:
 
 } // namespace
 
-bool CExportNetscape::Run() {
-    QFile file(m_strPath);
-    if (m_strPath.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        SetError(QStringLiteral("Unable to create the file %1.").arg(m_strPath));
-        return false;
-    }
-    const bool done = WriteTo(file);
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        SetError(QStringLiteral("Unable to write the file %1.").arg(m_strPath));
-        return false;
-    }
-    return done;
-}
-
 bool CExportNetscape::WriteTo(QIODevice& out) {
-    BeginCounting();
+    CountTarget();
     CTabClassView* tree = GetTree();
-    SetTotal((unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem));
     NetscapeWriter writer(out);
     writer.put(Lines(kHeader));
     bool done = false;
@@ -148,6 +132,6 @@ bool CExportNetscape::WriteTo(QIODevice& out) {
     writer.put(Lines(kClosing));   // also after Cancel
     writer.Flush();
     FlushProgress();
-    if (writer.Failed()) SetError(QStringLiteral("Unable to write the file %1.").arg(m_strPath));
+    if (writer.Failed()) SetError(WriteError());
     return done && !writer.Failed();
 }

@@ -4,15 +4,11 @@
 // before its own bookmarks), the closing line, also after Cancel. Text is
 // HTML-escaped UTF-8 with CR LF line ends.
 
-#include "impexp/CImpExpTask.h"
+#include "impexp/CFileExportTask.h"
 
-class QIODevice;
-
-class CExportNetscape : public CImpExpTask {
+class CExportNetscape : public CFileExportTask {
 public:
-    bool Run() override;
-    // Writes the target into an open device (the body of Run).
-    bool WriteTo(QIODevice& out);
+    bool WriteTo(QIODevice& out) override;
 
     static const char* const kHeader;
     static const char* const kClosing;
