@@ -4,8 +4,8 @@
 // Header-only so each benchmark program can use it.
 
 #include "check/CUrlChecker.h"
-#include "check/IUrlActionSink.h"
 #include "support/LocalHttpServer.h"
+#include "support/NullActionSink.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -43,13 +43,6 @@ struct EngineRun {
 
 // Checks every address once with `threads` engines at a time.
 inline EngineRun RunEngines(const QStringList& urls, int threads) {
-    class QuietSink : public IUrlActionSink {
-    public:
-        void ShowMessage(const QString&) override {}
-        void PlayWave(const QString&) override {}
-        void SendMail(const QString&, const QString&, const QString&) override {}
-        bool SaveCopy(const QString&, const QByteArray&) override { return true; }
-    };
     std::atomic<int> next{0}, valid{0};
     std::atomic<long long> cpuMicros{0};
     QElapsedTimer wall;
@@ -58,7 +51,7 @@ inline EngineRun RunEngines(const QStringList& urls, int threads) {
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
             const double cpu0 = ThreadCpuSeconds();
-            QuietSink sink;
+            tavlex_test::NullActionSink sink;
             CUrlChecker engine;
             engine.SetActionSink(&sink);
             for (int i = next++; i < urls.size(); i = next++) {

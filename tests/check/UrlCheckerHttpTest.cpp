@@ -1,6 +1,6 @@
 #include "check/CUrlChecker.h"
-#include "check/IUrlActionSink.h"
 #include "support/LocalHttpServer.h"
+#include "support/NullActionSink.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +17,6 @@ using tavlex_test::LocalHttpServer;
 
 namespace {
 
-// Swallows every action so that no check in these tests opens a box.
-class NullSink : public IUrlActionSink {
-public:
-    void ShowMessage(const QString&) override {}
-    void PlayWave(const QString&) override {}
-    void SendMail(const QString&, const QString&, const QString&) override {}
-    bool SaveCopy(const QString&, const QByteArray&) override { return true; }
-};
-
 class UrlCheckerHttp : public ::testing::Test {
 protected:
     void SetUp() override { engine.SetActionSink(&sink); }
@@ -34,7 +25,7 @@ protected:
         return engine.Check();
     }
     LocalHttpServer server;
-    NullSink sink;
+    tavlex_test::NullActionSink sink;
     CUrlChecker engine;
 };
 
