@@ -4,10 +4,13 @@
 
 #include "shell/CTavlexApp.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -27,9 +30,16 @@ inline void UsePrivateHome(const QString& home) {
     QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// Starts the main window at 1000 x 700 and opens the file in it; false, told
-// on stderr, when either does not work.
+// Starts the main window at 1000 x 700 (closing the start-up tip) and opens
+// the file in it; false, told on stderr, when either does not work.
 inline bool StartMainWindow(CTavlexApp& tavlex, const QString& path) {
+    // The tip of the day at start-up is closed as a user would.
+    QTimer closeTip;
+    closeTip.setInterval(100);
+    QObject::connect(&closeTip, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    closeTip.start();
     if (!tavlex.InitInstance({})) {
         std::fprintf(stderr, "the main window did not start\n");
         return false;

@@ -20,7 +20,6 @@
 #include "views/CTabClassView.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -74,19 +73,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The tip of the day at start-up is closed as a user would.
-    QTimer closeTip;
-    closeTip.setInterval(100);
-    QObject::connect(&closeTip, &QTimer::timeout, [] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-    });
-    closeTip.start();
     CTavlexApp tavlex;
     if (!tavlex_bench::StartMainWindow(tavlex, path)) return 1;
     CTabClassView* tree = GetFolderTreeView();
     auto* frame = qobject_cast<shell::CMainFrame*>(tavlex.MainWnd());
     if (!tree || !frame) return 1;
-    closeTip.stop();
     tree->SelectItem(tree->GetFileNode(0));
     if (!paced) tree->Scheduler().SetCycleTime(0);
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
