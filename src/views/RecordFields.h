@@ -18,18 +18,22 @@ struct RecordField {
     std::variant<QString R::*, long R::*, QChar R::*> field;
 };
 
+// Writes one column of the record.
+template <class R>
+bool WriteRecordField(const R& rec, CQDDBRowEditor& row, const RecordField<R>& c) {
+    const QString column = QString::fromLatin1(c.column);
+    if (auto text = std::get_if<QString R::*>(&c.field)) return row.SetText(column, rec.**text);
+    if (auto number = std::get_if<long R::*>(&c.field)) return row.SetLong(column, rec.**number);
+    return row.SetText(column, QString(rec.*std::get<QChar R::*>(c.field)));
+}
+
 // Writes every column of the table except skip (when given).
 template <class R, size_t N>
 bool WriteRecordFields(const R& rec, CQDDBRowEditor& row, const RecordField<R> (&table)[N],
                        const char* skip = nullptr) {
     for (const RecordField<R>& c : table) {
-        const QString column = QString::fromLatin1(c.column);
-        if (skip && column == QLatin1String(skip)) continue;
-        bool ok = true;
-        if (auto text = std::get_if<QString R::*>(&c.field)) ok = row.SetText(column, rec.**text);
-        else if (auto number = std::get_if<long R::*>(&c.field)) ok = row.SetLong(column, rec.**number);
-        else ok = row.SetText(column, QString(rec.*std::get<QChar R::*>(c.field)));
-        if (!ok) return false;
+        if (skip && qstrcmp(c.column, skip) == 0) continue;
+        if (!WriteRecordField(rec, row, c)) return false;
     }
     return true;
 }

@@ -2,6 +2,9 @@
 
 #include "views/RecordFields.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using ColumnField = RecordField<UrlPropRecord>;
@@ -86,6 +89,15 @@ const ColumnField kDefaults[] = {
     {"Downld_Visited", &UrlPropRecord::cDownloadVisited},
 };
 
+// What the property sheet edits.
+const char* const kSheetColumns[] = {
+    "url_name", "url_address", "url_level", "url_notes", "url_keywords", "url_type_id",
+    "url_updatettl", "url_updateaddr", "url_needauth", "url_authname", "url_authpwd",
+    "url_do_update", "url_do_failed", "url_show_msgbox", "url_play_wave", "url_wave_path",
+    "url_send_mail", "url_mailto", "url_mail_whys", "url_mail_visited", "url_downld_file",
+    "url_downld_path", "url_downld_visited",
+};
+
 const QString kSection = QStringLiteral("DefUrlProperty");
 const QString kPassword = QStringLiteral("Authpwd");
 
@@ -98,6 +110,15 @@ QString UrlPropRecord::ColumnName(int columnId) {
 
 bool UrlPropRecord::WriteRow(CQDDBRowEditor& row, bool withNotes) const {
     return WriteRecordFields(*this, row, kColumns, withNotes ? nullptr : "url_notes");
+}
+
+bool UrlPropRecord::WriteSheetColumns(CQDDBRowEditor& row) const {
+    for (const ColumnField& c : kColumns) {
+        const bool edited = std::any_of(std::begin(kSheetColumns), std::end(kSheetColumns),
+                                        [&](const char* name) { return qstrcmp(name, c.column) == 0; });
+        if (edited && !WriteRecordField(*this, row, c)) return false;
+    }
+    return true;
 }
 
 bool UrlPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, kColumns); }

@@ -65,6 +65,9 @@ struct UrlPropRecord {
     // Every column from url_name to url_downld_visited into the row editor:
     // texts and times as text, numbers as numbers, flags as one character.
     bool WriteRow(CQDDBRowEditor& row, bool withNotes = true) const;
+    // Only the columns that the property sheet edits; the rest of the row
+    // (the results of checks above all) stays as it is stored.
+    bool WriteSheetColumns(CQDDBRowEditor& row) const;
     // The same columns from the row: numbers 0 when empty, a flag the first
     // character of its text (an empty flag keeps the record's value).
     bool ReadRow(const CQDDBRowEditor& row);

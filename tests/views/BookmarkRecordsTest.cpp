@@ -62,6 +62,31 @@ TEST_F(BookmarkRecords, EditOkWritesAndCountsOnceCancelWritesNothing) {
     EXPECT_EQ(ModifyTimes(), times + 1);
 }
 
+TEST_F(BookmarkRecords, EditOkKeepsWhatACheckWroteWhileTheSheetWasOpen) {
+    db.Execute(QStringLiteral("update tx_url set url_ischecking = 'Y', url_isvalid = 'Y' where url_id = %1").arg(u2));
+    SelectRows({u2});
+    // The check ends while the user edits: its results and the claim's end land first.
+    const auto checkEnds = [this](QDialog*) {
+        db.Execute(QStringLiteral("update tx_url set url_ischecking = 'N', url_isvalid = 'N', url_doclen = 321, "
+                                  "url_doctype = 'text/plain', url_lastchktime = '2026-01-02 03:04:05', "
+                                  "url_imp_title = 'Fetched' where url_id = %1").arg(u2));
+    };
+    {
+        ModalAnswerer answers({[&](QDialog* d) {
+            checkEnds(d);
+            EditBookmarkAndOk("renamed")(d);
+        }});
+        EXPECT_TRUE(list->EditUrlProperties());
+    }
+    EXPECT_EQ(Url(u2, "url_name"), "renamed");
+    EXPECT_EQ(Url(u2, "url_ischecking"), "N");
+    EXPECT_EQ(Url(u2, "url_isvalid"), "N");
+    EXPECT_EQ(Url(u2, "url_doclen"), "321");
+    EXPECT_EQ(Url(u2, "url_doctype"), "text/plain");
+    EXPECT_EQ(Url(u2, "url_lastchktime"), "2026-01-02 03:04:05");
+    EXPECT_EQ(Url(u2, "url_imp_title"), "Fetched");
+}
+
 TEST_F(BookmarkRecords, NewBookmarkGoesIntoTheSelectedFolderWithTheDefaults) {
     platform::SettingsStore::instance().WriteProfileInt("DefUrlProperty", "Show_Msgbox", 'Y');
     const long times = ModifyTimes();
