@@ -78,13 +78,15 @@ TEST_F(BookmarkRecords, EditOkKeepsWhatACheckWroteWhileTheSheetWasOpen) {
         }});
         EXPECT_TRUE(list->EditUrlProperties());
     }
-    EXPECT_EQ(Url(u2, "url_name"), "renamed");
-    EXPECT_EQ(Url(u2, "url_ischecking"), "N");
-    EXPECT_EQ(Url(u2, "url_isvalid"), "N");
-    EXPECT_EQ(Url(u2, "url_doclen"), "321");
-    EXPECT_EQ(Url(u2, "url_doctype"), "text/plain");
-    EXPECT_EQ(Url(u2, "url_lastchktime"), "2026-01-02 03:04:05");
-    EXPECT_EQ(Url(u2, "url_imp_title"), "Fetched");
+    const struct {
+        const char* column;
+        const char* value;
+    } expected[] = {
+        {"url_name", "renamed"},      {"url_ischecking", "N"},           {"url_isvalid", "N"},
+        {"url_doclen", "321"},        {"url_doctype", "text/plain"},     {"url_imp_title", "Fetched"},
+        {"url_lastchktime", "2026-01-02 03:04:05"},
+    };
+    for (const auto& e : expected) EXPECT_EQ(Url(u2, e.column), e.value) << e.column;
 }
 
 TEST_F(BookmarkRecords, NewBookmarkGoesIntoTheSelectedFolderWithTheDefaults) {
