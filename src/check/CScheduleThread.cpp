@@ -129,21 +129,25 @@ void CScheduleThread::StartCheckThreads() {
         const CheckQueueItem item = m_queue.GetItem(i);
         if (FindRunningUrl(item.path, item.url_id) >= 0) continue;
         std::unique_ptr<ICheckThread> thread = m_factory();
-        if (!thread) break;
-        thread->SetUrlId(item.url_id);
-        thread->SetFilePath(item.path);
-        CheckThreadEntry e;
-        e.startTick = m_tick();
-        e.path = item.path;
-        e.url_id = item.url_id;
-        if (!thread->Start()) {
-            DebugTraceText(QStringLiteral("check thread did not start"));
-            break;   // tried again next cycle
-        }
-        e.thread = std::move(thread);
-        m_running.push_back(std::move(e));
+        if (!thread || !startThread(std::move(thread), item)) break;   // tried again next cycle
     }
     m_nRunning = int(m_running.size());
+}
+
+bool CScheduleThread::startThread(std::unique_ptr<ICheckThread> thread, const CheckQueueItem& item) {
+    thread->SetUrlId(item.url_id);
+    thread->SetFilePath(item.path);
+    CheckThreadEntry e;
+    e.startTick = m_tick();
+    e.path = item.path;
+    e.url_id = item.url_id;
+    if (!thread->Start()) {
+        DebugTraceText(QStringLiteral("check thread did not start"));
+        return false;
+    }
+    e.thread = std::move(thread);
+    m_running.push_back(std::move(e));
+    return true;
 }
 
 void CScheduleThread::startStoredChecks() {
@@ -169,20 +173,11 @@ void CScheduleThread::startStoredChecks() {
         }
         if (full || state == CCheckStore::Pending) continue;
         auto thread = std::make_unique<CCheckUrlThread>();
-        thread->SetUrlId(item.url_id);
-        thread->SetFilePath(item.path);
         thread->UseStore(m_store.get(), state == CCheckStore::Ready ? &record : nullptr);
-        CheckThreadEntry e;
-        e.startTick = m_tick();
-        e.path = item.path;
-        e.url_id = item.url_id;
-        if (!thread->Start()) {
-            DebugTraceText(QStringLiteral("check thread did not start"));
+        if (!startThread(std::move(thread), item)) {
             if (state == CCheckStore::Ready) m_store->Release(item.path, item.url_id);
             break;   // queued again next cycle
         }
-        e.thread = std::move(thread);
-        m_running.push_back(std::move(e));
     }
     if (!ask.isEmpty()) m_store->RequestClaims(ask);
     m_nRunning = int(m_running.size());

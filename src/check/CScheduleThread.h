@@ -112,6 +112,8 @@ private:
     void stopAllLocked(int waitMs);
     void wakeLoop();
     void startStoredChecks();
+    // Starts the check of the item and keeps it among the running; false when it did not start.
+    bool startThread(std::unique_ptr<ICheckThread> thread, const CheckQueueItem& item);
     void publishLocked();
 
     CCheckUrlQueue m_queue;
