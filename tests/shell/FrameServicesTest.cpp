@@ -5,6 +5,7 @@
 #include "platform/MessageSeam.h"
 #include "shell/CTavlexApp.h"
 #include "uikit/CommandDispatcher.h"
+#include "PaperFile.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
@@ -195,11 +196,7 @@ TEST(FrameServices, BoldColumnsViewStyleReachesTheRealListHeader) {
         EXPECT_EQ(list->GetHeader()->font().bold(), bold);
         EXPECT_FALSE(list->font().bold()) << "only the header";
         if (bold) {
-            seam.QueueFiles({file});
-            app.OnCommand(CTavlexApp::ID_FILE_OPEN);
-            CTabClassView* tree = GetFolderTreeView();
-            tree->SelectItem(tree->FindFolderItem(news, true));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
+            ASSERT_EQ(tavlex_test::OpenAndListFolder(app, seam, file, news), list);
             QDir().mkpath(QStringLiteral(TAVLEX_BINARY_DIR "/screens"));
             list->grab().save(QStringLiteral(TAVLEX_BINARY_DIR "/screens/list-bold-header.png"));
         }
@@ -210,25 +207,17 @@ TEST(FrameServices, BoldColumnsViewStyleReachesTheRealListHeader) {
 }
 
 TEST(FrameServices, RenameAndPrintFollowThePaneInUse) {
-    const QString file = tavlex_test::MakeTempSubdir("panes") + "/marks.tx";
     long news = 0;
-    {
-        tavlex_test::BookmarkFileBuilder b(file);
-        news = b.AddFolder(0, "News");
-        b.AddBookmark(news, "Daily paper", "http://paper.example/");
-    }
+    const QString file = tavlex_test::MakePaperFile("panes", news);
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
     ASSERT_TRUE(app.InitInstance({}));
-    seam.QueueFiles({file});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    CTavlexView* list = tavlex_test::OpenAndListFolder(app, seam, file, news);
+    ASSERT_NE(list, nullptr);
     auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
     ASSERT_NE(frame, nullptr);
     shell::CommandTable& t = frame->Commands();
     CTabClassView* tree = GetFolderTreeView();
-    CTavlexView* list = GetTavlexView();
-    tree->SelectItem(tree->FindFolderItem(news, true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
     list->SetViewMode(0);
     list->SelectAll();
     ASSERT_TRUE(list->HasSelection());

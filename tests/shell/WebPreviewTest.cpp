@@ -4,9 +4,7 @@
 #include "shell/CTavlexApp.h"
 #include "shell/CWebEngineHtmlPage.h"
 #include "shell/CommandTable.h"
-#include "support/BookmarkFileBuilder.h"
-#include "support/FakeMessageSeam.h"
-#include "support/TestEnv.h"
+#include "PaperFile.h"
 #include "uikit/CAddressComboBox.h"
 #include "views/CHtmlPreView.h"
 #include "views/CKVHtmlView.h"
@@ -60,13 +58,8 @@ TEST(WebPreview, PreviewUrlShowsTheSelectedBookmarkInATabOfTheMainWindow) {
         RecordingPage::last = new RecordingPage(parent);
         return RecordingPage::last;
     });
-    const QString file = tavlex_test::MakeTempSubdir("preview") + "/marks.tx";
     long news = 0;
-    {
-        tavlex_test::BookmarkFileBuilder b(file);
-        news = b.AddFolder(0, "News");
-        b.AddBookmark(news, "Daily paper", "http://paper.example/", {});
-    }
+    const QString file = tavlex_test::MakePaperFile("preview", news);
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
     ASSERT_TRUE(app.InitInstance({}));
@@ -91,12 +84,8 @@ TEST(WebPreview, PreviewUrlShowsTheSelectedBookmarkInATabOfTheMainWindow) {
     EXPECT_TRUE(t.IsEnabled(32883));
     EXPECT_FALSE(t.IsEnabled(32880)) << "Add to Tavlex needs a folder";
 
-    seam.QueueFiles({file});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
-    CTabClassView* tree = GetFolderTreeView();
-    tree->SelectItem(tree->FindFolderItem(news, true));
-    ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->IsListLoadPending(); }, 5000));
-    CTavlexView* list = GetTavlexView();
+    CTavlexView* list = tavlex_test::OpenAndListFolder(app, seam, file, news);
+    ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetItemCount(), 1);
     list->SetItemSelected(0, true);
     ASSERT_TRUE(t.IsEnabled(32913));
@@ -112,7 +101,7 @@ TEST(WebPreview, PreviewUrlShowsTheSelectedBookmarkInATabOfTheMainWindow) {
     ASSERT_TRUE(t.Execute(32880));
     EXPECT_EQ(list->GetItemCount(), 2);
     {
-        CQDDBRecordset rs(tree->GetConnection());
+        CQDDBRecordset rs(GetFolderTreeView()->GetConnection());
         long added = 0;
         ASSERT_TRUE(rs.Open("select count(*) as n from tx_url where url_level = 4 and url_isvalid = 'Y'"));
         rs.GetFieldLong("n", added);
@@ -171,23 +160,14 @@ TEST(WebPreview, TheEngineRunsForRootOnlyWithItsSandboxSwitchedOff) {
 
 // Without a page to show it in, Preview says so instead of doing nothing.
 TEST(WebPreview, PreviewWithoutTheEngineSaysItIsNotAvailable) {
-    const QString file = tavlex_test::MakeTempSubdir("noengine") + "/marks.tx";
     long news = 0;
-    {
-        tavlex_test::BookmarkFileBuilder b(file);
-        news = b.AddFolder(0, "News");
-        b.AddBookmark(news, "Daily paper", "http://paper.example/");
-    }
+    const QString file = tavlex_test::MakePaperFile("noengine", news);
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
     ASSERT_TRUE(app.InitInstance({}));
     CKVHtmlView::SetPageFactory(nullptr);
-    seam.QueueFiles({file});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
-    CTabClassView* tree = GetFolderTreeView();
-    tree->SelectItem(tree->FindFolderItem(news, true));
-    ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->IsListLoadPending(); }, 5000));
-    CTavlexView* list = GetTavlexView();
+    CTavlexView* list = tavlex_test::OpenAndListFolder(app, seam, file, news);
+    ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetItemCount(), 1);
     list->SetItemSelected(0, true);
     const size_t before = seam.boxes.size();
