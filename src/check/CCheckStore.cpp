@@ -167,19 +167,13 @@ private:
 // ---- what one round writes
 
 struct CCheckStore::Batch {
-    struct Write {
-        QString path;
-        CUrlCheckItem record;   // url_id and url_address only for a release
-        QString checkTime;      // empty: a release
-        int tries = 0;
-    };
     QList<Key> claims;
-    QList<Write> writes;
+    QList<Result> writes;
     // Filled by writeBatch.
     QHash<Key, CUrlCheckItem> claimed;   // the rows claimed
     QSet<Key> gone;                      // rows to hand out as gone
     QList<Key> claimsToRetry;
-    QList<Write> writesToRetry;
+    QList<Result> writesToRetry;
 };
 
 CCheckStore::CCheckStore() = default;
@@ -317,20 +311,20 @@ void CCheckStore::writeBatch(Batch& b) {
     QStringList paths;
     for (const Key& k : b.claims)
         if (!paths.contains(k.first)) paths << k.first;
-    for (const Batch::Write& w : b.writes)
+    for (const Result& w : b.writes)
         if (!paths.contains(w.path)) paths << w.path;
     for (const QString& path : paths) {
         QList<Key> claims;
-        QList<Batch::Write> writes;
+        QList<Result> writes;
         for (const Key& k : b.claims)
             if (k.first == path) claims << k;
-        for (const Batch::Write& w : b.writes)
+        for (const Result& w : b.writes)
             if (w.path == path) writes << w;
         const std::shared_ptr<FileWriter> file = writerFor(path);
         if (!file) {
             // The file does not open: nothing is claimed, nothing can be written.
             for (const Key& k : claims) b.gone.insert(k);
-            for (const Batch::Write& w : writes)
+            for (const Result& w : writes)
                 if (!w.checkTime.isEmpty()) logFailure(w.record.url_address, QStringLiteral("the file could not be opened"));
             continue;
         }
@@ -339,7 +333,7 @@ void CCheckStore::writeBatch(Batch& b) {
         QSet<Key> gone;
         int rows = 0;
         // Ends first: a row whose check just ended may be claimed again in the same round.
-        for (const Batch::Write& w : writes) {
+        for (const Result& w : writes) {
             if (!ok) break;
             ok = w.checkTime.isEmpty() ? file->Release(w.record.url_id) : file->WriteResult(w.record, w.checkTime);
             ++rows;
@@ -365,7 +359,7 @@ void CCheckStore::writeBatch(Batch& b) {
         const QString error = file->Error();
         DebugTraceText(QStringLiteral("check writes failed: ") + error);
         b.claimsToRetry << claims;
-        for (Batch::Write w : writes) {
+        for (Result w : writes) {
             if (++w.tries < kResultTries && !m_bStopping) {
                 b.writesToRetry << w;
                 continue;
@@ -392,7 +386,6 @@ void CCheckStore::closeIdleFiles() {
 }
 
 void CCheckStore::loop() {
-    QList<int> tries;   // parallel to m_results: how often each write failed
     std::unique_lock<std::mutex> lk(m_lock);
     for (;;) {
         m_changed.wait(lk, [this] { return m_bStop || hasPendingLocked(); });
@@ -401,10 +394,7 @@ void CCheckStore::loop() {
         b.claims = m_toClaim;
         m_toClaim.clear();
         for (const Key& k : std::as_const(b.claims)) m_claims[k].inFlight = true;
-        for (const Result& r : std::as_const(m_results)) b.writes.append({r.path, r.record, r.checkTime, 0});
-        for (int i = 0; i < tries.size() && i < b.writes.size(); ++i) b.writes[i].tries = tries[i];
-        m_results.clear();
-        tries.clear();
+        b.writes.swap(m_results);
         ++m_nWriting;
         lk.unlock();
 
@@ -436,12 +426,7 @@ void CCheckStore::loop() {
             else settle(k, Pending, nullptr);
         }
         // Writes to retry go first, before anything that came meanwhile.
-        QList<Result> retry;
-        for (const Batch::Write& w : std::as_const(b.writesToRetry)) {
-            retry.append({w.path, w.record, w.checkTime});
-            tries.append(w.tries);
-        }
-        m_results = retry + m_results;
+        m_results = b.writesToRetry + m_results;
         --m_nWriting;
         std::function<void()> ready = m_ready;
         const bool failed = !b.claimsToRetry.isEmpty() || !b.writesToRetry.isEmpty();

@@ -86,8 +86,9 @@ private:
     };
     struct Result {
         QString path;
-        CUrlCheckItem record;
-        QString checkTime;
+        CUrlCheckItem record;   // url_id and url_address only for a release
+        QString checkTime;      // empty: a release
+        int tries = 0;          // rounds in which its write failed
     };
     struct Batch;
     class FileWriter;
