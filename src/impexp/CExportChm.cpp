@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTreeWidgetItem>
 
-#include <functional>
 
 namespace {
 // A text read back from a page is already HTML; it goes into an attribute,
@@ -160,17 +159,18 @@ bool CExportChm::BuildProject() {
     aboutFile.close();
 
     const QString name = ProjectName(m_hTargetItem ? m_hTargetItem->text(0) : QString());
+    const QList<ChmPageInfo> pages = ListPages(m_strPath);
     const struct {
         QString suffix;
-        std::function<QString(const QList<ChmPageInfo>&)> text;
+        QString text;
     } files[] = {
-        {QStringLiteral(".hhc"), [&](const QList<ChmPageInfo>& p) { return ContentsText(name, p); }},
-        {QStringLiteral(".hhk"), [](const QList<ChmPageInfo>& p) { return IndexText(p); }},
-        {QStringLiteral(".hhp"), [&](const QList<ChmPageInfo>& p) { return ProjectText(name, QDate::currentDate(), p); }},
+        {QStringLiteral(".hhc"), ContentsText(name, pages)},
+        {QStringLiteral(".hhk"), IndexText(pages)},
+        {QStringLiteral(".hhp"), ProjectText(name, QDate::currentDate(), pages)},
     };
     for (const auto& f : files) {
         const QString path = DirPath(name + f.suffix);
-        if (!WriteText(path, f.text(ListPages(m_strPath)))) {
+        if (!WriteText(path, f.text)) {
             SetError(QStringLiteral("Failed to create the file %1!").arg(QDir::toNativeSeparators(path)));
             return false;
         }

@@ -179,8 +179,7 @@ bool CExportHtml::ExportPages() {
     m_bIndexWritten = false;
     CTabClassView* tree = GetTree();
     if (!tree || !m_hTargetItem) return false;
-    BeginCounting();
-    SetTotal((unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem));
+    CountTarget();
     CFolderWalker(*this, *this).Walk(m_hTargetItem);
     // A walk stopped inside a folder leaves no page open.
     while (!m_pages.empty()) m_pages.pop_back();

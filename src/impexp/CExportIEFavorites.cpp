@@ -127,9 +127,8 @@ bool CExportIEFavorites::Run() {
         SetError(QStringLiteral("Unable to create the directory %1.").arg(m_strPath));
         return false;
     }
-    BeginCounting();
+    CountTarget();
     CTabClassView* tree = GetTree();
-    SetTotal(tree && m_hTargetItem ? (unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem) : 0);
     bool done = false;
     if (tree && m_hTargetItem) {
         FavoritesWriter writer(root, m_nWritten, m_nFailures);

@@ -81,9 +81,8 @@ bool CExportMosaic::Run() {
         SetError(QStringLiteral("Unable to create the file %1.").arg(m_strPath));
         return false;
     }
-    BeginCounting();
+    CountTarget();
     CTabClassView* tree = GetTree();
-    SetTotal(tree && m_hTargetItem ? (unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem) : 0);
     QList<IniSection> sections;
     bool done = false;
     if (tree && m_hTargetItem) {

@@ -1,6 +1,5 @@
 #include "impexp/CFileExportTask.h"
 
-#include "impexp/CFolderWalker.h"
 #include "views/CTabClassView.h"
 
 #include <QFile>
@@ -29,12 +28,6 @@ bool CFileExportTask::Run() {
         return false;
     }
     return done && GetError().isEmpty();
-}
-
-void CFileExportTask::CountTarget() {
-    BeginCounting();
-    CTabClassView* tree = GetTree();
-    SetTotal(tree && m_hTargetItem ? (unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem) : 0);
 }
 
 QString CFileExportTask::WriteError() const { return QStringLiteral("Unable to write the file %1.").arg(m_strPath); }

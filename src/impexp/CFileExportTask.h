@@ -28,7 +28,5 @@ public:
     };
 
 protected:
-    // Cancel off, the total of the target's bookmarks, Cancel on.
-    void CountTarget();
     QString WriteError() const;
 };

@@ -1,5 +1,6 @@
 #include "impexp/CImpExpTask.h"
 
+#include "impexp/CFolderWalker.h"
 #include "impexp/CImpExpProgressDlg.h"
 #include "util/DialogUtil.h"
 #include "views/CTabClassView.h"
@@ -74,4 +75,9 @@ void CImpExpTask::showProgress() {
     m_pProgressDlg->SetProgressText(m_strPendingPath.isNull() ? m_strPath : m_strPendingPath, folder,
                                     m_strPendingText);
     m_pProgressDlg->SetProgress((unsigned long)m_nItemCounter);
+}
+
+void CImpExpTask::CountTarget() {
+    BeginCounting();
+    SetTotal(GetTree() && m_hTargetItem ? (unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem) : 0);
 }

@@ -49,6 +49,8 @@ public:
     // The steps of the task protocol, for tasks and for the import sink.
     // Cancel off while the total is worked out, then on with the total set.
     void BeginCounting();
+    // Cancel off, the total of the target's bookmarks, Cancel on.
+    void CountTarget();
     void SetTotal(unsigned long total);
     // Lets waiting events in (at most every few milliseconds, so a long run
     // stays quick) and tells whether to go on.
