@@ -1,16 +1,12 @@
 #include "impexp/CFileExportTask.h"
 
-#include "views/CTabClassView.h"
+#include "impexp/HtmlText.h"
 
 #include <QFile>
 
 void CFileExportTask::TextOut::Put(const QString& text) {
     if (m_failed) return;
-    QString t = text;
-    if (t.contains(QLatin1Char('\r'))) {
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
+    QString t = NormaliseLineEnds(text);
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const QByteArray bytes = t.toUtf8();
     if (m_out.write(bytes) != bytes.size()) m_failed = true;

@@ -66,9 +66,6 @@ bool CImportBookmarkFile::Run() {
     m_nBookmarks = sink.BookmarksAdded();
     if (!read) SetError(QStringLiteral("Unable to read the file %1.").arg(m_strPath));
     else if (sink.Failures() > 0 || !committed)
-        SetError(sink.Failures() > 1 ? QStringLiteral("%1\n%2 items could not be added.")
-                                           .arg(sink.FirstError())
-                                           .arg(sink.Failures())
-                                     : sink.FirstError());
+        SetError(sink.FailureSummary());
     return read && committed && !IsAborted() && GetError().isEmpty();
 }

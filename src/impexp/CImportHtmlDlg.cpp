@@ -99,10 +99,6 @@ void CImportHtmlDlg::OnOK() {
     }
     const bool committed = sink.Finish();
     m_nAdded = sink.BookmarksAdded();
-    if (sink.Failures() > 0 || !committed) {
-        SetError(sink.Failures() > 1
-                     ? QStringLiteral("%1\n%2 links could not be added.").arg(sink.FirstError()).arg(sink.Failures())
-                     : sink.FirstError());
-    }
+    if (sink.Failures() > 0 || !committed) SetError(sink.FailureSummary(QStringLiteral("links")));
     CSkinDialog::OnOK();
 }

@@ -278,3 +278,8 @@ bool CImportRowWriter::AddBookmark(const QString& name, const QString& address, 
 void CImportRowWriter::Error(const QString& text) {
     if (m_nParseErrors++ == 0) m_strFirstParseError = text;
 }
+
+QString CImportRowWriter::FailureSummary(const QString& what) const {
+    if (m_nFailures <= 1) return m_strFirstError;
+    return QStringLiteral("%1\n%2 %3 could not be added.").arg(m_strFirstError, QString::number(m_nFailures), what);
+}

@@ -52,6 +52,8 @@ public:
     bool AddedAnything() const { return m_nFolders + m_nBookmarks > 0; }
     // The first error met ("Failed to add new URL!" and the like); empty when none.
     QString FirstError() const { return m_strFirstError; }
+    // The first error, and below it how many of what could not be added when more than one.
+    QString FailureSummary(const QString& what = QStringLiteral("items")) const;
     // What the parser could not read and stepped past.
     long ParseErrors() const { return m_nParseErrors; }
     QString FirstParseError() const { return m_strFirstParseError; }

@@ -20,16 +20,9 @@ bool IsNameChar(char c) {
 }
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char(':'); }
 
-void NormaliseLineEnds(QString& text) {
-    if (!text.contains(QLatin1Char('\r'))) return;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
 // The note: entities decoded, line ends kept, each line's blanks trimmed at the ends.
 QString CleanNote(QString text) {
-    NormaliseLineEnds(text);
-    text = HtmlDecodeEntities(text);
+    text = HtmlDecodeEntities(NormaliseLineEnds(std::move(text)));
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& l : lines) l = l.trimmed();
     while (!lines.isEmpty() && lines.first().isEmpty()) lines.removeFirst();
@@ -449,9 +442,7 @@ private:
         case LinkName: {
             m_bookmarkPending = true;
             m_name = HtmlDecodeEntities(decode(m_captured)).simplified();
-            QString address = decode(m_linkHref);
-            NormaliseLineEnds(address);
-            m_address = HtmlDecodeEntities(address).trimmed();
+            m_address = HtmlDecodeEntities(NormaliseLineEnds(decode(m_linkHref))).trimmed();
             m_note = QString();
             break;
         }

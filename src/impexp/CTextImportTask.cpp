@@ -49,7 +49,4 @@ bool CTextImportTask::ImportInto(CImportRowWriter& sink) {
     return true;
 }
 
-QString CTextImportTask::FailureText(const CImportRowWriter& sink) const {
-    if (sink.Failures() == 1) return sink.FirstError();
-    return QStringLiteral("%1\n%2 items could not be added.").arg(sink.FirstError()).arg(sink.Failures());
-}
+QString CTextImportTask::FailureText(const CImportRowWriter& sink) const { return sink.FailureSummary(); }

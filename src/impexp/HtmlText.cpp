@@ -46,6 +46,8 @@ const char16_t kCp1252High[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2
                                   0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
 
+} // namespace
+
 QString NormaliseLineEnds(QString text) {
     if (text.contains(QLatin1Char('\r'))) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -53,8 +55,6 @@ QString NormaliseLineEnds(QString text) {
     }
     return text;
 }
-
-} // namespace
 
 QString MetaCharset(const QByteArray& bytes) {
     const QString head = QString::fromLatin1(bytes.left(8192));

@@ -20,5 +20,7 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
 // The charset a META tag in the first 8 KB of the bytes declares, lower case;
 // empty when none.
 QString MetaCharset(const QByteArray& bytes);
+// CR LF and a lone CR become LF.
+[[nodiscard]] QString NormaliseLineEnds(QString text);
 // Windows-1252, with the five unassigned bytes kept as the C1 controls.
 QString DecodeWindows1252(const QByteArray& bytes);
