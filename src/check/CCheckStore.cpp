@@ -1,6 +1,7 @@
 #include "check/CCheckStore.h"
 
 #include "check/CCheckLog.h"
+#include "check/CCheckResultStatement.h"
 #include "check/CCheckUrlThread.h"
 #include "db/CQDDBConnect.h"
 #include "util/TextUtil.h"
@@ -9,11 +10,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
-constexpr int kResultTries = 3;
 constexpr int kRetryPauseMs = 100;
+constexpr int kRetryPauseMaxMs = 2000;
 
 // The columns a check reads, in the order the record takes them.
 const char kSelect[] =
@@ -24,13 +26,6 @@ const char kSelect[] =
     "url_doclen, url_id from tx_url where (edit_flag not in ('D', 'X')) and (url_id = ?1) limit 1";
 const char kClaim[] = "update tx_url set url_ischecking = 'Y' where url_id = ?1";
 const char kRelease[] = "update tx_url set url_ischecking = 'N' where url_id = ?1";
-// The columns a check writes back, in the order a check has always written them.
-const char kResult[] =
-    "update tx_url set url_address = ?1, url_doctype = ?2, url_imp_addr = ?3, url_imp_desc = ?4, "
-    "url_imp_keywds = ?5, url_imp_others = ?6, url_imp_title = ?7, url_lastmfytime = ?8, url_name = ?9, "
-    "url_doclen = ?10, url_dologs = ?11, url_isvalid = ?12, url_isupdated = ?13, url_lastchktime = ?14, "
-    "url_ischecking = 'N' where url_id = ?15";
-
 QString columnText(sqlite3_stmt* st, int col) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(st, col)) : QString();
@@ -39,16 +34,6 @@ QString columnText(sqlite3_stmt* st, int col) {
 char columnFlag(sqlite3_stmt* st, int col) {
     const QString v = columnText(st, col);
     return v.isEmpty() ? 'N' : v.at(0).toLatin1();
-}
-
-void bindText(sqlite3_stmt* st, int index, const QString& value) {
-    const QByteArray utf8 = CCheckUrlThread::CutText(value).toUtf8();
-    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
-void bindFlag(sqlite3_stmt* st, int index, char value) {
-    const char text[1] = {value};
-    sqlite3_bind_text(st, index, text, 1, SQLITE_TRANSIENT);
 }
 
 void logFailure(const QString& address, const QString& what) {
@@ -63,27 +48,39 @@ class CCheckStore::FileWriter {
 public:
     explicit FileWriter(CCheckStore* owner) : m_owner(owner) {}
     ~FileWriter() {
-        for (sqlite3_stmt* st : {m_select, m_claim, m_release, m_result}) sqlite3_finalize(st);
+        for (sqlite3_stmt* st : {m_select, m_claim, m_release}) sqlite3_finalize(st);
+        m_result.reset();
         m_conn.Close();
     }
 
     bool Open(const QString& path) {
-        if (!m_conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return false;
+        if (!m_conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) {
+            m_error = m_conn.GetLastError().trimmed();
+            return false;
+        }
         sqlite3* db = m_conn.GetConnection();
         // A busy file is waited for, but not for long once the program is going.
         sqlite3_busy_handler(db, &FileWriter::busy, m_owner);
-        return prepare(kSelect, &m_select) && prepare(kClaim, &m_claim) && prepare(kRelease, &m_release) &&
-               prepare(kResult, &m_result);
+        m_result = std::make_unique<CCheckResultStatement>();
+        if (!m_result->Prepare(db)) {
+            m_error = m_result->Error();
+            return false;
+        }
+        return prepare(kSelect, &m_select) && prepare(kClaim, &m_claim) && prepare(kRelease, &m_release);
     }
-    QString Error() const { return QString::fromUtf8(sqlite3_errmsg(m_conn.GetConnection())).trimmed(); }
+    // The engine's text of the first failure since the last Begin.
+    QString Error() const { return m_error; }
 
-    bool Begin() { return exec("begin immediate"); }
-    bool Commit() {
-        if (exec("commit")) return true;
-        exec("rollback");
-        return false;
+    bool Begin() {
+        m_error.clear();
+        return exec("begin immediate");
     }
-    void Rollback() { exec("rollback"); }
+    bool Commit() { return exec("commit"); }
+    // Only a transaction that is still open is rolled back (a failed commit may have ended it).
+    void Rollback() {
+        if (!sqlite3_get_autocommit(m_conn.GetConnection()))
+            sqlite3_exec(m_conn.GetConnection(), "rollback", nullptr, nullptr, nullptr);
+    }
 
     // -1: the statement failed (the transaction is lost), 0: no such row, 1: claimed.
     int Claim(long urlId, CUrlCheckItem& r) {
@@ -102,6 +99,8 @@ public:
             for (char* f : flags) *f = columnFlag(m_select, col++);
             r.url_doclen = qint32(sqlite3_column_int64(m_select, col++));
             r.url_id = qint32(sqlite3_column_int64(m_select, col++));
+        } else if (rc != SQLITE_DONE) {
+            noteError();
         }
         sqlite3_reset(m_select);
         if (rc == SQLITE_DONE) return 0;
@@ -115,23 +114,10 @@ public:
         return step(m_release);
     }
 
-    bool WriteResult(const CUrlCheckItem& r, const QString& checkTime) {
-        bindText(m_result, 1, r.url_address);
-        bindText(m_result, 2, r.url_doctype);
-        bindText(m_result, 3, r.url_imp_addr);
-        bindText(m_result, 4, r.url_imp_desc);
-        bindText(m_result, 5, r.url_imp_keywds);
-        bindText(m_result, 6, r.url_imp_others);
-        bindText(m_result, 7, r.url_imp_title);
-        bindText(m_result, 8, r.url_lastmfytime);
-        bindText(m_result, 9, r.url_name);
-        sqlite3_bind_int64(m_result, 10, r.url_doclen);
-        bindText(m_result, 11, r.url_dologs);
-        bindFlag(m_result, 12, r.url_isvalid);
-        bindFlag(m_result, 13, r.url_isupdated);
-        bindText(m_result, 14, checkTime);
-        sqlite3_bind_int64(m_result, 15, r.url_id);
-        return step(m_result);
+    bool WriteResult(const Result& w) {
+        if (m_result->Write(w.loaded, w.result, w.ok, w.checkTime)) return true;
+        if (m_error.isEmpty()) m_error = m_result->Error();
+        return false;
     }
 
 private:
@@ -143,17 +129,25 @@ private:
         std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
         return 1;
     }
+    void noteError() {
+        if (m_error.isEmpty()) m_error = QString::fromUtf8(sqlite3_errmsg(m_conn.GetConnection())).trimmed();
+    }
     bool prepare(const char* sql, sqlite3_stmt** st) {
-        return sqlite3_prepare_v2(m_conn.GetConnection(), sql, -1, st, nullptr) == SQLITE_OK;
+        if (sqlite3_prepare_v2(m_conn.GetConnection(), sql, -1, st, nullptr) == SQLITE_OK) return true;
+        noteError();
+        return false;
     }
     bool step(sqlite3_stmt* st) {
         const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) noteError();
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         return rc == SQLITE_DONE;
     }
     bool exec(const char* sql) {
-        return sqlite3_exec(m_conn.GetConnection(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (sqlite3_exec(m_conn.GetConnection(), sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        noteError();
+        return false;
     }
 
     CCheckStore* m_owner;
@@ -161,7 +155,8 @@ private:
     sqlite3_stmt* m_select = nullptr;
     sqlite3_stmt* m_claim = nullptr;
     sqlite3_stmt* m_release = nullptr;
-    sqlite3_stmt* m_result = nullptr;
+    std::unique_ptr<CCheckResultStatement> m_result;
+    QString m_error;
 };
 
 // ---- what one round writes
@@ -174,6 +169,10 @@ struct CCheckStore::Batch {
     QSet<Key> gone;                      // rows to hand out as gone
     QList<Key> claimsToRetry;
     QList<Result> writesToRetry;
+    bool failed = false;
+    // Work of paused files, left waiting.
+    QList<Key> heldClaims;
+    QList<Result> heldWrites;
 };
 
 CCheckStore::CCheckStore() = default;
@@ -229,16 +228,16 @@ void CCheckStore::DropClaims() {
             ++it;
             continue;
         }
-        if (it->state == Ready)
-            m_results.append({it.key().first, it->record, QString()});
+        if (it->state == Ready) m_results.append(releaseOf(it.key()));
         it = m_claims.erase(it);
     }
     m_changed.notify_all();
 }
 
-void CCheckStore::SaveResult(const QString& path, const CUrlCheckItem& record, const QString& checkTime) {
+void CCheckStore::SaveResult(const QString& path, const CUrlCheckItem& loaded, const CUrlCheckItem& result, bool ok,
+                             const QString& checkTime) {
     std::lock_guard<std::mutex> g(m_lock);
-    m_results.append({path, record, checkTime});
+    m_results.append({path, loaded, result, ok, checkTime});
     if (!m_thread.joinable() && !m_bStop) m_thread = std::thread([this] { loop(); });
     m_changed.notify_all();
 }
@@ -246,10 +245,44 @@ void CCheckStore::SaveResult(const QString& path, const CUrlCheckItem& record, c
 void CCheckStore::Release(const QString& path, long urlId) {
     CUrlCheckItem r;
     r.url_id = qint32(urlId);
-    SaveResult(path, r, QString());
+    SaveResult(path, r, r, false, QString());
 }
 
-bool CCheckStore::hasPendingLocked() const { return !m_toClaim.isEmpty() || !m_results.isEmpty(); }
+CCheckStore::Result CCheckStore::releaseOf(const Key& k) {
+    Result r;
+    r.path = k.first;
+    r.loaded.url_id = qint32(k.second);
+    return r;
+}
+
+bool CCheckStore::hasPendingLocked() const {
+    for (const Key& k : m_toClaim)
+        if (!pausedLocked(k.first)) return true;
+    for (const Result& r : m_results)
+        if (!pausedLocked(r.path)) return true;
+    // A paused file's connection is still to be closed.
+    for (const QString& path : m_paused)
+        if (m_openFiles.contains(path)) return true;
+    return false;
+}
+
+bool CCheckStore::PauseFile(const QString& path, int waitMs) {
+    std::unique_lock<std::mutex> g(m_lock);
+    m_paused.insert(path);
+    m_changed.notify_all();
+    if (!m_thread.joinable() && !m_openFiles.contains(path)) return true;
+    if (m_changed.wait_for(g, std::chrono::milliseconds(waitMs), [&] { return !m_openFiles.contains(path); }))
+        return true;
+    m_paused.remove(path);
+    m_changed.notify_all();
+    return false;
+}
+
+void CCheckStore::ResumeFile(const QString& path) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_paused.remove(path);
+    m_changed.notify_all();
+}
 
 bool CCheckStore::HasWork(const QString& path) const {
     std::lock_guard<std::mutex> g(m_lock);
@@ -264,7 +297,7 @@ bool CCheckStore::HasWork(const QString& path) const {
 bool CCheckStore::WaitIdle(int ms) {
     std::unique_lock<std::mutex> g(m_lock);
     return m_changed.wait_for(g, std::chrono::milliseconds(ms), [this] {
-        return m_nWriting == 0 && !hasPendingLocked();
+        return m_nWriting == 0 && m_toClaim.isEmpty() && m_results.isEmpty();
     });
 }
 
@@ -274,6 +307,7 @@ bool CCheckStore::Shutdown(int waitMs) {
         if (m_bStop && !m_thread.joinable()) return true;
         m_bStopping = true;
         m_ready = nullptr;
+        m_paused.clear();
     }
     DropClaims();
     {
@@ -302,9 +336,19 @@ std::shared_ptr<CCheckStore::FileWriter> CCheckStore::writerFor(const QString& p
     auto it = m_files.find(path);
     if (it != m_files.end()) return *it;
     auto w = std::make_shared<FileWriter>(this);
-    if (!w->Open(path)) return nullptr;
+    if (!w->Open(path)) {
+        m_strOpenError = w->Error();
+        return nullptr;
+    }
     m_files.insert(path, w);
     return w;
+}
+
+void CCheckStore::closeFile(const QString& path) {
+    m_files.remove(path);
+    std::lock_guard<std::mutex> g(m_lock);
+    m_openFiles.remove(path);
+    m_changed.notify_all();
 }
 
 void CCheckStore::writeBatch(Batch& b) {
@@ -325,7 +369,10 @@ void CCheckStore::writeBatch(Batch& b) {
             // The file does not open: nothing is claimed, nothing can be written.
             for (const Key& k : claims) b.gone.insert(k);
             for (const Result& w : writes)
-                if (!w.checkTime.isEmpty()) logFailure(w.record.url_address, QStringLiteral("the file could not be opened"));
+                if (!w.checkTime.isEmpty())
+                    logFailure(w.loaded.url_address,
+                               QStringLiteral("the file could not be opened: ") + m_strOpenError);
+            closeFile(path);
             continue;
         }
         bool ok = file->Begin();
@@ -335,7 +382,7 @@ void CCheckStore::writeBatch(Batch& b) {
         // Ends first: a row whose check just ended may be claimed again in the same round.
         for (const Result& w : writes) {
             if (!ok) break;
-            ok = w.checkTime.isEmpty() ? file->Release(w.record.url_id) : file->WriteResult(w.record, w.checkTime);
+            ok = w.checkTime.isEmpty() ? file->Release(w.loaded.url_id) : file->WriteResult(w);
             ++rows;
         }
         for (const Key& k : claims) {
@@ -348,7 +395,6 @@ void CCheckStore::writeBatch(Batch& b) {
             ++rows;
         }
         if (ok) ok = file->Commit();
-        else file->Rollback();
         if (ok) {
             ++m_nCommits;
             m_nRows += rows;
@@ -357,44 +403,55 @@ void CCheckStore::writeBatch(Batch& b) {
             continue;
         }
         const QString error = file->Error();
+        file->Rollback();
+        b.failed = true;
         DebugTraceText(QStringLiteral("check writes failed: ") + error);
         b.claimsToRetry << claims;
-        for (Result w : writes) {
-            if (++w.tries < kResultTries && !m_bStopping) {
-                b.writesToRetry << w;
+        for (const Result& w : writes) {
+            if (!m_bStopping) {
+                b.writesToRetry << w;   // waits and is tried again until it is written
                 continue;
             }
-            logFailure(w.record.url_address.isEmpty() ? QString::number(w.record.url_id) : w.record.url_address,
-                       QStringLiteral("the checking mark could not be cleared: ") + error);
+            const QString what = w.checkTime.isEmpty() ? QStringLiteral("the checking mark could not be cleared: ")
+                                                       : QStringLiteral("the check's result could not be written: ");
+            logFailure(w.loaded.url_address.isEmpty() ? QString::number(w.loaded.url_id) : w.loaded.url_address,
+                       what + error);
         }
         // The connection may be what is wrong: open it afresh next time.
-        m_files.remove(path);
+        closeFile(path);
     }
 }
 
 void CCheckStore::closeIdleFiles() {
-    QSet<QString> busy;
+    QSet<QString> keep;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        for (auto it = m_claims.begin(); it != m_claims.end(); ++it) busy.insert(it.key().first);
-        for (const Result& r : m_results) busy.insert(r.path);
+        for (auto it = m_claims.begin(); it != m_claims.end(); ++it) keep.insert(it.key().first);
+        for (const Result& r : m_results) keep.insert(r.path);
+        for (const QString& path : m_paused) keep.remove(path);
     }
-    for (auto it = m_files.begin(); it != m_files.end();) {
-        if (busy.contains(it.key())) ++it;
-        else it = m_files.erase(it);
-    }
+    const QStringList open = m_files.keys();
+    for (const QString& path : open)
+        if (!keep.contains(path)) closeFile(path);
 }
 
 void CCheckStore::loop() {
     std::unique_lock<std::mutex> lk(m_lock);
+    int failedRounds = 0;
     for (;;) {
         m_changed.wait(lk, [this] { return m_bStop || hasPendingLocked(); });
         if (!hasPendingLocked()) break;
+        // A paused file's work stays where it is.
         Batch b;
-        b.claims = m_toClaim;
-        m_toClaim.clear();
-        for (const Key& k : std::as_const(b.claims)) m_claims[k].inFlight = true;
-        b.writes.swap(m_results);
+        for (const Key& k : std::as_const(m_toClaim)) (pausedLocked(k.first) ? b.heldClaims : b.claims) << k;
+        m_toClaim.swap(b.heldClaims);
+        for (const Result& r : std::as_const(m_results)) (pausedLocked(r.path) ? b.heldWrites : b.writes) << r;
+        m_results.swap(b.heldWrites);
+        for (const Key& k : std::as_const(b.claims)) {
+            m_claims[k].inFlight = true;
+            m_openFiles.insert(k.first);
+        }
+        for (const Result& r : std::as_const(b.writes)) m_openFiles.insert(r.path);
         ++m_nWriting;
         lk.unlock();
 
@@ -406,7 +463,8 @@ void CCheckStore::loop() {
             auto it = m_claims.find(k);
             if (it == m_claims.end()) return;
             if (it->dropped) {
-                if (state == Ready) m_results.append({k.first, *record, QString()});
+                // Dropped while its round was written: a claim made is ended again.
+                if (state == Ready) m_results.append(releaseOf(k));
                 m_claims.erase(it);
                 return;
             }
@@ -429,16 +487,20 @@ void CCheckStore::loop() {
         m_results = b.writesToRetry + m_results;
         --m_nWriting;
         std::function<void()> ready = m_ready;
-        const bool failed = !b.claimsToRetry.isEmpty() || !b.writesToRetry.isEmpty();
+        failedRounds = b.failed ? failedRounds + 1 : 0;
         m_changed.notify_all();
         lk.unlock();
         if (handedOut && ready) ready();
         closeIdleFiles();
-        if (failed) std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMs));
+        // A file that keeps failing is tried less often, up to every two seconds.
+        if (failedRounds > 0 && !m_bStopping)
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::min(kRetryPauseMaxMs, kRetryPauseMs << std::min(failedRounds - 1, 5))));
         lk.lock();
     }
     lk.unlock();
-    m_files.clear();
+    const QStringList open = m_files.keys();
+    for (const QString& path : open) closeFile(path);
     {
         std::lock_guard<std::mutex> g(m_doneLock);
         m_bEnded = true;

@@ -1,21 +1,27 @@
 #pragma once
-// The database side of the scheduler's checks. One writer thread claims
-// queued bookmarks a little ahead of their checks (loads the row and sets
-// url_ischecking 'Y') and writes the results of ended checks together with
-// the claim's end, everything that waits for one file in one transaction on
-// one connection that stays open while the file has work. A check thread
-// then needs the disk neither before nor after its HTTP part, and a commit
-// (the slow step with the file's rollback journal) serves many checks.
+// The database side of the scheduler's checks. One writer thread claims the
+// bookmarks whose checks are about to start (reads the row and sets
+// url_ischecking 'Y' in one transaction) and writes the results of ended
+// checks together with the claim's end, everything that waits for one file
+// in one transaction on one connection that stays open while the file has
+// work. A check thread then needs the disk neither before nor after its HTTP
+// part, and a commit (the slow step with the file's rollback journal) serves
+// many checks. A result writes only the columns a check owns.
 //
 // Claims are committed before the scheduler hands the row to a check; the
 // results of a stopped check are never given here, only the claim's end.
-// A busy file is retried; what still cannot be written is logged.
+// A write that fails is retried until it is written; only when the program
+// is going is what still cannot be written logged and given up.
+//
+// A file can be paused (compress): the writer closes its connection to it and
+// leaves its work waiting until the file is resumed.
 
 #include "check/CUrlCheckItem.h"
 
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -56,12 +62,19 @@ public:
     void DropClaims();
 
     // The results of a check that ran to its end; written with url_ischecking 'N'.
-    void SaveResult(const QString& path, const CUrlCheckItem& record, const QString& checkTime);
+    // loaded: the row as the claim read it; ok: the check's verdict.
+    void SaveResult(const QString& path, const CUrlCheckItem& loaded, const CUrlCheckItem& result, bool ok,
+                    const QString& checkTime);
     // Ends a claim without results.
     void Release(const QString& path, long urlId);
 
     // True while anything of the file is claimed, asked for or waits to be written.
     bool HasWork(const QString& path) const;
+    // Keeps the writer away from the file: waits until it has closed its
+    // connection to it (at most waitMs; false when it did not come to that,
+    // and the file is then not paused). Work for the file waits meanwhile.
+    bool PauseFile(const QString& path, int waitMs);
+    void ResumeFile(const QString& path);
     // Waits until nothing waits to be written; true when it came to that.
     bool WaitIdle(int ms);
     // Releases the claims not taken, writes what waits and ends the writer,
@@ -86,9 +99,10 @@ private:
     };
     struct Result {
         QString path;
-        CUrlCheckItem record;   // url_id and url_address only for a release
+        CUrlCheckItem loaded;   // url_id and url_address only for a release
+        CUrlCheckItem result;
+        bool ok = false;
         QString checkTime;      // empty: a release
-        int tries = 0;          // rounds in which its write failed
     };
     struct Batch;
     class FileWriter;
@@ -96,8 +110,11 @@ private:
     void loop();
     void writeBatch(Batch& batch);
     std::shared_ptr<FileWriter> writerFor(const QString& path);
+    void closeFile(const QString& path);
+    static Result releaseOf(const Key& k);
     void closeIdleFiles();
     bool hasPendingLocked() const;
+    bool pausedLocked(const QString& path) const { return m_paused.contains(path); }
 
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
@@ -106,10 +123,13 @@ private:
     QList<Result> m_results;
     QList<Key> m_releases;
     int m_nWriting = 0;   // batches taken and not finished
+    QSet<QString> m_paused;
+    QSet<QString> m_openFiles;   // files the writer has a connection to, or writes in this round
     bool m_bStop = false;
     std::function<void()> m_ready;
 
     QHash<QString, std::shared_ptr<FileWriter>> m_files;   // writer thread only
+    QString m_strOpenError;                                // writer thread only
     std::atomic<bool> m_bStopping{false};
     std::atomic<int> m_nCommits{0};
     std::atomic<int> m_nRows{0};

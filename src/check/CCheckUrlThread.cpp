@@ -1,5 +1,6 @@
 #include "check/CCheckUrlThread.h"
 
+#include "check/CCheckResultStatement.h"
 #include "check/CCheckStore.h"
 #include "check/CProxySettings.h"
 #include "check/CUrlRecordCheck.h"
@@ -186,7 +187,8 @@ void CCheckUrlThread::checkStoredRecord() {
     if (!m_bHasRecord) return;   // gone since it was queued: nothing to check or end
     ReadProxySettings();
     if (CheckRecords() && !m_bAbort)
-        m_store->SaveResult(m_strFilePath, m_records.first(), TimeToStr(QDateTime::currentDateTime()));
+        m_store->SaveResult(m_strFilePath, m_loaded, m_records.first(), m_bCheckOk,
+                            TimeToStr(QDateTime::currentDateTime()));
     else
         m_store->Release(m_strFilePath, m_urlId);
 }
@@ -288,8 +290,10 @@ bool CCheckUrlThread::LoadRecords() {
 bool CCheckUrlThread::CheckRecords() {
     for (CUrlCheckItem& item : m_records) {
         if (m_bAbort) break;
+        m_loaded = item;
         m_engine.SetProxy(m_bUseProxy, m_strProxyServer, m_nProxyPort, m_strProxyUser, m_strProxyPassword);
         const bool ok = CUrlRecordCheck::Run(m_engine, item);
+        m_bCheckOk = ok;
         // A stopped check is not a result: no line, nothing written.
         if (m_bAbort) return false;
         m_log->Append(CCheckLog::FormatLine(item.url_address, ok, item.url_dologs));
@@ -301,31 +305,10 @@ bool CCheckUrlThread::SaveRecords() {
     if (m_records.isEmpty()) return false;
     std::unique_lock<std::mutex> lock;
     if (!lockDatabase(lock, false) || m_bAbort) return false;
-    const CUrlCheckItem& r = m_records.first();
-    const long id = r.url_id;
-    // One transaction: a failed statement still leaves the others to run.
-    const bool inTrans = m_conn.Execute(QStringLiteral("begin immediate"));
-    UpdateTextField(id, QStringLiteral("url_address"), r.url_address);
-    UpdateTextField(id, QStringLiteral("url_doctype"), r.url_doctype);
-    UpdateTextField(id, QStringLiteral("url_imp_addr"), r.url_imp_addr);
-    UpdateTextField(id, QStringLiteral("url_imp_desc"), r.url_imp_desc);
-    UpdateTextField(id, QStringLiteral("url_imp_keywds"), r.url_imp_keywds);
-    UpdateTextField(id, QStringLiteral("url_imp_others"), r.url_imp_others);
-    UpdateTextField(id, QStringLiteral("url_imp_title"), r.url_imp_title);
-    UpdateTextField(id, QStringLiteral("url_lastmfytime"), r.url_lastmfytime);
-    UpdateTextField(id, QStringLiteral("url_name"), r.url_name);
-    UpdateLongField(id, QStringLiteral("url_doclen"), r.url_doclen);
-    UpdateTextField(id, QStringLiteral("url_dologs"), r.url_dologs);
-    UpdateCharField(id, QStringLiteral("url_isvalid"), r.url_isvalid);
-    UpdateCharField(id, QStringLiteral("url_isupdated"), r.url_isupdated);
-    UpdateTextField(id, QStringLiteral("url_lastchktime"), TimeToStr(QDateTime::currentDateTime()));
-    // The claim ends with the results: one write to the disk instead of two.
-    bool released = UpdateTextField(id, QStringLiteral("url_ischecking"), QStringLiteral("N"));
-    if (inTrans && !m_conn.Execute(QStringLiteral("commit"))) {
-        m_conn.Execute(QStringLiteral("rollback"));
-        released = false;
-    }
-    m_bReleased = released;
+    // One statement writes the result columns and ends the claim.
+    CCheckResultStatement write;
+    m_bReleased = write.Prepare(m_conn.GetConnection()) &&
+                  write.Write(m_loaded, m_records.first(), m_bCheckOk, TimeToStr(QDateTime::currentDateTime()));
     return true;
 }
 

@@ -81,6 +81,8 @@ private:
     struct RunState;
 
     QList<CUrlCheckItem> m_records;
+    CUrlCheckItem m_loaded;      // the record as read, before the check changed it
+    bool m_bCheckOk = false;     // the verdict of the last check
     std::shared_ptr<RunState> m_run;   // outlives the object while its check ends
     std::atomic<bool> m_bAbort{false};
     long m_urlId = -1;

@@ -127,7 +127,7 @@ void CScheduleThread::StartCheckThreads() {
     for (int i = 0; i < m_queue.GetCount(); ++i) {
         if (int(m_running.size()) >= kMaxThreads) break;
         const CheckQueueItem item = m_queue.GetItem(i);
-        if (FindRunningUrl(item.path, item.url_id) >= 0) continue;
+        if (FindRunningUrl(item.path, item.url_id) >= 0 || m_paused.contains(item.path)) continue;
         std::unique_ptr<ICheckThread> thread = m_factory();
         if (!thread || !startThread(std::move(thread), item)) break;   // tried again next cycle
     }
@@ -151,33 +151,31 @@ bool CScheduleThread::startThread(std::unique_ptr<ICheckThread> thread, const Ch
 }
 
 void CScheduleThread::startStoredChecks() {
+    // A row is claimed only for a free slot: its check starts as soon as the
+    // claim is in the file, and the row it read is the row as it is then.
+    int free = kMaxThreads - int(m_running.size());
+    int notStarted = m_store->OutstandingClaims();   // asked and not taken
     QList<QPair<QString, long>> ask;
-    const int outstanding = m_store->OutstandingClaims();
-    int looked = 0;   // waiting items looked at
-    for (int i = 0; i < m_queue.GetCount(); ++i) {
-        // Claims are asked in queue order: past the claimed rows and the next
-        // ones to ask for there is nothing to start or to ask.
-        if (looked >= kClaimAhead + outstanding) break;
+    for (int i = 0; i < m_queue.GetCount() && free > 0; ++i) {
         const CheckQueueItem item = m_queue.GetItem(i);
         if (FindRunningUrl(item.path, item.url_id) >= 0) continue;
-        ++looked;
-        const bool full = int(m_running.size()) >= kMaxThreads;
         CUrlCheckItem record;
-        // With every slot taken the claims ahead are still kept filled.
-        const CCheckStore::ClaimState state =
-            full ? m_store->GetClaimState(item.path, item.url_id) : m_store->TakeClaim(item.path, item.url_id, &record);
+        const CCheckStore::ClaimState state = m_store->TakeClaim(item.path, item.url_id, &record);
         if (state == CCheckStore::NotAsked) {
-            if (outstanding + ask.size() < kClaimAhead) ask.append(qMakePair(item.path, item.url_id));
-            else if (full) break;
+            // Claims are asked in queue order: past the next ones to ask for there is nothing to do.
+            if (notStarted + int(ask.size()) >= free) break;
+            ask.append(qMakePair(item.path, item.url_id));
             continue;
         }
-        if (full || state == CCheckStore::Pending) continue;
+        if (state == CCheckStore::Pending) continue;
+        --notStarted;
         auto thread = std::make_unique<CCheckUrlThread>();
         thread->UseStore(m_store.get(), state == CCheckStore::Ready ? &record : nullptr);
         if (!startThread(std::move(thread), item)) {
             if (state == CCheckStore::Ready) m_store->Release(item.path, item.url_id);
             break;   // queued again next cycle
         }
+        --free;
     }
     if (!ask.isEmpty()) m_store->RequestClaims(ask);
     m_nRunning = int(m_running.size());
@@ -270,6 +268,29 @@ void CScheduleThread::Shutdown() {
     // The stopped checks' claims end and what waits is written.
     // A store that a stuck writer or an abandoned check may still use is left to the exit.
     if (m_store && (!m_store->Shutdown(kStopWaitMs / 2) || m_bAbandoned)) (void)m_store.release();
+}
+
+bool CScheduleThread::PauseFile(const QString& path, int waitMs) {
+    {
+        std::lock_guard<std::mutex> gate(m_gate);
+        if (!m_store)
+            for (const CheckThreadEntry& e : m_running)
+                if (e.path == path) return false;   // these checks write the file themselves
+        m_paused.insert(path);
+    }
+    if (!m_store || m_store->PauseFile(path, waitMs)) return true;
+    std::lock_guard<std::mutex> gate(m_gate);
+    m_paused.remove(path);
+    return false;
+}
+
+void CScheduleThread::ResumeFile(const QString& path) {
+    {
+        std::lock_guard<std::mutex> gate(m_gate);
+        m_paused.remove(path);
+    }
+    if (m_store) m_store->ResumeFile(path);
+    wakeLoop();
 }
 
 bool CScheduleThread::RunUnlessChecking(const QString& path, const std::function<void()>& work) {

@@ -8,10 +8,10 @@
 // done. Stopping is cooperative: Shutdown wakes the loop, joins it, stops
 // every check thread and waits for them.
 //
-// The database work of its checks goes through one CCheckStore: it claims the
-// next queued bookmarks ahead and writes ended checks in batches. When a claim
-// becomes ready between cycles the scheduler starts its check at once; only
-// reaping keeps the cycle's pace.
+// The database work of its checks goes through one CCheckStore: it claims a
+// queued bookmark when a slot is free for its check and writes ended checks
+// in batches. When a claim becomes ready between cycles the scheduler starts
+// its check at once; only reaping keeps the cycle's pace.
 //
 // Tests drive it one cycle at a time (RunCycle) with their own tick source
 // and check threads (which then do their own database work).
@@ -20,6 +20,7 @@
 #include "check/ICheckThread.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -48,8 +49,6 @@ public:
     static constexpr quint32 kOverdueMs = 300000;
     // How long Shutdown waits for the check threads it stopped.
     static constexpr int kStopWaitMs = 1000;
-    // Bookmarks claimed ahead of their checks at most.
-    static constexpr int kClaimAhead = 6 * kMaxThreads;
 
     using ThreadFactory = std::function<std::unique_ptr<ICheckThread>()>;
     using TickSource = std::function<quint32()>;
@@ -92,6 +91,13 @@ public:
     bool IsChecking() const { return m_nRunning > 0; }
     void Shutdown();
 
+    // Keeps the checks' writes away from the file until ResumeFile (while it
+    // is compressed): no check of it starts, and the results of those
+    // running wait. False, and nothing paused, when checks of the file write
+    // on their own or the writer did not let go of the file within waitMs.
+    bool PauseFile(const QString& path, int waitMs);
+    void ResumeFile(const QString& path);
+
     // Runs work under the gate when no check of the file runs; true when it ran.
     bool RunUnlessChecking(const QString& path, const std::function<void()>& work);
 
@@ -131,6 +137,7 @@ private:
     CCheckProgress* m_progress;
     std::unique_ptr<CCheckStore> m_store;
     bool m_bAbandoned = false;   // a check thread was left running at stop
+    QSet<QString> m_paused;      // under the gate
 
     std::mutex m_sleepLock;
     std::condition_variable m_wake;

@@ -5,6 +5,7 @@
 #include "db/CQDDBRecordset.h"
 #include "impexp/CImpExpProgressDlg.h"
 #include "util/PathUtil.h"
+#include "check/CScheduleThread.h"
 #include "views/CTabClassView.h"
 
 #include <QFile>
@@ -80,8 +81,23 @@ bool CCompressFileTask::CompactFile() {
     m_strFileName = QFileInfo(path).fileName().left(128);
     const QString temp = TempPathFor(path);
 
-    QString error;
-    if (!CDBTemplate::Write(temp, &error)) return fail(QStringLiteral("Unable to create the file %1.").arg(temp));
+    // No other writer may change the file between the copy and the rename:
+    // the checks' writes wait, and the copy reads through a connection of its
+    // own that holds the file's write lock, so it reads one consistent state.
+    CScheduleThread& checks = tree->Scheduler();
+    if (!checks.PauseFile(path, kPauseWaitMs))
+        return fail(QStringLiteral("Checks are writing to the file %1. Try again when they have ended.").arg(path));
+    const bool done = compactLocked(tree, path, temp);
+    checks.ResumeFile(path);
+    return done;
+}
+
+bool CCompressFileTask::compactLocked(CTabClassView* tree, const QString& path, const QString& temp) {
+    CQDDBConnect source;
+    if (!source.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return fail(source.GetLastError());
+    if (!source.Execute(QStringLiteral("begin immediate")))
+        return fail(QStringLiteral("The file %1 is in use: %2").arg(path, source.GetLastError().trimmed()));
+    if (!CDBTemplate::Write(temp, nullptr)) return fail(QStringLiteral("Unable to create the file %1.").arg(temp));
     bool copied = false;
     {
         CQDDBConnect target;
@@ -89,7 +105,7 @@ bool CCompressFileTask::CompactFile() {
             QFile::remove(temp);
             return fail(target.GetLastError());
         }
-        copied = CopyRows(*conn, target);
+        copied = CopyRows(source, target);
         target.Close();
     }
     if (!copied) {
@@ -103,7 +119,7 @@ bool CCompressFileTask::CompactFile() {
     const QFile::Permissions perms = original.permissions();
     const QDateTime modified = original.lastModified();
     tree->GetRecordset()->Close();
-    conn->Close();
+    tree->GetConnection()->Close();
     {
         QFile copy(temp);
         copy.setPermissions(perms);
@@ -114,6 +130,10 @@ bool CCompressFileTask::CompactFile() {
     }
     const bool renamed = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
     if (!renamed) QFile::remove(temp);
+    source.Execute(QStringLiteral("rollback"));
+    source.Close();
+    // Every connection of the file is opened afresh on the new file: the
+    // tree's here, the checks' when their writer next needs the file.
     const bool reopened = tree->ConnectDBFile(tree->GetCurFileIndex());
     Step();
     if (!renamed) return fail(QStringLiteral("Unable to replace the file %1 with its compressed copy.").arg(path));

@@ -699,15 +699,8 @@ bool CTavlexView::EditUrlProperties() {
         return false;
     }
     if (sheet.DoModal() != platform::IDOK) return false;
-    // Checks may have written the row while the sheet was open: the sheet's
-    // columns go over the row as it is now, read and written in one
-    // transaction so that no check's write falls in between.
-    bool ok = conn->Execute(QStringLiteral("begin immediate"));
-    ok = ok && row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), id, conn) &&
-         sheet.m_record.WriteSheetColumns(row) && row.Update();
-    if (ok) ok = conn->CommitTrans();
-    if (!ok) {
-        conn->RollbackTrans();
+    // Checks may have written the row while the sheet was open.
+    if (!sheet.m_record.WriteSheetOverRow(conn, id)) {
         ShowErrorBox(failed);
         return false;
     }

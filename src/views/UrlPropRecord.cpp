@@ -1,5 +1,7 @@
 #include "views/UrlPropRecord.h"
 
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRowEditor.h"
 #include "views/RecordFields.h"
 
 #include <algorithm>
@@ -119,6 +121,16 @@ bool UrlPropRecord::WriteSheetColumns(CQDDBRowEditor& row) const {
         if (edited && !WriteRecordField(*this, row, c)) return false;
     }
     return true;
+}
+
+bool UrlPropRecord::WriteSheetOverRow(CQDDBConnect* conn, long urlId) const {
+    if (!conn || !conn->Execute(QStringLiteral("begin immediate"))) return false;
+    CQDDBRowEditor row;
+    bool ok = row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), urlId, conn) && WriteSheetColumns(row) &&
+              row.Update();
+    if (ok) ok = conn->CommitTrans();
+    if (!ok) conn->RollbackTrans();
+    return ok;
 }
 
 bool UrlPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, kColumns); }

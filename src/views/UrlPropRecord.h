@@ -8,6 +8,7 @@
 #include <QChar>
 #include <QString>
 
+class CQDDBConnect;
 class CQDDBRowEditor;
 
 struct UrlPropRecord {
@@ -68,6 +69,10 @@ struct UrlPropRecord {
     // Only the columns that the property sheet edits; the rest of the row
     // (the results of checks above all) stays as it is stored.
     bool WriteSheetColumns(CQDDBRowEditor& row) const;
+    // The sheet's columns over the bookmark's row as it is now, read and
+    // written in one transaction so that no other writer's change (a check's
+    // result) falls in between; rolled back when any step fails.
+    bool WriteSheetOverRow(CQDDBConnect* connection, long urlId) const;
     // The same columns from the row: numbers 0 when empty, a flag the first
     // character of its text (an empty flag keeps the record's value).
     bool ReadRow(const CQDDBRowEditor& row);

@@ -3,11 +3,15 @@
 // waited for, and the scheduler using it with real checks.
 #include "CheckFileFixture.h"
 
+#include "check/CCheckLog.h"
 #include "check/CCheckProgress.h"
 #include "check/CCheckStore.h"
 #include "check/CScheduleThread.h"
 #include "db/CQDDBRecordset.h"
 #include "support/LocalHttpServer.h"
+
+#include <QFile>
+#include <QMap>
 
 #include <thread>
 
@@ -62,16 +66,15 @@ TEST_F(StoreFixture, AClaimIsInTheFileBeforeItIsHandedOutAndResultsEndIt) {
     EXPECT_EQ(waitClaim(store, 4242424, nullptr), CCheckStore::Gone);
     EXPECT_EQ(UrlCell(path, deleted, "url_ischecking"), "<null>");
 
-    r.url_name = "It's new";
-    r.url_imp_title = QString(300, 'x');
-    r.url_isvalid = 'Y';
-    r.url_dologs = "";
-    store.SaveResult(path, r, "2026-12-16 10:00:00");
-    ASSERT_EQ(waitClaim(store, ids[1], &r), CCheckStore::Ready);
+    CUrlCheckItem result = r;
+    result.url_imp_title = QString(300, 'x');
+    result.url_isvalid = 'Y';
+    result.url_dologs = "";
+    store.SaveResult(path, r, result, true, "2026-12-16 10:00:00");
+    ASSERT_TRUE(waitClaim(store, ids[1], &r) == CCheckStore::Ready);
     store.Release(path, ids[1]);   // a stopped check: the claim ends, nothing else
     ASSERT_TRUE(store.WaitIdle(30000));
     EXPECT_EQ(UrlCell(path, ids[0], "url_ischecking"), "N");
-    EXPECT_EQ(UrlCell(path, ids[0], "url_name"), "It's new");
     EXPECT_EQ(UrlCell(path, ids[0], "url_imp_title"), QString(255, 'x'));
     EXPECT_EQ(UrlCell(path, ids[0], "url_isvalid"), "Y");
     EXPECT_EQ(UrlCell(path, ids[0], "url_lastchktime"), "2026-12-16 10:00:00");
@@ -80,6 +83,68 @@ TEST_F(StoreFixture, AClaimIsInTheFileBeforeItIsHandedOutAndResultsEndIt) {
     // The claim not taken yet is given back with the rest at shutdown.
     EXPECT_TRUE(store.Shutdown(5000));
     EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
+}
+
+// A result writes the check's own columns over the row as it is when the
+// result is written: the user's edits made during the check stay, and the
+// page's title or address replaces name or address only when the bookmark
+// asks for it and the user did not change them meanwhile.
+TEST_F(StoreFixture, AResultWritesOnlyTheChecksColumnsOverTheRowAsItIsNow) {
+    const long plain = file->AddBookmark(folder, "plain", "http://plain/", {{"url_notes", "n"}});
+    const long asks = file->AddBookmark(folder, "asks", "http://asks/", {{"url_updatettl", "Y"}, {"url_updateaddr", "Y"}});
+    const long editedMeanwhile =
+        file->AddBookmark(folder, "asks too", "http://asks2/", {{"url_updatettl", "Y"}, {"url_updateaddr", "Y"}});
+    const long failed = file->AddBookmark(folder, "failed", "http://f/",
+                                          {{"url_imp_title", "kept"}, {"url_doctype", "text/html"}});
+    const long gone = file->AddBookmark(folder, "gone", "http://g/");
+    const QList<long> all = {plain, asks, editedMeanwhile, failed, gone};
+    CCheckStore store;
+    store.RequestClaims(rows(all));
+    QMap<long, CUrlCheckItem> loaded;
+    for (long id : all) ASSERT_EQ(waitClaim(store, id, &loaded[id]), CCheckStore::Ready);
+
+    // The user works on the rows while their checks run.
+    ASSERT_TRUE(file->Exec(QString("update tx_url set url_name = 'renamed', url_address = 'http://fixed/', "
+                                   "url_notes = 'new notes', url_type_id = 77 where url_id = %1").arg(plain)));
+    ASSERT_TRUE(file->Exec(QString("update tx_url set url_name = 'mine', url_address = 'http://mine/' "
+                                   "where url_id = %1").arg(editedMeanwhile)));
+    ASSERT_TRUE(file->Exec(QString("update tx_url set url_imp_title = 'user title' where url_id = %1").arg(failed)));
+    ASSERT_TRUE(file->Exec(QString("delete from tx_url where url_id = %1").arg(gone)));
+
+    for (long id : all) {
+        CUrlCheckItem result = loaded[id];
+        const bool ok = id != failed;
+        result.url_isvalid = ok ? 'Y' : 'N';
+        result.url_isupdated = ok ? 'Y' : 'N';
+        result.url_name = "Page Title";
+        result.url_address = "http://answer/";
+        result.url_imp_title = ok ? "Page Title" : loaded[id].url_imp_title;
+        result.url_doctype = ok ? "text/plain" : loaded[id].url_doctype;
+        result.url_dologs = ok ? "" : "Not Found";
+        store.SaveResult(path, loaded[id], result, ok, "2026-12-16 10:00:00");
+    }
+    ASSERT_TRUE(store.WaitIdle(30000));
+    struct Expect { long id; const char* name; const char* address; const char* title; const char* type; const char* logs; };
+    const Expect table[] = {
+        {plain, "renamed", "http://fixed/", "Page Title", "text/plain", ""},
+        {asks, "Page Title", "http://answer/", "Page Title", "text/plain", ""},
+        {editedMeanwhile, "mine", "http://mine/", "Page Title", "text/plain", ""},
+        {failed, "failed", "http://f/", "user title", "text/html", "Not Found"},
+    };
+    for (const Expect& e : table) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(UrlCell(path, e.id, "url_name"), e.name);
+        EXPECT_EQ(UrlCell(path, e.id, "url_address"), e.address);
+        EXPECT_EQ(UrlCell(path, e.id, "url_imp_title"), e.title);
+        EXPECT_EQ(UrlCell(path, e.id, "url_doctype"), e.type);
+        EXPECT_EQ(UrlCell(path, e.id, "url_dologs"), e.logs);
+        EXPECT_EQ(UrlCell(path, e.id, "url_ischecking"), "N");
+        EXPECT_EQ(UrlCell(path, e.id, "url_lastchktime"), "2026-12-16 10:00:00");
+    }
+    EXPECT_EQ(UrlCell(path, plain, "url_notes"), "new notes");
+    EXPECT_EQ(UrlCell(path, plain, "url_type_id"), "77");
+    EXPECT_EQ(UrlCell(path, failed, "url_isvalid"), "N");
+    EXPECT_EQ(UrlCell(path, gone, "url_id"), "<no row>");
 }
 
 TEST_F(StoreFixture, ClaimsNotTakenAreGivenBackAndManyWritesShareACommit) {
@@ -96,9 +161,10 @@ TEST_F(StoreFixture, ClaimsNotTakenAreGivenBackAndManyWritesShareACommit) {
         taken << r;
     }
     store.RequestClaims(rows(ids.mid(6)));
-    for (CUrlCheckItem& r : taken) {
-        r.url_isvalid = 'Y';
-        store.SaveResult(path, r, "2026-12-16 10:00:00");
+    for (const CUrlCheckItem& r : taken) {
+        CUrlCheckItem result = r;
+        result.url_isvalid = 'Y';
+        store.SaveResult(path, r, result, true, "2026-12-16 10:00:00");
     }
     ASSERT_TRUE(store.WaitIdle(30000));
     EXPECT_EQ(count(path, "url_isvalid = 'Y' and url_ischecking = 'N'"), 6);
@@ -124,9 +190,10 @@ TEST_F(StoreFixture, ABusyFileIsWaitedForAndNothingIsLost) {
     EXPECT_EQ(store.TakeClaim(path, ids[0], &r), CCheckStore::Pending);
     ASSERT_TRUE(other.Execute("commit"));
     ASSERT_EQ(waitClaim(store, ids[0], &r), CCheckStore::Ready);
-    r.url_isvalid = 'Y';
+    CUrlCheckItem result = r;
+    result.url_isvalid = 'Y';
     ASSERT_TRUE(other.Execute("begin immediate"));
-    store.SaveResult(path, r, "2026-12-16 10:00:00");
+    store.SaveResult(path, r, result, true, "2026-12-16 10:00:00");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(other.Execute("commit"));
     ASSERT_TRUE(store.WaitIdle(30000));
@@ -134,7 +201,62 @@ TEST_F(StoreFixture, ABusyFileIsWaitedForAndNothingIsLost) {
     EXPECT_EQ(UrlCell(path, ids[0], "url_ischecking"), "N");
 }
 
-TEST_F(StoreFixture, TheSchedulerClaimsAheadShowsAddressesAndLeavesNoClaimAtStop) {
+// A write that keeps failing is not given up while the program runs: it
+// waits and is tried again until it is written. Only at the end is what still
+// fails logged, with the engine's own reason.
+TEST_F(StoreFixture, AFailingResultIsRetriedUntilWrittenAndTheLogNamesTheRealError) {
+    const QList<long> ids = add(2);
+    CCheckStore store;
+    store.RequestClaims(rows(ids));
+    CUrlCheckItem a, b;
+    ASSERT_EQ(waitClaim(store, ids[0], &a), CCheckStore::Ready);
+    ASSERT_EQ(waitClaim(store, ids[1], &b), CCheckStore::Ready);
+    const QString block = QString("create trigger block%1 before update on tx_url when old.url_id = %1 and "
+                                  "new.url_ischecking = 'N' begin select raise(abort, 'blocked for the test'); end");
+    ASSERT_TRUE(file->Exec(block.arg(ids[0])));
+    CUrlCheckItem result = a;
+    result.url_isvalid = 'Y';
+    store.SaveResult(path, a, result, true, "2026-12-16 10:00:00");
+    // Many more rounds fail than three.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    EXPECT_EQ(UrlCell(path, ids[0], "url_ischecking"), "Y");
+    ASSERT_TRUE(file->Exec(QString("drop trigger block%1").arg(ids[0])));
+    ASSERT_TRUE(store.WaitIdle(30000));
+    EXPECT_EQ(UrlCell(path, ids[0], "url_isvalid"), "Y");
+    EXPECT_EQ(UrlCell(path, ids[0], "url_ischecking"), "N");
+
+    // At the end a write that still fails is logged with its real reason.
+    ASSERT_TRUE(file->Exec(block.arg(ids[1])));
+    store.Release(path, ids[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(store.Shutdown(10000));
+    QFile log(CCheckLog::DefaultPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("blocked for the test")) << text.toStdString();
+    EXPECT_FALSE(text.contains("no transaction is active")) << text.toStdString();
+}
+
+// A claim that Clear Queue or Stop drops while its round is being written is
+// ended again once that round has claimed it.
+TEST_F(StoreFixture, AClaimDroppedWhileItsRoundIsWrittenIsReleased) {
+    const QList<long> ids = add(3);
+    CCheckStore store;
+    CQDDBConnect other;
+    ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(other.Execute("begin immediate"));
+    store.RequestClaims(rows(ids));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // the round waits for the lock
+    store.DropClaims();
+    ASSERT_TRUE(other.Execute("commit"));
+    ASSERT_TRUE(store.WaitIdle(30000));
+    EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
+    EXPECT_EQ(store.OutstandingClaims(), 0);
+}
+
+// The scheduler's own path: checks through the store, six at a time, a row
+// claimed only when a slot is free for its check, the address shown.
+TEST_F(StoreFixture, TheSchedulerRunsSixChecksClaimsOnlyForFreeSlotsAndLeavesNoClaimAtStop) {
     LocalHttpServer server;
     auto slow = LocalHttpServer::Page("<title>slow</title>");
     slow.headerDelayMs = 60000;
@@ -144,18 +266,72 @@ TEST_F(StoreFixture, TheSchedulerClaimsAheadShowsAddressesAndLeavesNoClaimAtStop
     const QList<long> slowIds = add(20, server.url("/slow"));
     CCheckProgress progress;
     CScheduleThread scheduler;
-    scheduler.SetCycleTime(300);
+    scheduler.SetCycleTime(50);
     scheduler.SetProgress(&progress);
     ASSERT_TRUE(scheduler.StartSchedule());
     scheduler.Enqueue(path, fast + slowIds);
-    // The first checks start without waiting for a cycle and show what they check.
-    ASSERT_TRUE(WaitFor([&] { return scheduler.IsChecking(); }));
-    ASSERT_TRUE(WaitFor([&] { return !progress.Get().rows.isEmpty(); }));
-    for (const CheckProgressRow& row : progress.Get().rows) EXPECT_FALSE(row.url.isEmpty());
     ASSERT_TRUE(WaitFor([&] { return count(path, "url_isvalid = 'Y'") == 8; }, 60000));
-    ASSERT_TRUE(WaitFor([&] { return server.requestCount() >= 14; }, 60000));
-    EXPECT_GT(count(path, "url_ischecking = 'Y'"), 0);
+    ASSERT_TRUE(WaitFor([&] { return server.requestCount() == 14; }, 60000));
+    // Many cycles later still six checks hang on the slow page, and only their rows are claimed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(server.requestCount(), 14);
+    EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 6);
+    EXPECT_EQ(scheduler.Store()->OutstandingClaims(), 0);
+    ASSERT_EQ(progress.Get().rows.size(), 6);
+    for (const CheckProgressRow& row : progress.Get().rows) EXPECT_EQ(row.url, server.url("/slow"));
     scheduler.Shutdown();
     EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
     EXPECT_EQ(count(path, "url_lastchktime is not null"), 8);
+}
+
+// A bookmark whose check runs stays in the queue until it is reaped, and is
+// neither claimed nor started again meanwhile.
+TEST_F(StoreFixture, ARunningBookmarkIsNotClaimedOrStartedAgain) {
+    LocalHttpServer server;
+    auto slow = LocalHttpServer::Page("<title>slow</title>");
+    slow.headerDelayMs = 60000;
+    server.setRoute("/slow", slow);
+    const long id = add(1, server.url("/slow")).first();
+    CCheckProgress progress;
+    CScheduleThread scheduler;
+    scheduler.SetProgress(&progress);
+    scheduler.Enqueue(path, {id});
+    scheduler.RunCycle();   // asks for the claim
+    ASSERT_TRUE(WaitFor([&] { return scheduler.Store()->GetClaimState(path, id) == CCheckStore::Ready; }));
+    scheduler.RunCycle();   // starts the check
+    ASSERT_TRUE(WaitFor([&] { return server.requestCount() == 1; }));
+    for (int i = 0; i < 5; ++i) {
+        scheduler.RunCycle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(scheduler.RunningEntries().size(), 1u);
+    EXPECT_EQ(scheduler.Store()->GetClaimState(path, id), CCheckStore::NotAsked);
+    scheduler.Shutdown();
+    EXPECT_EQ(UrlCell(path, id, "url_ischecking"), "N");
+}
+
+// Between cycles a wake only starts checks: ended ones are reaped on the
+// cycle's own pace, so a slot is free again two cycles after its check began.
+TEST_F(StoreFixture, AWakeBetweenCyclesStartsChecksButReapsNothing) {
+    LocalHttpServer server;
+    server.setRoute("/fast", LocalHttpServer::Page("<title>fast</title>"));
+    const long id = add(1, server.url("/fast")).first();
+    CCheckProgress progress;
+    CScheduleThread scheduler;
+    scheduler.SetProgress(&progress);
+    scheduler.SetCycleTime(60000);
+    ASSERT_TRUE(scheduler.StartSchedule());
+    scheduler.Enqueue(path, {id});   // an idle scheduler starts at once
+    ASSERT_TRUE(WaitFor([&] { return UrlCell(path, id, "url_lastchktime") != "<null>"; }));
+    ASSERT_TRUE(WaitFor([&] { return UrlCell(path, id, "url_ischecking") == "N"; }));
+    for (int i = 0; i < 3; ++i) {
+        scheduler.SetCycleTime(60000);   // wakes the loop
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(scheduler.GetCompleted(), 0);
+    EXPECT_TRUE(scheduler.IsChecking());
+    scheduler.SetCycleTime(20);
+    ASSERT_TRUE(WaitFor([&] { return scheduler.GetCompleted() == 1; }));
+    EXPECT_FALSE(scheduler.IsChecking());
 }

@@ -1,10 +1,12 @@
 // The bookmark list's record commands, the clipboard copies and the drag payload.
 #include "EditFixture.h"
 
+#include "db/CQDDBRowEditor.h"
 #include "platform/SettingsStore.h"
 #include "support/DialogAnswers.h"
 #include "util/CClipboardHelper.h"
 #include "views/CUrlDataSource.h"
+#include "views/UrlPropRecord.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -12,6 +14,8 @@
 #include <QMimeData>
 
 #include <cstring>
+
+#include <sqlite3.h>
 
 using tavlex_test::ChooseFolder;
 using tavlex_test::EditBookmarkAndOk;
@@ -222,4 +226,37 @@ TEST_F(BookmarkRecords, TheDragPayloadCarriesOnlyTheIds) {
     std::unique_ptr<QMimeData> drag(list->CreateDragSource());
     EXPECT_TRUE(CUrlDataSource::ParsePayload(drag->data(CUrlDataSource::MimeType()), ids));
     EXPECT_EQ(ids, (QVector<quint32>{quint32(u1), quint32(u3)}));
+}
+
+// A properties write that fails leaves no transaction open: another writer
+// (a check) gets the file at once, and the row is as it was.
+TEST(BookmarkPropertiesWrite, AFailedWriteRollsBackAndFreesTheFile) {
+    const QString path = tavlex_test::MakeTempSubdir("propwrite") + "/w.tx";
+    long id = 0;
+    {
+        tavlex_test::BookmarkFileBuilder b(path);
+        id = b.AddBookmark(b.AddFolder(0, "F"), "old", "http://old/");
+        ASSERT_TRUE(b.Exec("create trigger refuse before update on tx_url when new.url_name = 'refused' "
+                           "begin select raise(abort, 'refused by the test'); end"));
+    }
+    CQDDBConnect conn, other;
+    ASSERT_TRUE(conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    UrlPropRecord record;
+    {
+        CQDDBRowEditor row;
+        ASSERT_TRUE(row.Open("tx_url", "url_id", id, &conn));
+        ASSERT_TRUE(record.ReadRow(row));
+    }
+    record.strName = "refused";
+    record.strAddress = "http://new/";
+    EXPECT_FALSE(record.WriteSheetOverRow(&conn, id));
+    sqlite3_busy_timeout(other.GetConnection(), 50);
+    EXPECT_TRUE(other.Execute("begin immediate"));
+    EXPECT_TRUE(other.Execute("rollback"));
+    EXPECT_EQ(tavlex_test::UrlCell(path, id, "url_address"), "http://old/");
+    record.strName = "accepted";
+    EXPECT_TRUE(record.WriteSheetOverRow(&conn, id));
+    EXPECT_EQ(tavlex_test::UrlCell(path, id, "url_name"), "accepted");
+    EXPECT_EQ(tavlex_test::UrlCell(path, id, "url_address"), "http://new/");
 }

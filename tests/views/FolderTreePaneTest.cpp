@@ -1,6 +1,11 @@
 #include "FakeFrameServices.h"
 
+#include "PasswordAnswerer.h"
+
+#include "check/CScheduleThread.h"
+#include "db/CQDDBConnect.h"
 #include "platform/SettingsStore.h"
+#include "util/MakeMD5Text.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/TestEnv.h"
 #include "views/CTabClassView.h"
@@ -188,4 +193,55 @@ TEST_F(PaneFixture, AClickDuringALoadLeavesHighlightCaptionAndListAgreeing) {
     EXPECT_EQ(list.GetItemText(0, 0), "three");
     EXPECT_EQ(pathFrame.caption, "Untitled file\\B\\             Total 1 URLs");
     EXPECT_EQ(pathFrame.statusMode, 1);
+}
+
+// The pane's check commands: each passes the modification gate first; Check
+// Urls queues the list's selected rows, Check Folder the folder's bookmarks
+// and Check File the file's, deleted ones never. Opening a file clears the
+// checking marks a check that never ended left in it.
+TEST_F(PaneFixture, CheckCommandsPassTheGateAndQueueWhatTheyShould) {
+    long one = -1;
+    {
+        CQDDBConnect conn;
+        ASSERT_TRUE(conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(conn.Execute(QStringLiteral("update tx_file set is_need_modpwd = 'Y', modify_pwd = '%1'")
+                                     .arg(MakePasswordDigest(QStringLiteral("p")))));
+        ASSERT_TRUE(conn.Execute(QStringLiteral("update tx_url set url_ischecking = 'Y' where url_name = 'one'")));
+        one = tavlex_test::Scalar(path, "select url_id as v from tx_url where url_name = 'one'").toLong();
+    }
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(tavlex_test::UrlCell(path, one, "url_ischecking"), "N");
+    tree.SelectItem(Item(a));
+    Settle();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    list.SetItemSelected(1, true);
+    CCheckUrlQueue& queue = tree.Scheduler().Queue();
+    {
+        tavlex_test::PasswordAnswerer refuse({QString(), QString(), QString()});
+        EXPECT_FALSE(tree.CheckFile());
+        EXPECT_FALSE(tree.CheckFolder());
+        EXPECT_FALSE(tree.CheckSelectedUrls());
+        EXPECT_EQ(refuse.shown(), 3);
+        EXPECT_EQ(queue.GetCount(), 0);
+    }
+    tavlex_test::PasswordAnswerer pass({QStringLiteral("p")});
+    EXPECT_TRUE(tree.CheckSelectedUrls());
+    ASSERT_EQ(queue.GetCount(), 1);
+    EXPECT_EQ(queue.GetItem(0).url_id, long(list.GetItemData(1)));
+    EXPECT_EQ(queue.GetItem(0).path, tree.GetCurFilePath());
+    EXPECT_TRUE(tree.CheckFolder());
+    EXPECT_EQ(queue.GetCount(), 2);
+    EXPECT_TRUE(tree.CheckFile());
+    EXPECT_EQ(queue.GetCount(), 3) << "the deleted bookmark is never queued";
+    EXPECT_EQ(pass.shown(), 1);
+
+    // Suspending twice runs the checks again.
+    tree.ToggleSuspendCheck();
+    EXPECT_TRUE(tree.IsCheckSuspended());
+    EXPECT_TRUE(tree.Scheduler().IsSuspended());
+    tree.ToggleSuspendCheck();
+    EXPECT_FALSE(tree.IsCheckSuspended());
+    EXPECT_FALSE(tree.Scheduler().IsSuspended());
+    tree.ClearCheckQueue();
+    EXPECT_EQ(queue.GetCount(), 0);
 }
