@@ -97,6 +97,7 @@ struct ConcurrentWriters : ImpExpFixture {
     QMap<long, QString> edited;   // url_id -> the name the user gave it
     QMap<long, long> moved;       // url_id -> the folder the user moved it to
     QSet<long> deleted;
+    QSet<long> editedWhileClaimed;
 };
 
 } // namespace
@@ -118,6 +119,7 @@ TEST_F(ConcurrentWriters, EveryEditStaysAndEveryFinishedCheckKeepsItsResult) {
         for (long id : ids("url_ischecking = 'Y'")) {
             if (edited.contains(id) || deleted.contains(id)) continue;
             edit(id);
+            editedWhileClaimed.insert(id);
             break;
         }
         // Rows not checked yet: edited before their check, moved, deleted.
@@ -152,6 +154,10 @@ TEST_F(ConcurrentWriters, EveryEditStaysAndEveryFinishedCheckKeepsItsResult) {
     }
     ASSERT_TRUE(compressed);
     ASSERT_TRUE(scanned);
+    // The run did what it is for.
+    EXPECT_GT(editedWhileClaimed.size(), 5);
+    EXPECT_GT(moved.size(), 5);
+    EXPECT_GT(deleted.size(), 5);
     checks.Shutdown();
 
     EXPECT_EQ(Query("pragma integrity_check"), "ok");
