@@ -5,6 +5,7 @@
 #include "uikit/CFlatListCtrl.h"
 #include "uikit/CSkinBitmaps.h"
 #include "uikit/ControlIds.h"
+#include "views/CListGridDelegate.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -24,6 +25,9 @@ CCsvFieldDlg::CCsvFieldDlg(QWidget* parent) : CSkinDialog(IDD, parent), m_wndLis
     m_wndList->setAllColumnsShowFocus(true);
     m_wndList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_wndList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    auto* grid = new CListGridDelegate(m_wndList);
+    grid->SetGridLines(true);
+    m_wndList->setItemDelegate(grid);
     const int listW = kWidth - kLeft - kRight - 20 - kButtonW - 10;
     m_wndList->setGeometry(kLeft + 10, kTop + 8, listW, kHeight - kTop - kBottom - kButtonH - 30);
     auto button = [this](int id, const char* text, int bitmap, int x, int y) {

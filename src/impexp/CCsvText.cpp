@@ -30,8 +30,10 @@ QString CCsvText::ColumnLabel(const QString& column) {
 bool CCsvText::IsColumn(const QString& column) { return !ColumnLabel(column).isNull(); }
 
 QString CCsvText::QuoteField(const QString& value) {
+    // A leading blank is quoted so that the reader's dropping of the blank
+    // after a comma (for older files) cannot take it.
     if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n')) &&
-        !value.contains(QLatin1Char('\r')))
+        !value.contains(QLatin1Char('\r')) && !value.startsWith(QLatin1Char(' ')))
         return value;
     QString quoted = value;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -39,14 +41,18 @@ QString CCsvText::QuoteField(const QString& value) {
 }
 
 QString CCsvText::JoinFields(const QStringList& values) {
+    // One blank value alone would make an empty line, which readers pass over.
+    if (values.size() == 1 && values.front().trimmed().isEmpty())
+        return QLatin1Char('"') + values.front() + QLatin1Char('"');
     QStringList fields;
     for (const QString& v : values) fields << QuoteField(v);
-    return fields.join(QLatin1String(", "));
+    return fields.join(QLatin1Char(','));
 }
 
 QList<QStringList> CCsvText::ParseRecords(const QString& text) {
     QList<QStringList> records;
     const qsizetype n = text.size();
+    auto lineEnd = [&text](qsizetype at) { return text.at(at) == QLatin1Char('\n') || text.at(at) == QLatin1Char('\r'); };
     qsizetype i = 0;
     bool first = true;
     while (i < n) {
@@ -72,13 +78,13 @@ QList<QStringList> CCsvText::ParseRecords(const QString& text) {
                     }
                 }
             }
-            while (i < n && text.at(i) != QLatin1Char(',') && text.at(i) != QLatin1Char('\n')) field += text.at(i++);
+            while (i < n && text.at(i) != QLatin1Char(',') && !lineEnd(i)) field += text.at(i++);
             fields << field;
             if (i < n && text.at(i) == QLatin1Char(',')) {
                 ++i;
                 continue;
             }
-            if (i < n) ++i;   // the line end
+            if (i < n) i += (text.at(i) == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ? 2 : 1;
             break;
         }
         if (!quotedAny && fields.size() == 1 && fields.front().trimmed().isEmpty()) continue;   // an empty line

@@ -1,10 +1,12 @@
 #pragma once
-// Comma-separated text as the CSV export writes and the import reads it:
-// values separated by ", ", a field that holds a comma, a double quote or
-// a line break in double quotes with its quotes doubled, every other field
-// as it stands. Reading takes quoted fields over several lines, drops the
-// one blank after each comma, leaves out empty lines and the export's
-// title line.
+// Comma-separated text as the CSV export writes and the import reads it.
+// Written as RFC 4180 readers take it: values separated by a comma, a value
+// that holds a comma, a double quote or a line break, or starts with a
+// blank, in double quotes with its quotes doubled, every other value as it
+// stands. Reading also takes the files of earlier versions, whose values
+// follow ", ": it takes quoted fields over several lines (their line breaks
+// kept as written), drops the one blank after each comma, ends a record at
+// CR LF, LF or CR, and leaves out empty lines and the export's title line.
 
 #include <QList>
 #include <QString>
@@ -23,7 +25,7 @@ public:
     static QString QuoteField(const QString& value);
     // One line of values, without its line end.
     static QString JoinFields(const QStringList& values);
-    // The records of a text (line ends already LF).
+    // The records of a text.
     static QList<QStringList> ParseRecords(const QString& text);
     // The leading integer of a value as the C library reads it; 0 when none.
     static long LeadingInteger(const QString& value);

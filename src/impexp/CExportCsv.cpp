@@ -22,8 +22,9 @@ public:
             row.GetFieldText(f, v);
             values << v;
         }
+        // Line breaks inside a value go out as they are stored.
         const QString line = CCsvText::JoinFields(values);
-        m_out.Put(line + QLatin1Char('\n'));
+        m_out.PutExact(line + QStringLiteral("\r\n"));
         return line;
     }
 

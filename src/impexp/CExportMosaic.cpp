@@ -2,6 +2,7 @@
 
 #include "db/CQDDBRecordset.h"
 #include "impexp/CFolderWalker.h"
+#include "impexp/CMosaicParser.h"
 #include "impexp/IFolderVisitor.h"
 #include "platform/CIniProfile.h"
 #include "views/CTabClassView.h"
@@ -39,7 +40,8 @@ public:
         QString name, address;
         row.GetFieldText(QStringLiteral("url_name"), name);
         row.GetFieldText(QStringLiteral("url_address"), address);
-        const QString value = QStringLiteral("%1,%2,%3").arg(name, address, m_date);
+        // The name is quoted where the reader would take it apart or for a link.
+        const QString value = QStringLiteral("%1,%2,%3").arg(CMosaicParser::ItemName(name), address, m_date);
         addItem(value);
         return value;
     }

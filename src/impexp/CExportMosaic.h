@@ -2,7 +2,8 @@
 // Writes the target folder and everything below it as a Mosaic hotlist: one
 // section "User Menu<n>" per folder, numbered depth first from 0, with the
 // folder's name, "Menu_Type" = "TOPLEVEL" in the first, its bookmarks as
-// items "name,address,date" and then links "MENU,UserMenu<n>" to its
+// items "name,address,date" (a name the reader would misread in quotes,
+// see CMosaicParser::ItemName) and then links "MENU,UserMenu<n>" to its
 // sub-folders. The sections are written in one go into the file: each is
 // emptied first, so no item of an earlier export is left behind; sections
 // the export does not write stay as they are.

@@ -4,7 +4,7 @@
 #include "impexp/CFolderWalker.h"
 #include "impexp/IFolderVisitor.h"
 
-const char* const CExportOpera::kHeader = "Opera Hotlist version 2.0\n";
+const char* const CExportOpera::kHeader = "Opera Hotlist version 2.0\nOptions: encoding = utf8, version=3\n";
 
 namespace {
 

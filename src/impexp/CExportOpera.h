@@ -1,6 +1,6 @@
 #pragma once
 // Writes the target folder and everything below it as an Opera hotlist: the
-// header, one #FOLDER record per folder (its sub-folders, then its
+// header with its UTF-8 declaration, one #FOLDER record per folder (its sub-folders, then its
 // bookmarks, then "-"), one #URL record per bookmark with an address.
 
 #include "impexp/CFileExportTask.h"

@@ -23,6 +23,7 @@ struct Walk {
         }
         for (const QFileInfo& file : DirListing::Files(dir, QStringLiteral("*.url"))) {
             if (!sink.KeepGoing()) return false;
+            if (!file.isFile()) continue;   // a pipe or a device would never end
             QString name, address;
             ReadInternetShortcut(file.filePath(), name, address);
             if (!name.isEmpty() || !address.isEmpty()) sink.AddBookmark(name, address, QString());

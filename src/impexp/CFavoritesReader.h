@@ -3,7 +3,7 @@
 // bookmarks (named by the file, without ".url"), its sub-directories
 // folders of their own, read in the same way when sub-directories are
 // included (otherwise they stay empty). Listings go in name order; links
-// to directories are not followed.
+// to directories are not followed, and only regular files are read.
 
 #include <QString>
 

@@ -5,10 +5,14 @@
 #include <QFile>
 
 void CFileExportTask::TextOut::Put(const QString& text) {
-    if (m_failed) return;
     QString t = NormaliseLineEnds(text);
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const QByteArray bytes = t.toUtf8();
+    PutExact(t);
+}
+
+void CFileExportTask::TextOut::PutExact(const QString& text) {
+    if (m_failed) return;
+    const QByteArray bytes = text.toUtf8();
     if (m_out.write(bytes) != bytes.size()) m_failed = true;
 }
 

@@ -20,6 +20,8 @@ public:
     public:
         explicit TextOut(QIODevice& out) : m_out(out) {}
         void Put(const QString& text);
+        // Writes text as UTF-8 with its line ends as they stand.
+        void PutExact(const QString& text);
         bool Failed() const { return m_failed; }
 
     private:

@@ -77,6 +77,10 @@ void CImpExpTask::showProgress() {
     m_pProgressDlg->SetProgress((unsigned long)m_nItemCounter);
 }
 
+QString CImpExpTask::NothingFoundText(const QString& path, const QString& items) {
+    return QStringLiteral("The file %1 holds no %2. Nothing was imported.").arg(path, items);
+}
+
 void CImpExpTask::CountTarget() {
     BeginCounting();
     SetTotal(GetTree() && m_hTargetItem ? (unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem) : 0);

@@ -63,6 +63,10 @@ public:
     // Shows the last progress now (at the end of a run).
     void FlushProgress();
 
+    // The error text of an import whose file holds nothing it can read;
+    // items names what it looked for ("Opera hotlist bookmarks").
+    static QString NothingFoundText(const QString& path, const QString& items);
+
     // Milliseconds between two progress displays, and between two pumps.
     static constexpr int kProgressIntervalMs = 33;
     static constexpr int kPumpIntervalMs = 10;

@@ -2,6 +2,7 @@
 
 #include "impexp/CCsvText.h"
 #include "impexp/CImportRowWriter.h"
+#include "impexp/HtmlText.h"
 
 void CImportCsv::SetFields(const QStringList& columns) {
     m_fields.clear();
@@ -15,7 +16,10 @@ QString CImportCsv::Refusal() const {
     return QString();
 }
 
+QString CImportCsv::Decode(const QByteArray& bytes) const { return DecodeTextFile(bytes); }
+
 void CImportCsv::Parse(const QString& text, CImportRowWriter& sink) {
+    if (text.contains(QChar(0))) return;   // a binary file
     const QList<QStringList> records = CCsvText::ParseRecords(text);
     m_nRecords = long(records.size());
     sink.SetTotal((unsigned long)records.size());
@@ -24,12 +28,10 @@ void CImportCsv::Parse(const QString& text, CImportRowWriter& sink) {
         ImportRowValues row;
         for (int i = 0; i < fields.size() && i < m_fields.size(); ++i) {
             const QString& column = m_fields.at(i);
-            if (column != QLatin1String("url_level")) {
-                row.append({column, fields.at(i)});
-            } else if (!fields.at(i).trimmed().isEmpty()) {
-                // The level is a number: its leading integer; an empty field leaves it unset.
-                row.append({column, QString::number(CCsvText::LeadingInteger(fields.at(i)))});
-            }
+            // The level is a number: its leading integer, 0 when there is none.
+            row.append({column, column == QLatin1String("url_level")
+                                    ? QString::number(CCsvText::LeadingInteger(fields.at(i)))
+                                    : fields.at(i)});
         }
         sink.AddBookmarkRow(row);
     }

@@ -2,7 +2,8 @@
 // Reads CSV text into the target folder: one bookmark per record, its
 // fields going into the chosen columns in order (extra fields are ignored,
 // missing ones leave their columns unset). Only those columns are set. The
-// import needs a folder to go into.
+// import needs a folder to go into; a file with NUL characters is no text
+// and adds nothing.
 
 #include "impexp/CTextImportTask.h"
 
@@ -15,6 +16,9 @@ public:
 
 protected:
     void Parse(const QString& text, CImportRowWriter& sink) override;
+    // Line ends stay as they are: a quoted value keeps its CR LF.
+    QString Decode(const QByteArray& bytes) const override;
+    QString ItemsName() const override { return QStringLiteral("bookmark lines"); }
     QString FailureText(const CImportRowWriter& sink) const override;
     QString Refusal() const override;
 

@@ -68,7 +68,12 @@ bool CImportHtmlDlg::LoadLinks() {
         SetError(error);
         return false;
     }
-    for (const CHtmlLinkParser::Link& link : CHtmlLinkParser::Links(DecodeImportBytes(bytes, true))) {
+    const QList<CHtmlLinkParser::Link> links = CHtmlLinkParser::Links(DecodeImportBytes(bytes, true));
+    if (links.isEmpty()) {
+        SetError(NothingFoundText(GetPath(), QStringLiteral("links")));
+        return false;
+    }
+    for (const CHtmlLinkParser::Link& link : links) {
         auto* item = new QTreeWidgetItem(m_wndList, {link.name, link.address});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);

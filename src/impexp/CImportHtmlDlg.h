@@ -18,7 +18,7 @@ public:
 
     void SetFilePath(const QString& path) { SetPath(path); }
     // Reads the page's links for the list; false (with the error text) when
-    // the file does not open.
+    // the file does not open or holds no link.
     bool LoadLinks();
     void OnSelectAll();
 

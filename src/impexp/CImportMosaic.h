@@ -7,4 +7,5 @@
 class CImportMosaic : public CTextImportTask {
 protected:
     void Parse(const QString& text, CImportRowWriter& sink) override;
+    QString ItemsName() const override { return QStringLiteral("Mosaic hotlist menus"); }
 };

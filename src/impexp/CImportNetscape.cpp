@@ -28,5 +28,7 @@ bool CImportNetscape::ImportInto(CImportRowWriter& sink) {
     m_nSkipped = sink.ParseErrors();
     if (!read) SetError(QStringLiteral("Unable to read the file %1.").arg(m_strPath));
     else if (sink.Failures() > 0) SetError(sink.FirstError());
+    else if (!sink.ReportedAnything() && !IsAborted())
+        SetError(NothingFoundText(m_strPath, QStringLiteral("Netscape bookmarks")));
     return true;
 }

@@ -2,6 +2,11 @@
 
 #include "impexp/CImportRowWriter.h"
 #include "impexp/COperaParser.h"
+#include "impexp/HtmlText.h"
+
+QString CImportOpera::Decode(const QByteArray& bytes) const {
+    return NormaliseLineEnds(DecodeTextFile(bytes, COperaParser::DeclaresUtf8(bytes)));
+}
 
 void CImportOpera::Parse(const QString& text, CImportRowWriter& sink) {
     sink.SetTotal(COperaParser::CountItems(text));

@@ -199,6 +199,7 @@ bool CImportRowWriter::BeginFolderRow(const ImportRowValues& row) {
 }
 
 bool CImportRowWriter::beginFolder(const QString& name, const ImportRowValues* values) {
+    ++m_nReported;
     const Level parent = m_stack.back();
     Level level{nullptr, -1, false};
     if (parent.ok && ensureBatch()) {
@@ -223,6 +224,7 @@ bool CImportRowWriter::beginFolder(const QString& name, const ImportRowValues* v
 }
 
 bool CImportRowWriter::AddBookmarkRow(const ImportRowValues& values) {
+    ++m_nReported;
     const Level& level = m_stack.back();
     bool added = false;
     if (level.ok && level.folderId > 0 && ensureBatch()) {
@@ -249,6 +251,7 @@ void CImportRowWriter::EndFolder() {
 }
 
 bool CImportRowWriter::AddBookmark(const QString& name, const QString& address, const QString& notes) {
+    ++m_nReported;
     const Level& level = m_stack.back();
     bool added = false;
     if (level.ok && level.folderId > 0 && ensureBatch()) {

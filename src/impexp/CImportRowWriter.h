@@ -50,6 +50,8 @@ public:
     long BookmarksAdded() const { return m_nBookmarks; }
     long Failures() const { return m_nFailures; }
     bool AddedAnything() const { return m_nFolders + m_nBookmarks > 0; }
+    // Whether the parser reported any folder or bookmark, added or not.
+    bool ReportedAnything() const { return m_nReported > 0; }
     // The first error met ("Failed to add new URL!" and the like); empty when none.
     QString FirstError() const { return m_strFirstError; }
     // The first error, and below it how many of what could not be added when more than one.
@@ -91,6 +93,7 @@ private:
     long m_nFolders = 0;
     long m_nBookmarks = 0;
     long m_nFailures = 0;
+    long m_nReported = 0;
     QString m_strFirstError;
     long m_nParseErrors = 0;
     QString m_strFirstParseError;

@@ -4,7 +4,8 @@
 // "Menu_Name"; its items are bookmarks "name,address[,date]" and links
 // "MENU,UserMenuN" to the sections of its sub-menus, which become
 // sub-folders. A section is read once: a link back to a menu already read
-// (its own, an ancestor's) is passed over, so a looping file ends.
+// (its own, an ancestor's) is passed over, so a looping file ends. Menus
+// nest as deep as the file has them (an explicit stack, not recursion).
 
 #include "platform/CIniProfile.h"
 
@@ -17,6 +18,11 @@ public:
     static unsigned long CountItems(const QList<IniSection>& sections);
     // Splits an item into name and address: the name before the first
     // comma, the address after it up to the date, which is the last of three
-    // or more fields. False for a link or a value without a comma.
+    // or more fields. A name in double quotes (its quotes doubled inside)
+    // may hold commas. False for a value without a comma.
     static bool SplitItem(const QString& value, QString& name, QString& address);
+    // The name as an item starts with it: in double quotes when it holds a
+    // comma, starts with a quote or a blank, or reads as the link marker
+    // "MENU"; else as it stands.
+    static QString ItemName(const QString& name);
 };

@@ -2,6 +2,7 @@
 
 #include "impexp/IImportSink.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -22,6 +23,19 @@ Record RecordOf(QStringView line) {
 }
 
 } // namespace
+
+bool COperaParser::DeclaresUtf8(const QByteArray& bytes) {
+    static const QRegularExpression declared(QStringLiteral("\\bencoding\\s*=\\s*utf-?8\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QString head = QString::fromLatin1(bytes.left(4096));
+    for (QStringView raw : QStringView(head).split(QLatin1Char('\n'))) {
+        const QStringView line = LeftTrimmed(raw);
+        if (line.startsWith(QLatin1Char('#'))) break;
+        if (line.startsWith(QLatin1String("Options:"), Qt::CaseInsensitive))
+            return declared.match(line.mid(8)).hasMatch();
+    }
+    return false;
+}
 
 unsigned long COperaParser::CountItems(const QString& text) {
     unsigned long n = 0;

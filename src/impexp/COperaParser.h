@@ -6,6 +6,7 @@
 // (separators, notes) are passed over. A "-" with no folder open ends the
 // parse; folders still open at the end of the text are closed.
 
+#include <QByteArray>
 #include <QString>
 
 class IImportSink;
@@ -15,4 +16,7 @@ public:
     static void Parse(const QString& text, IImportSink& sink);
     // The number of folder and bookmark records, for the progress total.
     static unsigned long CountItems(const QString& text);
+    // Whether the header (an "Options:" line before the first record)
+    // declares "encoding = utf8".
+    static bool DeclaresUtf8(const QByteArray& bytes);
 };

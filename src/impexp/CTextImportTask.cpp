@@ -40,13 +40,17 @@ bool CTextImportTask::ImportInto(CImportRowWriter& sink) {
         return false;
     }
     BeginCounting();
-    Parse(DecodeImportBytes(bytes, false), sink);
+    Parse(Decode(bytes), sink);
     FlushProgress();
     m_nFolders = sink.FoldersAdded();
     m_nBookmarks = sink.BookmarksAdded();
     m_nFailures = sink.Failures();
     if (m_nFailures > 0) SetError(FailureText(sink));
+    else if (!sink.ReportedAnything() && !IsAborted() && GetError().isEmpty())
+        SetError(NothingFoundText(m_strPath, ItemsName()));
     return true;
 }
+
+QString CTextImportTask::Decode(const QByteArray& bytes) const { return DecodeImportBytes(bytes, false); }
 
 QString CTextImportTask::FailureText(const CImportRowWriter& sink) const { return sink.FailureSummary(); }

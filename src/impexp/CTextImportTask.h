@@ -1,8 +1,9 @@
 #pragma once
 // An import of one text file into the target folder: Run reads the file
-// (UTF-8, else Windows-1252; any line ends), hands the text to the format's
-// parser with the import sink, and reports a file that does not open and,
-// once, the rows that could not be added.
+// (each line UTF-8, else Windows-1252; any line ends), hands the text to the
+// format's parser with the import sink, and reports a file that does not
+// open, a file in which the parser found nothing of its format and, once,
+// the rows that could not be added.
 
 #include "impexp/CImpExpTask.h"
 
@@ -20,6 +21,12 @@ public:
 
 protected:
     virtual void Parse(const QString& text, CImportRowWriter& sink) = 0;
+    // The text of the file; by default as DecodeImportBytes reads it (no
+    // META tag, line ends LF).
+    virtual QString Decode(const QByteArray& bytes) const;
+    // What the format's items are called in the message for a file that
+    // holds none ("Opera hotlist bookmarks").
+    virtual QString ItemsName() const = 0;
     // The message for rows that could not be added.
     virtual QString FailureText(const CImportRowWriter& sink) const;
     // Checked before the file is read; an error text ends the import.

@@ -1,5 +1,7 @@
 #include "impexp/HtmlText.h"
 
+#include "platform/TextEncoding.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -122,15 +124,15 @@ QString HtmlDecodeEntities(const QString& text) {
     return out;
 }
 
-QString DecodeWindows1252(const QByteArray& bytes) {
-    QString out;
-    out.resize(bytes.size());
-    QChar* d = out.data();
-    for (char ch : bytes) {
-        const uchar b = uchar(ch);
-        *d++ = (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80]) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+QString DecodeWindows1252(const QByteArray& bytes) { return platform::DecodeWindows1252(bytes); }
+
+QString DecodeTextFile(const QByteArray& bytes, bool utf8Declared) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder dec(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return dec.decode(bytes.mid(2));
     }
-    return out;
+    if (bytes.startsWith("\xEF\xBB\xBF")) return platform::DecodeLines(QByteArrayView(bytes).sliced(3), true);
+    return platform::DecodeLines(bytes, utf8Declared);
 }
 
 QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset) {
@@ -138,12 +140,9 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
         if (charset) *charset = name;
         return NormaliseLineEnds(text);
     };
-    if (bytes.startsWith("\xEF\xBB\xBF")) return result(QStringLiteral("utf-8"), QString::fromUtf8(bytes.mid(3)));
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return result(QStringLiteral("utf-16"), dec.decode(bytes.mid(2)));
-    }
-    if (honourMeta) {
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
+                        bytes.startsWith("\xFE\xFF");
+    if (honourMeta && !marked) {
         const QString meta = MetaCharset(bytes);
         if (meta == QLatin1String("utf-8") || meta == QLatin1String("utf8"))
             return result(QStringLiteral("utf-8"), QString::fromUtf8(bytes));
@@ -159,8 +158,8 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
             }
         }
     }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return result(QStringLiteral("utf-8"), text);
-    return result(QStringLiteral("windows-1252"), DecodeWindows1252(bytes));
+    const QString name = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? QStringLiteral("utf-16")
+                         : bytes.startsWith("\xEF\xBB\xBF") || platform::IsUtf8(bytes) ? QStringLiteral("utf-8")
+                                                                                       : QStringLiteral("windows-1252");
+    return result(name, DecodeTextFile(bytes, false));
 }

@@ -13,9 +13,10 @@ QString HtmlEscape(const QString& text);
 QString HtmlDecodeEntities(const QString& text);
 
 // The text of an imported file: a byte-order mark or, when honourMeta, the
-// charset of a META tag near the start decides; otherwise UTF-8 when the
-// bytes are valid UTF-8, else Windows-1252. CR LF and lone CR become LF.
-// charset (when given) receives the name of the encoding used.
+// charset of a META tag near the start decides; otherwise each line is
+// UTF-8 when it is valid UTF-8, else Windows-1252. CR LF and lone CR become
+// LF. charset (when given) receives the name of the encoding used (for
+// mixed lines, windows-1252).
 QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset = nullptr);
 // The charset a META tag in the first 8 KB of the bytes declares, lower case;
 // empty when none.
@@ -24,3 +25,8 @@ QString MetaCharset(const QByteArray& bytes);
 [[nodiscard]] QString NormaliseLineEnds(QString text);
 // Windows-1252, with the five unassigned bytes kept as the C1 controls.
 QString DecodeWindows1252(const QByteArray& bytes);
+// The text of an imported file with its line ends as they stand: a
+// byte-order mark decides, else each line is UTF-8 or Windows-1252 on its
+// own (with utf8Declared, only the bytes that are no UTF-8 are taken as
+// Windows-1252).
+QString DecodeTextFile(const QByteArray& bytes, bool utf8Declared = false);

@@ -25,7 +25,8 @@ bool ReadInternetShortcut(const QString& path, QString& name, QString& address) 
     if (name.endsWith(QLatin1String(".url"), Qt::CaseInsensitive)) name.chop(4);
     address.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    // Only a regular file: reading a pipe or a device may never end.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return false;
     CIniProfile::Encoding encoding;
     address = InternetShortcutAddress(CIniProfile::ParseSections(CIniProfile::DecodeText(file.readAll(), &encoding)));
     return true;

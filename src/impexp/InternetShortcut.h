@@ -10,7 +10,8 @@
 // existing file stay. False when the file could not be written.
 bool WriteInternetShortcut(const QString& directory, const QString& name, const QString& address);
 // The bookmark of a shortcut file: its name without ".url" and its address
-// (empty when the key is missing). False when the file does not open.
+// (empty when the key is missing). False when it is no regular file or does
+// not open.
 bool ReadInternetShortcut(const QString& path, QString& name, QString& address);
 // The "URL" of the "InternetShortcut" section; empty when there is none.
 QString InternetShortcutAddress(const QList<IniSection>& sections);

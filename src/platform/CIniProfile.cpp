@@ -1,17 +1,13 @@
 #include "platform/CIniProfile.h"
 
+#include "platform/TextEncoding.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace {
-
-// Windows-1252 characters of the bytes 0x80 to 0x9F; 0 where the byte is unused.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
-};
 
 // A line break inside a key or value would split it into lines of its own.
 QString OneLine(QString s) {
@@ -48,52 +44,17 @@ QString CIniProfile::DecodeText(const QByteArray& bytes, Encoding* encoding, boo
                              QStringDecoder::Flag::Stateless);
         return utf16.decode(QByteArrayView(bytes).sliced(2));
     }
-    QByteArray body = bytes;
-    const bool marked = body.startsWith("\xEF\xBB\xBF");
+    // A UTF-8 mark declares UTF-8; its bytes go either way, so that the
+    // first section keeps its name.
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
     if (bom) *bom = marked;
-    if (marked)
-        body.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError()) {
-        *encoding = Encoding::Utf8;
-        return text;
-    }
-    // Not UTF-8 after all: the mark's bytes still go, so that the first
-    // section keeps its name.
-    *encoding = Encoding::Windows1252;
-    text.clear();
-    text.reserve(body.size());
-    for (char c : body) {
-        const uchar u = uchar(c);
-        if (u >= 0x80 && u < 0xA0 && kCp1252High[u - 0x80])
-            text += QChar(kCp1252High[u - 0x80]);
-        else
-            text += QChar(u);
-    }
+    bool any1252 = false;
+    const QString text = platform::DecodeLines(QByteArrayView(bytes).sliced(marked ? 3 : 0), marked, &any1252);
+    *encoding = any1252 ? Encoding::Windows1252 : Encoding::Utf8;
     return text;
 }
 
-QByteArray CIniProfile::EncodeWindows1252(const QString& text, bool* ok) {
-    QByteArray out;
-    out.reserve(text.size());
-    *ok = true;
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        // The five bytes Windows-1252 leaves unused were read as the control
-        // characters of the same value; they go back as those bytes.
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && !kCp1252High[u - 0x80])) {
-            out += char(u);
-            continue;
-        }
-        int found = -1;
-        for (int i = 0; i < 32; ++i)
-            if (kCp1252High[i] && kCp1252High[i] == u) { found = i; break; }
-        if (found < 0) { *ok = false; return QByteArray(); }
-        out += char(0x80 + found);
-    }
-    return out;
-}
+QByteArray CIniProfile::EncodeWindows1252(const QString& text, bool* ok) { return platform::EncodeWindows1252(text, ok); }
 
 QStringList CIniProfile::SplitLines(const QString& text) {
     QStringList lines;
@@ -165,39 +126,58 @@ bool CIniProfile::Load(Parsed& parsed) const {
         return false;
     parsed.exists = true;
     const QByteArray bytes = file.readAll();
-    const QString text = DecodeText(bytes, &parsed.encoding, &parsed.bom);
-    for (const QString& l : SplitLines(text))
-        parsed.lines.append(ParseLine(l));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const QString text = DecodeText(bytes, &parsed.encoding, &parsed.bom);
+        for (const QString& l : SplitLines(text))
+            parsed.lines.append(ParseLine(l));
+        return true;
+    }
+    // Each line is decoded on its own and keeps its bytes, so that a write
+    // leaves the lines it does not change exactly as they were.
+    parsed.bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = QByteArrayView(bytes).sliced(parsed.bom ? 3 : 0);
+    bool any1252 = false;
+    const qsizetype n = body.size();
+    for (qsizetype start = 0; start < n;) {
+        qsizetype end = start;
+        while (end < n && body[end] != '\n' && body[end] != '\r')
+            ++end;
+        const QByteArrayView raw = body.sliced(start, end - start);
+        bool was1252 = false;
+        Line line = ParseLine(platform::DecodeLine(raw, parsed.bom, &was1252));
+        line.raw = raw.toByteArray();
+        line.hasRaw = true;
+        parsed.lines.append(line);
+        any1252 = any1252 || was1252;
+        if (end < n && body[end] == '\r' && end + 1 < n && body[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    parsed.encoding = any1252 ? Encoding::Windows1252 : Encoding::Utf8;
     return true;
 }
 
 bool CIniProfile::Save(const Parsed& parsed) const {
-    QString text;
-    for (const Line& l : parsed.lines) {
-        text += l.text;
-        text += QLatin1String("\r\n");
-    }
-    const QByteArray utf8Mark = parsed.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     QByteArray bytes;
-    bool fits = false;
-    switch (parsed.encoding) {
-    case Encoding::Utf16LE:
-    case Encoding::Utf16BE: {
+    if (parsed.encoding == Encoding::Utf16LE || parsed.encoding == Encoding::Utf16BE) {
+        QString text;
+        for (const Line& l : parsed.lines) {
+            text += l.text;
+            text += QLatin1String("\r\n");
+        }
         const bool le = parsed.encoding == Encoding::Utf16LE;
         QStringEncoder utf16(le ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
         bytes = QByteArray(le ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(utf16.encode(text));
-        break;
-    }
-    case Encoding::Windows1252:
-        bytes = EncodeWindows1252(text, &fits);
-        if (fits)
-            bytes.prepend(utf8Mark);
-        else
-            bytes = utf8Mark + text.toUtf8();
-        break;
-    case Encoding::Utf8:
-        bytes = utf8Mark + text.toUtf8();
-        break;
+    } else {
+        // New lines of a Windows-1252 file go in Windows-1252 while they can
+        // be read back so; the lines already there keep their bytes.
+        const bool ansi = parsed.encoding == Encoding::Windows1252 && !parsed.bom;
+        if (parsed.bom)
+            bytes = "\xEF\xBB\xBF";
+        for (const Line& l : parsed.lines) {
+            bytes += l.hasRaw ? l.raw : platform::EncodeLine(l.text, ansi);
+            bytes += "\r\n";
+        }
     }
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))

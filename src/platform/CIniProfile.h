@@ -4,10 +4,12 @@
 // dropped), the first of duplicate sections or keys wins, updates rewrite one
 // line and keep the rest of the file in its order. Lines end with CR LF on
 // write; CR LF, LF or a lone CR is read. Files that start with a UTF-16
-// byte-order mark are read as UTF-16; others as UTF-8, or as Windows-1252
-// when they are not valid UTF-8. Files are written back in the encoding they
-// were read in (a Windows-1252 file while every character still fits it).
+// byte-order mark are read as UTF-16; others line by line as UTF-8, or as
+// Windows-1252 where a line is not valid UTF-8. A write keeps the bytes of
+// the lines it does not change; the lines it writes go in the file's
+// encoding (Windows-1252 while the line fits it and reads back the same).
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -75,6 +77,8 @@ private:
         QString name;        // section name, or the entry's key (trimmed)
         QString value;       // the entry's value (trimmed, quotes dropped)
         bool hasEquals = false;
+        QByteArray raw;       // the bytes the line was read from, while it is unchanged
+        bool hasRaw = false;
     };
     struct Parsed {
         QList<Line> lines;

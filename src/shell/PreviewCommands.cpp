@@ -60,7 +60,7 @@ void InstallPreviewPanes(CMainFrame* frame) {
         const long folderId = tree ? tree->GetSelectedFolderId() : -1;
         if (!list || !tree || !tree->IsFolderSelected() || folderId <= 0 || url.isEmpty()) return;
         // The page becomes a bookmark like every new one, from the bookmark defaults.
-        if (list->AddUrlRecord(name.left(255), url.left(255), folderId, std::nullopt)) list->RefreshList();
+        if (list->AddUrlRecord(name, url, folderId, std::nullopt)) list->RefreshList();
     });
     preview->OnInitialUpdate();
     RegisterPreviewCommands(t);

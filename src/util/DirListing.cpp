@@ -25,7 +25,8 @@ QList<QFileInfo> DirListing::Folders(const QString& folder) {
     QDir dir(folder);
     QList<QFileInfo> list = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                               QDir::Unsorted);
-    list.erase(std::remove_if(list.begin(), list.end(), [](const QFileInfo& i) { return i.isSymLink(); }),
+    // The system flag also lists pipes and devices: only real folders stay.
+    list.erase(std::remove_if(list.begin(), list.end(), [](const QFileInfo& i) { return i.isSymLink() || !i.isDir(); }),
                list.end());
     SortByName(list);
     return list;

@@ -9,6 +9,6 @@ class DirListing {
 public:
     // Entries that are not folders and match the wildcard pattern (without case).
     static QList<QFileInfo> Files(const QString& folder, const QString& pattern);
-    // Real subfolders; links to folders are left out.
+    // Real subfolders; links to folders, pipes and devices are left out.
     static QList<QFileInfo> Folders(const QString& folder);
 };

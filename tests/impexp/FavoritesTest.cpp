@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QDirIterator>
 
+#include <sys/stat.h>
+
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::ImpExpFixture;
 using tavlex_test::RecordingSink;
@@ -28,6 +30,7 @@ struct Favorites : ImpExpFixture {
             b.AddBookmark(top, "Same", "http://same2.example/");
             b.AddBookmark(top, "", "http://noname.example/");
             b.AddBookmark(top, "No address", "");
+            b.AddBookmark(top, "Trail. . ", "http://trail.example/");   // the other system drops them
             b.AddBookmark(evil, "x", "http://x.example/");
         });
         out = dir + "/fav";
@@ -72,6 +75,7 @@ TEST_F(Favorites, ExportWritesSafeUniqueNamesInsideTheChosenFolder) {
                                     "Same.url http://same1.example/\n"
                                     "Sub/\n"
                                     "Sub/Inner.url http://inner.example/\n"
+                                    "Trail.url http://trail.example/\n"
                                     "Untitled 0.url http://noname.example/\n"
                                     "Untitled.url http://dots.example/"));
     EXPECT_EQ(ReadAll(out + "/A_B.url"), "[InternetShortcut]\r\nURL=http://a.example/\r\n");
@@ -103,7 +107,7 @@ TEST_F(Favorites, ARoundTripGivesBackTheTree) {
     EXPECT_EQ(TreeText(Item(target)), ".._evil[1]{} Sub[1]{}");
     EXPECT_EQ(Query(QString("select url_name, url_address from tx_url where url_type_id = %1 order by url_id").arg(target)),
               QString("A_B|http://a.example/\nSame (2)|http://same2.example/\nSame|http://same1.example/\n"
-                      "Untitled 0|http://noname.example/\nUntitled|http://dots.example/"));
+                      "Trail|http://trail.example/\nUntitled 0|http://noname.example/\nUntitled|http://dots.example/"));
 }
 
 TEST(FavoritesReader, ReadsFilesThenFoldersInNameOrderAndSkipsLinkedFolders) {
@@ -123,16 +127,19 @@ TEST(FavoritesReader, ReadsFilesThenFoldersInNameOrderAndSkipsLinkedFolders) {
     tavlex_test::WriteTestFile(root + "/nokey.url", "[Other]\r\nURL=http://no/\r\n");
     tavlex_test::WriteTestFile(root + "/notes.txt", "x");
     QFile::link(root + "/b", root + "/loop");
+    // A pipe or a device by the name of a shortcut is not read (it would wait for ever).
+    ASSERT_EQ(mkfifo(QFile::encodeName(root + "/pipe.url").constData(), 0600), 0);
+    QFile::link("/dev/zero", root + "/zero.url");
     {
         RecordingSink sink;
         EXPECT_TRUE(CFavoritesReader::Read(root, true, sink));
-        EXPECT_EQ(sink.tree(), "B(m|http://m/|~) B(nokey||~) B(z|http://z/|~) F(a){ B(in a|http://a/|~) } "
+        EXPECT_EQ(sink.tree().toStdString(), "B(m|http://m/|~) B(nokey||~) B(z|http://z/|~) F(a){ B(in a|http://a/|~) } "
                                "F(b){ F(deep){ B(d|http://d/|~) } }");
     }
     {
         RecordingSink sink;   // without sub-directories their folders stay empty
         EXPECT_TRUE(CFavoritesReader::Read(root, false, sink));
-        EXPECT_EQ(sink.tree(), "B(m|http://m/|~) B(nokey||~) B(z|http://z/|~) F(a){ } F(b){ }");
+        EXPECT_EQ(sink.tree().toStdString(), "B(m|http://m/|~) B(nokey||~) B(z|http://z/|~) F(a){ } F(b){ }");
     }
     RecordingSink sink;
     QString failed;

@@ -10,6 +10,7 @@
 #include "impexp/CImportHtmlDlg.h"
 #include "impexp/CTypedUrlReader.h"
 #include "platform/PlatformRegistry.h"
+#include "shell/ImpExpCommands.h"
 #include "shell/ImpExpFormatCommands.h"
 #include "support/FakeMessageSeam.h"
 #include "uikit/CFlatListCtrl.h"
@@ -107,7 +108,7 @@ TEST_F(FormatCommands, CsvAndFavoritesAskTheirOwnQuestionsFirst) {
         shell::ExportCsv();
         EXPECT_EQ(answers.left(), 0);
     }
-    EXPECT_TRUE(ReadAll(dir + "/l.csv").endsWith("\r\nhttp://one.example/, 2\r\nhttp://two.example/, \r\n"));
+    EXPECT_TRUE(ReadAll(dir + "/l.csv").endsWith("\r\nhttp://one.example/,2\r\nhttp://two.example/,\r\n"));
     Select(into);
     {
         FormatAnswerer answers;
@@ -116,7 +117,7 @@ TEST_F(FormatCommands, CsvAndFavoritesAskTheirOwnQuestionsFirst) {
         EXPECT_EQ(answers.title, "Import URLs from CVS");
     }
     EXPECT_EQ(Query(QString("select url_address, url_level from tx_url where url_type_id = %1 order by url_id").arg(into)),
-              "http://one.example/|2\nhttp://two.example/|");
+              "http://one.example/|2\nhttp://two.example/|0");
     EXPECT_EQ(list.GetItemCount(), 2);
     EXPECT_EQ(ModifyTimes(), startTimes + 1);
     {
@@ -170,6 +171,41 @@ TEST_F(FormatCommands, EveryImportSaysWhenItsFileDoesNotOpen) {
     }
     EXPECT_EQ(ModifyTimes(), startTimes);
     EXPECT_EQ(Count("select count(*) from tx_url"), 2);
+}
+
+TEST_F(FormatCommands, AFileWithNothingOfItsFormatIsToldAndChangesNothing) {
+    QByteArray binary("\x7F" "ELF\x02\x01\x01\0\0\0", 10);
+    for (int i = 0; i < 2000; ++i) binary += QByteArray("\0\x01,\n\xFF\xFE#URL\n", 12);
+    const QByteArray text = "Dear reader,\nthis is a letter, not a list.\n";
+    const struct {
+        void (*cmd)();
+        const char* file;
+        QByteArray bytes;
+    } cases[] = {
+        {shell::ImportCsv, "binary.csv", binary},     {shell::ImportCsv, "empty.csv", ""},
+        {shell::ImportCsv, "title.csv", "/////////////////////URL list-Created by Tavlex 1.0///////////////////////////\r\n\r\n"},
+        {shell::ImportOpera, "binary.adr", binary},   {shell::ImportOpera, "text.adr", text},
+        {shell::ImportOpera, "empty.adr", ""},        {shell::ImportMosaic, "text.hot", text},
+        {shell::ImportMosaic, "format1.hot", "ncsa-xmosaic-hotlist-format-1\nDefault\nhttp://a.example/ Tue Dec 16\nA\n"},
+        {shell::ImportNetscape, "text.htm", text},    {shell::ImportNetscape, "empty.htm", ""},
+        {shell::ImportHtmlLinks, "nolinks.htm", "<html><body><p>No <a name=\"x\">links</a> here.</body></html>"},
+    };
+    Select(into);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        seam.boxes.clear();
+        ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/" + c.file, c.bytes));
+        FormatAnswerer answers;
+        answers.Choose(dir + "/" + c.file);
+        if (c.cmd == shell::ImportCsv) answers.Then(TickFields({0, 1}));
+        c.cmd();
+        ASSERT_EQ(seam.boxes.size(), 1u);
+        EXPECT_TRUE(seam.boxes[0].text.contains(c.file)) << seam.boxes[0].text.toStdString();
+        EXPECT_TRUE(seam.boxes[0].text.contains("holds no")) << seam.boxes[0].text.toStdString();
+    }
+    EXPECT_EQ(ModifyTimes(), startTimes);
+    EXPECT_EQ(Count("select count(*) from tx_url"), 2);
+    EXPECT_EQ(Count("select count(*) from tx_type"), 3);
 }
 
 TEST_F(FormatCommands, AnotherBookmarkFileAndAPagesLinksComeInThroughTheirCommands) {

@@ -20,6 +20,10 @@ struct MosaicTask : ImpExpFixture {
             b.AddBookmark(sub, "Inner", "http://inner.example/");
             b.AddBookmark(top, "A", "http://a.example/?x=1,2");
             b.AddBookmark(top, "", "http://noname.example/");
+            // Names the reader would take apart or for a link.
+            b.AddBookmark(top, "Comma, name", "http://c.example/?a,b");
+            b.AddBookmark(top, "Menu", "http://menu.example/");
+            b.AddBookmark(top, " \"Quoted\"", "http://q.example/");
         });
     }
     bool Export(const QString& file) {
@@ -44,7 +48,10 @@ const char kGolden[] =
     "Menu_Type=TOPLEVEL\r\n"
     "Item0=A,http://a.example/?x=1,2,26-Dec-350 14:40:40\r\n"
     "Item1=,http://noname.example/,26-Dec-350 14:40:40\r\n"
-    "Item2=MENU,UserMenu1\r\n"
+    "Item2=\"Comma, name\",http://c.example/?a,b,26-Dec-350 14:40:40\r\n"
+    "Item3=\"Menu\",http://menu.example/,26-Dec-350 14:40:40\r\n"
+    "Item4=\" \"\"Quoted\"\"\",http://q.example/,26-Dec-350 14:40:40\r\n"
+    "Item5=MENU,UserMenu1\r\n"
     "[User Menu1]\r\n"
     "Menu_Name=Sub\r\n"
     "Item0=Inner,http://inner.example/,26-Dec-350 14:40:40\r\n";
@@ -68,16 +75,17 @@ TEST_F(MosaicTask, ASecondExportLeavesNoStaleItemsAndKeepsOtherSections) {
     EXPECT_FALSE(all.contains("o3")) << all.toStdString();
     EXPECT_FALSE(all.contains("UserMenu7"));
     ASSERT_TRUE(Import(file));
-    EXPECT_EQ(TreeText(Item(target)), "Top[2]{Sub[1]{}}");
+    EXPECT_EQ(TreeText(Item(target)), "Top[5]{Sub[1]{}}");
 }
 
 TEST_F(MosaicTask, ARoundTripGivesBackTheFoldersNamesAndAddresses) {
     ASSERT_TRUE(Export(dir + "/round.hot"));
     ASSERT_TRUE(Import(dir + "/round.hot"));
-    EXPECT_EQ(TreeText(Item(target)), "Top[2]{Sub[1]{}}");
+    EXPECT_EQ(TreeText(Item(target)), "Top[5]{Sub[1]{}}");
     const long copy = tree.GetItemFolderId(Item(target)->child(0));
     EXPECT_EQ(Query(QString("select url_name, url_address from tx_url where url_type_id = %1 order by url_id").arg(copy)),
-              QString("A|http://a.example/?x=1,2\n|http://noname.example/"));
+              QString("A|http://a.example/?x=1,2\n|http://noname.example/\nComma, name|http://c.example/?a,b\n"
+                      "Menu|http://menu.example/\n \"Quoted\"|http://q.example/"));
 }
 
 TEST(MosaicParser, MenusLinksAndItemsOfAHotlist) {
@@ -97,10 +105,30 @@ TEST(MosaicParser, MenusLinksAndItemsOfAHotlist) {
          "F(Top){ F(Short){ } F(){ } }"},
         // Sections without a type are reached only by links; a file without types gives nothing.
         {"[User Menu1]\nMenu_Name=Lone\nItem0=a,http://a/,d\n", ""},
+        // A quoted name holds commas and is no link; a quote that does not close a name is part of it.
+        {"[M]\nMenu_Type=X\nMenu_Name=T\nItem0=\"a, \"\"b\"\"\",http://a/,d\nItem1=\"MENU\",http://m/,d\n"
+         "Item2=\"x\"y,http://x/,d\nItem3=\"open,http://o/,d\n",
+         "F(T){ B(a, \"b\"|http://a/|~) B(MENU|http://m/|~) B(\"x\"y|http://x/|~) B(\"open|http://o/|~) }"},
     };
     for (const auto& c : cases) {
         RecordingSink sink;
         CMosaicParser::Parse(CIniProfile::ParseSections(QString::fromUtf8(c.text)), sink);
         EXPECT_EQ(sink.tree(), QString::fromUtf8(c.tree)) << c.text;
     }
+}
+
+TEST(MosaicParser, AChainOfTwentyThousandMenusIsReadWhole) {
+    QString text = "[User Menu0]\nMenu_Name=m0\nMenu_Type=TOPLEVEL\nItem0=MENU,UserMenu1\n";
+    const int depth = 20000;
+    for (int i = 1; i < depth; ++i)
+        text += QString("[User Menu%1]\nMenu_Name=m%1\nItem0=b,http://b/,d\nItem1=MENU,UserMenu%2\n").arg(i).arg(i + 1);
+    RecordingSink sink;
+    CMosaicParser::Parse(CIniProfile::ParseSections(text), sink);
+    // The last menu links to one that is not there: an empty folder below it.
+    EXPECT_EQ(sink.maxDepth, depth + 1);
+    EXPECT_EQ(sink.folders, depth + 1);
+    EXPECT_EQ(sink.depth, 0);
+    EXPECT_EQ(sink.bookmarks, depth - 1);
+    EXPECT_EQ(sink.parts.mid(0, 4).join(' '), "F(m0){ F(m1){ B(b|http://b/|~) F(m2){");
+    EXPECT_EQ(sink.parts.mid(sink.parts.size() - depth - 3, 3).join(' '), "B(b|http://b/|~) F(){ }");
 }

@@ -21,6 +21,7 @@ struct OperaTask : ImpExpFixture {
             b.AddBookmark(top, "A \u00e9", "http://a.example/?q=1");
             b.AddBookmark(top, "", "http://noname.example/");
             b.AddBookmark(top, "No address", "");
+            b.AddBookmark(top, "Two\r\nlines\nhere", "http://lines.example/");
         });
     }
     long top = 0, sub = 0, target = 0;
@@ -28,6 +29,7 @@ struct OperaTask : ImpExpFixture {
 
 const char kGolden[] =
     "Opera Hotlist version 2.0\r\n"
+    "Options: encoding = utf8, version=3\r\n"
     "\r\n#FOLDER\r\n\tNAME=Top\r\n\tCREATED=0\r\n\tVISITED=0\r\n\tORDER=0\r\n\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
     "\r\n#FOLDER\r\n\tNAME=Sub\r\n\tCREATED=0\r\n\tVISITED=0\r\n\tORDER=0\r\n\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
     "\r\n#URL\r\n\tNAME=Inner\r\n\tURL=http://inner.example/\r\n\tCREATED=\r\n\tVISITED=0\r\n\tORDER=0\r\n"
@@ -37,6 +39,8 @@ const char kGolden[] =
     "\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
     "\r\n#URL\r\n\tNAME=Untitled\r\n\tURL=http://noname.example/\r\n\tCREATED=\r\n\tVISITED=0\r\n\tORDER=0\r\n"
     "\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
+    "\r\n#URL\r\n\tNAME=Two lines here\r\n\tURL=http://lines.example/\r\n\tCREATED=\r\n\tVISITED=0\r\n"
+    "\tORDER=0\r\n\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
     "-\r\n";
 
 } // namespace
@@ -47,7 +51,7 @@ TEST_F(OperaTask, ExportWritesTheHeaderAndOneRecordPerFolderAndAddress) {
     task.SetTarget(Item(top), top);
     ASSERT_TRUE(task.Run());
     EXPECT_EQ(ReadAll(dir + "/out.adr").toStdString(), std::string(kGolden));
-    EXPECT_EQ(task.GetItemCount(), 4);   // the row without an address counts too
+    EXPECT_EQ(task.GetItemCount(), 5);   // the row without an address counts too
 }
 
 TEST_F(OperaTask, ARoundTripGivesBackTheFoldersNamesAndAddresses) {
@@ -59,10 +63,10 @@ TEST_F(OperaTask, ARoundTripGivesBackTheFoldersNamesAndAddresses) {
     in.SetPath(dir + "/round.adr");
     in.SetTarget(Item(target), target);
     ASSERT_TRUE(in.Run()) << in.GetError().toStdString();
-    EXPECT_EQ(TreeText(Item(target)), "Top[2]{Sub[1]{}}");
+    EXPECT_EQ(TreeText(Item(target)), "Top[3]{Sub[1]{}}");
     const long copy = tree.GetItemFolderId(Item(target)->child(0));
     EXPECT_EQ(Query(QString("select url_name, url_address from tx_url where url_type_id = %1 order by url_id").arg(copy)),
-              QString("A \u00e9|http://a.example/?q=1\nUntitled|http://noname.example/"));
+              QString("A \u00e9|http://a.example/?q=1\nUntitled|http://noname.example/\nTwo lines here|http://lines.example/"));
 }
 
 TEST(OperaParser, RecordsAreReadByKeyWhereverTheirKeysStand) {

@@ -139,3 +139,34 @@ TEST(ParserFuzz, ShortcutAndCsvAndLinkReadersSurviveMutations) {
         for (const QString& part : sink.parts) ASSERT_TRUE(part.contains("|http"));
     }
 }
+
+TEST(ParserFuzz, WrittenValuesReadBackAsTheyWere) {
+    // Values of the characters that need escaping in one format or another.
+    const QString alphabet = QString::fromUtf8("a Z,\"\t=;[]&<>'.\u00e9\u65e5") + QChar(0x2028);
+    std::mt19937 rng(4180u);
+    auto value = [&](bool lineBreaks) {
+        QString v;
+        const int n = int(rng() % 8);
+        for (int i = 0; i < n; ++i) {
+            const uint pick = rng() % uint(alphabet.size() + (lineBreaks ? 3 : 0));
+            v += pick < uint(alphabet.size()) ? QString(alphabet.at(pick)) : QStringList{"\n", "\r\n", "\r"}.at(pick - alphabet.size());
+        }
+        return v;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QStringList values;
+        const int n = 1 + int(rng() % 4);
+        for (int i = 0; i < n; ++i) values << value(true);
+        const QString text = QString::fromLatin1(CCsvText::kTitleLine) + "\r\n" + CCsvText::JoinFields(values) + "\r\n";
+        const QList<QStringList> records = CCsvText::ParseRecords(text);
+        ASSERT_EQ(records.size(), 1) << text.toStdString();
+        ASSERT_EQ(records.front(), values) << text.toStdString();
+
+        const QString name = value(false), address = value(false);
+        const QString item = CMosaicParser::ItemName(name) + "," + address + ",26-Dec-350 14:40:40";
+        RecordingSink sink;
+        CMosaicParser::Parse(CIniProfile::ParseSections("[M]\nMenu_Type=T\nMenu_Name=m\nItem0=" + item + "\n"), sink);
+        const QString expected = name.isEmpty() && address.isEmpty() ? "F(m){ }" : "F(m){ B(" + name + "|" + address + "|~) }";
+        ASSERT_EQ(sink.tree(), expected) << item.toStdString();
+    }
+}

@@ -134,16 +134,45 @@ TEST(CIniProfile, WritesCreateDeleteAndKeepEncoding) {
     const QString unused = WriteBytes("[M]\nname=\x81\x40\x8D\x8F\x90\x9D\xE9\n", "unused.ini");
     ASSERT_TRUE(CIniProfile(unused).WriteString("M", "other", "x"));
     EXPECT_EQ(ReadBytes(unused), QByteArray("[M]\r\nname=\x81\x40\x8D\x8F\x90\x9D\xE9\r\nother=x\r\n"));
-    // A character outside Windows-1252 turns the file into UTF-8.
+    // A character outside Windows-1252 puts its own line in UTF-8; the others keep their bytes.
     ASSERT_TRUE(old.WriteString("M", "other", QString::fromUtf8("\u4E2D")));
-    EXPECT_EQ(ReadBytes(legacy), QByteArray("[M]\r\nname=Caf\xC3\xA9 \xE2\x82\xAC\r\nother=\xE4\xB8\xAD\r\n"));
+    EXPECT_EQ(ReadBytes(legacy), QByteArray("[M]\r\nname=Caf\xE9 \x80\r\nother=\xE4\xB8\xAD\r\n"));
     EXPECT_EQ(old.GetString("M", "name"), QString::fromUtf8("Caf\u00E9 \u20AC"));
+    EXPECT_EQ(old.GetString("M", "other"), QString::fromUtf8("\u4E2D"));
 
     const QString marked = WriteBytes("\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\n", "bom.ini");
     CIniProfile bom(marked);
     EXPECT_EQ(bom.GetString("s", "K"), QString::fromUtf8("\u00E9"));
     ASSERT_TRUE(bom.WriteString("S", "k", QString::fromUtf8("\u00E9")));
     EXPECT_EQ(ReadBytes(marked), QByteArray("\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\n"));
+}
+
+TEST(CIniProfile, AWriteLeavesEveryOtherLineReadingAsBefore) {
+    // A Windows-1252 file with a line whose bytes happen to be UTF-8 too
+    // ("\xC3\xA9"), and a file of both encodings.
+    const QByteArray files[] = {
+        "[InternetShortcut]\r\nURL=http://old/\r\nA=Caf\xE9\r\nB=\xC3\xA9t\xC3\xA9\r\n",
+        "[InternetShortcut]\r\nURL=http://old/\r\nA=\xE6\x97\xA5\xE6\x9C\xAC\r\nB=na\xEFve",
+    };
+    const QString written[] = {"http://new/", QString::fromUtf8("http://caf\u00e9/"), QString::fromUtf8("http://\u65e5/"),
+                               QString::fromUtf8("\u00c3\u00a9")};
+    for (const QByteArray& bytes : files) {
+        for (const QString& value : written) {
+            SCOPED_TRACE(bytes.toStdString() + " <- " + value.toStdString());
+            const QString path = WriteBytes(bytes, "keys.url");
+            CIniProfile ini(path);
+            const auto a = ini.GetString("InternetShortcut", "A"), b = ini.GetString("InternetShortcut", "B");
+            ASSERT_TRUE(ini.WriteString("InternetShortcut", "URL", value));
+            EXPECT_EQ(ini.GetString("InternetShortcut", "URL"), value);
+            EXPECT_EQ(ini.GetString("InternetShortcut", "A"), a);
+            EXPECT_EQ(ini.GetString("InternetShortcut", "B"), b);
+            // Their bytes too, for the programs that read the file in its own encoding.
+            QByteArray tail = bytes.mid(bytes.indexOf("\nA="));
+            if (!tail.endsWith("\r\n")) tail += "\r\n";
+            const QByteArray after = ReadBytes(path);
+            EXPECT_EQ(after.mid(after.indexOf("\nA=")), tail);
+        }
+    }
 }
 
 TEST(CIniProfile, EveryLineEndSplitsAndTheRewriteHasOneUrl) {

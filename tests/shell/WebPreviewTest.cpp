@@ -96,16 +96,21 @@ TEST(WebPreview, PreviewUrlShowsTheSelectedBookmarkInATabOfTheMainWindow) {
 
     // Add to Tavlex keeps the page shown as a bookmark of the selected folder,
     // starting from the bookmark defaults.
+    // The page's address is kept whole, however long.
     platform::SettingsStore::instance().WriteProfileInt("DefUrlProperty", "Level", 4);
+    const QString longUrl = "http://paper.example/search?q=" + QString(310, 'x');
+    RecordingPage::last->urls << longUrl;
     EXPECT_TRUE(t.IsEnabled(32880));
     ASSERT_TRUE(t.Execute(32880));
     EXPECT_EQ(list->GetItemCount(), 2);
     {
         CQDDBRecordset rs(GetFolderTreeView()->GetConnection());
-        long added = 0;
-        ASSERT_TRUE(rs.Open("select count(*) as n from tx_url where url_level = 4 and url_isvalid = 'Y'"));
-        rs.GetFieldLong("n", added);
-        EXPECT_EQ(added, 1);
+        QString added;
+        ASSERT_TRUE(rs.Open("select url_address from tx_url where url_level = 4 and url_isvalid = 'Y'"));
+        rs.GetFieldText("url_address", added);
+        EXPECT_EQ(added, longUrl);
+        rs.MoveNext();
+        EXPECT_TRUE(rs.IsEOF());
     }
 
     // New Page, then Close Page and Close All, through the commands.

@@ -1,0 +1,30 @@
+#pragma once
+// The bytes of text files that other programs write: UTF-8 or Windows-1252,
+// decided line by line, so that one stray byte does not turn a whole UTF-8
+// file into Windows-1252.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace platform {
+
+// Windows-1252, with the five unassigned bytes kept as the C1 controls of
+// the same value.
+QString DecodeWindows1252(QByteArrayView bytes);
+// The reverse; *ok false (and no bytes) when a character has no byte.
+QByteArray EncodeWindows1252(QStringView text, bool* ok);
+// Whole, well-formed UTF-8: an unfinished sequence at the end is not.
+bool IsUtf8(QByteArrayView bytes);
+// One line (no line end): UTF-8 when it is UTF-8, else Windows-1252. With
+// utf8Declared the line is UTF-8 and only bytes outside a UTF-8 sequence are
+// read as Windows-1252. *was1252 (when given) tells whether any byte was.
+QString DecodeLine(QByteArrayView line, bool utf8Declared = false, bool* was1252 = nullptr);
+// A text decoded line by line as DecodeLine does, its line ends kept.
+QString DecodeLines(QByteArrayView bytes, bool utf8Declared = false, bool* any1252 = nullptr);
+// The bytes of one line that DecodeLine reads back as the same text:
+// Windows-1252 when that is wanted and can be read back, else UTF-8.
+QByteArray EncodeLine(QStringView text, bool windows1252);
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#include "platform/TextEncoding.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextEncoding, EachLineIsUtf8OrWindows1252) {
+    const struct {
+        QByteArray bytes;
+        bool declared;
+        const char* text;
+    } cases[] = {
+        // A stray byte changes only its own line; line ends stay as written.
+        {"Caf\xC3\xA9 \xE6\x97\xA5\r\nna\xEFve\nx\r", false, "Caf\u00e9 \u65e5\r\nna\u00efve\nx\r"},
+        // An unfinished sequence at the end is no UTF-8: the last byte is a character.
+        {"Caf\xE9", false, "Caf\u00e9"},
+        {"ok\n\xE6\x97", false, "ok\n\u00e6\u2014"},
+        // Overlong forms and surrogates are no UTF-8 either.
+        {"\xC0\xAF \xED\xA0\x80", false, "\u00c0\u00af \u00ed\u00a0\u20ac"},
+        // Declared UTF-8: only the bytes outside a sequence are Windows-1252.
+        {"\xE6\x97\xA5 \xE9t\xE9 \x80", true, "\u65e5 \u00e9t\u00e9 \u20ac"},
+        {"\xE6\x97\xA5 \xE9t\xE9", false, "\u00e6\u2014\u00a5 \u00e9t\u00e9"},
+        // The five unused bytes stay the controls of their value.
+        {"\x81\x8D\x8F\x90\x9D", false, "\u0081\u008d\u008f\u0090\u009d"},
+    };
+    for (const auto& c : cases) {
+        bool any = false;
+        EXPECT_EQ(platform::DecodeLines(c.bytes, c.declared, &any), QString::fromUtf8(c.text)) << c.bytes.toStdString();
+        EXPECT_EQ(any, !platform::IsUtf8(c.bytes));
+    }
+}
+
+TEST(TextEncoding, AnEncodedLineReadsBackAsItsText) {
+    const struct {
+        const char* text;
+        bool windows1252;
+        QByteArray bytes;
+    } cases[] = {
+        {"plain", true, "plain"},
+        {"Caf\u00e9 \u20ac", true, "Caf\xE9 \x80"},
+        {"Caf\u00e9", false, "Caf\xC3\xA9"},
+        {"\u65e5", true, "\xE6\x97\xA5"},                 // no byte for it: UTF-8
+        {"\u00c3\u00a9", true, "\xC3\x83\xC2\xA9"},       // its bytes would read as UTF-8
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QByteArray bytes = platform::EncodeLine(text, c.windows1252);
+        EXPECT_EQ(bytes, c.bytes) << c.text;
+        EXPECT_EQ(platform::DecodeLine(bytes), text) << c.text;
+    }
+}
