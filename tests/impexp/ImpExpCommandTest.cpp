@@ -103,6 +103,8 @@ TEST_F(Commands, ANothingImportedOrACancelledChooserChangesNothing) {
         shell::ImportNetscape();
         EXPECT_EQ(chooser.shown, 1);
     }
+    EXPECT_TRUE(seam.boxes.empty());
+    // A file without bookmarks is told, once.
     const QString file = dir + "/nothing.htm";
     tavlex_test::WriteTestFile(file, "<html><body>no bookmarks here</body></html>");
     {
@@ -110,7 +112,8 @@ TEST_F(Commands, ANothingImportedOrACancelledChooserChangesNothing) {
         shell::ImportNetscape();
     }
     EXPECT_EQ(ModifyTimes(), startTimes);
-    EXPECT_TRUE(seam.boxes.empty());
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.contains("nothing.htm"));
 }
 
 TEST_F(Commands, ExportWritesTheSelectedFolderWithoutTheGate) {
