@@ -44,8 +44,6 @@ function(tavlex_tests name)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE tavlex_test_support ${ARG_DEPS})
   target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
-  target_compile_definitions(${target} PRIVATE
-    TAVLEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVLEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_precompile_headers(${target} PRIVATE <QtCore/QtCore> <gtest/gtest.h>)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
@@ -53,4 +51,21 @@ function(tavlex_tests name)
     PROPERTIES
       ENVIRONMENT QT_QPA_PLATFORM=offscreen
       TIMEOUT ${TAVLEX_TEST_TIMEOUT})
+endfunction()
+
+# tavlex_web_engine_test(<test name>)
+# In a sanitizer build the named test, the one that starts the web engine,
+# runs with the engine's exceptions, in its own environment only: the engine's
+# allocator frees with sizes AddressSanitizer takes for a mismatch, and its
+# caches live as long as the process (scripts/lsan.supp). Every other test
+# keeps the full checks.
+function(tavlex_web_engine_test test)
+  if(NOT TAVLEX_SANITIZE)
+    return()
+  endif()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/web_engine_test.cmake)
+  file(CONFIGURE OUTPUT ${file} CONTENT
+    "set_tests_properties([==[${test}]==] PROPERTIES ENVIRONMENT_MODIFICATION [==[ASAN_OPTIONS=string_append::new_delete_type_mismatch=0;LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0]==])\n")
+  # Read after the discovered tests are added.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program (not the tests) and starts
 # Tavlex: on the given bookmark file; with none, on the default bookmark file
-# the very first time, and later as the program chooses by itself (the most
-# recent file when the option to reopen it is on).
+# (made when missing), unless the program's option to reopen the most recent
+# file is on and that file exists: then the program opens it by itself.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 tavlex_install_missing
@@ -12,11 +12,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "Tavlex is built at $BUILD_DIR/tavlex, but there is no display to show it on (DISPLAY is not set)."
   exit 0
 fi
+
 if [ $# -eq 0 ]; then
-  # The program's settings are written when it first runs: without them this
-  # is the first start.
-  SETTINGS="${XDG_CONFIG_HOME:-$HOME/.config}/Pelorin Software/Tavlex/HKEY_CURRENT_USER.json"
-  if [ ! -e "$SETTINGS" ]; then
+  if [ -z "$(tavlex_reopened_file)" ]; then
     DEFAULT_TX="${TAVLEX_DEFAULT_FILE:-$HOME/Tavlex/Bookmarks.tx}"
     if [ ! -e "$DEFAULT_TX" ]; then
       mkdir -p "$(dirname "$DEFAULT_TX")"

@@ -12,17 +12,19 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+started="$EPOCHREALTIME"
 tavlex_install_missing
+installed="$EPOCHREALTIME"
 tavlex_build
+echo "Install check: $(tavlex_seconds_since "$started") s. Build: $(tavlex_seconds_since "$installed") s."
 
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
 if [ "$SANITIZE" -eq 1 ]; then
-  # The web engine's own allocator frees with sizes that the sanitizer takes
-  # for a mismatch inside the library (not in the program's code).
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:new_delete_type_mismatch=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-  export LSAN_OPTIONS="suppressions=$TAVLEX_ROOT/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  # Full checks for every test; the one test that starts the web engine adds
+  # the engine's exceptions in its own environment (tests/shell/CMakeLists.txt).
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 fi
 cd "$BUILD_DIR"
-ctest -j "$(nproc 2>/dev/null || echo 2)" --output-on-failure --timeout 300 "$@"
+exec ctest -j "$(nproc 2>/dev/null || echo 2)" --output-on-failure --timeout 300 "$@"

@@ -6,6 +6,7 @@
 #include "uikit/CTextProgressCtrl.h"
 #include "shell/CommandTable.h"
 #include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +39,7 @@ platform::SettingsStore& store() { return platform::SettingsStore::instance(); }
 
 // Pictures of the windows go to build/screens.
 QString screenDir() {
-    const QString dir = QStringLiteral(TAVLEX_BINARY_DIR "/screens");
+    const QString dir = tavlex_test::BuildDir() + "/screens";
     QDir().mkpath(dir);
     return dir;
 }
@@ -448,8 +449,8 @@ TEST(MainFrameLayout, BarsPanesAndCommands) {
     }
     EXPECT_EQ(QSet<QString>(iconNames.begin(), iconNames.end()).size(), iconNames.size()) << iconNames.join(' ').toStdString();
     for (int id : {32868, 57609, 32815}) EXPECT_FALSE(f.Commands().Action(id)->icon().name().isEmpty()) << id;
-    QDir().mkpath(QStringLiteral(TAVLEX_BINARY_DIR "/screens"));
-    f.grab().save(QStringLiteral(TAVLEX_BINARY_DIR "/screens/main_frame.png"));
+    QDir().mkpath(tavlex_test::BuildDir() + "/screens");
+    f.grab().save(tavlex_test::BuildDir() + "/screens/main_frame.png");
 
     // The frame's own commands work and carry their marks.
     auto& t = f.Commands();

@@ -94,7 +94,7 @@ void CollectActions(QMenu* menu, QList<QAction*>& out) {
 }
 
 QString LinuxLimits() {
-    QFile f(QStringLiteral(TAVLEX_SOURCE_DIR "/README.md"));
+    QFile f(tavlex_test::SourceDir() + "/README.md");
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QString all = QString::fromUtf8(f.readAll());
     const int from = all.indexOf(QLatin1String("## What the Linux build does not do"));
@@ -523,7 +523,7 @@ TEST(CommandRouting, PicturesOfTheMenusOnAWritableAndAReadOnlyFileAndWithNoFile)
     w.list->SetViewMode(3);
     w.list->SelectAll();
     w.Focus(w.Rows());
-    const QString dir = QStringLiteral(TAVLEX_BINARY_DIR "/screens");
+    const QString dir = tavlex_test::BuildDir() + "/screens";
     QDir().mkpath(dir);
     auto shoot = [&](const QString& state) {
         w.Focus(w.Rows());

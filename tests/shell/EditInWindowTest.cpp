@@ -142,10 +142,10 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     EXPECT_TRUE(cmd.Execute(32797));
     EXPECT_EQ(list->GetItemCount(), 0);
     QTest::qWait(100);
-    QDir().mkpath(QStringLiteral(TAVLEX_BINARY_DIR) + "/screens");
+    QDir().mkpath(tavlex_test::BuildDir() + "/screens");
     tree->SelectItem(work);
     QTest::qWait(100);
-    frame->grab().save(QStringLiteral(TAVLEX_BINARY_DIR) + "/screens/main-after-editing.png");
+    frame->grab().save(tavlex_test::BuildDir() + "/screens/main-after-editing.png");
 
     seam.QueueAnswer(platform::IDYES);
     app.OnCommand(CTavlexApp::ID_APP_EXIT);

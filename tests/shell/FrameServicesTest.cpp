@@ -100,8 +100,8 @@ TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
     EXPECT_EQ(frame->CaptionText(), "Marks\\News\\             Total 2 URLs");
     frame->Commands().Execute(CTavlexView::ID_SORT_BY_NAME);
     EXPECT_EQ(list->GetItemText(0, 0), "Weekly");
-    QDir().mkpath(QStringLiteral(TAVLEX_BINARY_DIR "/screens"));
-    app.MainWnd()->grab().save(QStringLiteral(TAVLEX_BINARY_DIR "/screens/main-with-list.png"));
+    QDir().mkpath(tavlex_test::BuildDir() + "/screens");
+    app.MainWnd()->grab().save(tavlex_test::BuildDir() + "/screens/main-with-list.png");
 
     // A new file: its empty node is shown, with its own caption and counts.
     const QString fresh = QFileInfo(file).absolutePath() + "/fresh.tx";
@@ -197,8 +197,8 @@ TEST(FrameServices, BoldColumnsViewStyleReachesTheRealListHeader) {
         EXPECT_FALSE(list->font().bold()) << "only the header";
         if (bold) {
             ASSERT_EQ(tavlex_test::OpenAndListFolder(app, seam, file, news), list);
-            QDir().mkpath(QStringLiteral(TAVLEX_BINARY_DIR "/screens"));
-            list->grab().save(QStringLiteral(TAVLEX_BINARY_DIR "/screens/list-bold-header.png"));
+            QDir().mkpath(tavlex_test::BuildDir() + "/screens");
+            list->grab().save(tavlex_test::BuildDir() + "/screens/list-bold-header.png");
         }
         seam.QueueAnswer(platform::IDYES);
         app.OnCommand(CTavlexApp::ID_APP_EXIT);

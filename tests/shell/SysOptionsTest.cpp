@@ -245,7 +245,7 @@ TEST_F(Options, TheProxyPasswordIsStoredProtectedAndALegacyClearValueIsSealedOnO
 }
 
 TEST_F(Options, Screenshot) {
-    const QString dir = QStringLiteral(TAVLEX_BINARY_DIR "/screens");
+    const QString dir = tavlex_test::BuildDir() + "/screens";
     QDir().mkpath(dir);
     sheet.show();
     QApplication::processEvents();

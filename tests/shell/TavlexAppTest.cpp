@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 
@@ -94,6 +95,31 @@ TEST(CTavlexApp, ChooseStartupFile) {
     embedded.Parse({"/Embedding"});
     EXPECT_FALSE(embedded.m_bShowSplash);
     EXPECT_EQ(embedded.m_nShellCommand, CCommandLineInfo::FileNew);
+}
+
+// scripts/run.sh without a file gives the program the default bookmark file
+// unless the program reopens a file by itself: the script reads the settings
+// the program wrote.
+TEST(RunScript, LeavesTheStartFileToTheProgramOnlyWhenItReopensAnExistingFile) {
+    if (QStandardPaths::findExecutable("jq").isEmpty()) GTEST_SKIP() << "jq (installed by the set-up scripts) is missing";
+    const QString dir = tavlex_test::MakeTempSubdir("runscript");
+    const QString last = NewTxFile(dir, "last.tx");
+    const struct { const char* name; int openFile; QString file1; QString reopened; } cases[] = {
+        {"option off", 0, last, ""},
+        {"option on", 1, last, last},
+        {"option on, empty list", 1, "", ""},
+        {"option on, file gone", 1, dir + "/gone.tx", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store().WriteProfileInt("SystemOption", "OpenFile", c.openFile);
+        Store().WriteProfileString("Recent File List", "File1", c.file1);
+        QProcess sh;
+        sh.start("bash", {"-c", "source \"$0/scripts/common.sh\" && tavlex_reopened_file", tavlex_test::SourceDir()});
+        ASSERT_TRUE(sh.waitForFinished(10000));
+        EXPECT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()).trimmed(), c.reopened);
+    }
 }
 
 TEST(CRecentFileList, SizeIsBoundedAndOrderKept) {

@@ -5,6 +5,7 @@
 #include "shell/CWebEngineHtmlPage.h"
 #include "shell/CommandTable.h"
 #include "PaperFile.h"
+#include "support/TestEnv.h"
 #include "uikit/CAddressComboBox.h"
 #include "views/CHtmlPreView.h"
 #include "views/CKVHtmlView.h"
@@ -46,7 +47,7 @@ public:
 };
 
 QString Screens() {
-    const QString dir = QStringLiteral(TAVLEX_BINARY_DIR "/screens");
+    const QString dir = tavlex_test::BuildDir() + "/screens";
     QDir().mkpath(dir);
     return dir;
 }

@@ -31,6 +31,11 @@ TestEnv::~TestEnv() {
 QString TestEnv::root() { return g_root; }
 QString TestEnv::tempDir() { return g_root + "/tmp"; }
 
+// Only this file knows the folders, so that the test programs compile the
+// same in every checkout and their objects are shared through the compiler cache.
+QString SourceDir() { return QStringLiteral(TAVLEX_SOURCE_DIR); }
+QString BuildDir() { return QStringLiteral(TAVLEX_BINARY_DIR); }
+
 QString MakeTempSubdir(const QString& name) {
     static int counter = 0;
     const QString p = TestEnv::tempDir() + "/" + name + "-" + QString::number(++counter);

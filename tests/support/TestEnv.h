@@ -17,6 +17,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The source folder and the build folder the tests were built from.
+QString SourceDir();
+QString BuildDir();
+
 // A fresh sub-folder of the scratch folder for one test.
 QString MakeTempSubdir(const QString& name);
 

@@ -333,7 +333,7 @@ TEST_F(ListFixture, PrintingToPdfWritesTheTable) {
     const int pages = CTavlexView::PageCount(view.GetItemCount(), view.GetRowsPerPage());
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), pages);
     QPixmap shot = view.grab();
-    shot.save(QStringLiteral(TAVLEX_BINARY_DIR "/bookmark_list.png"));
+    shot.save(tavlex_test::BuildDir() + "/bookmark_list.png");
 }
 
 TEST_F(ListFixture, EveryPrintedColumnShowsItsTextWhenThePageHasRoom) {

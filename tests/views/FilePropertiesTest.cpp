@@ -272,7 +272,7 @@ TEST_F(FileProps, KeywordsRefuseADuplicateInAnyCase) {
 
 TEST_F(FileProps, ScreenshotOfTheGeneralPage) {
     Show([&](CFilePropSheet& s) {
-        const QString dir = QStringLiteral(TAVLEX_BINARY_DIR "/screens");
+        const QString dir = tavlex_test::BuildDir() + "/screens";
         QDir().mkpath(dir);
         QApplication::processEvents();
         EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/file_properties.png")));

@@ -1,4 +1,5 @@
 #include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
 #include "uikit/CPasswordDlg.h"
 #include "uikit/ControlIds.h"
 #include "util/MakeMD5Text.h"
@@ -51,7 +52,7 @@ TEST(PasswordDlg, ModesShowTheirRowsAndCaptions) {
         EXPECT_EQ(Edit(dlg, CPasswordDlg::IDC_OLD_PWD)->maxLength(), 32);
         EXPECT_EQ(Edit(dlg, CPasswordDlg::IDC_NEW_PWD)->echoMode(), QLineEdit::Password);
         if (c.mode == 2) {
-            const QString dir = QStringLiteral(TAVLEX_BINARY_DIR) + "/screens";
+            const QString dir = tavlex_test::BuildDir() + "/screens";
             QDir().mkpath(dir);
             dlg.show();
             dlg.activateWindow();

@@ -41,7 +41,7 @@ QStringList Items(QListWidget* list) {
     return out;
 }
 void Grab(QWidget* dlg, const QString& name) {
-    const QString dir = QStringLiteral(TAVLEX_BINARY_DIR) + "/screens";
+    const QString dir = tavlex_test::BuildDir() + "/screens";
     QDir().mkpath(dir);
     dlg->show();
     dlg->activateWindow();
@@ -355,6 +355,6 @@ TEST(PropSheets, EveryControlOfTheFolderPageIsInsideThePageAndTheSheetsAreGrabbe
     for (int i = 1; i < 4; ++i) {
         url.Sheet()->SetActivePage(i);
         QTest::qWait(50);
-        url.grab().save(QStringLiteral(TAVLEX_BINARY_DIR) + "/screens/url-property-" + names[i] + ".png");
+        url.grab().save(tavlex_test::BuildDir() + "/screens/url-property-" + names[i] + ".png");
     }
 }

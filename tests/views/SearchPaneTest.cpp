@@ -175,7 +175,7 @@ TEST_F(SearchPane, ScreenshotOfThePane) {
     pane.resize(250, 640);
     pane.show();
     QApplication::processEvents();
-    const QString dir = QStringLiteral(TAVLEX_BINARY_DIR "/screens");
+    const QString dir = tavlex_test::BuildDir() + "/screens";
     QDir().mkpath(dir);
     EXPECT_TRUE(pane.grab().save(dir + QStringLiteral("/search_pane.png")));
     CSearchingDlg dlg;

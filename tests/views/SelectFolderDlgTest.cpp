@@ -64,7 +64,7 @@ TEST(SelectFolderDlg, OffersTheLiveFoldersAndPreselects) {
         for (QTreeWidgetItemIterator it(dlg.FolderTree()); *it; ++it) ++folders;
         EXPECT_EQ(folders, 4);   // root, A, A1, B
         if (c.preset == fx.a1) {
-            const QString dir = QStringLiteral(TAVLEX_BINARY_DIR) + "/screens";
+            const QString dir = tavlex_test::BuildDir() + "/screens";
             QDir().mkpath(dir);
             dlg.show();
             dlg.activateWindow();

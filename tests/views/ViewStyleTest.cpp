@@ -2,6 +2,7 @@
 
 #include "platform/SettingsStore.h"
 #include "support/FakeMessageSeam.h"
+#include "support/TestEnv.h"
 #include "uikit/CColorPickerButton.h"
 #include "uikit/CSortHeaderCtrl.h"
 #include "uikit/ControlIds.h"
@@ -142,7 +143,7 @@ TEST_F(ViewStyle, Screenshot) {
     ASSERT_TRUE(dlg.Create());
     dlg.show();
     QApplication::processEvents();
-    const QString dir = QStringLiteral(TAVLEX_BINARY_DIR "/screens");
+    const QString dir = tavlex_test::BuildDir() + "/screens";
     QDir().mkpath(dir);
     EXPECT_TRUE(dlg.grab().save(dir + QStringLiteral("/view_style.png")));
     dlg.EndDialog(platform::IDCANCEL);
