@@ -6,6 +6,7 @@
 #include "check/CUrlRecordCheck.h"
 #include "db/CQDDBRecordset.h"
 #include "db/TxValueConv.h"
+#include "util/TextUtil.h"
 
 #include <QDateTime>
 
@@ -160,15 +161,7 @@ bool CCheckUrlThread::lockDatabase(std::unique_lock<std::mutex>& lock, bool even
     return true;
 }
 
-QString CCheckUrlThread::CutText(const QString& text, int maxChars) {
-    int units = 0, chars = 0;
-    while (units < text.size() && chars < maxChars) {
-        units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate()
-                     ? 2 : 1;
-        ++chars;
-    }
-    return text.left(units);
-}
+QString CCheckUrlThread::CutText(const QString& text, int maxChars) { return LeftChars(text, maxChars); }
 
 // ---- the check
 

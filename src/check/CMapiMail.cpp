@@ -142,8 +142,9 @@ bool CMapiMail::SendWithDialog() {
             args << QStringLiteral("--cc") << cc;
     if (!m_subject.isEmpty())
         args << QStringLiteral("--subject") << m_subject;
+    // Mail programs make their own CR LF of each LF: a CR of ours would double it.
     if (!m_note.isEmpty())
-        args << QStringLiteral("--body") << m_note;
+        args << QStringLiteral("--body") << QString(m_note).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     for (const Attachment& a : m_files)
         args << QStringLiteral("--attach") << a.path;
     // The recipients go as one mailto address of our own making, each name

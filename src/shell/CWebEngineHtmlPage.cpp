@@ -1,10 +1,16 @@
 #include "shell/CWebEngineHtmlPage.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QUrl>
+
+#include <memory>
 
 #include <unistd.h>
 
 #ifdef TAVLEX_HAVE_WEBENGINE
+#include <QGuiApplication>
+#include <QOpenGLWidget>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -55,6 +61,7 @@ public:
         QWebEngineSettings* s = m_page->settings();
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
         s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
         s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
         m_view->setPage(m_page);
@@ -88,9 +95,30 @@ public:
     void GoForward() override { m_view->forward(); }
     void Stop() override { m_view->stop(); }
     void Refresh() override { m_view->reload(); }
-    bool SaveAs(const QString& path) override {
+    void SaveAs(const QString& path, std::function<void(bool)> done) override {
+        // save() only asks for the download; its request tells when it ended.
+        QWebEngineProfile* profile = m_page->profile();
+        const QDateTime since = QDateTime::currentDateTime().addSecs(-2);   // file times may be coarse
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(profile, &QWebEngineProfile::downloadRequested, m_view,
+            [this, connection, done, path, since](QWebEngineDownloadRequest* request) {
+                if (request->page() != m_page || !request->isSavePageDownload()) return;
+                QObject::disconnect(*connection);
+                if (request->state() == QWebEngineDownloadRequest::DownloadRequested) request->accept();
+                // Told from the event loop, not from inside the engine's signal.
+                auto finished = [this, request, done, path, since] {
+                    if (!request->isFinished()) return;
+                    // The engine reports a page save complete even when it could
+                    // not write the file: the file itself tells.
+                    const QFileInfo file(path);
+                    const bool saved = request->state() == QWebEngineDownloadRequest::DownloadCompleted &&
+                                       file.isFile() && file.lastModified() >= since;
+                    QMetaObject::invokeMethod(m_view, [done, saved] { done(saved); }, Qt::QueuedConnection);
+                };
+                if (request->isFinished()) finished();
+                else QObject::connect(request, &QWebEngineDownloadRequest::isFinishedChanged, m_view, finished);
+            });
         m_page->save(path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
-        return true;
     }
     QString LocationName() const override {
         const QString title = m_page->title();
@@ -118,6 +146,16 @@ QWebEnginePage* TxWebPage::createWindow(WebWindowType) {
 
 } // namespace
 
+void PrepareWindowForPages(QWidget* pane) {
+    // A GL widget in the window, even a hidden one, has the window made with
+    // that surface from the start. Only the desktop platforms draw so.
+    const QString platform = QGuiApplication::platformName();
+    if (!pane || (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))) return;
+    auto* surface = new QOpenGLWidget(pane);
+    surface->setObjectName(QStringLiteral("pageSurface"));
+    surface->hide();
+}
+
 bool HaveWebEngine() {
     return !WebEngineBlockedForRoot(::geteuid() == 0, qgetenv("QTWEBENGINE_DISABLE_SANDBOX"),
                                     qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
@@ -130,6 +168,7 @@ IHtmlPage* CreateWebEngineHtmlPage(IHtmlPageEvents* events, QWidget* parent) {
 #else
 
 bool HaveWebEngine() { return false; }
+void PrepareWindowForPages(QWidget*) {}
 IHtmlPage* CreateWebEngineHtmlPage(IHtmlPageEvents*, QWidget*) { return nullptr; }
 
 #endif

@@ -7,7 +7,15 @@
 #include "shell/CommandTable.h"
 #include "util/PathUtil.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <memory>
 
 namespace shell {
 
@@ -17,6 +25,8 @@ std::function<bool(const QUrl&)>& Opener() {
     return opener;
 }
 const QString kHelpFile = QStringLiteral("TavlexHelp.chm");
+// How long the desktop's opener may take to hand the help file to a viewer.
+constexpr qint64 kViewerStartMs = 15000;
 } // namespace
 
 void SetDesktopOpener(std::function<bool(const QUrl&)> opener) { Opener() = std::move(opener); }
@@ -31,12 +41,36 @@ QString HelpFilePath() {
 }
 
 void OnHelpFinder(QWidget* owner) {
-    // The help file goes to the desktop's viewer as a file address, never
-    // through a command line.
+    QPointer<QWidget> box(owner);
+    auto missing = [box] {
+        platform::TxMessageBox(QStringLiteral("Can not find the help file!"), QStringLiteral("error"),
+                               platform::MB_OK | platform::MB_ICONERROR, box.data());
+    };
     const QString path = HelpFilePath();
-    if (FileExists(path) && OpenThroughDesktop(QUrl::fromLocalFile(path))) return;
-    platform::TxMessageBox(QStringLiteral("Can not find the help file!"), QStringLiteral("error"),
-                           platform::MB_OK | platform::MB_ICONERROR, owner);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!FileExists(path) || opener.isEmpty()) {
+        missing();
+        return;
+    }
+    // The desktop's opener gets the file as one argument, never a command
+    // line. It tells by its exit code whether a viewer took the file; one
+    // that shows the file itself may keep it running, so only an early end
+    // counts.
+    auto* proc = new QProcess(qApp);
+    proc->setStandardInputFile(QProcess::nullDevice());
+    proc->setProcessChannelMode(QProcess::ForwardedChannels);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(proc, &QProcess::finished, proc, [proc, started, missing](int code, QProcess::ExitStatus status) {
+        proc->deleteLater();
+        if ((status != QProcess::NormalExit || code != 0) && started->elapsed() < kViewerStartMs) missing();
+    });
+    QObject::connect(proc, &QProcess::errorOccurred, proc, [proc, missing](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        proc->deleteLater();
+        missing();
+    });
+    proc->start(opener, {path});
 }
 
 void OnVisitWebSite() { OpenThroughDesktop(QUrl(CAboutDlg::WebAddress())); }

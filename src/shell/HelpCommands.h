@@ -16,7 +16,10 @@ class CommandTable;
 
 void RegisterHelpCommands(CommandTable& table, CTavlexApp* app);
 
-// The commands' bodies.
+// The commands' bodies. Help hands the help file to the desktop's opener
+// (xdg-open on the PATH); a missing file, a missing opener and an opener that
+// finds no viewer for it give the same message (the last one from the event
+// loop, once the opener has ended).
 void OnHelpFinder(QWidget* owner);
 void OnVisitWebSite();
 bool OnSendMailToUs();

@@ -44,6 +44,7 @@ void InstallPreviewPanes(CMainFrame* frame) {
     preview->SetAddressBox(bar->AddressBox());
     frame->SetPane(CMainFrame::SlotPreview, preview);
     SetHtmlPreView(preview);
+    if (shell::HaveWebEngine()) shell::PrepareWindowForPages(preview);
     CHtmlPreView::SetMenuProvider([guard](QWidget* parent) -> QMenu* {
         if (!guard) return nullptr;
         auto* menu = new QMenu(parent);

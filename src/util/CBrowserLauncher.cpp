@@ -51,6 +51,10 @@ CBrowserLauncher::Plan CBrowserLauncher::MakePlan(int browseProg, const QString&
     if (!chosen || setting.isEmpty()) {
         plan.useDesktop = true;
         plan.url = url;
+        // The desktop's opener would take a plain path for a file and hand it
+        // to whatever program opens files of its type; only a written file:
+        // address opens a file.
+        plan.localPath = QUrl(url).scheme().isEmpty() && QUrl::fromUserInput(url).isLocalFile();
         return plan;
     }
     // A program file whose path has blanks, picked in the options, is one word.
@@ -87,6 +91,7 @@ int CBrowserLauncher::Run(const Plan& plan) {
     if (plan.refused) return RUN_REFUSED;
     if (plan.useDesktop) {
         if (plan.url.isEmpty()) return RUN_FILE_NOT_FOUND;
+        if (plan.localPath) return RUN_LOCAL_PATH;
         const QUrl url = QUrl::fromUserInput(plan.url);
         const bool opened = desktopOpener() ? desktopOpener()(url) : QDesktopServices::openUrl(url);
         return opened ? RUN_OK : RUN_FILE_NOT_FOUND;
@@ -106,6 +111,7 @@ QString CBrowserLauncher::ResultText(int result) {
     case RUN_FILE_NOT_FOUND: return QStringLiteral("The specified file was not found.");
     case RUN_PATH_NOT_FOUND: return QStringLiteral("The specified path was not found.");
     case RUN_REFUSED: return QStringLiteral("An address that begins with \"-\" is not opened.");
+    case RUN_LOCAL_PATH: return QStringLiteral("A local path is not an Internet address; it is not opened.");
     default: return QString();
     }
 }

@@ -19,11 +19,12 @@ public:
     // above is success.
     enum : int {
         RUN_OUT_OF_MEMORY = 0, RUN_FILE_NOT_FOUND = 2, RUN_PATH_NOT_FOUND = 3, RUN_BAD_FORMAT = 11,
-        RUN_OK = 32, RUN_REFUSED = -1
+        RUN_OK = 32, RUN_REFUSED = -1, RUN_LOCAL_PATH = -2
     };
 
     struct Plan {
         bool refused = false;      // the address is not opened at all
+        bool localPath = false;    // a plain path: not opened by the desktop's opener
         bool useDesktop = false;   // the desktop's opener, with url
         QString url;
         QString program;           // else this program with these arguments

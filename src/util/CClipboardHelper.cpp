@@ -34,8 +34,9 @@ QString RegisteredName(unsigned format) {
 // The HTML part of a clipboard HTML document ("StartHTML:" and "EndHTML:" in
 // its header), or the whole document when it has no usable header.
 QByteArray HtmlPart(const QByteArray& doc) {
-    static const QRegularExpression start(QStringLiteral("StartHTML:(\\d+)"));
-    static const QRegularExpression end(QStringLiteral("EndHTML:(\\d+)"));
+    // Offsets may be padded with zeros or with blanks ("EndHTML:     261").
+    static const QRegularExpression start(QStringLiteral("StartHTML: *(\\d+)"));
+    static const QRegularExpression end(QStringLiteral("EndHTML: *(\\d+)"));
     const QString head = QString::fromLatin1(doc.left(512));
     const auto s = start.match(head), e = end.match(head);
     if (s.hasMatch() && e.hasMatch()) {

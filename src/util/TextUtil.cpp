@@ -1,5 +1,13 @@
 #include "util/TextUtil.h"
 
+QString LeftChars(const QString& text, int maxChars) {
+    qsizetype units = 0;
+    for (int chars = 0; units < text.size() && chars < maxChars; ++chars)
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate()
+                     ? 2 : 1;
+    return text.left(units);
+}
+
 QString FormatThousands(qint64 number) {
     const bool negative = number < 0;
     QString digits = QString::number(number);

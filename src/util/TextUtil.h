@@ -7,6 +7,10 @@
 // Decimal digits grouped in threes with ",": 1234 -> "1,234".
 QString FormatThousands(qint64 number);
 
+// The first maxChars characters of text; a character outside the BMP counts
+// once and is never cut in two.
+QString LeftChars(const QString& text, int maxChars);
+
 // Keyword lists are one comma-separated text: the parts exactly as written
 // (an empty text gives none), and the join that leaves no comma for empty
 // items at the start.

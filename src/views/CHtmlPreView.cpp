@@ -2,12 +2,14 @@
 
 #include "platform/MessageSeam.h"
 #include "uikit/CAddressComboBox.h"
+#include "util/TextUtil.h"
 #include "views/CKVHtmlView.h"
 #include "views/IFrameServices.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTabBar>
 
@@ -49,11 +51,7 @@ CKVHtmlView* CHtmlPreView::NewTab() {
 }
 
 IHtmlPage* CHtmlPreView::OpenNewWindowTab() {
-    // Past the limit the window opens in the current tab.
-    if (!CanAddTab()) {
-        CKVHtmlView* view = GetCurrentTabView();
-        return view ? view->Page() : nullptr;
-    }
+    // The tab limit is New Page's only: the page being read stays as it is.
     CKVHtmlView* view = NewTab();
     return view ? view->Page() : nullptr;
 }
@@ -167,9 +165,13 @@ void CHtmlPreView::SavePageAs() {
                                                      QStringLiteral("Web Page, complete (*.html;*.htm)"),
                                                      QStringLiteral("html"));
     if (path.isEmpty()) return;
-    if (!view->Page()->SaveAs(path))
-        platform::TxMessageBox(QStringLiteral("The page could not be saved."), QStringLiteral("error"),
-                               platform::MB_OK | platform::MB_ICONERROR, this);
+    // The engine saves in the background; the message waits for its outcome.
+    QPointer<CHtmlPreView> self(this);
+    view->Page()->SaveAs(path, [self](bool saved) {
+        if (!saved)
+            platform::TxMessageBox(QStringLiteral("The page could not be saved."), QStringLiteral("error"),
+                                   platform::MB_OK | platform::MB_ICONERROR, self.data());
+    });
 }
 
 void CHtmlPreView::AddPageToBookmarks() {
@@ -180,8 +182,8 @@ void CHtmlPreView::AddPageToBookmarks() {
 }
 
 QString CHtmlPreView::TabLabel(const QString& title) {
-    if (title.size() <= kTitleLength) return title;
-    return title.left(kTitleLength) + QStringLiteral("...");
+    const QString head = LeftChars(title, kTitleLength);
+    return head.size() == title.size() ? title : head + QStringLiteral("...");
 }
 
 void CHtmlPreView::OnTitleChanged(CKVHtmlView* view) {
@@ -189,7 +191,8 @@ void CHtmlPreView::OnTitleChanged(CKVHtmlView* view) {
     if (index < 0) return;
     const QString title = view->GetLocationName();
     setTabToolTip(index, title);
-    setTabText(index, TabLabel(title));
+    // A tab text takes "&" for a mnemonic; a title shows as written.
+    setTabText(index, TabLabel(title).replace(QLatin1Char('&'), QLatin1String("&&")));
 }
 
 bool CHtmlPreView::eventFilter(QObject* watched, QEvent* e) {

@@ -1,8 +1,8 @@
 #pragma once
 // The tabbed web preview under the bookmark list: tabs along the bottom,
 // always at least one, each a CKVHtmlView; the browse commands work on the
-// current tab. New pages are offered while fewer than 30 tabs are open, and
-// a page that opens a window past that limit opens it in the current tab.
+// current tab. New pages are offered while fewer than 30 tabs are open; a
+// window that a page opens always gets a tab of its own.
 
 #include <QTabWidget>
 
@@ -33,7 +33,7 @@ public:
     void Navigate(const QString& address);
     void NavigateTypedAddress();
     CKVHtmlView* NewTab();
-    // A tab for a window a page opens; past the limit the current tab's page.
+    // A new tab for a window a page opens; its page, or null.
     IHtmlPage* OpenNewWindowTab();
 
     int GetTabCount() const { return count(); }
@@ -71,6 +71,7 @@ public:
 
     // A view's title changed.
     void OnTitleChanged(CKVHtmlView* view);
+    // The label of a title: at most 20 characters, then "...".
     static QString TabLabel(const QString& title);
 
     // The address box of the browse bar that Navigate fills.

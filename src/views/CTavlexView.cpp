@@ -334,24 +334,32 @@ void CTavlexView::CustomizeColumns() {
 void CTavlexView::OnLButtonDown(const QPoint& pos) {
     if (FrameServices().IsCurFileReadOnly()) ModifyStyle(LVS_EDITLABELS, 0);
     else ModifyStyle(0, LVS_EDITLABELS);
-    if (platform::SettingsStore::instance().GetProfileInt(QStringLiteral("SystemOption"), QStringLiteral("LBPreviewUrl"), 0) &&
-        FrameServices().IsPreviewShown())
-        PreviewSelectedUrl();
+    if (!platform::SettingsStore::instance().GetProfileInt(QStringLiteral("SystemOption"), QStringLiteral("LBPreviewUrl"), 0) ||
+        !FrameServices().IsPreviewShown())
+        return;
+    // The row clicked, shown once the list has taken the click (and selected it).
+    const QModelIndex hit = ActiveView()->indexAt(pos);
+    if (!hit.isValid()) return;
+    const long urlId = long(GetItemData(hit.row()));
+    QMetaObject::invokeMethod(this, [this, urlId] { PreviewUrl(urlId); }, Qt::QueuedConnection);
 }
 
 bool CTavlexView::PreviewSelectedUrl() {
     if (!HasSelection()) return false;
+    PreviewUrl(long(GetSelectedItemData()));
+    return true;
+}
+
+void CTavlexView::PreviewUrl(long urlId) {
     const QString address = LookupFieldValue(FrameServices().GetConnection(), m_strTableName,
-                                             m_strColNames[COL_URL_ID], m_strColNames[COL_ADDRESS],
-                                             long(GetSelectedItemData()));
+                                             m_strColNames[COL_URL_ID], m_strColNames[COL_ADDRESS], urlId);
     if (!CKVHtmlView::HasPageFactory()) {
         platform::TxMessageBox(QStringLiteral("The web preview is not available: the web engine is missing or "
                                               "cannot run here (it does not run as root)."),
                                QString(), platform::MB_OK | platform::MB_ICONINFORMATION, this);
-        return true;
+        return;
     }
     if (CHtmlPreView* preview = GetHtmlPreView()) preview->Navigate(address);
-    return true;
 }
 
 void CTavlexView::OnLButtonDblClk(const QPoint& pos) {
@@ -373,7 +381,15 @@ void CTavlexView::OpenSelectedUrl() {
             LookupFieldValue(conn, table, key, QStringLiteral("url_address"), urlId), urlId);
 }
 
+void CTavlexView::OpenRecentUrl(int n) {
+    if (n < 0 || n >= m_recentUrls.GetCount()) return;
+    // An entry is a name and an address, no row: no last-access time to set.
+    const RecentUrlEntry entry = m_recentUrls.GetAt(n);
+    OpenUrl(entry.name, entry.url);
+}
+
 bool CTavlexView::OpenUrl(const QString& name, const QString& address, long urlId) {
+    m_recentUrls.Add(name, address);
     return CUrlOpener::OpenUrl(this, FrameServices().GetConnection(), FrameServices().IsCurFileReadOnly(), address,
                                urlId);
 }

@@ -92,6 +92,8 @@ public:
 
     // Shows the selected bookmark's address in the preview; false without a selected row.
     virtual bool PreviewSelectedUrl();
+    // Shows that bookmark's address in the preview.
+    void PreviewUrl(long urlId);
     // What the checks left: invalid, duplicated and status commands, the last error.
     enum : int { ID_DELETE_INVALID = 32831, ID_MARK_DUPLICATES = 32832, ID_URL_STATUS = 32852, ID_URL_LOG = 32855 };
     bool DeleteInvalidUrls();
@@ -101,7 +103,7 @@ public:
 
     // Bookmark commands whose bodies other parts of the list carry.
     // Opens entry n of the recent-URL list in the browser.
-    virtual void OpenRecentUrl(int n) {}
+    void OpenRecentUrl(int n);
     // The bookmarks last opened in the browser.
     CRecentUrlList& RecentUrls() { return m_recentUrls; }
 
@@ -136,8 +138,8 @@ public:
     // The clipboard object the copies go through (the application's); null: a private one.
     static void SetClipboard(CClipboardHelper* clipboard);
     virtual void OpenSelectedUrl();
-    // Opens the address in the browser the options choose; urlId > 0 is the
-    // bookmark whose last-access time it sets.
+    // Opens the address in the browser the options choose and records it in
+    // the recent-URL list; urlId > 0 is the bookmark whose last-access time it sets.
     bool OpenUrl(const QString& name, const QString& address, long urlId = -1);
 
     long GetCurFolderId() const { return m_lCurFolderId; }

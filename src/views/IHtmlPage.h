@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class IHtmlPage;
 
@@ -34,8 +36,9 @@ public:
     virtual void GoHome(const QString& homeUrl) { Navigate(homeUrl); }
     virtual void Stop() = 0;
     virtual void Refresh() = 0;
-    // Saves the page into a file; false when it could not start.
-    virtual bool SaveAs(const QString& path) = 0;
+    // Saves the page into a file and reports the outcome once it is known
+    // (perhaps later, from the event loop).
+    virtual void SaveAs(const QString& path, std::function<void(bool saved)> done) = 0;
     // The page's title and address.
     virtual QString LocationName() const = 0;
     virtual QString LocationUrl() const = 0;

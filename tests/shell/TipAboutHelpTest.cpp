@@ -239,31 +239,49 @@ TEST(CAboutDlg, ColoursTextsLinksAndClickToClose) {
     EXPECT_EQ(modal.DoModal(), 1);
 }
 
-TEST(HelpCommands, HelpFileOpensThroughTheDesktopOrSaysItIsMissing) {
+TEST(HelpCommands, HelpFileGoesToTheDesktopsOpenerOrSaysItCannotBeFound) {
     tavlex_test::FakeMessageSeam seam;
+    tavlex_test::FakePrograms bin;
+    bin.add("xdg-open");
+    bin.prependToPath();
+    auto expectMessage = [&](const char* why) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !seam.boxes.empty(); }, 10000)) << why;
+        ASSERT_EQ(seam.boxes.size(), 1u) << why;
+        EXPECT_EQ(seam.boxes[0].text, "Can not find the help file!");
+        EXPECT_EQ(seam.boxes[0].caption, "error");
+        EXPECT_EQ(seam.boxes[0].type, platform::MB_OK | platform::MB_ICONERROR);
+        seam.boxes.clear();
+    };
+    const QString help = shell::HelpFilePath();
+    QFile::remove(help);
+    shell::OnHelpFinder(nullptr);
+    expectMessage("no help file");
+    EXPECT_FALSE(bin.wasRun("xdg-open"));
+
+    ASSERT_TRUE(tavlex_test::WriteTestFile(help, "help"));
+    // A viewer took the file: the opener ends well and nothing is said.
+    shell::OnHelpFinder(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bin.wasRun("xdg-open"); }, 10000));
+    EXPECT_EQ(bin.args("xdg-open"), QStringList{help}) << "the file is one argument";
+    QTest::qWait(200);
+    EXPECT_TRUE(seam.boxes.empty());
+    // No viewer for the file: the opener ends with its "no tool" code.
+    bin.setExitCode("xdg-open", 3);
+    shell::OnHelpFinder(nullptr);
+    expectMessage("no viewer");
+    QFile::remove(bin.dir() + "/xdg-open");
+    qputenv("PATH", QFile::encodeName(bin.dir()));   // no opener anywhere; restored by bin
+    shell::OnHelpFinder(nullptr);
+    expectMessage("no opener");
+    QFile::remove(help);
+
     QList<QUrl> opened;
     shell::SetDesktopOpener([&](const QUrl& u) {
         opened << u;
         return true;
     });
-    const QString help = shell::HelpFilePath();
-    QFile::remove(help);
-    shell::OnHelpFinder(nullptr);
-    EXPECT_TRUE(opened.isEmpty());
-    ASSERT_EQ(seam.boxes.size(), 1u);
-    EXPECT_EQ(seam.boxes[0].text, "Can not find the help file!");
-    EXPECT_EQ(seam.boxes[0].caption, "error");
-    EXPECT_EQ(seam.boxes[0].type, platform::MB_OK | platform::MB_ICONERROR);
-
-    // The help file goes to the desktop as a file address.
-    if (tavlex_test::WriteTestFile(help, "help")) {
-        shell::OnHelpFinder(nullptr);
-        ASSERT_EQ(opened.size(), 1);
-        EXPECT_EQ(opened[0], QUrl::fromLocalFile(help));
-        QFile::remove(help);
-    }
     shell::OnVisitWebSite();
-    EXPECT_EQ(opened.last(), QUrl("http://www.pelorin.com"));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("http://www.pelorin.com")});
     shell::SetDesktopOpener(nullptr);
 }
 
@@ -275,6 +293,9 @@ TEST(HelpCommands, MailsToTheMakerAndToFriends) {
     EXPECT_TRUE(shell::OnSendMailToUs());
     QStringList args = bin.args("xdg-email");
     EXPECT_TRUE(args.contains(shell::SuggestionSubject()));
+    // The mail program gets LF line ends; it makes CR LF of them itself.
+    EXPECT_FALSE(args.join('\n').contains('\r'));
+    EXPECT_TRUE(args.join('\n').contains(QString(shell::SuggestionBody()).replace("\r\n", "\n")));
     EXPECT_EQ(args.last(), "mailto:help@example.org");
     EXPECT_TRUE(shell::SuggestionSubject().contains("\"Tavlex1.0\""));
     EXPECT_TRUE(shell::SuggestionBody().contains(QString::fromUtf8("Tavlex1.0\xef\xbc\x8c\t")));

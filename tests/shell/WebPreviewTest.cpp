@@ -12,12 +12,17 @@
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 #include "views/CToolBarWnd.h"
+#include "views/CRecentUrlList.h"
 #include "views/CUrlInfoFrmView.h"
+#include "util/CBrowserLauncher.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QTreeView>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTest>
@@ -38,7 +43,7 @@ public:
     void GoForward() override {}
     void Stop() override {}
     void Refresh() override {}
-    bool SaveAs(const QString&) override { return false; }
+    void SaveAs(const QString&, std::function<void(bool)> done) override { done(false); }
     QString LocationName() const override { return "Shown page"; }
     QString LocationUrl() const override { return urls.value(urls.size() - 1); }
     QLabel* w;
@@ -138,6 +143,97 @@ TEST(WebPreview, PreviewUrlShowsTheSelectedBookmarkInATabOfTheMainWindow) {
     CKVHtmlView::SetPageFactory(nullptr);
 }
 
+// With "Preview URL in Tavlex on Mouse Click" a click previews the row
+// clicked, not the one selected before; the first click after a load too.
+TEST(WebPreview, AClickPreviewsTheRowClicked) {
+    CKVHtmlView::SetPageFactory([](IHtmlPageEvents*, QWidget* parent) {
+        RecordingPage::last = new RecordingPage(parent);
+        return RecordingPage::last;
+    });
+    long news = 0;
+    const QString file = tavlex_test::MakePaperFile("clickpreview", news);
+    platform::SettingsStore::instance().WriteProfileInt("SystemOption", "LBPreviewUrl", 1);
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
+    ASSERT_NE(frame, nullptr);
+    frame->resize(900, 640);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->ShowPreview(true);
+    CTavlexView* list = tavlex_test::OpenAndListFolder(app, seam, file, news);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->AddUrlRecord("Second paper", "http://second.example/", news));
+    list->RefreshList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    QTreeView* view = list->ReportView();
+    auto shown = [] { return RecordingPage::last ? RecordingPage::last->urls : QStringList(); };
+    auto click = [&](int row) {
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        const QString address = list->GetItemText(row, 1);   // the URL column
+        return QTest::qWaitFor([&] { return !shown().isEmpty() && shown().last() == address; }, 2000);
+    };
+    ASSERT_FALSE(list->HasSelection());
+    EXPECT_TRUE(click(0)) << "the first click after the load";
+    EXPECT_TRUE(click(1)) << "the row clicked, not the one selected before";
+    EXPECT_TRUE(click(0));
+    EXPECT_EQ(shown().size(), 3);
+    platform::SettingsStore::instance().WriteProfileInt("SystemOption", "LBPreviewUrl", 0);
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.ExitInstance();
+    CKVHtmlView::SetPageFactory(nullptr);
+}
+
+// Explore History lists the bookmarks opened in the browser, and an entry
+// chosen opens again.
+TEST(WebPreview, ExploreHistoryListsOpenedBookmarksAndOpensThem) {
+    long news = 0;
+    const QString file = tavlex_test::MakePaperFile("history", news);
+    QList<QUrl> opened;
+    CBrowserLauncher::SetDesktopOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
+    ASSERT_NE(frame, nullptr);
+    CTavlexView* list = tavlex_test::OpenAndListFolder(app, seam, file, news);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    shell::CommandTable& t = frame->Commands();
+    QMenu* history = nullptr;
+    for (QObject* o : t.Action(CRecentUrlList::kFirstCommand)->associatedObjects())
+        if (auto* m = qobject_cast<QMenu*>(o); m && m->title() == "Explore &History") history = m;
+    ASSERT_NE(history, nullptr);
+    auto items = [&] {
+        emit history->aboutToShow();
+        QStringList texts;
+        for (QAction* a : history->actions())
+            if (a->isVisible()) texts << a->text() + (a->isEnabled() ? "" : " (off)");
+        return texts;
+    };
+    EXPECT_EQ(items(), QStringList{"... (off)"});
+
+    list->SetItemSelected(0, true);
+    ASSERT_TRUE(t.Execute(32850));   // Explore URL
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(items(), QStringList{"&1 Daily paper"});
+    opened.clear();
+    ASSERT_TRUE(t.Execute(CRecentUrlList::kFirstCommand));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("http://paper.example/")});
+    EXPECT_EQ(items(), QStringList{"&1 Daily paper"}) << "the same bookmark is listed once";
+    EXPECT_TRUE(seam.boxes.empty());
+    CBrowserLauncher::SetDesktopOpener({});
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.ExitInstance();
+}
+
 TEST(WebPreview, JavascriptAddressesAreNotPreviewed) {
     const struct { const char* address; bool shown; } cases[] = {
         {"http://example.org/", true},
@@ -185,9 +281,10 @@ TEST(WebPreview, PreviewWithoutTheEngineSaysItIsNotAvailable) {
     app.ExitInstance();
 }
 
-// Loads a local page in a real web-engine view where the platform lets the
-// engine start.
-TEST(WebPreview, SmokeLoadsALocalPageInTheWebEngine) {
+// A local page in a real web-engine view, where the platform lets the engine
+// start: its title on the tab, Save As and its outcome, no reading of other
+// local files.
+TEST(WebPreview, TheWebEngineShowsSavesAndConfinesALocalPage) {
     if (!shell::HaveWebEngine()) GTEST_SKIP() << "this build has no web engine";
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     const QString dir = tavlex_test::MakeTempSubdir("web");
@@ -195,6 +292,14 @@ TEST(WebPreview, SmokeLoadsALocalPageInTheWebEngine) {
         "<html><head><title>Local smoke page for the preview</title></head>"
         "<body style='background:#ffffe0'><h1>Hello from a local page</h1>"
         "<p><a href='second.html'>second</a></p></body></html>"));
+    ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/secret.txt", "secret"));
+    ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/reader.html",
+        "<html><head><title>reading</title><script>"
+        "var x = new XMLHttpRequest();"
+        "x.onload = function() { document.title = 'read:' + x.responseText; };"
+        "x.onerror = function() { document.title = 'blocked'; };"
+        "try { x.open('GET', 'secret.txt'); x.send(); } catch (e) { document.title = 'blocked'; }"
+        "</script></head><body>reader</body></html>"));
     CKVHtmlView::SetPageFactory(&shell::CreateWebEngineHtmlPage);
     {
         CHtmlPreView preview;
@@ -216,6 +321,25 @@ TEST(WebPreview, SmokeLoadsALocalPageInTheWebEngine) {
         EXPECT_EQ(preview.GetCurrentUrl(), QUrl::fromLocalFile(dir + "/page.html").toString());
         QTest::qWait(300);
         preview.grab().save(Screens() + "/preview_pane.png");
+
+        // Save As tells the save's real outcome: a folder that cannot be made fails.
+        tavlex_test::FakeMessageSeam seam;
+        seam.QueueFiles({dir + "/secret.txt/page.html"});   // a file stands where the folder should
+        preview.SavePageAs();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !seam.boxes.empty(); }, 30000));
+        EXPECT_EQ(seam.texts(), QStringList{"The page could not be saved."});
+        seam.boxes.clear();
+        seam.QueueFiles({dir + "/saved.html"});
+        preview.SavePageAs();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile(dir + "/saved.html").size() > 0; }, 30000));
+        QTest::qWait(200);
+        EXPECT_TRUE(seam.boxes.empty());
+
+        // A local page cannot read the other files of the disk.
+        preview.Navigate(QUrl::fromLocalFile(dir + "/reader.html").toString());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview.tabToolTip(0).startsWith("read:") ||
+                                                 preview.tabToolTip(0) == "blocked"; }, 30000));
+        EXPECT_EQ(preview.tabToolTip(0), "blocked");
     }
     CKVHtmlView::SetPageFactory(nullptr);
 }

@@ -87,6 +87,22 @@ TEST(BrowserLauncher, RunsTheChosenBrowserAndTheDesktopOpener) {
     EXPECT_EQ(opened[0], QUrl("http://b.example/"));
     EXPECT_EQ(L::Open(L::BROWSE_DEFAULT, "", "-x"), L::RUN_REFUSED);
     EXPECT_EQ(opened.size(), 1) << "a refused address reaches nobody";
+
+    // A plain path is no address: the desktop would open the file with its
+    // type's program. A written file: address and a bare host name still open.
+    const struct { const char* address; int result; const char* url; } paths[] = {
+        {"/etc/passwd", L::RUN_LOCAL_PATH, nullptr},
+        {"  /home/user/run.desktop", L::RUN_LOCAL_PATH, nullptr},
+        {"file:///tmp/page.html", L::RUN_OK, "file:///tmp/page.html"},
+        {"www.example.org", L::RUN_OK, "http://www.example.org"},
+    };
+    for (const auto& c : paths) {
+        opened.clear();
+        EXPECT_EQ(L::Open(L::BROWSE_DEFAULT, "", c.address), c.result) << c.address;
+        EXPECT_EQ(opened, c.url ? QList<QUrl>{QUrl(c.url)} : QList<QUrl>{}) << c.address;
+    }
+    EXPECT_FALSE(L::ResultText(L::RUN_LOCAL_PATH).isEmpty());
+    opened = {QUrl("http://b.example/")};
     L::SetDesktopOpener([](const QUrl&) { return false; });
     EXPECT_EQ(L::Open(L::BROWSE_DEFAULT, "", "http://b.example/"), L::RUN_FILE_NOT_FOUND);
     L::SetDesktopOpener({});

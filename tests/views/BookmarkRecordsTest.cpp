@@ -199,6 +199,9 @@ TEST_F(BookmarkRecords, CopyAsHtmlOffersTheDocumentHtmlAndText) {
     ASSERT_NE(data, nullptr);
     const unsigned format = CClipboardHelper::RegisterFormat("HTML Format");
     EXPECT_TRUE(data->data(CClipboardHelper::MimeTypeOf(format)).startsWith("Version:0.9"));
+    // The header belongs to the private flavour only: text/html is the page itself.
+    EXPECT_TRUE(data->html().startsWith("<html>")) << data->html().left(40).toStdString();
+    EXPECT_TRUE(data->html().endsWith("</html>"));
     EXPECT_TRUE(data->html().contains("<a href=\"http://one.example/\">http://one.example/</a>"));
     EXPECT_EQ(data->text(), "http://one.example/\r\n");
 }

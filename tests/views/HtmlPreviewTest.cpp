@@ -6,6 +6,7 @@
 #include "views/IHtmlPage.h"
 
 #include "FakeFrameServices.h"
+#include "support/FakeMessageSeam.h"
 #include "uikit/CAddressComboBox.h"
 
 #include <QAction>
@@ -41,9 +42,9 @@ public:
     void GoHome(const QString& home) override { calls << "home " + home; }
     void Stop() override { calls << "stop"; }
     void Refresh() override { calls << "refresh"; }
-    bool SaveAs(const QString& path) override {
+    void SaveAs(const QString& path, std::function<void(bool)> done) override {
         calls << "save " + path;
-        return true;
+        pendingSave = std::move(done);
     }
     QString LocationName() const override { return title; }
     QString LocationUrl() const override { return url; }
@@ -52,6 +53,7 @@ public:
     QLabel* widget;
     QStringList calls;
     QString title, url;
+    std::function<void(bool)> pendingSave;   // the save's outcome, told when the test says
     static inline int made = 0, destroyed = 0;
 };
 
@@ -108,6 +110,11 @@ TEST_F(PreviewFixture, TabLabelsAndToolTipsFollowTheTitle) {
         {"Twenty characters ok", "Twenty characters ok"},
         {"Twenty-one characters", "Twenty-one character..."},
         {"A rather long page title of a web site", "A rather long page t..."},
+        // A title shows as written: "&" is no mnemonic.
+        {"Tom & Jerry", "Tom & Jerry"},
+        // The cut counts characters: an emoji at the cut stays whole.
+        {"Nineteen characters\U0001F600 and more", "Nineteen characters\U0001F600..."},
+        {"Twenty characters ok\U0001F600", "Twenty characters ok..."},
     };
     preview->OnInitialUpdate();
     preview->OnInitialUpdate();
@@ -116,16 +123,18 @@ TEST_F(PreviewFixture, TabLabelsAndToolTipsFollowTheTitle) {
     for (const auto& c : cases) {
         PageOf(view)->title = c.title;
         view->OnTitleChange(c.title);
-        EXPECT_EQ(preview->tabBar()->tabText(0), QString(c.label)) << c.title;
+        // A tab text shows "&&" as one "&".
+        EXPECT_EQ(preview->tabBar()->tabText(0).replace("&&", "&"), QString(c.label)) << c.title;
+        EXPECT_FALSE(preview->tabBar()->tabText(0).remove("&&").contains('&')) << c.title;
         EXPECT_EQ(preview->tabToolTip(0), QString(c.title));
     }
     // A view that is no tab of the pane changes nothing.
     CKVHtmlView stray(preview.get());
     preview->OnTitleChanged(&stray);
-    EXPECT_EQ(preview->tabBar()->tabText(0), "A rather long page t...");
+    EXPECT_EQ(preview->tabBar()->tabText(0), "Twenty characters ok...");
 }
 
-TEST_F(PreviewFixture, NewPagesStopAtThirtyButPageWindowsStayInTheCurrentTab) {
+TEST_F(PreviewFixture, NewPagesStopAtThirtyButPageWindowsAlwaysGetATab) {
     preview->OnInitialUpdate();
     EXPECT_FALSE(preview->CanClosePage()) << "the last tab stays";
     EXPECT_FALSE(preview->CanCloseAll());
@@ -135,12 +144,18 @@ TEST_F(PreviewFixture, NewPagesStopAtThirtyButPageWindowsStayInTheCurrentTab) {
     preview->NewPage();
     EXPECT_EQ(preview->GetTabCount(), 30);
 
-    // Below the limit a page's window gets a tab of its own; at the limit it
-    // opens in the current tab.
+    // A page's window gets a tab of its own, at the limit too: the page
+    // being read stays.
     preview->setCurrentIndex(3);
-    IHtmlPage* target = PageOf(preview->GetTabView(5))->events->OnNewWindow2();
-    EXPECT_EQ(preview->GetTabCount(), 30);
-    EXPECT_EQ(target, preview->GetTabView(3)->Page());
+    FakePage* reading = PageOf(preview->GetTabView(3));
+    IHtmlPage* target = reading->events->OnNewWindow2();
+    ASSERT_EQ(preview->GetTabCount(), 31);
+    EXPECT_EQ(target, preview->GetTabView(30)->Page());
+    EXPECT_EQ(preview->GetCurTab(), 30);
+    EXPECT_NE(target, reading);
+    EXPECT_EQ(PageOf(preview->GetTabView(3)), reading);
+    EXPECT_FALSE(preview->CanAddTab());
+    preview->CloseCurrentPage();
     preview->CloseCurrentPage();
     EXPECT_EQ(preview->GetTabCount(), 29);
     EXPECT_TRUE(preview->CanAddTab());
@@ -202,6 +217,26 @@ TEST_F(PreviewFixture, BrowseCommandsReachTheCurrentPageAndFollowItsStates) {
     preview->AddPageToBookmarks();
     EXPECT_EQ(added, QStringList{"X page|http://x.example/"});
     EXPECT_EQ(frame.gateAsked, 2);
+}
+
+// The save's outcome comes later; only a failed one is reported.
+TEST_F(PreviewFixture, SaveAsReportsAPageThatWasNotSaved) {
+    tavlex_test::FakeMessageSeam seam;
+    preview->OnInitialUpdate();
+    CKVHtmlView* view = preview->GetCurrentTabView();
+    view->Navigate2("http://x.example/");
+    FakePage* page = PageOf(view);
+    page->title = "A/B: page";
+    for (bool saved : {true, false}) {
+        seam.QueueFiles({"/tmp/out/page.html"});
+        preview->SavePageAs();
+        ASSERT_TRUE(page->pendingSave) << saved;
+        EXPECT_EQ(page->calls.last(), "save /tmp/out/page.html");
+        EXPECT_TRUE(seam.boxes.empty()) << "nothing is said before the save ends";
+        std::exchange(page->pendingSave, nullptr)(saved);
+    }
+    EXPECT_EQ(seam.texts(), QStringList{"The page could not be saved."});
+    ASSERT_EQ(seam.fileRequests.size(), 2u);
 }
 
 TEST_F(PreviewFixture, ProgressGoesToTheStatusBar) {
