@@ -13,7 +13,9 @@
 #include "uikit/CommandDispatcher.h"
 #include "uikit/ControlIds.h"
 #include "uikit/IconTheme.h"
+#include "views/CKVDBTreeView.h"
 #include "views/CKVListView.h"
+#include "views/CViewStyleDlg.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -452,9 +454,11 @@ void CMainFrame::registerOwnCommands() {
             QWidget* pane = Pane(slot);
             if (pane && (pane == now || pane->isAncestorOf(now))) {
                 m_activeView = slot;
-                return;
+                break;
             }
         }
+        // A shortcut pressed right after the focus moved finds its command's state already right.
+        RefreshCommandStates();
     });
     t.Conditions().listActive = [this] { return m_activeView == SlotList && Pane(SlotList); };
 
@@ -569,7 +573,26 @@ void CMainFrame::SetPane(PaneSlot slot, QWidget* w) {
     }
     delete old;
     // The saved view style reaches the tree and the list that now fill their places.
-    if (slot == SlotFolderTree || slot == SlotList) LoadViewStyles();
+    if (slot == SlotFolderTree || slot == SlotList) {
+        LoadViewStyles();
+        WatchSelection(w);
+    }
+}
+
+void CMainFrame::WatchSelection(QWidget* pane) {
+    if (!pane) return;
+    QList<QAbstractItemView*> views = pane->findChildren<QAbstractItemView*>();
+    if (auto* v = qobject_cast<QAbstractItemView*>(pane)) views.prepend(v);
+    for (QAbstractItemView* v : views) {
+        QItemSelectionModel* m = v->selectionModel();
+        if (!m) continue;
+        connect(m, &QItemSelectionModel::selectionChanged, this, &CMainFrame::RefreshCommandStates, Qt::UniqueConnection);
+        connect(m, &QItemSelectionModel::currentChanged, this, &CMainFrame::RefreshCommandStates, Qt::UniqueConnection);
+    }
+}
+
+void CMainFrame::RefreshCommandStates() {
+    if (!m_destroyed && m_commands) m_commands->UpdatePass();
 }
 
 void CMainFrame::SetCaptionText(const QString& text) { m_captionLabel->setText(text); }
@@ -1011,17 +1034,17 @@ void CMainFrame::dropEvent(QDropEvent* e) {
 }
 
 void CMainFrame::LoadViewStyles() {
+    // The folder tree and the bookmark list take the saved style the way the dialog applies it.
+    auto* dbTree = qobject_cast<CKVDBTreeView*>(Pane(SlotFolderTree));
+    auto* kvList = qobject_cast<CKVListView*>(Pane(SlotList));
+    if (dbTree || kvList) CViewStyleDlg::LoadViewStyles(dbTree, kvList);
+    if (dbTree && kvList) return;
+
+    // Other panes in those places get the colours and the header font.
     const QString sec = QString::fromLatin1(kViewStyle);
     const QPalette base = QApplication::palette();
     const int windowText = toColorRef(base.color(QPalette::Text));
     const int window = toColorRef(base.color(QPalette::Base));
-    const QColor treeText = fromColorRef(store().GetProfileInt(sec, QStringLiteral("clrTWText"), windowText));
-    const QColor treeBack = fromColorRef(store().GetProfileInt(sec, QStringLiteral("clrTWBack"), window));
-    const bool treeTrack = store().GetProfileInt(sec, QStringLiteral("TWMouseTrack"), 0) != 0;
-    const QColor listText = fromColorRef(store().GetProfileInt(sec, QStringLiteral("clrUWText"), windowText));
-    const QColor listBack = fromColorRef(store().GetProfileInt(sec, QStringLiteral("clrUWBack"), window));
-    const bool bold = store().GetProfileInt(sec, QStringLiteral("UWBoldText"), 0) != 0;
-
     auto colour = [](QWidget* w, const QColor& text, const QColor& back) {
         if (!w) return;
         QPalette pal = w->palette();
@@ -1033,26 +1056,26 @@ void CMainFrame::LoadViewStyles() {
         }
         w->setPalette(pal);
     };
-    QWidget* tree = Pane(SlotFolderTree);
-    colour(tree, treeText, treeBack);
-    if (auto* v = qobject_cast<QAbstractItemView*>(tree)) {
-        v->setMouseTracking(treeTrack);
-        v->setAttribute(Qt::WA_Hover, treeTrack);
+    if (!dbTree) {
+        QWidget* tree = Pane(SlotFolderTree);
+        colour(tree, fromColorRef(store().GetProfileInt(sec, QStringLiteral("clrTWText"), windowText)),
+               fromColorRef(store().GetProfileInt(sec, QStringLiteral("clrTWBack"), window)));
+        const bool treeTrack = store().GetProfileInt(sec, QStringLiteral("TWMouseTrack"), 0) != 0;
+        if (auto* v = qobject_cast<QAbstractItemView*>(tree)) {
+            v->setMouseTracking(treeTrack);
+            v->setAttribute(Qt::WA_Hover, treeTrack);
+        }
     }
+    if (kvList) return;
     QWidget* list = Pane(SlotList);
-    if (auto* kv = qobject_cast<CKVListView*>(list)) {
-        // The bookmark list: its own controls and its sorting header.
-        kv->SetListColors(listText, listBack);
-        kv->SetHeaderBold(bold);
-        return;
-    }
-    colour(list, listText, listBack);
+    colour(list, fromColorRef(store().GetProfileInt(sec, QStringLiteral("clrUWText"), windowText)),
+           fromColorRef(store().GetProfileInt(sec, QStringLiteral("clrUWBack"), window)));
     QHeaderView* header = nullptr;
     if (auto* tv = qobject_cast<QTreeView*>(list)) header = tv->header();
     else if (auto* tb = qobject_cast<QTableView*>(list)) header = tb->horizontalHeader();
     if (header) {
         QFont f = header->font();
-        f.setBold(bold);
+        f.setBold(store().GetProfileInt(sec, QStringLiteral("UWBoldText"), 0) != 0);
         header->setFont(f);
     }
 }

@@ -159,6 +159,10 @@ private:
     bool isExiting() const;
     void setExiting(bool on);
     bool trayAvailable() const;
+    // The enable states follow a selection or focus change at once, not
+    // only at the next idle pass.
+    void WatchSelection(QWidget* pane);
+    void RefreshCommandStates();
     void trayStep();
 
     CommandTable* m_commands;

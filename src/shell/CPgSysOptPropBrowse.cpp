@@ -2,7 +2,7 @@
 
 #include "platform/MessageSeam.h"
 #include "uikit/ControlIds.h"
-#include "util/DefaultBrowser.h"
+#include "util/CDefaultBrowserQuery.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -16,8 +16,10 @@ namespace shell {
 
 using uikit::SetCtrlId;
 
-CPgSysOptPropBrowse::CPgSysOptPropBrowse() : CKVPropteryPage(IDD) {
+CPgSysOptPropBrowse::CPgSysOptPropBrowse() : CKVPropteryPage(IDD), m_defaultQuery(new CDefaultBrowserQuery(this)) {
     SetCaption(QStringLiteral("Browser"));
+    // The desktop answers in its own time: the path shows the answer when it comes.
+    connect(m_defaultQuery, &CDefaultBrowserQuery::done, this, [this] { UpdateControls(); });
     resize(420, 316);
     auto* group = new QGroupBox(QStringLiteral("&Browser"), this);
     group->setGeometry(8, 4, 404, 176);
@@ -51,6 +53,7 @@ CPgSysOptPropBrowse::CPgSysOptPropBrowse() : CKVPropteryPage(IDD) {
 }
 
 bool CPgSysOptPropBrowse::OnInitDialog() {
+    m_defaultQuery->Start();
     m_btnBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     m_btnBrowse->setIconSize(QSize(16, 16));
     QPalette pal = m_btnBrowse->palette();
@@ -70,19 +73,15 @@ void CPgSysOptPropBrowse::DoDataExchange(uikit::CDataExchange* pDX) {
     CKVPropteryPage::DoDataExchange(pDX);
     pDX->Check(IDC_MINIWND, m_bOpenUrlMiniWnd);
     pDX->Check(IDC_NEWWND, m_bNewWnd);
+    // The system default's command is stored: its answer is awaited before it is read.
+    if (pDX->m_bSaveAndValidate && checkedChoice() == 0) m_editPath->setText(DefaultCommand());
     pDX->Text(IDC_PATH, m_strBrowserPath);
     pDX->Radio(IDC_SYSDEFAULT, m_nBrowser);
     // Data put into the controls brings their states along.
     if (!pDX->m_bSaveAndValidate) UpdateControls();
 }
 
-QString CPgSysOptPropBrowse::DefaultCommand() {
-    if (!m_bDefaultRead) {
-        m_strDefaultCommand = GetDefaultHttpHandlerCommand();
-        m_bDefaultRead = true;
-    }
-    return m_strDefaultCommand;
-}
+QString CPgSysOptPropBrowse::DefaultCommand() { return m_defaultQuery->Command(); }
 
 int CPgSysOptPropBrowse::checkedChoice() const {
     for (int i = 0; i < 4; ++i)
@@ -94,7 +93,7 @@ void CPgSysOptPropBrowse::UpdateControls() {
     const bool chosen = checkedChoice() > 0;
     m_editPath->setEnabled(chosen);
     m_btnBrowse->setEnabled(chosen);
-    if (checkedChoice() == 0) m_editPath->setText(DefaultCommand());
+    if (checkedChoice() == 0 && m_defaultQuery->IsDone()) m_editPath->setText(DefaultCommand());
 }
 
 void CPgSysOptPropBrowse::OnChoose(int index) {

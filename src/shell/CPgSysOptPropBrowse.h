@@ -5,6 +5,7 @@
 
 #include "uikit/CKVPropteryPage.h"
 
+class CDefaultBrowserQuery;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -27,7 +28,8 @@ public:
     QString m_strBrowserPath;
     int m_nBrowser = 0;
 
-    // The default handler's command shown while the system default is chosen.
+    // The default handler's command shown while the system default is chosen;
+    // waits for the desktop's answer when it has not come yet.
     QString DefaultCommand();
     // Enables the path and the browse button by the choice.
     void UpdateControls();
@@ -45,8 +47,7 @@ private:
     QPushButton* m_btnBrowse;
     QLineEdit* m_editPath;
     QRadioButton* m_radios[4];
-    QString m_strDefaultCommand;
-    bool m_bDefaultRead = false;
+    CDefaultBrowserQuery* m_defaultQuery;
 };
 
 } // namespace shell

@@ -20,9 +20,13 @@ const QColor kShadow(128, 128, 128);
 const QColor kHeadingColor(140, 81, 8);
 const QColor kTipColor(30, 43, 187);
 constexpr int kSplitX = 71;
-constexpr int kLineY = 110;
-// The tip area (static 5522) of the dialog template.
-const QRect kAreaRect(10, 62, 380, 172);
+// The tip area (static 5522). It starts at the top: the window's own frame
+// carries the caption, so no empty band stands above it.
+const QRect kAreaRect(10, 10, 380, 172);
+// The picture's places, below the top of the tip area.
+constexpr int kLineDy = 48, kTipDy = 60, kBulbDy = 14, kHeadingDy = 18;
+// The check box and the buttons, below the tip area.
+constexpr int kButtonsY = kAreaRect.bottom() + 11;
 
 QFont SwissFont(int pixels, bool bold) {
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -126,7 +130,7 @@ void CTipOfDayDlg::SetTipsFilePath(const QString& path) { m_strPath = path; }
 
 int CTipOfDayDlg::OnCreate(int, int) {
     setWindowTitle(QString::fromLatin1(kCaption));
-    setFixedSize(400, 282);
+    setFixedSize(400, kButtonsY + 38);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kFace);
     pal.setColor(QPalette::Button, kFace);
@@ -141,12 +145,12 @@ int CTipOfDayDlg::OnCreate(int, int) {
 
     m_chkStartup = new QCheckBox(QStringLiteral("&Show tips at startup"), this);
     uikit::SetCtrlId(m_chkStartup, IDC_STARTUP);
-    m_chkStartup->setGeometry(10, 246, 150, 22);
+    m_chkStartup->setGeometry(10, kButtonsY + 2, 150, 22);
     auto button = [this](int id, const QString& text, QStyle::StandardPixmap icon, int x) {
         auto* b = new QPushButton(style()->standardIcon(icon), text, this);
         uikit::SetCtrlId(b, id);
         b->setIconSize(QSize(16, 16));
-        b->setGeometry(x, 244, 72, 26);
+        b->setGeometry(x, kButtonsY, 72, 26);
         return b;
     };
     m_btnNext = button(IDC_NEXTTIP, QStringLiteral("&Next"), QStyle::SP_ArrowRight, 166);
@@ -167,7 +171,7 @@ bool CTipOfDayDlg::OnInitDialog() {
     m_rcFrame = m_rcArea.adjusted(-1, -1, 1, 1);
     m_rcBand = QRect(QPoint(m_rcArea.left(), m_rcArea.top()), QPoint(kSplitX - 1, m_rcArea.bottom()));
     m_rcRight = QRect(QPoint(kSplitX, m_rcArea.top()), m_rcArea.bottomRight());
-    m_rcTip = QRect(QPoint(76, 122), QPoint(m_rcArea.right() - 5, m_rcArea.bottom() - 5));
+    m_rcTip = QRect(QPoint(76, m_rcArea.top() + kTipDy), QPoint(m_rcArea.right() - 5, m_rcArea.bottom() - 5));
     return true;
 }
 
@@ -210,11 +214,11 @@ void CTipOfDayDlg::paintEvent(QPaintEvent* e) {
     p.drawLine(m_rcFrame.topRight(), m_rcFrame.bottomRight());
     p.fillRect(m_rcBand, kShadow);
     p.fillRect(m_rcRight, Qt::white);
-    p.fillRect(QRect(kSplitX, kLineY, m_rcArea.right() - kSplitX + 1, 1), kShadow);
-    DrawBulb(p, QRect(32, 76, 31, 84));
+    p.fillRect(QRect(kSplitX, m_rcArea.top() + kLineDy, m_rcArea.right() - kSplitX + 1, 1), kShadow);
+    DrawBulb(p, QRect(32, m_rcArea.top() + kBulbDy, 31, 84));
     p.setPen(kHeadingColor);
     p.setFont(m_fontHeading);
-    p.drawText(77, 80 + QFontMetrics(m_fontHeading).ascent(), m_strHeading);
+    p.drawText(77, m_rcArea.top() + kHeadingDy + QFontMetrics(m_fontHeading).ascent(), m_strHeading);
     p.setPen(kTipColor);
     DrawWrapped(p, m_rcTip, m_strTip, m_fontTip);
 }

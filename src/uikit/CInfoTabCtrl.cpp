@@ -9,6 +9,9 @@ CInfoTabCtrl::CInfoTabCtrl(QWidget* parent) : QTabWidget(parent) {
 
 void CInfoTabCtrl::Whiten(QWidget* w) {
     if (!qobject_cast<QLabel*>(w)) return;
+    // A label on a page that paints its own background (a form on the tab) takes the page's colour.
+    for (QWidget* up = w->parentWidget(); up && up != this; up = up->parentWidget())
+        if (up->autoFillBackground()) return;
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, StaticBackColor());
     w->setPalette(pal);

@@ -1,5 +1,6 @@
 #pragma once
-// A flat tab control whose labels show on white.
+// A flat tab control whose labels show on white; labels of a page that
+// fills its own background keep that page's colour.
 
 #include <QTabWidget>
 

@@ -1,5 +1,7 @@
 #include "uikit/CKVPropteryPage.h"
 
+#include "uikit/CSkinDialog.h"
+
 namespace uikit {
 
 CKVPropteryPage::CKVPropteryPage(int templateId, QWidget* parent) : QWidget(parent), m_nTemplateId(templateId) {
@@ -14,7 +16,7 @@ void CKVPropteryPage::InitLook() {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(207, 207, 207));
     pal.setColor(QPalette::Button, QColor(207, 207, 207));
-    pal.setColor(QPalette::Base, Qt::white);
+    CSkinDialog::SetFieldColors(pal);
     setPalette(pal);
     setAutoFillBackground(true);
 }

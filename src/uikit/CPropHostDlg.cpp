@@ -117,28 +117,32 @@ bool CPropHostDlg::OnInitDialog() {
         if (QScreen* s = QGuiApplication::primaryScreen()) around = s->availableGeometry();
     if (!around.isEmpty()) move(around.center() - QPoint(size.width() / 2, size.height() / 2));
 
-    const int y = size.height() - 38, cx = size.width(), W = m_btnOK->width();
     struct {
         QPushButton* button;
         int bitmap;
-        int x;
-    } const places[] = {
-        {m_btnSaveDefault, CSkinBitmaps::IDB_SAVEDEFAULT, 17},
-        {m_btnOK, CSkinBitmaps::IDB_OK, cx - 17 - 3 * W - 10},
-        {m_btnCancel, CSkinBitmaps::IDB_CANCEL, cx - 17 - 2 * W - 5},
-        {m_btnHelp, CSkinBitmaps::IDB_HELP, cx - 17 - W},
-    };
-    for (const auto& p : places) {
-        p.button->setIcon(QIcon(CSkinBitmaps::Load(p.bitmap)));
-        p.button->setIconSize(QSize(16, 16));
-        QPalette pal = p.button->palette();
+    } const faces[] = {{m_btnSaveDefault, CSkinBitmaps::IDB_SAVEDEFAULT},
+                       {m_btnOK, CSkinBitmaps::IDB_OK},
+                       {m_btnCancel, CSkinBitmaps::IDB_CANCEL},
+                       {m_btnHelp, CSkinBitmaps::IDB_HELP}};
+    for (const auto& f : faces) {
+        f.button->setIcon(QIcon(CSkinBitmaps::Load(f.bitmap)));
+        f.button->setIconSize(QSize(16, 16));
+        // As wide as the icon and the text need, so that neither is cut.
+        f.button->resize(f.button->size().expandedTo(f.button->sizeHint()));
+        QPalette pal = f.button->palette();
         pal.setColor(QPalette::Button, FaceColor());
-        p.button->setPalette(pal);
-        p.button->move(p.x, y);
-        p.button->raise();
-        p.button->update();
-        if (p.button == m_btnSaveDefault) ShowSaveDefaultButton(false);
+        f.button->setPalette(pal);
     }
+    const int y = size.height() - 38, cx = size.width(), W = m_btnOK->width();
+    m_btnSaveDefault->move(17, y);
+    m_btnOK->move(cx - 17 - 3 * W - 10, y);
+    m_btnCancel->move(cx - 17 - 2 * W - 5, y);
+    m_btnHelp->move(cx - 17 - W, y);
+    for (const auto& f : faces) {
+        f.button->raise();
+        f.button->update();
+    }
+    ShowSaveDefaultButton(false);
     return true;
 }
 

@@ -16,7 +16,7 @@ CSkinDialog::CSkinDialog(int templateId, QWidget* parent) : CTxDialog(templateId
     QPalette pal = palette();
     pal.setColor(QPalette::Window, FaceColor());
     pal.setColor(QPalette::Button, FaceColor());
-    pal.setColor(QPalette::Base, Qt::white);
+    SetFieldColors(pal);
     // Black text only where enabled: disabled controls keep a grey that marks them so.
     const QColor grey(128, 128, 128);
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
@@ -30,6 +30,17 @@ CSkinDialog::CSkinDialog(int templateId, QWidget* parent) : CTxDialog(templateId
 }
 
 CSkinDialog::~CSkinDialog() = default;
+
+void CSkinDialog::SetTitle(const QString& title) {
+    m_strTitle = title;
+    setWindowTitle(title);
+}
+
+void CSkinDialog::SetFieldColors(QPalette& pal) {
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) pal.setColor(g, QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Disabled, QPalette::Base, FaceColor());
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+}
 
 int CSkinDialog::OnCreate(int cx, int cy) {
     CreateSkinPieces(cx, cy);

@@ -28,7 +28,8 @@ public:
     explicit CSkinDialog(int templateId = 0, QWidget* parent = nullptr);
     ~CSkinDialog() override;
 
-    void SetTitle(const QString& title) { m_strTitle = title; }
+    // The caption's text, and the window's title for the task bar and the window switcher.
+    void SetTitle(const QString& title);
     QString Title() const { return m_strTitle; }
 
     int CreateSkinPieces(int cx, int cy);
@@ -46,6 +47,9 @@ public:
 
     // The dialogs' grey, RGB(207,207,207).
     static QColor FaceColor() { return QColor(207, 207, 207); }
+    // Edit fields white while they take input; disabled ones on the face
+    // grey with grey text, so that they look as dead as they are.
+    static void SetFieldColors(QPalette& pal);
 
 protected:
     int OnCreate(int cx, int cy) override;

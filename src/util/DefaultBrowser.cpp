@@ -1,7 +1,8 @@
 #include "util/DefaultBrowser.h"
 
+#include "util/CDefaultBrowserQuery.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace {
@@ -39,17 +40,12 @@ QString ReadDesktopEntryExec(const QString& desktopFile) {
 }
 
 QString GetDefaultHttpHandlerCommand() {
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty()) return QString();
-    QProcess p;
-    p.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/http")});
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return QString();
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return QString();
-    const QString id = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    CDefaultBrowserQuery query;
+    query.Start();
+    return query.Command();
+}
+
+QString DefaultHttpHandlerFromId(const QString& id) {
     if (id.isEmpty() || id.contains(QLatin1Char('/')) || !id.endsWith(QLatin1String(".desktop"))) return QString();
     const QString file = LocateDesktopFile(id);
     return file.isEmpty() ? QString() : ReadDesktopEntryExec(file).left(512);

@@ -87,7 +87,7 @@ bool CCurrentFileOps::IsCurFileReadOnly() {
     if (!desc) return true;
     // A file-status check only: the connection stays as it is.
     const QFileInfo info(desc->strPath);
-    if (!info.exists()) return false;
+    if (!info.exists()) return true;   // moved or deleted: nothing can be written to it
     desc->bReadOnly = !(info.permissions() & QFileDevice::WriteOwner);
     return desc->bReadOnly;
 }

@@ -220,6 +220,7 @@ bool CFilePropSheet::ShowFileProperties(CTabClassView& tree) {
         ShowErrorBox(QStringLiteral("Failed to update file property!"));
         return false;
     }
+    tree.SetFileNodeTitle(tree.GetCurFileIndex(), w.file_title);
     // The change is counted while the file can still be written.
     tree.IncModifyTimes();
     restore.Done();

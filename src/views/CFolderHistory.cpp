@@ -20,6 +20,11 @@ void CFolderHistory::RemoveAt(int n) {
     if (m_nPosition > m_entries.size() - 1) m_nPosition = std::max(0, int(m_entries.size()) - 1);
 }
 
+void CFolderHistory::RemoveGone() {
+    for (int n = int(m_entries.size()) - 1; n >= 0; --n)
+        if (!m_entries[n].item.isValid()) RemoveAt(n);
+}
+
 QModelIndex CFolderHistory::Step(bool forward) {
     if (m_entries.isEmpty()) return {};
     if (forward) {

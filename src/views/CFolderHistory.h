@@ -29,6 +29,8 @@ public:
     // Invalid when n is out of range or the entry's folder is gone.
     QModelIndex GetItem(int n) const;
     void RemoveAt(int n);
+    // Drops the entries whose folder is no longer in the tree.
+    void RemoveGone();
     // Moves the position towards the older (forward) or newer end and returns its item.
     QModelIndex Step(bool forward);
     bool IsAtFirst() const { return m_entries.isEmpty() || m_nPosition == 0; }

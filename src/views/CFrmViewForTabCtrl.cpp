@@ -1,5 +1,6 @@
 #include "views/CFrmViewForTabCtrl.h"
 
+#include "uikit/CSkinDialog.h"
 #include "views/PropPageBuilder.h"
 
 using namespace proppage;
@@ -7,7 +8,7 @@ using namespace proppage;
 CFrmViewForTabCtrl::CFrmViewForTabCtrl(QWidget* parent) : QWidget(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(207, 207, 207));
-    pal.setColor(QPalette::Base, Qt::white);
+    uikit::CSkinDialog::SetFieldColors(pal);
     setPalette(pal);
     setAutoFillBackground(true);
     auto* title = Edit(this, IDC_TITLE, 36, 6, 210);

@@ -281,11 +281,9 @@ HTREEITEM CKVDBTreeView::LoadDBFile(int fileIndex) {
         return nullptr;
     }
     QString title;
-    if (!queryText(QStringLiteral("select file_title from tx_file"), QStringLiteral("file_title"), title) ||
-        title.isEmpty())
-        title = QStringLiteral("Untitled file");
+    if (!queryText(QStringLiteral("select file_title from tx_file"), QStringLiteral("file_title"), title)) title.clear();
 
-    auto* item = new QTreeWidgetItem(QStringList{title});
+    auto* item = new QTreeWidgetItem(QStringList{FileNodeLabel(title, desc->strPath)});
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setIcon(0, MakeIcon(QStyle::SP_DriveHDIcon, QStyle::SP_DialogOpenButton));
     item->setData(0, kDataRole, QVariant::fromValue(quintptr(TreeNodeData::ForFile(fileIndex).release())));
@@ -588,6 +586,17 @@ bool CKVDBTreeView::DeleteItemAndData(HTREEITEM item) {
 
 void CKVDBTreeView::SelectItem(HTREEITEM item) { setCurrentItem(item); }
 
+QString CKVDBTreeView::FileNodeLabel(const QString& title, const QString& path) {
+    if (!title.isEmpty()) return title;
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? QStringLiteral("Untitled file") : QStringLiteral("Untitled file (%1)").arg(name);
+}
+
+void CKVDBTreeView::SetFileNodeTitle(int index, const QString& title) {
+    const DBFileDesc* desc = GetFileDesc(index);
+    if (HTREEITEM node = GetFileNode(index); node && desc) node->setText(0, FileNodeLabel(title, desc->strPath));
+}
+
 // ---- Selection ----
 
 void CKVDBTreeView::ModifyTreeStyle(unsigned remove, unsigned add) {
@@ -724,8 +733,9 @@ void CKVDBTreeView::InstallLabelEditor() {
 
 bool CKVDBTreeView::isCurFileReadOnly() const {
     if (m_nCurFile < 0 || m_nCurFile >= int(m_arrFiles.size())) return true;
+    // A file that is gone cannot be written either.
     const QFileInfo info(m_arrFiles[m_nCurFile].strPath);
-    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+    return !info.exists() || !(info.permissions() & QFileDevice::WriteOwner);
 }
 
 bool CKVDBTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

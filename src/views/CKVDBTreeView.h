@@ -103,6 +103,11 @@ public:
     DBFileDesc* GetCurFileDesc() { return GetFileDesc(m_nCurFile); }
     // The file node of the file at index, or null.
     HTREEITEM GetFileNode(int index) const;
+    // The label of a file's node: its title, or for a file without one
+    // "Untitled file" with the file's name, so that two such files differ.
+    static QString FileNodeLabel(const QString& title, const QString& path);
+    // Shows a new title of the file at index on its node.
+    void SetFileNodeTitle(int index, const QString& title);
     // Removes the file's record and lowers the index of every later file node.
     void RemoveFileDesc(int index);
     // Frees the node data of the item and everything below it, then deletes it.

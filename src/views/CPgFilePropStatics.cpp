@@ -32,10 +32,8 @@ bool CPgFilePropStatics::OnInitDialog() {
     m_list->setHeaderLabels({QStringLiteral("Item"), QStringLiteral("Value")});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const int width = m_list->viewport()->width() > 0 ? m_list->viewport()->width() : m_list->width();
-    m_list->setColumnWidth(0, width / 3);
-    m_list->setColumnWidth(1, width * 2 / 3 + 2);
     m_list->SetHeaderOwnerDraw();
+    FillCounts();
     return CKVPropteryPage::OnInitDialog();
 }
 
@@ -44,11 +42,22 @@ bool CPgFilePropStatics::OnSetActive() {
     return CKVPropteryPage::OnSetActive();
 }
 
+void CPgFilePropStatics::SizeColumns() {
+    // The list's own width: its viewport is sized only once the page shows.
+    const int width = m_list->width() - 2 * m_list->frameWidth();
+    const QAbstractItemView* view = m_list;
+    const int item = qMax(width / 3, qMax(view->sizeHintForColumn(0), m_list->header()->sectionSizeHint(0)));
+    const int value = qMax(width - item, qMax(view->sizeHintForColumn(1), m_list->header()->sectionSizeHint(1)));
+    m_list->setColumnWidth(0, item);
+    m_list->setColumnWidth(1, value);
+}
+
 void CPgFilePropStatics::FillCounts() {
     m_list->clear();
     const char* const names[5] = {"Folder count", "URL count", "Valid URL", "Updated URL", "Duplicated URL"};
     for (int i = 0; i < 5; ++i)
         new QTreeWidgetItem(m_list, {QString::fromLatin1(names[i]), QString::number(m_lCounts[i])});
+    SizeColumns();
 }
 
 void CPgFilePropStatics::DoDataExchange(uikit::CDataExchange* pDX) {

@@ -27,5 +27,7 @@ protected:
 
 private:
     void FillCounts();
+    // Item a third of the list and Value the rest, each at least as wide as its texts.
+    void SizeColumns();
     CFlatListCtrl* m_list;
 };

@@ -119,11 +119,9 @@ CSearchOptionsView::CSearchOptionsView(QWidget* parent) : QScrollArea(parent) {
     SetCtrlId(m_scopeFolder, IDC_SCOPE_FOLDER);
     m_scopeFile = new QRadioButton(QStringLiteral("&Entire file"));
     SetCtrlId(m_scopeFile, IDC_SCOPE_FILE);
-    auto* scopeRow = new QHBoxLayout;
-    scopeRow->addWidget(m_scopeFolder);
-    scopeRow->addWidget(m_scopeFile);
-    scopeRow->addStretch(1);
-    v->addLayout(scopeRow);
+    // One above the other: side by side they need more than the Workspace bar's width.
+    v->addWidget(m_scopeFolder);
+    v->addWidget(m_scopeFile);
     m_searchNow = new QPushButton(QStringLiteral("&Search Now"));
     SetCtrlId(m_searchNow, IDC_SEARCH_NOW);
     auto* searchRow = new QHBoxLayout;

@@ -52,6 +52,15 @@ CTabClassView::CTabClassView(QWidget* parent)
     ModifyTreeStyle(0, 0);   // dragging stays as the selection allows it
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnItemExpanded(item, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { OnItemExpanded(item, false); });
+    // A renamed folder or file: the list's caption names the selection by its path.
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+        if (IsLoading() || IsListLoadPending()) return;
+        for (HTREEITEM up = GetSelectedItem(); up; up = up->parent()) {
+            if (up != item) continue;
+            if (CTavlexView* list = GetTavlexView()) list->ShowUrlCount();
+            return;
+        }
+    });
 }
 
 CTabClassView::~CTabClassView() {
@@ -71,6 +80,21 @@ void CTabClassView::BuildContextMenu(QMenu& menu, unsigned menuId) {
 }
 
 bool CTabClassView::ShowFileProperties() { return CFilePropSheet::ShowFileProperties(*this); }
+
+bool CTabClassView::CloseCurFile() {
+    const int before = GetFileCount();
+    const bool closed = m_fileOps.CloseCurFile();
+    if (GetFileCount() == before) return closed;
+    // The "Go to" menu no longer offers folders of the closed file.
+    m_history.RemoveGone();
+    ShowFileCounts();
+    return closed;
+}
+
+void CTabClassView::IncModifyTimes() {
+    m_fileOps.IncModifyTimes();
+    ShowFileCounts();
+}
 
 // ---- folder selection and loading
 
@@ -136,8 +160,12 @@ void CTabClassView::LoadSelection() {
 }
 
 void CTabClassView::ShowFileCounts() {
-    if (GetFileCount() == 0 || GetCurFileIndex() < 0) return;
     IFrameServices& frame = FrameServices();
+    if (GetFileCount() == 0 || GetCurFileIndex() < 0) {
+        // No file: nothing to count, and no path of a closed file.
+        if (GetFileCount() == 0) frame.SetStatusTexts(QString(), QString());
+        return;
+    }
     frame.SetStatusMode(IFrameServices::StatusText, frame.GetCheckAnimation());
     frame.SetStatusTexts(QStringLiteral("Folders: %1 ; Bookmarks: %2").arg(GetFolderCount()).arg(GetUrlCount()),
                          GetCurFilePath());
@@ -399,7 +427,8 @@ bool CTabClassView::EndFolderDrag(HTREEITEM dragged, HTREEITEM target) {
 }
 
 bool CTabClassView::CanDropUrls(HTREEITEM target) const {
-    return IsFolderItem(target) && IsSameFile(target, GetSelectedItem()) && GetFileIndex(target) == GetCurFileIndex();
+    return IsFolderItem(target) && IsSameFile(target, GetSelectedItem()) && GetFileIndex(target) == GetCurFileIndex() &&
+           !isCurFileReadOnly();
 }
 
 bool CTabClassView::DropUrls(const QByteArray& payload, HTREEITEM target) {

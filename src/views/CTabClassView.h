@@ -21,8 +21,9 @@ public:
     explicit CTabClassView(QWidget* parent = nullptr);
     ~CTabClassView() override;
 
-    bool CloseCurFile() { return m_fileOps.CloseCurFile(); }
-    void IncModifyTimes() { m_fileOps.IncModifyTimes(); }
+    bool CloseCurFile();
+    // Raises the change counter; the status bar's counts follow the change.
+    void IncModifyTimes();
     bool CheckModifyPassword() { return m_fileOps.CheckModifyPassword(); }
     bool IsCurFileReadOnly() { return m_fileOps.IsCurFileReadOnly(); }
     void SetFileReadOnly(bool readOnly) { m_fileOps.SetFileReadOnly(readOnly); }

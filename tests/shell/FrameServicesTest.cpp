@@ -110,7 +110,7 @@ TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
     EXPECT_TRUE(tree->IsFileSelected());
     EXPECT_EQ(list->GetItemCount(), 0);
-    EXPECT_EQ(frame->CaptionText(), "Untitled file\\");
+    EXPECT_EQ(frame->CaptionText(), "Untitled file (fresh.tx)\\");
     CMainStatusBar* status = frame->StatusBar();
     EXPECT_EQ(status->GetPaneText(1), "Folders: 0 ; Bookmarks: 0");
     EXPECT_EQ(status->GetPaneText(2), fresh);

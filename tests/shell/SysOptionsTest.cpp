@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTest>
 
 using shell::CPgSysOptPropBrowse;
 using shell::CPgSysOptPropGeneral;
@@ -76,6 +77,7 @@ struct Options : ::testing::Test {
 
 TEST_F(Options, AnEmptySectionShowsTheDefaultsAndOkWritesAllTwentyValues) {
     EXPECT_EQ(sheet.Title(), QStringLiteral("Options"));
+    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Options")) << "the task bar and the window switcher name it";
     ASSERT_EQ(sheet.Sheet()->GetPageCount(), 3);
     EXPECT_EQ(sheet.GetPage(1)->windowTitle(), QStringLiteral("Browser"));
     EXPECT_FALSE(sheet.SaveDefaultButton()->isVisible());
@@ -84,7 +86,7 @@ TEST_F(Options, AnEmptySectionShowsTheDefaultsAndOkWritesAllTwentyValues) {
     EXPECT_TRUE(Button(1, CPgSysOptPropBrowse::IDC_SYSDEFAULT)->isChecked());
     EXPECT_FALSE(Edit(1, CPgSysOptPropBrowse::IDC_PATH)->isEnabled());
     EXPECT_FALSE(Button(1, CPgSysOptPropBrowse::IDC_BROWSE)->isEnabled());
-    EXPECT_EQ(Edit(1, CPgSysOptPropBrowse::IDC_PATH)->text(), FakeDefaultBrowser::Command());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Edit(1, CPgSysOptPropBrowse::IDC_PATH)->text() == FakeDefaultBrowser::Command(); }));
     EXPECT_EQ(Edit(2, CPgSysOptPropProxy::IDC_PORT)->text(), QStringLiteral("0"));
     EXPECT_EQ(Edit(2, CPgSysOptPropProxy::IDC_PASSWORD)->echoMode(), QLineEdit::Password);
 
@@ -153,6 +155,37 @@ TEST_F(Options, ValidationRefusesWithTheFirstFailingMessageAndWritesNothing) {
     EXPECT_EQ(GetSystemOptionInt("SvrPort"), 3128);
 }
 
+TEST_F(Options, TheDialogOpensWithoutWaitingForTheDesktopsDefaultBrowser) {
+    // An xdg-mime that answers only when the test lets it.
+    tavlex_test::FakePrograms slow;
+    const QString gate = slow.dir() + QStringLiteral("/answer");
+    tavlex_test::WriteTestFile(slow.dir() + QStringLiteral("/xdg-mime"),
+                               ("#!/bin/sh
+while [ ! -e '" + gate + "' ]; do sleep 0.02; done
+echo tavbrowser.desktop
+")
+                                   .toUtf8());
+    QFile::setPermissions(slow.dir() + QStringLiteral("/xdg-mime"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    slow.prependToPath();
+    for (bool okBeforeTheAnswer : {false, true}) {
+        QFile::remove(gate);
+        CSysOptPropSheet dlg;
+        ASSERT_TRUE(dlg.Create());
+        auto* path = FindCtrlAs<QLineEdit>(dlg.GetPage(1), CPgSysOptPropBrowse::IDC_PATH);
+        EXPECT_TRUE(path->text().isEmpty()) << "the dialog is up before the desktop answered";
+        if (okBeforeTheAnswer) {
+            // OK stores the answer that the dialog has not shown yet: it waits for it.
+            tavlex_test::WriteTestFile(gate, "go");
+            dlg.OkButton()->click();
+            EXPECT_EQ(GetSystemOptionString("BRWPath"), FakeDefaultBrowser::Command());
+        } else {
+            tavlex_test::WriteTestFile(gate, "go");
+            EXPECT_TRUE(QTest::qWaitFor([path] { return path->text() == FakeDefaultBrowser::Command(); }));
+            dlg.CancelButton()->click();
+        }
+    }
+}
+
 TEST_F(Options, BrowserChoiceEmptiesThePathAndBrowsingFillsIt) {
     auto* path = Edit(1, CPgSysOptPropBrowse::IDC_PATH);
     FindCtrlAs<QRadioButton>(sheet.GetPage(1), CPgSysOptPropBrowse::IDC_OPERA)->click();
@@ -165,7 +198,7 @@ TEST_F(Options, BrowserChoiceEmptiesThePathAndBrowsingFillsIt) {
     ASSERT_EQ(seam.fileRequests.size(), 1u);
     EXPECT_EQ(seam.fileRequests[0].kind, platform::FileDialogRequest::Open);
     FindCtrlAs<QRadioButton>(sheet.GetPage(1), CPgSysOptPropBrowse::IDC_SYSDEFAULT)->click();
-    EXPECT_EQ(path->text(), FakeDefaultBrowser::Command());
+    EXPECT_TRUE(QTest::qWaitFor([path] { return path->text() == FakeDefaultBrowser::Command(); }));
     EXPECT_FALSE(path->isEnabled());
     FindCtrlAs<QRadioButton>(sheet.GetPage(1), CPgSysOptPropBrowse::IDC_OPERA)->click();
     seam.QueueFiles({QStringLiteral("/usr/bin/opera")});
@@ -242,6 +275,26 @@ TEST_F(Options, TheProxyPasswordIsStoredProtectedAndALegacyClearValueIsSealedOnO
     next.OkButton()->click();
     ASSERT_TRUE(platform::CProtectedString().Decrypt(GetSystemOptionString("Passwd"), clear));
     EXPECT_EQ(clear, QStringLiteral("new one"));
+}
+
+TEST_F(Options, DisabledProxyFieldsLookDisabledAndLiveOnesWhite) {
+    sheet.show();
+    sheet.Sheet()->SetActivePage(2);
+    QApplication::processEvents();
+    auto* server = Edit(2, CPgSysOptPropProxy::IDC_SERVER);
+    auto* http = FindCtrlAs<QCheckBox>(sheet.GetPage(2), CPgSysOptPropProxy::IDC_HTTPPROXY);
+    // The field's inside, away from its text and its border.
+    auto inside = [server] {
+        const QImage img = server->grab().toImage();
+        return img.pixelColor(img.width() * 3 / 4, img.height() / 2);
+    };
+    ASSERT_FALSE(http->isChecked());
+    ASSERT_FALSE(server->isEnabled());
+    EXPECT_EQ(inside(), QColor(207, 207, 207)) << "a field that takes no input is not drawn white";
+    http->click();
+    ASSERT_TRUE(server->isEnabled());
+    EXPECT_EQ(inside(), QColor(Qt::white));
+    sheet.CancelButton()->click();
 }
 
 TEST_F(Options, Screenshot) {

@@ -185,15 +185,18 @@ TEST(CTipOfDayDlg, NextShowsTheNextTipAndThePictureIsDrawn) {
     ASSERT_TRUE(dlg.Create());
     EXPECT_EQ(dlg.windowTitle(), "Tip of the day");
     EXPECT_TRUE(uikit::FindCtrl(&dlg, shell::CTipOfDayDlg::IDC_NEXTTIP)->isEnabled());
-    EXPECT_EQ(dlg.TipRect().topLeft(), QPoint(76, 122));
+    // No empty band above the picture: it starts at the dialog's margin.
+    EXPECT_EQ(dlg.TipArea().top(), 10);
+    EXPECT_EQ(dlg.TipRect().topLeft(), QPoint(76, dlg.TipArea().top() + 60));
     EXPECT_EQ(dlg.TipRect().right(), dlg.TipArea().right() - 5);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     const QImage shot = dlg.grab().toImage();
     shot.save(ScreenDir() + "/tip_of_the_day.png");
     EXPECT_EQ(QColor(shot.pixel(40, dlg.TipArea().bottom() - 4)), QColor(128, 128, 128)) << "the left band";
-    EXPECT_EQ(QColor(shot.pixel(dlg.TipArea().right() - 2, 100)), QColor(Qt::white)) << "the right area";
-    EXPECT_EQ(QColor(shot.pixel(200, 110)), QColor(128, 128, 128)) << "the line under the heading";
+    EXPECT_EQ(QColor(shot.pixel(dlg.TipArea().right() - 2, dlg.TipArea().top() + 38)), QColor(Qt::white))
+        << "the right area";
+    EXPECT_EQ(QColor(shot.pixel(200, dlg.TipArea().top() + 48)), QColor(128, 128, 128)) << "the line under the heading";
     uikit::FindCtrlAs<QPushButton>(&dlg, shell::CTipOfDayDlg::IDC_NEXTTIP)->click();
     EXPECT_EQ(dlg.GetTipText(), "Second tip\n");
     dlg.DestroyWindow();

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -270,8 +271,9 @@ TEST_F(FileProps, KeywordsRefuseADuplicateInAnyCase) {
     EXPECT_EQ(Column(QStringLiteral("file_keywords")), QStringLiteral("daily,new,newspaper"));
 }
 
-TEST_F(FileProps, ScreenshotOfTheGeneralPage) {
+TEST_F(FileProps, ThePagesReadWholeAndTheWindowHasItsTitle) {
     Show([&](CFilePropSheet& s) {
+        EXPECT_EQ(s.windowTitle(), QStringLiteral("File property"));
         const QString dir = tavlex_test::BuildDir() + "/screens";
         QDir().mkpath(dir);
         QApplication::processEvents();
@@ -279,6 +281,18 @@ TEST_F(FileProps, ScreenshotOfTheGeneralPage) {
         s.Sheet()->SetActivePage(1);
         QApplication::processEvents();
         EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/file_properties_summary.png")));
+        // Every label and heading of the counts fits its column: nothing reads "Fo...".
+        s.Sheet()->SetActivePage(2);
+        QApplication::processEvents();
+        CFlatListCtrl* counts = s.StaticsPage()->CountList();
+        ASSERT_TRUE(counts->isVisible());
+        const QAbstractItemView* view = counts;
+        for (int column = 0; column < 2; ++column) {
+            EXPECT_GE(counts->columnWidth(column), view->sizeHintForColumn(column)) << column;
+            EXPECT_GE(counts->header()->sectionSize(column), counts->header()->sectionSizeHint(column)) << column;
+        }
+        EXPECT_LE(counts->columnWidth(0) + counts->columnWidth(1), counts->viewport()->width() + 2);
+        EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/file_properties_statics.png")));
         s.CancelButton()->click();
     });
 }

@@ -246,8 +246,10 @@ TEST_F(FolderEdit, BookmarkDropsMoveTheirIdsOnlyFromAWellFormedPayload) {
 }
 
 TEST_F(FolderEdit, ReadOnlyFilesRefuseEveryFolderChange) {
-    MakeReadOnly(path);
     Select(a1);
+    EXPECT_TRUE(tree->CanDropUrls(Item(b)));
+    MakeReadOnly(path);
+    EXPECT_FALSE(tree->CanDropUrls(Item(b))) << "a bookmark dragged over the file is refused";
     const int beeps = platform::BeepCount();
     EXPECT_FALSE(tree->EndFolderDrag(Item(a1), Item(b)));
     EXPECT_EQ(platform::BeepCount(), beeps + 1);

@@ -112,7 +112,7 @@ TEST(FolderTree, EmptyTitleReadsUntitledAndSecondLoadCountsFromZero) {
     ASSERT_TRUE(Open(tree, one));
     ASSERT_TRUE(Open(tree, two));
     ASSERT_EQ(tree.GetRootItem()->childCount(), 2);
-    EXPECT_EQ(tree.GetRootItem()->child(0)->text(0), QStringLiteral("Untitled file"));
+    EXPECT_EQ(tree.GetRootItem()->child(0)->text(0), QStringLiteral("Untitled file (one.tx)"));
     EXPECT_EQ(tree.GetLoadedFolderCount(), 1);
     EXPECT_EQ(tree.GetCurFileIndex(), 1);
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), two);
@@ -243,7 +243,7 @@ TEST(FolderTree, SelectionRepointsTheConnectionAcrossFilesButNotOnTheRoot) {
     EXPECT_EQ(tree.FindFolderItem(idB2, true), fileB->child(0)->child(0));
     EXPECT_EQ(tree.GetSelectedFolderId(), -1);
     EXPECT_FALSE(tree.HasSelectedItem());
-    EXPECT_EQ(tree.GetCurrentFileTitle(), QStringLiteral("Untitled file"));
+    EXPECT_EQ(tree.GetCurrentFileTitle(), QStringLiteral("Untitled file (b.tx)"));
     EXPECT_EQ(tree.GetTreeStyle() & CKVDBTreeView::TVS_EDITLABELS, 0u);
     // Folder ids repeat across files: a search starts in the selection's file.
     tree.SelectItem(fileA);
@@ -376,7 +376,7 @@ TEST(FolderTree, AWideLevelLoadsWholeInTheTreeAndTheChooser) {
     HTREEITEM file = tree.GetFileNode(0);
     ASSERT_EQ(file->childCount(), kWide);
     EXPECT_EQ(tree.GetFolderPath(file->child(kWide - 1)->child(0)),
-              QStringLiteral("Untitled file\\F%1\\Deep\\").arg(kWide));
+              QStringLiteral("Untitled file (wide.tx)\\F%1\\Deep\\").arg(kWide));
 
     SetFolderTreeView(&tree);
     {

@@ -351,10 +351,31 @@ TEST(PropSheets, EveryControlOfTheFolderPageIsInsideThePageAndTheSheetsAreGrabbe
     url.m_record.strMailTo = "me@example.org";
     ASSERT_TRUE(url.Create());
     Grab(&url, "url-property-edit.png");
+    // The dialogs have their window titles, and every button shows its icon and text whole.
+    EXPECT_EQ(folder.windowTitle(), "Folder property");
+    EXPECT_EQ(url.windowTitle(), "URL property");
+    for (QPushButton* b : {url.SaveDefaultButton(), url.OkButton(), url.CancelButton()}) {
+        EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        EXPECT_GE(b->height(), b->sizeHint().height()) << b->text().toStdString();
+        EXPECT_TRUE(url.rect().contains(b->geometry())) << b->text().toStdString();
+    }
+    EXPECT_LT(url.SaveDefaultButton()->geometry().right(), url.OkButton()->x());
     const char* names[] = {"edit", "addon", "advance", "actions"};
     for (int i = 1; i < 4; ++i) {
         url.Sheet()->SetActivePage(i);
         QTest::qWait(50);
         url.grab().save(tavlex_test::BuildDir() + "/screens/url-property-" + names[i] + ".png");
+        if (i != 1) continue;
+        // The Add-on page's labels sit on its grey form, not on white boxes.
+        const QImage shot = url.grab().toImage();
+        int labels = 0;
+        for (QLabel* label : url.AddonPage()->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty()) continue;
+            ++labels;
+            EXPECT_EQ(shot.pixelColor(label->mapTo(&url, QPoint(label->width() - 1, 0))), QColor(207, 207, 207))
+                << label->text().toStdString();
+        }
+        EXPECT_GE(labels, 2) << "Title: and URL:";
     }
 }

@@ -1,0 +1,260 @@
+// What the running window shows after the user changed or closed a file:
+// the status bar's counts and path, the "Go to" history, the list's caption
+// and the file nodes' names, the saved tree style after a restart, and the
+// command states right after a selection change.
+#include "PaperFile.h"
+
+#include "platform/MessageSeam.h"
+#include "platform/SettingsStore.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTavlexApp.h"
+#include "shell/CommandTable.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/FakeMessageSeam.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestEnv.h"
+#include "uikit/CMainStatusBar.h"
+#include "uikit/ControlIds.h"
+#include "views/CFilePropSheet.h"
+#include "views/CPgFilePropSummary.h"
+#include "views/CSearchOptionsView.h"
+#include "views/CUrlPropSheet.h"
+#include "views/CTabClassView.h"
+#include "views/CTavlexView.h"
+#include "views/CViewStyleDlg.h"
+
+#include <QCheckBox>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+using tavlex_test::ModalAnswerer;
+
+namespace {
+
+platform::SettingsStore& Store() { return platform::SettingsStore::instance(); }
+
+shell::CMainFrame* Frame(CTavlexApp& app) { return qobject_cast<shell::CMainFrame*>(app.MainWnd()); }
+
+QString Pane(CTavlexApp& app, int index) { return Frame(app)->StatusBar()->GetPaneText(index); }
+
+HTREEITEM Named(CTabClassView* tree, const QString& name) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == name) return *it;
+    return nullptr;
+}
+
+bool Settled(CTabClassView* tree) {
+    return QTest::qWaitFor([tree] { return !tree->IsListLoadPending(); }, 5000);
+}
+
+// The program started with file open and folder listed.
+struct Running {
+    bool Start(const QString& file, long folder) {
+        return app.InitInstance({}) && (list = tavlex_test::OpenAndListFolder(app, seam, file, folder)) != nullptr;
+    }
+    shell::CMainFrame* frame() { return Frame(app); }
+    CTabClassView* tree() const { return GetFolderTreeView(); }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    CTavlexView* list = nullptr;
+};
+
+} // namespace
+
+TEST(WindowState, CountsFollowEachChangeAndACloseLeavesNothingOfTheFile) {
+    const QString file = tavlex_test::MakeTempSubdir("counts") + "/counts.tx";
+    long news = 0;
+    {
+        tavlex_test::BookmarkFileBuilder b(file);
+        news = b.AddFolder(0, "News");
+        b.AddBookmark(news, "Daily paper", "http://paper.example/");
+        b.AddBookmark(news, "Weekly paper", "http://weekly.example/");
+        b.AddFolder(0, "Sport");
+    }
+    Running r;
+    ASSERT_TRUE(r.Start(file, news));
+    CTabClassView* tree = r.tree();
+    EXPECT_EQ(Pane(r.app, 1), "Folders: 2 ; Bookmarks: 2");
+    EXPECT_EQ(Pane(r.app, 2), file);
+
+    // A delete from the list shows the new count at once.
+    r.list->SetItemSelected(0, true);
+    r.seam.QueueAnswer(platform::IDYES);
+    ASSERT_TRUE(r.frame()->Commands().Execute(32797));
+    EXPECT_EQ(r.list->GetItemCount(), 1);
+    EXPECT_EQ(Pane(r.app, 1), "Folders: 2 ; Bookmarks: 1");
+
+    // Closing the last file: no counts, no path, no history entry of its folders.
+    tree->SelectItem(Named(tree, "Sport"));
+    ASSERT_TRUE(Settled(tree));
+    ASSERT_EQ(tree->History().GetCount(), 2);
+    r.app.OnCommand(CTavlexApp::ID_FILE_CLOSE);
+    ASSERT_EQ(tree->GetFileCount(), 0);
+    ASSERT_TRUE(Settled(tree));
+    EXPECT_EQ(Pane(r.app, 1), "");
+    EXPECT_EQ(Pane(r.app, 2), "");
+    EXPECT_EQ(tree->History().GetCount(), 0);
+    EXPECT_TRUE(tree->IsCurFileReadOnly());
+    EXPECT_TRUE(r.seam.boxes.empty());
+}
+
+TEST(WindowState, AFileThatIsGoneCountsAsReadOnly) {
+    long news = 0;
+    const QString file = tavlex_test::MakePaperFile("gone", news);
+    Running r;
+    ASSERT_TRUE(r.Start(file, news));
+    EXPECT_FALSE(r.tree()->IsCurFileReadOnly());
+    ASSERT_TRUE(QFile::rename(file, file + ".moved"));
+    EXPECT_TRUE(r.tree()->IsCurFileReadOnly());
+    r.frame()->Commands().UpdatePass();
+    EXPECT_FALSE(r.frame()->Commands().IsEnabled(32793)) << "New Folder in a file that is gone";
+    ASSERT_TRUE(QFile::rename(file + ".moved", file));
+}
+
+TEST(WindowState, NamesShowAsTheyAreNow) {
+    long news = 0;
+    const QString file = tavlex_test::MakePaperFile("names", news);
+    const QString second = tavlex_test::MakeTempSubdir("names2") + "/second.tx";
+    { tavlex_test::BookmarkFileBuilder b(second); }
+    Running r;
+    ASSERT_TRUE(r.app.InitInstance({}));
+    r.seam.QueueFiles({second});
+    r.app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    ASSERT_NE(tavlex_test::OpenAndListFolder(r.app, r.seam, file, news), nullptr);
+    CTabClassView* tree = r.tree();
+    ASSERT_EQ(tree->GetFileCount(), 2);
+
+    // Two files without a title: each node names its file.
+    EXPECT_EQ(tree->GetFileNode(0)->text(0), "Untitled file (second.tx)");
+    EXPECT_EQ(tree->GetFileNode(1)->text(0), "Untitled file (marks.tx)");
+
+    // A folder renamed in place: the list's caption follows.
+    HTREEITEM folder = tree->FindFolderItem(news, true);
+    EXPECT_TRUE(r.frame()->CaptionText().contains("\\News\\")) << r.frame()->CaptionText().toStdString();
+    ASSERT_TRUE(r.frame()->Commands().Execute(32796));
+    auto editors = tree->viewport()->findChildren<QLineEdit*>();
+    ASSERT_FALSE(editors.isEmpty());
+    editors.first()->setText("Papers");
+    QTest::keyClick(editors.first(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([folder] { return folder->text(0) == "Papers"; }, 5000));
+    EXPECT_EQ(r.frame()->CaptionText(), "Untitled file (marks.tx)\\Papers\\             Total 1 URLs");
+
+    // A title given in the file properties names the node, and the caption with it.
+    ModalAnswerer answers({[](QDialog* d) {
+        auto* sheet = qobject_cast<CFilePropSheet*>(d);
+        ASSERT_NE(sheet, nullptr);
+        uikit::FindCtrlAs<QLineEdit>(sheet->SummaryPage(), CPgFilePropSummary::IDC_TITLE)->setText("Morning reads");
+        sheet->OkButton()->click();
+    }});
+    r.app.OnCommand(CTavlexApp::ID_FILE_PROPERTY);
+    EXPECT_EQ(answers.shown(), 1);
+    EXPECT_EQ(tree->GetFileNode(1)->text(0), "Morning reads");
+    EXPECT_EQ(r.frame()->CaptionText(), "Morning reads\\Papers\\             Total 1 URLs");
+    EXPECT_TRUE(r.seam.boxes.empty());
+}
+
+TEST(WindowState, TheSavedHotTrackingComesBackAfterARestartAndSurvivesClicks) {
+    long news = 0;
+    const QString file = tavlex_test::MakePaperFile("track", news);
+    {
+        Running first;
+        ASSERT_TRUE(first.app.InitInstance({}));
+        ModalAnswerer answers({[](QDialog* d) {
+            ASSERT_NE(qobject_cast<CViewStyleDlg*>(d), nullptr);
+            uikit::FindCtrlAs<QCheckBox>(d, CViewStyleDlg::IDC_TW_TRACK)->setChecked(true);
+            uikit::FindCtrlAs<QPushButton>(d, platform::IDOK)->click();
+        }});
+        ASSERT_TRUE(first.frame()->Commands().Execute(32812));
+        EXPECT_EQ(Store().GetProfileInt("TXViewStyle", "TWMouseTrack", 0), 1);
+        first.app.ExitInstance();
+    }
+    Running r;
+    ASSERT_TRUE(r.Start(file, news));
+    CTabClassView* tree = r.tree();
+    // Clicks change the selection, which sets the tree's style again.
+    for (HTREEITEM item : {tree->GetFileNode(0), tree->FindFolderItem(news, true)}) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        ASSERT_TRUE(Settled(tree));
+        EXPECT_TRUE(tree->GetTreeStyle() & CKVDBTreeView::TVS_TRACKSELECT);
+        EXPECT_TRUE(tree->hasMouseTracking());
+    }
+    Store().WriteProfileInt("TXViewStyle", "TWMouseTrack", 0);
+}
+
+TEST(WindowState, CommandStatesFollowTheSelectionAtOnce) {
+    long news = 0;
+    const QString file = tavlex_test::MakePaperFile("states", news);
+    Running r;
+    ASSERT_TRUE(r.Start(file, news));
+    shell::CommandTable& cmd = r.frame()->Commands();
+    r.list->ReportView()->selectionModel()->clear();
+    cmd.UpdatePass();
+    ASSERT_FALSE(cmd.Action(32797)->isEnabled());
+    // No update pass in between: the selection itself brings Delete to life.
+    r.list->SetItemSelected(0, true);
+    EXPECT_TRUE(cmd.Action(32797)->isEnabled());
+    r.list->ReportView()->selectionModel()->clear();
+    EXPECT_FALSE(cmd.Action(32797)->isEnabled());
+}
+
+TEST(WindowState, TheSearchFormReadsWholeAtTheWorkspaceBarsDefaultWidth) {
+    Running r;
+    ASSERT_TRUE(r.app.InitInstance({}));
+    shell::CMainFrame* frame = r.frame();
+    frame->resize(1000, 700);
+    frame->WorkspaceTabs()->setCurrentIndex(1);
+    auto* form = qobject_cast<CSearchOptionsView*>(frame->Pane(shell::CMainFrame::SlotSearch));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_LE(frame->WorkspaceBar()->width(), 210);
+    for (int id : {CSearchOptionsView::IDC_SCOPE_FOLDER, CSearchOptionsView::IDC_SCOPE_FILE,
+                   CSearchOptionsView::IDC_SEARCH_NOW}) {
+        QWidget* w = uikit::FindCtrl(form, id);
+        ASSERT_NE(w, nullptr) << id;
+        const QRect shown(w->mapTo(form->viewport(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(form->viewport()->rect().contains(shown)) << id;
+        EXPECT_GE(w->width(), w->sizeHint().width()) << id;
+    }
+    QDir().mkpath(tavlex_test::BuildDir() + "/screens");
+    frame->WorkspaceBar()->grab().save(tavlex_test::BuildDir() + "/screens/search-form.png");
+}
+
+TEST(WindowState, ADoubleClickOnARowThatIsNotSelectedOpensItsPropertiesAndNeverARename) {
+    long news = 0;
+    const QString file = tavlex_test::MakePaperFile("dblclick", news);
+    Running r;
+    ASSERT_TRUE(r.Start(file, news));
+    ASSERT_GE(r.list->GetItemCount(), 1);
+    QTreeView* view = r.list->ReportView();
+    QWidget* vp = view->viewport();
+    const QPoint row = view->visualRect(view->model()->index(0, 0)).center();
+    for (int gap : {60, 120}) {
+        view->selectionModel()->clear();
+        ModalAnswerer answers({[](QDialog* d) {
+            EXPECT_NE(qobject_cast<CUrlPropSheet*>(d), nullptr);
+            d->reject();
+        }});
+        // As the window system delivers a double click: a click, then press, double click, release.
+        QTest::mouseClick(vp, Qt::LeftButton, {}, row);
+        QTest::qWait(gap);
+        QTest::mouseDClick(vp, Qt::LeftButton, {}, row);
+        ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers.shown() == 1; }, 5000)) << gap;
+        // Longer than a slow click's wait: no editor comes up.
+        QTest::qWait(QApplication::doubleClickInterval() + 150);
+        EXPECT_FALSE(r.list->IsEditingLabel()) << gap;
+        EXPECT_EQ(answers.shown(), 1) << gap;
+    }
+}
