@@ -514,8 +514,13 @@ bool CKVListView::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::MouseButtonDblClick:
-        if (onViewport && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            OnLButtonDblClk(static_cast<QMouseEvent*>(event)->pos());
+        // Acted on once the view is done with the double click and its
+        // release: a dialog opened in the middle of them leaves the view
+        // taking the second click for a slow click on a selected row.
+        if (onViewport && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            const QPoint pos = static_cast<QMouseEvent*>(event)->pos();
+            QMetaObject::invokeMethod(this, [this, pos] { OnLButtonDblClk(pos); }, Qt::QueuedConnection);
+        }
         break;
     case QEvent::KeyPress:
         HideTip();

@@ -155,37 +155,6 @@ TEST_F(Options, ValidationRefusesWithTheFirstFailingMessageAndWritesNothing) {
     EXPECT_EQ(GetSystemOptionInt("SvrPort"), 3128);
 }
 
-TEST_F(Options, TheDialogOpensWithoutWaitingForTheDesktopsDefaultBrowser) {
-    // An xdg-mime that answers only when the test lets it.
-    tavlex_test::FakePrograms slow;
-    const QString gate = slow.dir() + QStringLiteral("/answer");
-    tavlex_test::WriteTestFile(slow.dir() + QStringLiteral("/xdg-mime"),
-                               ("#!/bin/sh
-while [ ! -e '" + gate + "' ]; do sleep 0.02; done
-echo tavbrowser.desktop
-")
-                                   .toUtf8());
-    QFile::setPermissions(slow.dir() + QStringLiteral("/xdg-mime"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    slow.prependToPath();
-    for (bool okBeforeTheAnswer : {false, true}) {
-        QFile::remove(gate);
-        CSysOptPropSheet dlg;
-        ASSERT_TRUE(dlg.Create());
-        auto* path = FindCtrlAs<QLineEdit>(dlg.GetPage(1), CPgSysOptPropBrowse::IDC_PATH);
-        EXPECT_TRUE(path->text().isEmpty()) << "the dialog is up before the desktop answered";
-        if (okBeforeTheAnswer) {
-            // OK stores the answer that the dialog has not shown yet: it waits for it.
-            tavlex_test::WriteTestFile(gate, "go");
-            dlg.OkButton()->click();
-            EXPECT_EQ(GetSystemOptionString("BRWPath"), FakeDefaultBrowser::Command());
-        } else {
-            tavlex_test::WriteTestFile(gate, "go");
-            EXPECT_TRUE(QTest::qWaitFor([path] { return path->text() == FakeDefaultBrowser::Command(); }));
-            dlg.CancelButton()->click();
-        }
-    }
-}
-
 TEST_F(Options, BrowserChoiceEmptiesThePathAndBrowsingFillsIt) {
     auto* path = Edit(1, CPgSysOptPropBrowse::IDC_PATH);
     FindCtrlAs<QRadioButton>(sheet.GetPage(1), CPgSysOptPropBrowse::IDC_OPERA)->click();

@@ -55,6 +55,13 @@ HTREEITEM Named(CTabClassView* tree, const QString& name) {
     return nullptr;
 }
 
+void Focus(QWidget* w) {
+    w->window()->activateWindow();
+    QApplication::setActiveWindow(w->window());
+    w->setFocus();
+    QTest::qWaitFor([w] { return w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()); });
+}
+
 bool Settled(CTabClassView* tree) {
     return QTest::qWaitFor([tree] { return !tree->IsListLoadPending(); }, 5000);
 }
@@ -90,6 +97,7 @@ TEST(WindowState, CountsFollowEachChangeAndACloseLeavesNothingOfTheFile) {
     EXPECT_EQ(Pane(r.app, 2), file);
 
     // A delete from the list shows the new count at once.
+    Focus(r.list->ReportView());
     r.list->SetItemSelected(0, true);
     r.seam.QueueAnswer(platform::IDYES);
     ASSERT_TRUE(r.frame()->Commands().Execute(32797));
@@ -107,7 +115,7 @@ TEST(WindowState, CountsFollowEachChangeAndACloseLeavesNothingOfTheFile) {
     EXPECT_EQ(Pane(r.app, 2), "");
     EXPECT_EQ(tree->History().GetCount(), 0);
     EXPECT_TRUE(tree->IsCurFileReadOnly());
-    EXPECT_TRUE(r.seam.boxes.empty());
+    EXPECT_EQ(r.seam.boxes.size(), 1u) << "the delete's question only";
 }
 
 TEST(WindowState, AFileThatIsGoneCountsAsReadOnly) {
@@ -142,6 +150,7 @@ TEST(WindowState, NamesShowAsTheyAreNow) {
 
     // A folder renamed in place: the list's caption follows.
     HTREEITEM folder = tree->FindFolderItem(news, true);
+    Focus(tree);
     EXPECT_TRUE(r.frame()->CaptionText().contains("\\News\\")) << r.frame()->CaptionText().toStdString();
     ASSERT_TRUE(r.frame()->Commands().Execute(32796));
     auto editors = tree->viewport()->findChildren<QLineEdit*>();
@@ -199,6 +208,7 @@ TEST(WindowState, CommandStatesFollowTheSelectionAtOnce) {
     Running r;
     ASSERT_TRUE(r.Start(file, news));
     shell::CommandTable& cmd = r.frame()->Commands();
+    Focus(r.list->ReportView());
     r.list->ReportView()->selectionModel()->clear();
     cmd.UpdatePass();
     ASSERT_FALSE(cmd.Action(32797)->isEnabled());
