@@ -1,17 +1,30 @@
 // A text search over a whole generated bookmark file through the search
 // engine, without a window, beside one plain SQLite select with the same
-// conditions. The file has 2,000 folders and 50,000 bookmarks; 50 of them,
-// spread over the folders, hold the searched word in their name. The search
-// looks in the name, address, notes and keywords, without case.
+// conditions. The file has 2,000 folders and 50,000 bookmarks, their status
+// flags as an import leaves them (valid, not duplicated, not updated); 50 of
+// them, spread over the folders, hold the searched word in their name. The
+// search looks in the name, address, notes and keywords, without case.
+// Then the same search, and one that finds every bookmark, through the
+// window's path: the Search pane of the main window (offscreen), its
+// "Searching..." dialog and the list's fill, beside the plain select.
 //
 //   search [--folders N] [--bookmarks N] [--hits N] [--runs N]
 #include "BookmarkGenerator.h"
+#include "MainWindowStart.h"
 
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "uikit/ControlIds.h"
+#include "views/CSearchOptionsView.h"
+#include "views/CTabClassView.h"
+#include "views/CTavlexView.h"
 #include "views/CUrlSearch.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -83,8 +96,26 @@ double PlainSelect(sqlite3* db, const QByteArray& sql, std::vector<long>& ids) {
 
 } // namespace
 
+// One search through the pane: fills the form, presses "Search Now" and
+// waits for the dialog to close; seconds. The list then holds the hits.
+double PaneSearch(CSearchOptionsView* pane, const QString& text, const QList<int>& fields) {
+    using uikit::FindCtrlAs;
+    FindCtrlAs<QLineEdit>(pane, CSearchOptionsView::IDC_TEXT)->setText(text);
+    auto* list = FindCtrlAs<QListWidget>(pane, CSearchOptionsView::IDC_FIELDS);
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(fields.contains(i) ? Qt::Checked : Qt::Unchecked);
+    FindCtrlAs<QRadioButton>(pane, CSearchOptionsView::IDC_SCOPE_FILE)->setChecked(true);
+    FindCtrlAs<QCheckBox>(pane, CSearchOptionsView::IDC_UPDATED)->setChecked(false);   // as an import leaves them
+    QElapsedTimer t;
+    t.start();
+    pane->OnSearchNow();
+    return t.nsecsElapsed() / 1e9;
+}
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    tavlex_bench::UsePrivateHome(home.path());
+    QApplication app(argc, argv);
     int folders = 2000, bookmarks = 50000, hits = 50, runs = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QByteArray a = argv[i];
@@ -110,7 +141,7 @@ int main(int argc, char** argv) {
     const int step = bookmarks / hits;
     CQDDBRecordset rs(&conn);
     conn.BeginTrans();
-    rs.Open(QStringLiteral("update tx_url set url_isduplicated = 'N', url_isupdated = 'Y', "
+    rs.Open(QStringLiteral("update tx_url set url_isvalid = 'Y', url_isduplicated = 'N', url_isupdated = 'N', "
                            "url_notes = 'notes of ' || url_name, url_keywords = 'news,daily'"));
     rs.Open(QStringLiteral("update tx_url set url_name = url_name || ' ZebraFish' "
                            "where (url_id - (select min(url_id) from tx_url)) % %1 = 0").arg(step));
@@ -123,8 +154,9 @@ int main(int argc, char** argv) {
     criteria.strText = QStringLiteral("zebrafish");
     criteria.bInName = criteria.bInAddress = criteria.bInNotes = criteria.bInKeywords = true;
     criteria.nScope = SearchCriteria::ScopeFile;
+    criteria.bUpdated = false;
     const QByteArray plainSql =
-        "select url_id from tx_url where url_isvalid = 'Y' and url_isduplicated = 'N' and url_isupdated = 'Y' and "
+        "select url_id from tx_url where url_isvalid = 'Y' and url_isduplicated = 'N' and url_isupdated = 'N' and "
         "(url_name like '%zebrafish%' or url_address like '%zebrafish%' or url_notes like '%zebrafish%' or "
         "url_keywords like '%zebrafish%')";
 
@@ -163,5 +195,50 @@ int main(int argc, char** argv) {
     std::printf("plain select:  %.1f ms\n", plainBest * 1000);
     std::printf("ratio engine / plain select: %.2f (target: at most 3; engine under 200 ms)\n",
                 plainBest > 0 ? engineBest / plainBest : 0.0);
-    return engineHits == plainHits ? 0 : 2;
+
+    // The window's path.
+    conn.Close();
+    CTavlexApp tavlex;
+    if (!tavlex_bench::StartMainWindow(tavlex, path)) return 1;
+    CTabClassView* tree = GetFolderTreeView();
+    CTavlexView* listView = GetTavlexView();
+    auto* pane = tavlex.MainWnd()->findChild<CSearchOptionsView*>();
+    if (!tree || !listView || !pane) {
+        std::fprintf(stderr, "no search pane\n");
+        return 1;
+    }
+    tree->SelectItem(tree->GetFileNode(0));
+    while (tree->IsListLoadPending()) QApplication::processEvents();
+    CQDDBConnect* treeConn = tree->GetConnection();
+    const QByteArray everySql = "select url_id from tx_url where url_isvalid = 'Y' and url_isduplicated = 'N' and "
+                                "url_isupdated = 'N' and url_address like '%example%'";
+    const struct {
+        const char* what;
+        QString text;
+        QList<int> fields;
+        const QByteArray& sql;
+    } searches[] = {{"few hits", QStringLiteral("zebrafish"), {0, 1, 2, 3}, plainSql},
+                    {"every bookmark", QStringLiteral("example"), {1}, everySql}};
+    bool same = engineHits == plainHits;
+    for (const auto& s : searches) {
+        double paneBest = 1e9, plain = 1e9;
+        int listed = 0;
+        size_t plainCount = 0;
+        for (int r = 0; r < std::min(runs, 3); ++r) {
+            paneBest = std::min(paneBest, PaneSearch(pane, s.text, s.fields));
+            listed = listView->GetItemCount();
+            std::vector<long> ids;
+            plain = std::min(plain, PlainSelect(treeConn->GetConnection(), s.sql, ids));
+            plainCount = ids.size();
+        }
+        constexpr int kStartDelayMs = 300;   // "Searching..." starts its search after this
+        const double delay = kStartDelayMs / 1000.0;
+        std::printf("pane search, %s: %.1f ms (%.1f ms after the dialog's %d ms start delay); hits listed %d, "
+                    "plain select %zu in %.1f ms; ratio %.2f (target: at most 3)\n",
+                    s.what, paneBest * 1000, (paneBest - delay) * 1000, kStartDelayMs, listed,
+                    plainCount, plain * 1000, plain > 0 ? std::max(0.0, paneBest - delay) / plain : 0.0);
+        same = same && size_t(listed) == plainCount;
+    }
+    tavlex.ExitInstance();
+    return same ? 0 : 2;
 }

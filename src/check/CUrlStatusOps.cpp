@@ -1,5 +1,7 @@
 #include "check/CUrlStatusOps.h"
 
+#include "check/CDuplicateScan.h"
+
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 
@@ -13,25 +15,11 @@ bool CUrlStatusOps::DeleteInvalidUrls(CQDDBConnect* connection) {
     return rs.Open(QStringLiteral("delete from tx_url where url_isvalid = 'N'"));
 }
 
-bool CUrlStatusOps::MarkDuplicateUrls(CQDDBConnect* connection) {
-    if (!connection || !connection->IsOpen()) return false;
-    CQDDBRecordset rows(connection);
-    if (!rows.Open(QStringLiteral("select url_id, url_address from tx_url \t\torder by url_id asc")) ||
-        !rows.MoveFirst())
-        return false;
-    // One transaction: a large file is marked with one write to the disk.
-    const bool inTrans = connection->BeginTrans();
-    CQDDBRecordset update(connection);
-    for (; !rows.IsEOF(); rows.MoveNext()) {
-        QString address;
-        long id = 0;
-        if (!rows.GetFieldTextAt(1, address) || !rows.GetFieldLongAt(0, id)) continue;
-        CQDDBRecordset::EscapeQuotes(address);
-        update.Open(QStringLiteral("update tx_url set url_isduplicated = 'Y' \t\t\t\twhere (url_address = '") + address +
-                    QStringLiteral("') and (url_id > ") + QString::number(id) + QStringLiteral(")"));
-    }
-    if (inTrans && !connection->CommitTrans()) connection->RollbackTrans();
-    return true;
+bool CUrlStatusOps::MarkDuplicateUrls(CQDDBConnect* connection, long* marked) {
+    CDuplicateScan scan(connection);
+    const bool ok = scan.RunAll();
+    if (marked) *marked = scan.GetMarked();
+    return ok;
 }
 
 bool CUrlStatusOps::WriteStatusFlags(CQDDBConnect* connection, const QList<long>& urlIds, bool valid,

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 using uikit::CSkinBitmaps;
 using uikit::SetCtrlId;
 
@@ -155,11 +157,24 @@ void CImpExpProgressDlg::SetCaptions(const QString& pathCaption, const QString& 
     if (IsCreated()) UpdateData(false);
 }
 
+QString CImpExpProgressDlg::CutText(const QString& text, int keep) {
+    if (keep < 1 || text.size() <= 2 * keep + 1) return text;
+    // Never half a character at either cut.
+    int head = keep, tail = keep;
+    if (text.at(head - 1).isHighSurrogate()) --head;
+    if (text.at(text.size() - tail).isLowSurrogate()) --tail;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
 void CImpExpProgressDlg::setValue(QLabel* label, const QString& text) {
+    // No glyph is narrower than a pixel: what lies beyond the label's width
+    // in characters from either end is never shown, so it is cut before the
+    // text is measured (a bookmark name may be megabytes long).
+    const QString cut = CutText(text, std::max(label->width(), 16));
     // Long paths are shortened in the middle so both ends stay readable.
-    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width());
+    const QString shown = label->fontMetrics().elidedText(cut, Qt::ElideMiddle, label->width());
     if (label->text() != shown) label->setText(shown);
-    label->setToolTip(shown == text ? QString() : text);
+    label->setToolTip(shown == text ? QString() : CutText(text, kMaxTipChars / 2));
 }
 
 void CImpExpProgressDlg::SetProgressText(const QString& path, const QString& folder, const QString& item) {

@@ -44,6 +44,10 @@ public:
 
     // The bar position for a count: done * 100 / total, 0 for a total of 0.
     static int ProgressPos(unsigned long done, unsigned long total);
+    // The text with its middle cut out when longer than keep characters at
+    // each end (an ellipsis stands between); the longest tool tip shown.
+    static QString CutText(const QString& text, int keep);
+    static constexpr int kMaxTipChars = 1024;
 
     // The controls, for tests.
     CTextProgressCtrl* ProgressBar() const { return m_progress; }

@@ -1,5 +1,7 @@
 #include "shell/CFrameServices.h"
 
+#include "impexp/CImpExpProgressDlg.h"
+#include "impexp/CImpExpTask.h"
 #include "shell/BrowserToolsCommands.h"
 #include "shell/CMainFrame.h"
 #include "shell/CheckCommands.h"
@@ -20,6 +22,37 @@ namespace shell {
 
 namespace {
 CFrameServices* g_services = nullptr;
+
+// Runs the steps of a piece of long work as the task of the progress dialog.
+class StepTask : public CImpExpTask {
+public:
+    StepTask(const std::function<bool(StepProgress&)>& step, StepProgress& progress)
+        : m_step(step), m_progress(progress) {}
+    bool Run() override {
+        show();
+        // Step lets the window's events in and is false once Cancel was pressed.
+        while (Step()) {
+            if (!m_step(m_progress)) {
+                m_bFinished = true;
+                break;
+            }
+            show();
+        }
+        return m_bFinished;
+    }
+    bool IsFinished() const { return m_bFinished; }
+
+private:
+    void show() {
+        if (!m_pProgressDlg) return;
+        m_pProgressDlg->SetTotal(m_progress.total);
+        m_pProgressDlg->SetProgressText(m_progress.path, m_progress.folder, m_progress.item);
+        m_pProgressDlg->SetProgress(m_progress.done);
+    }
+    const std::function<bool(StepProgress&)>& m_step;
+    StepProgress& m_progress;
+    bool m_bFinished = false;
+};
 constexpr int SEP = 0;
 
 // Menu 196, the bookmark list's context menu.
@@ -217,5 +250,19 @@ void CFrameServices::SetStatusTexts(const QString& counts, const QString& path) 
 void CFrameServices::SetProgressText(const QString& text) { m_frame->SetProgressText(text); }
 void CFrameServices::SetProgressPos(int percent) { m_frame->SetProgressPos(percent); }
 bool CFrameServices::IsPreviewShown() const { return m_frame->IsPreviewShown(); }
+
+bool CFrameServices::RunSteps(const std::function<bool(StepProgress&)>& step) {
+    StepProgress progress;
+    // Work done within its first step shows no dialog.
+    if (!step(progress)) return true;
+    StepTask task(step, progress);
+    CImpExpProgressDlg dlg;
+    dlg.SetCaptions(QStringLiteral("File:"));
+    task.SetProgressDlg(&dlg);
+    dlg.SetTask(&task);
+    dlg.DoModal();
+    task.SetProgressDlg(nullptr);
+    return task.IsFinished();
+}
 
 } // namespace shell

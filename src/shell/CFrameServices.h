@@ -40,6 +40,8 @@ public:
     void SetProgressText(const QString& text) override;
     void SetProgressPos(int percent) override;
     bool IsPreviewShown() const override;
+    // Under the import framework's progress dialog (its start delay, Cancel).
+    bool RunSteps(const std::function<bool(StepProgress&)>& step) override;
 
     CQDDBConnect* GetConnection() const override { return connection ? connection() : nullptr; }
     QString GetSelectedFolderPath() const override { return folderPath ? folderPath() : QString(); }

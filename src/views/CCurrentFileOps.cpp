@@ -49,10 +49,10 @@ bool CCurrentFileOps::CloseCurFile() {
     return reopen();
 }
 
-void CCurrentFileOps::IncModifyTimes() {
+void CCurrentFileOps::IncModifyTimes(long count) {
     DBFileDesc* desc = m_tree.GetCurFileDesc();
-    if (!desc) return;
-    ++desc->lModifyTimes;
+    if (!desc || count <= 0) return;
+    desc->lModifyTimes += count;
     // A failed write is made good by the next change, which writes the count kept here.
     if (m_tree.GetConnection())
         m_tree.GetRecordset()->Open(QStringLiteral("update tx_file set modify_times = %1").arg(desc->lModifyTimes));

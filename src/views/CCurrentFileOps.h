@@ -15,7 +15,8 @@ public:
     explicit CCurrentFileOps(CKVDBTreeView& tree) : m_tree(tree) {}
 
     bool CloseCurFile();
-    void IncModifyTimes();
+    // Raises the file's modification counter by count, in one statement.
+    void IncModifyTimes(long count = 1);
     bool CheckModifyPassword();
     bool IsCurFileReadOnly();
     void SetFileReadOnly(bool readOnly);

@@ -104,6 +104,21 @@ int CKVListModel::InsertRow(int row, const QString& label, int image, qint64 dat
     return row;
 }
 
+int CKVListModel::InsertRows(int row, QVector<Row> rows) {
+    row = std::clamp(row, 0, int(m_rows.size()));
+    if (rows.isEmpty()) return row;
+    beginInsertRows(QModelIndex(), row, row + int(rows.size()) - 1);
+    if (row == m_rows.size()) {
+        m_rows.append(std::move(rows));
+    } else {
+        rows.append(m_rows.mid(row));
+        m_rows.resize(row);
+        m_rows.append(std::move(rows));
+    }
+    endInsertRows();
+    return row;
+}
+
 bool CKVListModel::SetCellText(int row, int column, const QString& text) {
     if (row < 0 || row >= m_rows.size() || column < 0) return false;
     QStringList& cells = m_rows[row].cells;

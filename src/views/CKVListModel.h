@@ -42,6 +42,8 @@ public:
     Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
 
     int InsertRow(int row, const QString& label, int image, qint64 data);
+    // Many rows at once, the first at row: one insertion for the views.
+    int InsertRows(int row, QVector<Row> rows);
     bool SetCellText(int row, int column, const QString& text);
     // Changes the label without asking the owner.
     bool SetLabel(int row, const QString& text) { return SetCellText(row, 0, text); }

@@ -48,19 +48,32 @@ public:
     Item GetChild(Item item, int i) const override { return static_cast<HTREEITEM>(item)->child(i); }
     CQDDBConnect* GetConnection() const override { return m_tree ? m_tree->GetConnection() : nullptr; }
     void OnTestRow(const QString& name) override { m_testing = name; }
+    // Hits go into the list a batch at a time: one read and one insertion
+    // each. The first one shows at once.
     void OnHit(long urlId) override {
-        if (m_list) m_list->AppendUrlRow(urlId);
+        m_pending.append(urlId);
+        if (m_pending.size() >= kHitBatch || !m_bListed) Flush();
+    }
+    void Flush() {
+        // Ids of a file that is no longer the current one are not listed.
+        if (m_list && !m_pending.isEmpty() && sameFile()) {
+            m_bListed = true;
+            m_list->AppendUrlRows(m_pending);
+        }
+        m_pending.clear();
     }
     void PumpMessage() override {
         if (m_sincePump.elapsed() < 15) return;
+        Flush();
         if (m_dlg) m_dlg->SetItemText(m_testing);
         ::PumpMessage(m_dlg);
         m_sincePump.restart();
-        if (!m_tree || !m_list || m_tree->GetFileCount() != m_files || m_tree->GetCurFilePath() != m_path)
-            m_engine->SetStop(true);
+        if (!m_list || !sameFile()) m_engine->SetStop(true);
     }
 
 private:
+    bool sameFile() const { return m_tree && m_tree->GetFileCount() == m_files && m_tree->GetCurFilePath() == m_path; }
+
     QPointer<CKVDBTreeView> m_tree;
     QPointer<CTavlexView> m_list;
     QPointer<CSearchingDlg> m_dlg;
@@ -69,6 +82,9 @@ private:
     int m_files;
     QString m_testing;
     QElapsedTimer m_sincePump;
+    QVector<long> m_pending;
+    bool m_bListed = false;
+    static constexpr int kHitBatch = 2000;
 };
 
 } // namespace
@@ -301,6 +317,7 @@ void CSearchOptionsView::OnSearchNow() {
     // The list is not frozen: hits show as they are found. It lists no folder now.
     list->ClearFolder();
     dlg.DoModal();
+    host.Flush();   // what was found before the end or a Cancel
     m_bSearching = false;
     OnUpdateSearchNow();
     if (CTavlexView* still = GetTavlexView())

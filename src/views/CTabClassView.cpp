@@ -91,8 +91,8 @@ bool CTabClassView::CloseCurFile() {
     return closed;
 }
 
-void CTabClassView::IncModifyTimes() {
-    m_fileOps.IncModifyTimes();
+void CTabClassView::IncModifyTimes(long count) {
+    m_fileOps.IncModifyTimes(count);
     ShowFileCounts();
 }
 
@@ -438,8 +438,12 @@ bool CTabClassView::DropUrls(const QByteArray& payload, HTREEITEM target) {
     if (IsCurFileReadOnly() || !CheckModifyPassword()) return false;
     CTavlexView* list = GetTavlexView();
     if (!list) return false;
-    const long folderId = GetItemFolderId(target);
-    for (quint32 id : ids) list->MoveUrlToFolder(long(id), folderId, true);
+    QVector<long> urlIds;
+    urlIds.reserve(ids.size());
+    for (quint32 id : ids) urlIds.append(long(id));
+    // In batches, a row already in the folder left alone; a failure has said so once.
+    const CTavlexView::BulkResult result = list->MoveUrlIdsToFolder(urlIds, GetItemFolderId(target), true);
+    if (result.done == 0) return false;
     list->RefreshList();
     IncModifyTimes();
     return true;

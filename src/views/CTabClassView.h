@@ -22,8 +22,8 @@ public:
     ~CTabClassView() override;
 
     bool CloseCurFile();
-    // Raises the change counter; the status bar's counts follow the change.
-    void IncModifyTimes();
+    // Raises the change counter by count; the status bar's counts follow the change.
+    void IncModifyTimes(long count = 1);
     bool CheckModifyPassword() { return m_fileOps.CheckModifyPassword(); }
     bool IsCurFileReadOnly() { return m_fileOps.IsCurFileReadOnly(); }
     void SetFileReadOnly(bool readOnly) { m_fileOps.SetFileReadOnly(readOnly); }

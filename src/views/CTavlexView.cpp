@@ -2,6 +2,7 @@
 
 #include "check/CUrlLogDlg.h"
 #include "check/CUrlStatusDlg.h"
+#include "check/CDuplicateScan.h"
 #include "check/CUrlStatusOps.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
@@ -11,8 +12,10 @@
 #include "util/DialogUtil.h"
 #include "util/LookupFieldValue.h"
 #include "views/CHtmlPreView.h"
+#include "views/CKVListModel.h"
 #include "views/CKVHtmlView.h"
 #include "db/CQDDBRowEditor.h"
+#include "db/CUrlBulkEditor.h"
 #include "util/CClipboardHelper.h"
 #include "views/CSelectFolderDlg.h"
 #include "views/CUrlDataSource.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrintDialog>
@@ -290,6 +294,52 @@ bool CTavlexView::AppendUrlRow(long urlId) {
     const int row = InsertItem(0, FormatCellText(ids.first(), first), valid == QLatin1String("Y") ? 0 : 1,
                                idText.trimmed().toLong());
     for (int i = 1; i < ids.size(); ++i) SetItemText(row, i, ReadCell(rs, ids[i]));
+    return true;
+}
+
+bool CTavlexView::AppendUrlRows(const QVector<long>& urlIds) {
+    CQDDBConnect* conn = ConnectionForUse();
+    if (!conn) return false;
+    const CColumnDefSet* set = GetColumnDefSet();
+    const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
+    if (ids.isEmpty()) return false;
+    QString columns = m_strColNames[COL_URL_ID] + QStringLiteral(", ") + m_strColNames[COL_ISVALID];
+    for (int id : ids) columns += QStringLiteral(", ") + GetColumnName(id);
+    constexpr int kIdsPerRead = 1000;
+    QHash<long, CKVListModel::Row> found;
+    found.reserve(urlIds.size());
+    for (int from = 0; from < urlIds.size(); from += kIdsPerRead) {
+        QString list;
+        for (int i = from; i < std::min<int>(from + kIdsPerRead, urlIds.size()); ++i) {
+            if (i > from) list += QLatin1Char(',');
+            list += QString::number(urlIds[i]);
+        }
+        CQDDBRecordset rs(conn);
+        if (!rs.Open(QStringLiteral("select %1 from %2 where url_id in (%3)").arg(columns, m_strTableName, list)))
+            return false;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            CKVListModel::Row row;
+            long id = 0;
+            QString text;
+            rs.GetFieldLongAt(0, id);
+            rs.GetFieldTextAt(1, text);
+            row.data = id;
+            row.image = text == QLatin1String("Y") ? 0 : 1;   // the row's own validity, as in a folder load
+            for (int i = 0; i < ids.size(); ++i) {
+                rs.GetFieldTextAt(2 + i, text);
+                row.cells.append(FormatCellText(ids[i], text));
+            }
+            found.insert(id, std::move(row));
+        }
+    }
+    // As many single appends would leave them: the last one first, above the rows there.
+    QVector<CKVListModel::Row> rows;
+    rows.reserve(urlIds.size());
+    for (auto it = urlIds.crbegin(); it != urlIds.crend(); ++it) {
+        const auto at = found.constFind(*it);
+        if (at != found.constEnd()) rows.append(*at);
+    }
+    Model()->InsertRows(0, std::move(rows));
     return true;
 }
 
@@ -636,8 +686,15 @@ bool PassModifyGate() {
     if (CTabClassView* tree = GetFolderTreeView()) return tree->CheckModifyPassword();
     return FrameServices().CheckModifyPassword();
 }
-void RaiseModifyTimes() {
-    if (CTabClassView* tree = GetFolderTreeView()) tree->IncModifyTimes();
+void RaiseModifyTimes(long count = 1) {
+    if (CTabClassView* tree = GetFolderTreeView()) tree->IncModifyTimes(count);
+}
+
+QVector<long> ToLongs(const QVector<quint32>& ids) {
+    QVector<long> out;
+    out.reserve(ids.size());
+    for (quint32 id : ids) out.append(long(id));
+    return out;
 }
 
 CClipboardHelper* g_clipboard = nullptr;
@@ -744,45 +801,69 @@ bool CTavlexView::DeleteSelectedUrls() {
     if (platform::TxMessageBox(QStringLiteral("Are you sure to delete the selected URL?"), QStringLiteral("warning"),
                                platform::MB_YESNO | platform::MB_ICONQUESTION, this) != platform::IDYES)
         return false;
-    CQDDBConnect* conn = TreeConnection();
-    if (!conn) {
-        ShowErrorBox(QStringLiteral("Failed to delete URLs!"));
-        return false;
-    }
-    CQDDBRecordset rs(conn);
-    int deleted = 0;
-    for (quint32 id : SelectedUrlIds()) {
-        if (rs.Open(QStringLiteral("delete from %1 where %2 = %3")
-                        .arg(QStringLiteral("tx_url"), QStringLiteral("url_id"))
-                        .arg(qint64(id))))
-            ++deleted;
-        else
-            ShowErrorBox(QStringLiteral("Failed to delete URLs!"));
-    }
-    if (deleted > 0) RaiseModifyTimes();
+    const BulkResult result = RunBulkEdit(CUrlBulkEditor::Delete, ToLongs(SelectedUrlIds()));
+    if (result.done > 0) RaiseModifyTimes();
     RefreshList();
-    return deleted > 0;
+    return result.done > 0;
+}
+
+namespace {
+int g_bulkBatchRows = 0;
+
+// The steps of the work under the frame's progress, counted in URLs; false when cancelled.
+template <class Work>
+bool RunUrlSteps(Work& work, const QString& path, long (Work::*done)() const) {
+    return FrameServices().RunSteps([&](StepProgress& progress) {
+        const bool more = work.Step();
+        progress.path = path;
+        progress.done = (unsigned long)(work.*done)();
+        progress.total = (unsigned long)work.GetTotal();
+        progress.item = QStringLiteral("%1 of %2 URLs").arg(progress.done).arg(progress.total);
+        return more;
+    });
+}
+} // namespace
+
+void CTavlexView::SetBulkBatchRows(int rows) { g_bulkBatchRows = rows; }
+
+CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<long>& ids, long folderId) {
+    const auto op = CUrlBulkEditor::Operation(operation);
+    CQDDBConnect* conn = TreeConnection();
+    CUrlBulkEditor editor(conn);
+    editor.SetBatchRows(g_bulkBatchRows);
+    editor.Start(op, ids, folderId);
+    const bool finished = RunUrlSteps(editor, conn ? conn->GetFilePath() : QString(), &CUrlBulkEditor::GetHandled);
+    BulkResult result;
+    result.done = editor.GetDone();
+    result.failed = editor.HasFailed();
+    result.cancelled = !finished && !editor.IsFinished();
+    // Each bookmark moved or copied counts as a change; a delete counts once, as its command says.
+    if (op != CUrlBulkEditor::Delete) RaiseModifyTimes(result.done);
+    if (result.failed) {
+        const QString text = QString::fromLatin1(op == CUrlBulkEditor::Delete ? "Failed to delete URLs!"
+                                                                              : "Failed to move or copy URLs!");
+        ShowErrorBox(text + QStringLiteral("\n\n") + editor.GetError() +
+                     QStringLiteral("\nDone before the failure: %1 of %2 URLs.")
+                         .arg(editor.GetHandled())
+                         .arg(editor.GetTotal()));
+    }
+    return result;
 }
 
 bool CTavlexView::MoveUrlToFolder(long urlId, long folderId, bool move) {
-    const QString failed = QStringLiteral("Failed to move or copy URLs!");
-    CQDDBConnect* conn = TreeConnection();
-    CQDDBRowEditor row;
-    if (!conn || urlId <= 0 || !row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), urlId, conn)) {
-        ShowErrorBox(failed);
+    if (urlId <= 0) {
+        ShowErrorBox(QStringLiteral("Failed to move or copy URLs!"));
         return false;
     }
-    const bool ok = row.SetLong(QStringLiteral("url_type_id"), folderId) && (move ? row.Update() : row.SaveAsNew());
-    if (!ok) {
-        ShowErrorBox(failed);
-        return false;
-    }
-    RaiseModifyTimes();
-    return true;
+    return !MoveUrlIdsToFolder({urlId}, folderId, move).failed;
+}
+
+CTavlexView::BulkResult CTavlexView::MoveUrlIdsToFolder(const QVector<long>& ids, long folderId, bool move) {
+    return RunBulkEdit(move ? CUrlBulkEditor::Move : CUrlBulkEditor::Copy, ids, folderId);
 }
 
 bool CTavlexView::MoveUrlsToFolder(long folderId, bool move) {
-    for (quint32 id : SelectedUrlIds()) MoveUrlToFolder(long(id), folderId, move);
+    MoveUrlIdsToFolder(ToLongs(SelectedUrlIds()), folderId, move);
     return true;
 }
 
@@ -795,7 +876,8 @@ bool CTavlexView::MoveOrCopySelected(bool move) {
     CTabClassView* tree = GetFolderTreeView();
     const long selected = tree ? tree->GetSelectedFolderId() : m_lCurFolderId;
     if (dlg.DoModal() != platform::IDOK || dlg.GetFolderId() == selected) return false;
-    MoveUrlsToFolder(dlg.GetFolderId(), move);
+    const BulkResult result = MoveUrlIdsToFolder(ToLongs(SelectedUrlIds()), dlg.GetFolderId(), move);
+    if (result.done == 0) return !result.failed;
     RaiseModifyTimes();
     if (move) RefreshList();
     return true;
@@ -887,11 +969,18 @@ bool CTavlexView::DeleteInvalidUrls() {
 bool CTavlexView::MarkDuplicateUrls() {
     // A change of the file like any other: gated and counted.
     if (!FrameServices().CheckModifyPassword()) return false;
+    CQDDBConnect* conn = ConnectionForUse();
+    CDuplicateScan scan(conn);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = CUrlStatusOps::MarkDuplicateUrls(ConnectionForUse());
+    if (scan.Start()) RunUrlSteps(scan, conn ? conn->GetFilePath() : QString(), &CDuplicateScan::GetRowsDone);
     QApplication::restoreOverrideCursor();
-    if (!ok) return false;
+    if (scan.HasFailed()) {
+        ShowErrorBox(QStringLiteral("Failed to scan for duplicates!\n\n") + scan.GetError());
+        if (scan.GetMarked() == 0) return false;
+    }
     countChange();
+    platform::TxMessageBox(QStringLiteral("%1 duplicated URLs marked.").arg(scan.GetMarked()),
+                           QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONINFORMATION, this);
     return true;
 }
 

@@ -57,6 +57,9 @@ public:
     // No folder listed: the rows go, and so does the folder they came from.
     void ClearFolder();
     bool AppendUrlRow(long urlId);
+    // The same for many bookmarks, read and inserted in a few steps; the list
+    // ends as appending them one by one would leave it.
+    bool AppendUrlRows(const QVector<long>& urlIds);
     void ShowUrlCount();
     void ShowLoadProgress(int done, int all);
     void SetCaptionText(const QString& text);
@@ -127,6 +130,22 @@ public:
     bool MoveUrlsToFolder(long folderId, bool move);
     // Moves (or copies) one bookmark into the folder; raises the counter.
     bool MoveUrlToFolder(long urlId, long folderId, bool move);
+    // What a bulk edit did: rows changed, whether it failed (its message was
+    // shown) or was cancelled.
+    struct BulkResult {
+        long done = 0;
+        bool failed = false;
+        bool cancelled = false;
+    };
+    // Moves (or copies) the bookmarks into the folder in batches, with
+    // progress and Cancel when it lasts; raises the counter once per row
+    // moved or copied (a row already there is left alone). Reloads nothing.
+    BulkResult MoveUrlIdsToFolder(const QVector<long>& ids, long folderId, bool move);
+    // A CUrlBulkEditor operation on the current file under the frame's
+    // progress; one message when it fails.
+    BulkResult RunBulkEdit(int operation, const QVector<long>& ids, long folderId = -1);
+    // Bookmarks per batch of a bulk edit (0: as many as its time allows); for tests.
+    static void SetBulkBatchRows(int rows);
     void CopyUrlsAsText();
     void CopyUrlsAsHtml();
     // The "HTML Format" document of these addresses: escaped anchors, with

@@ -6,7 +6,16 @@
 // a main window.
 #include <QString>
 
+#include <functional>
+
 class CQDDBConnect;
+
+// What a long piece of work, done in steps, shows between its steps.
+struct StepProgress {
+    QString path, folder, item;   // the three lines of the progress dialog
+    unsigned long done = 0;
+    unsigned long total = 0;
+};
 
 class IFrameServices {
 public:
@@ -33,6 +42,12 @@ public:
     virtual bool IsCurFileReadOnly() const { return false; }
     // False refuses the change.
     virtual bool CheckModifyPassword() { return true; }
+
+    // Long work: runs step until it returns false. When the work outlasts
+    // its first step, the rest runs under a progress dialog with Cancel and
+    // the window goes on answering between steps. False: cancelled (the
+    // steps done stay done). Without a main window every step runs at once.
+    virtual bool RunSteps(const std::function<bool(StepProgress&)>& step);
 };
 
 // The services in force; never null.

@@ -1,3 +1,4 @@
+#include "check/CDuplicateScan.h"
 #include "check/CUrlStatusOps.h"
 #include "db/CQDDBRecordset.h"
 #include "support/BookmarkFileBuilder.h"
@@ -30,12 +31,36 @@ TEST_F(OpsFixture, DuplicatesAreTheRepeatsOfALowerKey) {
     const long a2 = file->AddBookmark(other, "a2", "HTTP://O'NEIL.example/");   // the file compares without case
     const long a3 = file->AddBookmark(folder, "a3", "http://o'neil.example/", {}, "D");
     const long c = file->AddBookmark(folder, "c", "http://c.example/");
-    ASSERT_TRUE(CUrlStatusOps::MarkDuplicateUrls(&file->connection()));
+    long marked = -1;
+    ASSERT_TRUE(CUrlStatusOps::MarkDuplicateUrls(&file->connection(), &marked));
+    EXPECT_EQ(marked, 2);   // b was marked before and repeats nothing
     const struct {
         long id;
         const char* flag;
     } expected[] = {{a1, "<null>"}, {b, "Y"}, {a2, "Y"}, {a3, "Y"}, {c, "<null>"}};
     for (const auto& e : expected) EXPECT_EQ(cell(file->connection(), e.id, "url_isduplicated"), e.flag) << e.id;
+}
+
+TEST_F(OpsFixture, DuplicatesAcrossTheScansRangesKeepTheLowerKey) {
+    // 12,000 bookmarks, each address twice: once in the first half of the
+    // keys and once in the second (in another case), so pairs span ranges.
+    ASSERT_TRUE(file->Exec(QString("with recursive n(i) as (select 0 union all select i + 1 from n where i < 11999) "
+                                   "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                                   "select 1000100 + i, 'n', case when i < 6000 then 'http://e.example/' || i "
+                                   "else 'HTTP://E.EXAMPLE/' || (11999 - i) end, %1, 'A' from n").arg(folder)));
+    CDuplicateScan scan(&file->connection());
+    ASSERT_TRUE(scan.Start());
+    EXPECT_EQ(scan.GetTotal(), 12000);
+    EXPECT_TRUE(scan.Step());
+    EXPECT_EQ(tavlex_test::Scalar(file->path(), "select count(*) as v from tx_url where url_isduplicated = 'Y'"), "0")
+        << "the first range holds only first keys";
+    EXPECT_TRUE(scan.RunAll());
+    EXPECT_EQ(scan.GetMarked(), 6000);
+    EXPECT_EQ(tavlex_test::Scalar(file->path(), "select count(*) as v from tx_url where url_isduplicated = 'Y' "
+                                                "and url_id >= 1006100"),
+              "6000");
+    for (long id : {1010099L, 1010100L, 1011099L})   // the ends of the second and third ranges
+        EXPECT_EQ(cell(file->connection(), id, "url_isduplicated"), "Y") << id;
 }
 
 TEST_F(OpsFixture, DeleteInvalidRemovesOnlyTheInvalidRows) {

@@ -5,8 +5,10 @@
 #include "impexp/CImportNetscape.h"
 #include "platform/MessageSeam.h"
 #include "uikit/CTextProgressCtrl.h"
+#include "uikit/ControlIds.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -88,6 +90,33 @@ TEST(ImpExpProgressDlg, StartsTheTaskAfterItsDelayAndClosesWhenItReturns) {
     EXPECT_GE(clock.elapsed(), CImpExpProgressDlg::kStartDelayMs - 20);
     EXPECT_EQ(task.runs, 1);
     EXPECT_EQ(dlg.Title(), "Please wait...");
+}
+
+TEST(ImpExpProgressDlg, AHugeTextIsCutToWhatCanBeShownKeepingBothEnds) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x9A");   // one character, two UTF-16 units
+    const struct {
+        QString text;
+        int keep;
+        QString expected;
+    } cases[] = {
+        {"short", 10, "short"},
+        {"abcdefghijklmnopqrstuvwxyz", 3, QString("abc") + QChar(0x2026) + "xyz"},
+        {"abcdefg", 3, "abcdefg"},   // an ellipsis would save nothing
+        {"a" + emoji + "bcdefgh" + emoji + "z", 2, "a" + QString(QChar(0x2026)) + "z"},   // no half character
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CImpExpProgressDlg::CutText(c.text, c.keep), c.expected) << c.text.toStdString();
+
+    CImpExpProgressDlg dlg;
+    const QString huge = "head" + QString(20 * 1024 * 1024, 'x') + "tail";
+    dlg.SetProgressText("path", "folder", huge);
+    auto* item = uikit::FindCtrlAs<QLabel>(&dlg, CImpExpProgressDlg::IDC_ITEM);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->text().startsWith("head")) << item->text().left(20).toStdString();
+    EXPECT_TRUE(item->text().endsWith("tail"));
+    EXPECT_LT(item->text().size(), 1000);
+    EXPECT_LE(item->toolTip().size(), CImpExpProgressDlg::kMaxTipChars + 1);
+    EXPECT_TRUE(item->toolTip().endsWith("tail"));
 }
 
 TEST_F(BigTree, CancelDuringAnExportStopsItAndStillClosesTheFile) {

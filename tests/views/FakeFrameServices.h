@@ -36,6 +36,15 @@ public:
         ++gateAsked;
         return gateOpen;
     }
+    // Long work: with maxSteps set, the user cancels after that many steps.
+    bool RunSteps(const std::function<bool(StepProgress&)>& step) override {
+        StepProgress p;
+        for (int n = 0; maxSteps < 0 || n < maxSteps; ++n) {
+            ++stepsRun;
+            if (!step(p)) return true;
+        }
+        return false;
+    }
 
     QString caption, progressText, paneCounts, panePath, folderPath;
     QStringList statusTexts;
@@ -44,5 +53,6 @@ public:
     CQDDBConnect* connection = nullptr;
     bool hasSelection = false, readOnly = false, gateOpen = true;
     int gateAsked = 0;
+    int maxSteps = -1, stepsRun = 0;
     std::function<void()> onProgress;
 };

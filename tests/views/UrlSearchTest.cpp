@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -352,4 +353,23 @@ TEST_F(SearchWalk, FailingFolderStatementGoesOnWithChildren) {
     s.Run();
     EXPECT_TRUE(host.hits.empty());
     EXPECT_EQ(s.GetFolderCount(), 3);   // A and both folders below it were still tried
+}
+
+TEST_F(SearchWalk, AWholeFileLongerThanOneReadListsEveryHitOnce) {
+    // More rows than one read of the pass takes, spread over two folders,
+    // with a hit right at the ends of the reads.
+    ASSERT_TRUE(file->Exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 12001) "
+        "insert into tx_url (url_id, url_name, url_address, url_type_id, url_isvalid, url_isduplicated, url_isupdated, "
+        "edit_flag) select 2000000 + i, 'bulk news ' || i, 'http://bulk.example/' || i, case when i % 2 = 1 then %1 "
+        "else %2 end, 'Y', 'N', 'Y', 'A' from n").arg(A).arg(B)));
+    SearchCriteria c;
+    c.strText = QStringLiteral("news");
+    c.bInName = true;
+    const std::vector<long> hits = Search(c, &root);
+    EXPECT_EQ(hits.size(), size_t(12001 + 3));   // and a1, b1, d1
+    std::vector<long> sorted = hits;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a hit listed twice";
+    EXPECT_TRUE(std::binary_search(sorted.begin(), sorted.end(), 2000000 + 12001));
 }

@@ -122,6 +122,8 @@ TEST_F(StatusFixture, DuplicatesAreGatedAndTheUrlLogShowsTheLastError) {
     frame.gateOpen = true;
     EXPECT_TRUE(view.MarkDuplicateUrls());
     EXPECT_EQ(frame.gateAsked, 2);
+    ASSERT_FALSE(seam.boxes.empty());
+    EXPECT_EQ(seam.boxes.back().text, "1 duplicated URLs marked.");   // the scan ends by saying what it did
 
     select({a});
     bool seen = false;

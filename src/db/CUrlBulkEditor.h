@@ -1,0 +1,72 @@
+#pragma once
+// Moves, copies or deletes many bookmarks (rows of tx_url) of one file in
+// short transactions: each Step writes one batch and commits it, so no batch
+// holds the file much longer than kBatchMs and other connections (checks,
+// imports) write in between. A move writes only the folder and the edit
+// mark, so what another connection wrote into the row stays. A copy is the
+// whole row under a new key in the new folder, not marked as being checked.
+// The first failure rolls its batch back and ends the work; the batches
+// committed before it stay. Knows no window.
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QVector>
+
+class CQDDBConnect;
+
+class CUrlBulkEditor {
+public:
+    enum Operation { Move, Copy, Delete };
+    // About how long one batch may hold the write lock.
+    static constexpr int kBatchMs = 100;
+
+    explicit CUrlBulkEditor(CQDDBConnect* connection);
+    ~CUrlBulkEditor();
+    CUrlBulkEditor(const CUrlBulkEditor&) = delete;
+    CUrlBulkEditor& operator=(const CUrlBulkEditor&) = delete;
+
+    // The work: these bookmarks in this order; folderId is the target of a move or copy.
+    void Start(Operation operation, const QVector<long>& urlIds, long folderId = -1);
+    // Writes and commits the next batch; false once nothing is left to do
+    // (finished or failed).
+    bool Step();
+    // Every batch in turn; true when all went without a failure.
+    bool RunAll();
+    // At most this many bookmarks a batch (0: as many as kBatchMs allows).
+    void SetBatchRows(int rows) { m_nBatchRows = rows; }
+
+    bool IsFinished() const { return m_nNext >= m_ids.size() || m_bFailed; }
+    bool HasFailed() const { return m_bFailed; }
+    // Why the failed batch failed, in the engine's words.
+    QString GetError() const { return m_strError; }
+    // Rows changed by the committed batches: moved, copied or deleted. A
+    // bookmark already in the target folder, or gone meanwhile, is passed over.
+    long GetDone() const { return m_nDone; }
+    // Bookmarks worked through by the committed batches.
+    long GetHandled() const { return m_nNext; }
+    long GetTotal() const { return long(m_ids.size()); }
+    long GetCommits() const { return m_nCommits; }
+    Operation GetOperation() const { return m_op; }
+    // The keys of the copies made, in the order of their sources.
+    const QVector<long>& GetNewIds() const { return m_newIds; }
+
+private:
+    bool runBatch(long& done, int& next);
+    bool moveOrDelete(int from, int count, long& done);
+    bool copyRows(int from, int count, long& done);
+    bool prepareCopy();
+    void fail(const QString& where);
+
+    CQDDBConnect* m_pConn;
+    Operation m_op = Move;
+    QVector<long> m_ids;
+    long m_lFolderId = -1;
+    int m_nNext = 0;
+    int m_nBatchRows = 0;
+    long m_nDone = 0;
+    long m_nCommits = 0;
+    bool m_bFailed = false;
+    QString m_strError;
+    QVector<long> m_newIds;
+    QString m_strCopySql;   // the insert of one copy; made on the first copy batch
+};

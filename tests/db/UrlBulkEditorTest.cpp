@@ -1,0 +1,149 @@
+// Moving, copying and deleting many bookmarks in batches, without a window.
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+#include "db/CUrlBulkEditor.h"
+#include "support/BookmarkFileBuilder.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QVector>
+
+namespace {
+
+// 300 bookmarks in A with a value in many columns, marked as being checked;
+// two more already in B.
+struct BulkFile : ::testing::Test {
+    void SetUp() override {
+        file = std::make_unique<tavlex_test::BookmarkFileBuilder>(tavlex_test::MakeTempSubdir("bulk") + "/bulk.tx");
+        ASSERT_TRUE(file->ok());
+        a = file->AddFolder(0, "A");
+        b = file->AddFolder(0, "B");
+        ASSERT_TRUE(file->Exec(QString(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+            "insert into tx_url (url_id, url_name, url_address, url_level, url_notes, url_keywords, url_isvalid, "
+            "url_ischecking, url_lastchktime, url_doclen, url_authpwd, url_imp_title, url_dologs, url_type_id, "
+            "edit_flag) select 1000100 + i, 'name ' || i, 'http://e.example/' || i, i % 5, 'note ''' || i, 'k,' || i, "
+            "'Y', 'Y', '2026-01-02 03:04:05', i * 10, 'pw', 'title ' || i, 'log ' || i, %1, 'A' from n").arg(a)));
+        inB = {file->AddBookmark(b, "b1", "http://b1/"), file->AddBookmark(b, "b2", "http://b2/")};
+        for (int i = 1; i <= 300; ++i) ids.append(1000100 + i);
+    }
+    CQDDBConnect& conn() { return file->connection(); }
+    long Count(const QString& where) {
+        return tavlex_test::Scalar(file->path(), "select count(*) as v from tx_url where " + where).toLong();
+    }
+    // Every cell of the row but the named ones, quoted, in column order.
+    QString Cells(long id, const QStringList& except) {
+        CQDDBRecordset rs(&conn());
+        QStringList cells;
+        if (!rs.Open("select name from pragma_table_info('tx_url')")) return "<no columns>";
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            QString name;
+            rs.GetFieldTextAt(0, name);
+            if (!except.contains(name)) cells << "quote(" + name + ")";
+        }
+        return tavlex_test::Scalar(file->path(), "select " + cells.join(" || '|' || ") +
+                                                     " as v from tx_url where url_id = " + QString::number(id));
+    }
+
+    std::unique_ptr<tavlex_test::BookmarkFileBuilder> file;
+    long a = 0, b = 0;
+    QVector<long> ids, inB;
+};
+
+} // namespace
+
+TEST_F(BulkFile, AMoveWritesOnlyTheFolderAndLeavesRowsAlreadyThere) {
+    const QStringList moved{"url_type_id", "edit_flag"};
+    const QString before = Cells(ids[7], moved);
+    CUrlBulkEditor editor(&conn());
+    editor.Start(CUrlBulkEditor::Move, ids + inB, b);
+    EXPECT_TRUE(editor.RunAll()) << editor.GetError().toStdString();
+    EXPECT_EQ(editor.GetDone(), 300);   // the two in B already are no move
+    EXPECT_EQ(editor.GetHandled(), 302);
+    EXPECT_LE(editor.GetCommits(), 3) << "a few batches, not a commit a row";
+    EXPECT_EQ(Count(QString("url_type_id = %1").arg(b)), 302);
+    EXPECT_EQ(Count(QString("url_type_id = %1 and edit_flag = 'E'").arg(b)), 300);
+    EXPECT_EQ(Cells(ids[7], moved), before);
+    EXPECT_EQ(tavlex_test::UrlCell(conn(), inB[0], "edit_flag"), "A");
+    EXPECT_EQ(tavlex_test::UrlCell(conn(), ids[7], "url_ischecking"), "Y");   // the check's mark is its own
+}
+
+TEST_F(BulkFile, ACopyEqualsItsSourceInItsNewFolderAndStartsUnchecked) {
+    CUrlBulkEditor editor(&conn());
+    editor.SetBatchRows(120);
+    editor.Start(CUrlBulkEditor::Copy, ids, b);
+    EXPECT_TRUE(editor.RunAll()) << editor.GetError().toStdString();
+    EXPECT_EQ(editor.GetDone(), 300);
+    EXPECT_EQ(editor.GetCommits(), 3);
+    ASSERT_EQ(editor.GetNewIds().size(), 300);
+    const QStringList own{"url_id", "url_type_id", "edit_flag", "url_ischecking"};
+    for (int i : {0, 119, 120, 299}) {
+        const long copy = editor.GetNewIds()[i];
+        EXPECT_EQ(Cells(copy, own), Cells(ids[i], own)) << i;
+        EXPECT_EQ(tavlex_test::UrlCell(conn(), copy, "url_type_id").toLong(), b);
+        EXPECT_EQ(tavlex_test::UrlCell(conn(), copy, "edit_flag"), "A");
+        EXPECT_EQ(tavlex_test::UrlCell(conn(), copy, "url_ischecking"), "N");
+    }
+    EXPECT_EQ(editor.GetNewIds().front(), inB.back() + 1);   // keys as the row editor gives them
+    EXPECT_EQ(Count(QString("url_type_id = %1").arg(a)), 300);
+}
+
+TEST_F(BulkFile, ADeleteRemovesTheRowsInBatches) {
+    CUrlBulkEditor editor(&conn());
+    editor.SetBatchRows(100);
+    editor.Start(CUrlBulkEditor::Delete, ids.mid(0, 250));
+    EXPECT_TRUE(editor.Step());
+    EXPECT_EQ(Count(QString("url_type_id = %1").arg(a)), 200);   // the first batch is in the file
+    EXPECT_TRUE(editor.RunAll());
+    EXPECT_EQ(editor.GetDone(), 250);
+    EXPECT_EQ(editor.GetCommits(), 3);
+    EXPECT_EQ(Count(QString("url_type_id = %1").arg(a)), 50);
+}
+
+TEST_F(BulkFile, TheFirstFailureUndoesItsBatchKeepsTheBatchesBeforeAndEndsTheWork) {
+    // Writes fail from the 151st bookmark on; batches of 100.
+    const struct {
+        CUrlBulkEditor::Operation op;
+        const char* trigger;
+    } cases[] = {
+        {CUrlBulkEditor::Move, "before update on tx_url when old.url_id > 1000250"},
+        {CUrlBulkEditor::Copy, "before insert on tx_url when new.url_name in (select url_name from tx_url where "
+                               "url_id > 1000250)"},
+        {CUrlBulkEditor::Delete, "before delete on tx_url when old.url_id > 1000250"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        ASSERT_TRUE(file->Exec(QString("create trigger refuse %1 begin select raise(abort, 'disk says no'); end")
+                                   .arg(c.trigger)));
+        CUrlBulkEditor editor(&conn());
+        editor.SetBatchRows(100);
+        editor.Start(c.op, ids, b);
+        EXPECT_FALSE(editor.RunAll()) << c.op;
+        EXPECT_TRUE(editor.HasFailed());
+        EXPECT_EQ(editor.GetError(), "disk says no");
+        EXPECT_EQ(editor.GetDone(), 100) << c.op;
+        EXPECT_EQ(editor.GetHandled(), 100) << c.op;
+        EXPECT_FALSE(editor.Step()) << "a failed work stays ended";
+        // The committed batch: 100 moved or copied into B (which held two), or deleted from A.
+        if (c.op == CUrlBulkEditor::Delete) EXPECT_EQ(Count(QString("url_type_id = %1").arg(a)), 200);
+        else EXPECT_EQ(Count(QString("url_type_id = %1").arg(b)), 102) << c.op;
+        EXPECT_EQ(Count("1"), c.op == CUrlBulkEditor::Copy ? 402 : c.op == CUrlBulkEditor::Delete ? 202 : 302);
+        file->Close();
+    }
+}
+
+TEST_F(BulkFile, ABusyFileFailsAtTheStartOfABatchAndWritesNothing) {
+    CQDDBConnect other;
+    ASSERT_TRUE(other.OpenAccess(file->path(), QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(other.Execute("begin immediate"));
+    conn().SetCommandTimeout(0);
+    CUrlBulkEditor editor(&conn());
+    editor.Start(CUrlBulkEditor::Move, ids, b);
+    EXPECT_FALSE(editor.RunAll());
+    EXPECT_EQ(editor.GetError(), "database is locked");
+    EXPECT_EQ(editor.GetDone(), 0);
+    other.Execute("rollback");
+    EXPECT_EQ(Count(QString("url_type_id = %1").arg(a)), 300);
+}

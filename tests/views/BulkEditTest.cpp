@@ -1,0 +1,131 @@
+// The list's and the tree's bulk commands over CUrlBulkEditor: Cancel between
+// batches, one message for a failed command, a drop onto the rows' own folder.
+#include "EditFixture.h"
+#include "FakeFrameServices.h"
+
+#include "support/DialogAnswers.h"
+#include "views/CUrlDataSource.h"
+
+using tavlex_test::ChooseFolder;
+using tavlex_test::EditFixture;
+using tavlex_test::ModalAnswerer;
+
+namespace {
+
+struct BulkEdit : EditFixture {
+    void SetUp() override {
+        EditFixture::SetUp();
+        Select(a);
+        ASSERT_EQ(list->GetItemCount(), 3);
+        list->ReportView()->selectionModel()->clear();
+    }
+    void TearDown() override {
+        CTavlexView::SetBulkBatchRows(0);
+        EditFixture::TearDown();
+    }
+    QByteArray Payload() const { return CUrlDataSource::BuildPayload({quint32(u1), quint32(u2), quint32(u3)}); }
+    // The ids the list shows, and those the file holds in its folder.
+    QList<long> Listed() const {
+        QList<long> out;
+        for (int r = 0; r < list->GetItemCount(); ++r) out << long(list->GetItemData(r));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    QList<long> InFolder(long folderId) {
+        QList<long> out;
+        CQDDBRecordset rs(&db);
+        rs.Open(QStringLiteral("select url_id from tx_url where url_type_id = %1 order by url_id").arg(folderId));
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            long id = 0;
+            rs.GetFieldLongAt(0, id);
+            out << id;
+        }
+        return out;
+    }
+
+    FakeFrameServices frame;
+};
+
+} // namespace
+
+TEST_F(BulkEdit, CancelKeepsTheBatchesDoneLeavesTheRestAndTheListShowsTheFile) {
+    // One bookmark a batch; the user cancels after the second.
+    frame.maxSteps = 2;
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+        long leftInA, times;   // rows left in A; rise of the counter
+    } cases[] = {
+        {"move by menu", [this] { ModalAnswerer answers({ChooseFolder(b)}); return list->MoveSelectedUrls(); }, 1, 3},
+        {"drop", [this] { return tree->DropUrls(Payload(), Item(b)); }, 1, 3},
+        {"delete", [this] { return list->DeleteSelectedUrls(); }, 1, 1},
+        {"copy", [this] { ModalAnswerer answers({ChooseFolder(b)}); return list->CopySelectedUrls(); }, 3, 3},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        CTavlexView::SetBulkBatchRows(1);
+        frame.stepsRun = 0;
+        SelectRows({u1, u2, u3});
+        const long times = ModifyTimes();
+        const long inB = Count(QStringLiteral("tx_url where url_type_id = %1").arg(b));
+        EXPECT_TRUE(c.run()) << c.what;
+        EXPECT_EQ(frame.stepsRun, 2) << c.what;
+        EXPECT_EQ(InFolder(a).size(), c.leftInA) << c.what;
+        EXPECT_EQ(Count(QStringLiteral("tx_url where url_type_id = %1").arg(b)),
+                  inB + (std::string(c.what) == "delete" ? 0 : 2)) << c.what;
+        EXPECT_EQ(Listed(), InFolder(a)) << c.what;
+        EXPECT_EQ(ModifyTimes(), times + c.times) << c.what;
+        EXPECT_TRUE(seam.texts().filter("Failed").isEmpty()) << c.what;
+    }
+}
+
+TEST_F(BulkEdit, AFileThatCannotBeWrittenSaysSoOnceAndChangesNothing) {
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+        const char* message;
+    } cases[] = {
+        {"move by menu", [this] { ModalAnswerer answers({ChooseFolder(b)}); return list->MoveSelectedUrls(); },
+         "Failed to move or copy URLs!"},
+        {"copy", [this] { ModalAnswerer answers({ChooseFolder(b)}); return list->CopySelectedUrls(); },
+         "Failed to move or copy URLs!"},
+        {"drop", [this] { return tree->DropUrls(Payload(), Item(b)); }, "Failed to move or copy URLs!"},
+        {"delete", [this] { return list->DeleteSelectedUrls(); }, "Failed to delete URLs!"},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        // Another program holds the file's write lock and does not let go.
+        CQDDBConnect other;
+        ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+        tree->GetConnection()->SetCommandTimeout(0);
+        const long times = ModifyTimes();
+        ASSERT_TRUE(other.Execute(QStringLiteral("begin immediate")));
+        seam.boxes.clear();
+        SelectRows({u1, u2, u3});
+        EXPECT_FALSE(c.run()) << c.what;
+        other.Execute(QStringLiteral("rollback"));
+        const QStringList failures = seam.texts().filter(QStringLiteral("Failed"));
+        ASSERT_EQ(failures.size(), 1) << c.what;
+        EXPECT_TRUE(failures[0].startsWith(QString::fromLatin1(c.message))) << failures[0].toStdString();
+        EXPECT_TRUE(failures[0].contains(QStringLiteral("database is locked"))) << failures[0].toStdString();
+        EXPECT_TRUE(failures[0].contains(QStringLiteral("0 of 3"))) << failures[0].toStdString();
+        EXPECT_EQ(InFolder(a), (QList<long>{u1, u2, u3})) << c.what;
+        EXPECT_EQ(Count(QStringLiteral("tx_url")), 6) << c.what;
+        EXPECT_EQ(ModifyTimes(), times) << c.what;
+        EXPECT_EQ(Listed(), InFolder(a)) << c.what;
+    }
+}
+
+TEST_F(BulkEdit, ADropOntoTheRowsOwnFolderDoesNothing) {
+    const long times = ModifyTimes();
+    EXPECT_FALSE(tree->DropUrls(Payload(), Item(a)));
+    EXPECT_EQ(ModifyTimes(), times);
+    EXPECT_EQ(Count(QStringLiteral("tx_url where url_type_id = %1 and edit_flag = 'A'").arg(a)), 3);
+    // Rows from two folders (a search's list): only the one elsewhere moves.
+    EXPECT_TRUE(tree->DropUrls(CUrlDataSource::BuildPayload({quint32(u1), quint32(b1)}), Item(a)));
+    EXPECT_EQ(Url(b1, "url_type_id").toLong(), a);
+    EXPECT_EQ(Url(u1, "edit_flag"), "A");
+    EXPECT_EQ(ModifyTimes(), times + 2);
+}
