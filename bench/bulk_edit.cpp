@@ -73,7 +73,7 @@ int CountCommit(void*) {
 }
 
 struct Figures {
-    double seconds = 0, longestGap = 0;
+    double seconds = 0, longestGap = 0, gapEnd = 0;
     int commits = 0;
 };
 
@@ -83,8 +83,13 @@ Figures Measure(CQDDBConnect* conn, const std::function<void()>& command) {
     double longest = 0;
     QTimer tick;
     tick.setInterval(10);
+    double gapEnd = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed() / 1e9);
+        const double gap = sinceTick.nsecsElapsed() / 1e9;
+        if (gap > longest) {
+            longest = gap;
+            gapEnd = clock.nsecsElapsed() / 1e9;
+        }
         sinceTick.restart();
     });
     g_commits = 0;
@@ -95,7 +100,9 @@ Figures Measure(CQDDBConnect* conn, const std::function<void()>& command) {
     command();
     Figures f;
     f.seconds = clock.nsecsElapsed() / 1e9;
-    f.longestGap = std::max(longest, sinceTick.nsecsElapsed() / 1e9);
+    const double last = sinceTick.nsecsElapsed() / 1e9;
+    f.longestGap = std::max(longest, last);
+    f.gapEnd = last > longest ? f.seconds : gapEnd;
     f.commits = g_commits;
     sqlite3_commit_hook(conn->GetConnection(), nullptr, nullptr);
     return f;
@@ -121,8 +128,9 @@ double PlainOnCopy(const QString& path, const QString& copy, const QByteArray& p
 }
 
 void Print(const char* what, const Figures& f, double plain, long rows) {
-    std::printf("%-22s %7.2f s  longest gap %6.3f s  commits %5d  | plain %6.3f s  ratio %6.1f  (%ld rows)\n", what,
-                f.seconds, f.longestGap, f.commits, plain, plain > 0 ? f.seconds / plain : 0.0, rows);
+    std::printf("%-22s %7.2f s  longest gap %6.3f s (ending at %.2f s)  commits %5d  | plain %6.3f s  ratio %6.1f  "
+                "(%ld rows)\n",
+                what, f.seconds, f.longestGap, f.gapEnd, f.commits, plain, plain > 0 ? f.seconds / plain : 0.0, rows);
 }
 
 long Scalar(CQDDBConnect* conn, const QByteArray& sql) {
@@ -223,10 +231,9 @@ int main(int argc, char** argv) {
     // Move by a drop on a folder of the tree.
     long rows = show(folders[0]);
     double plain = PlainOnCopy(path, copy, {}, "update tx_url set url_type_id = " + f1 + " where url_type_id = " + f0);
-    Figures f = Measure(conn, [&] {
-        QVector<quint32> ids = list->SelectedUrlIds();
-        tree->DropUrls(CUrlDataSource::BuildPayload(ids), item(folders[1]));
-    });
+    // The payload is made when the drag starts; the drop is measured.
+    const QByteArray payload = CUrlDataSource::BuildPayload(list->SelectedUrlIds());
+    Figures f = Measure(conn, [&] { tree->DropUrls(payload, item(folders[1])); });
     Print("move by drop", f, plain, rows);
     ok = ok && inFolder(folders[1]) == bookmarks;
 

@@ -239,8 +239,10 @@ QAbstractItemView* CKVListView::ActiveView() const {
 // ---- selection
 
 QVector<int> CKVListView::GetSelectedRows() const {
+    // By ranges, not by cells: a selection of every row of a large folder stays cheap.
     std::set<int> rows;
-    for (const QModelIndex& i : m_pReport->selectionModel()->selection().indexes()) rows.insert(i.row());
+    for (const QItemSelectionRange& range : m_pReport->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row) rows.insert(row);
     return QVector<int>(rows.begin(), rows.end());
 }
 
