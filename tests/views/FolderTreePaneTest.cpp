@@ -191,7 +191,7 @@ TEST_F(PaneFixture, AClickDuringALoadLeavesHighlightCaptionAndListAgreeing) {
     EXPECT_EQ(list.GetCurFolderId(), bId);
     ASSERT_EQ(list.GetItemCount(), 1);
     EXPECT_EQ(list.GetItemText(0, 0), "three");
-    EXPECT_EQ(pathFrame.caption, "Untitled file\\B\\             Total 1 URLs");
+    EXPECT_EQ(pathFrame.caption, "Untitled file (pane.tx)\\B\\             Total 1 URLs");
     EXPECT_EQ(pathFrame.statusMode, 1);
 }
 
