@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTest>
+#include "support/ClippedTexts.h"
 
 using shell::CPgSysOptPropBrowse;
 using shell::CPgSysOptPropGeneral;
@@ -272,10 +273,12 @@ TEST_F(Options, Screenshot) {
     sheet.show();
     QApplication::processEvents();
     EXPECT_TRUE(sheet.grab().save(dir + QStringLiteral("/options_general.png")));
+    EXPECT_EQ(tavlex_test::ClippedTexts(&sheet), QStringList());
     for (int page = 1; page < 3; ++page) {
         sheet.Sheet()->SetActivePage(page);
         QApplication::processEvents();
         EXPECT_TRUE(sheet.grab().save(dir + QStringLiteral("/options_page%1.png").arg(page + 1)));
+        EXPECT_EQ(tavlex_test::ClippedTexts(&sheet), QStringList()) << page;
     }
     sheet.CancelButton()->click();
 }

@@ -3,6 +3,7 @@
 
 #include "platform/CProtectedString.h"
 #include "platform/SettingsStore.h"
+#include "views/FolderPropRecord.h"
 #include "views/UrlPropRecord.h"
 
 using tavlex_test::EditFixture;
@@ -111,6 +112,49 @@ TEST_F(RecordAdd, LoadedLevelsAreClamped) {
         rec.LoadDefaults();
         EXPECT_EQ(rec.lLevel, want) << stored;
     }
+}
+
+// The section is filled by hand under the names other set-ups stored, so
+// every value must be read under exactly that name.
+TEST_F(RecordAdd, FolderDefaultsAreReadUnderTheirStoredNames) {
+    const QString sec = QStringLiteral("DefTypeProperty");
+    const struct {
+        const char* key;
+        const char* text; // a string value, or null for a character code
+        char code;
+    } stored[] = {
+        {"Type_Name", "Preset", 0},       {"Key_Words", "a,b", 0},     {"Need_Pwd", nullptr, 'Y'},
+        {"Notes", "a note", 0},           {"Auto_Check", nullptr, 'Y'}, {"Check_Interval", nullptr, 6},
+        {"Interval_Type", nullptr, 'W'},  {"Start_Datetime", "2001-02-03 04:05:06", 0},
+        {"Do_Update", nullptr, 'Y'},      {"Do_Failed", nullptr, 'Y'},  {"Show_MsgBox", nullptr, 'Y'},
+        {"Play_Wave", nullptr, 'Y'},      {"Wave_Path", "/w.wav", 0},   {"Send_Mail", nullptr, 'Y'},
+        {"Mail_To", "me@example.org", 0}, {"Mail_Whys", nullptr, 'Y'},  {"Mail_Visited", nullptr, 'Y'},
+        {"Download_File", nullptr, 'Y'},  {"Down_Path", "/down", 0},    {"Down_Visited", nullptr, 'Y'},
+    };
+    for (const auto& v : stored) {
+        if (v.text) Store().WriteProfileString(sec, QString::fromLatin1(v.key), QString::fromUtf8(v.text));
+        else Store().WriteProfileInt(sec, QString::fromLatin1(v.key), v.code);
+    }
+    Store().WriteProfileString(sec, QStringLiteral("Pwd"), QStringLiteral("legacy digest"));
+
+    FolderPropRecord rec;
+    rec.LoadDefaults();
+    const QChar y = QLatin1Char('Y');
+    EXPECT_EQ(rec.strName, "Preset");
+    EXPECT_EQ(rec.strKeywords, "a,b");
+    EXPECT_EQ(rec.cNeedPwd, y);
+    EXPECT_EQ(rec.strTypePwd, "legacy digest");
+    EXPECT_EQ(rec.strNotes, "a note");
+    EXPECT_EQ(rec.cAutoCheck, y);
+    EXPECT_EQ(rec.lCheckInterval, 6);
+    EXPECT_EQ(rec.cIntervalValue, QLatin1Char('W'));
+    EXPECT_EQ(rec.strStarDatetime, "2001-02-03 04:05:06");
+    for (QChar flag : {rec.cDoUpdate, rec.cDoFailed, rec.cShowMsgBox, rec.cPlayWave, rec.cSendMail, rec.cMailWhys,
+                       rec.cMailVisited, rec.cDownloadFile, rec.cDownloadVisited})
+        EXPECT_EQ(flag, y);
+    EXPECT_EQ(rec.strWavePath, "/w.wav");
+    EXPECT_EQ(rec.strMailTo, "me@example.org");
+    EXPECT_EQ(rec.strDownloadPath, "/down");
 }
 
 TEST_F(RecordAdd, AddChildFolderWritesTheRowAndTheItemUnderAFolderOrTheFile) {

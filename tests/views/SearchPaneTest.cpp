@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include "support/ClippedTexts.h"
 
 using tavlex_test::BookmarkFileBuilder;
 using uikit::FindCtrlAs;
@@ -178,11 +179,13 @@ TEST_F(SearchPane, ScreenshotOfThePane) {
     const QString dir = tavlex_test::BuildDir() + "/screens";
     QDir().mkpath(dir);
     EXPECT_TRUE(pane.grab().save(dir + QStringLiteral("/search_pane.png")));
+    EXPECT_EQ(tavlex_test::ClippedTexts(&pane), QStringList());
     CSearchingDlg dlg;
     ASSERT_TRUE(dlg.Create());
     dlg.SetItemText(QStringLiteral("Daily Paper"));
     dlg.show();
     QApplication::processEvents();
     EXPECT_TRUE(dlg.grab().save(dir + QStringLiteral("/searching_dlg.png")));
+    EXPECT_EQ(tavlex_test::ClippedTexts(&dlg), QStringList());
     dlg.EndDialog(platform::IDCANCEL);
 }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTreeView>
+#include "support/ClippedTexts.h"
 
 using uikit::FindCtrlAs;
 
@@ -146,5 +147,6 @@ TEST_F(ViewStyle, Screenshot) {
     const QString dir = tavlex_test::BuildDir() + "/screens";
     QDir().mkpath(dir);
     EXPECT_TRUE(dlg.grab().save(dir + QStringLiteral("/view_style.png")));
+    EXPECT_EQ(tavlex_test::ClippedTexts(&dlg), QStringList());
     dlg.EndDialog(platform::IDCANCEL);
 }
