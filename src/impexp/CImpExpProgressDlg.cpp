@@ -84,7 +84,7 @@ bool CImpExpProgressDlg::OnInitDialog() {
     m_progress->SetShowText(true);
     m_progress->SetPos(0);
     m_progress->SetStep(1);
-    m_nTimerId = startTimer(kStartDelayMs);
+    m_nTimerId = startTimer(m_nStartDelayMs);
     return true;
 }
 

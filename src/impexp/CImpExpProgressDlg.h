@@ -26,6 +26,8 @@ public:
     ~CImpExpProgressDlg() override;
 
     void SetTask(CImpExpTask* task) { m_pTask = task; }
+    // The wait before the task starts (kStartDelayMs unless set).
+    void SetStartDelay(int ms) { m_nStartDelayMs = ms; }
     CImpExpTask* GetTask() const { return m_pTask; }
     // Count the files of the pattern below the task's path before running.
     void SetCountFirst(bool countFirst, const QString& pattern = QStringLiteral("*.url"));
@@ -58,6 +60,7 @@ public:
 protected:
     int OnCreate(int cx, int cy) override;
     bool OnInitDialog() override;
+    int m_nStartDelayMs = kStartDelayMs;
     void DoDataExchange(uikit::CDataExchange* pDX) override;
     void OnCancel() override;
     void timerEvent(QTimerEvent* event) override;

@@ -15,6 +15,9 @@
 #include "views/CTavlexView.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMenu>
 #include <QPointer>
 
@@ -253,10 +256,17 @@ bool CFrameServices::IsPreviewShown() const { return m_frame->IsPreviewShown(); 
 
 bool CFrameServices::RunSteps(const std::function<bool(StepProgress&)>& step) {
     StepProgress progress;
-    // Work done within its first step shows no dialog.
-    if (!step(progress)) return true;
+    // Work done within a moment shows no dialog; the window repaints meanwhile
+    // but takes no input until the work is done or the dialog is up.
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (!step(progress)) return true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    } while (clock.elapsed() < CImpExpProgressDlg::kStartDelayMs);
     StepTask task(step, progress);
     CImpExpProgressDlg dlg;
+    dlg.SetStartDelay(0);
     dlg.SetCaptions(QStringLiteral("File:"));
     task.SetProgressDlg(&dlg);
     dlg.SetTask(&task);

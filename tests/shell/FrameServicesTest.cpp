@@ -1,5 +1,7 @@
 #include "shell/CFrameServices.h"
 
+#include "impexp/CImpExpProgressDlg.h"
+
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
 #include "platform/MessageSeam.h"
@@ -21,6 +23,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
+#include <QThread>
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
@@ -246,4 +250,39 @@ TEST(FrameServices, RenameAndPrintFollowThePaneInUse) {
     seam.QueueAnswer(platform::IDYES);
     app.OnCommand(CTavlexApp::ID_APP_EXIT);
     app.ExitInstance();
+}
+
+TEST(FrameServices, LongWorkShowsItsProgressAndStopsOnCancelWhileShortWorkShowsNothing) {
+    CMainFrame frame;
+    frame.FrameHooks().trayAvailable = [] { return false; };
+    CFrameServices::Install(&frame);
+    const auto dialog = [] { return qobject_cast<CImpExpProgressDlg*>(QApplication::activeModalWidget()); };
+
+    // Many quick steps: done before any dialog would show.
+    int steps = 0;
+    bool sawDialog = false;
+    EXPECT_TRUE(FrameServices().RunSteps([&](StepProgress&) {
+        sawDialog = sawDialog || dialog();
+        return ++steps < 50;
+    }));
+    EXPECT_EQ(steps, 50);
+    EXPECT_FALSE(sawDialog);
+
+    // Slow steps: the dialog comes up after a moment and its Cancel ends the work.
+    steps = 0;
+    int firstWithDialog = -1;
+    const bool finished = FrameServices().RunSteps([&](StepProgress& progress) {
+        QThread::msleep(20);
+        progress.done = steps;
+        progress.total = 1000;
+        if (CImpExpProgressDlg* dlg = dialog()) {
+            if (firstWithDialog < 0) firstWithDialog = steps;
+            else dlg->CancelButton()->click();
+        }
+        return ++steps < 1000;
+    });
+    EXPECT_FALSE(finished);
+    EXPECT_GT(firstWithDialog, 0) << "the first steps run without a dialog";
+    EXPECT_LT(steps, 1000);
+    EXPECT_EQ(dialog(), nullptr);
 }
