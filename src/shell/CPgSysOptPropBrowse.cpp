@@ -73,8 +73,9 @@ void CPgSysOptPropBrowse::DoDataExchange(uikit::CDataExchange* pDX) {
     CKVPropteryPage::DoDataExchange(pDX);
     pDX->Check(IDC_MINIWND, m_bOpenUrlMiniWnd);
     pDX->Check(IDC_NEWWND, m_bNewWnd);
-    // The system default's command is stored: its answer is awaited before it is read.
-    if (pDX->m_bSaveAndValidate && checkedChoice() == 0) m_editPath->setText(DefaultCommand());
+    // Leaving the page does not wait for the desktop; storing the values does (AwaitDefaultCommand).
+    if (pDX->m_bSaveAndValidate && checkedChoice() == 0 && m_defaultQuery->IsDone())
+        m_editPath->setText(DefaultCommand());
     pDX->Text(IDC_PATH, m_strBrowserPath);
     pDX->Radio(IDC_SYSDEFAULT, m_nBrowser);
     // Data put into the controls brings their states along.
@@ -82,6 +83,10 @@ void CPgSysOptPropBrowse::DoDataExchange(uikit::CDataExchange* pDX) {
 }
 
 QString CPgSysOptPropBrowse::DefaultCommand() { return m_defaultQuery->Command(); }
+
+void CPgSysOptPropBrowse::AwaitDefaultCommand() {
+    if (checkedChoice() == 0) m_editPath->setText(DefaultCommand());
+}
 
 int CPgSysOptPropBrowse::checkedChoice() const {
     for (int i = 0; i < 4; ++i)

@@ -31,6 +31,9 @@ public:
     // The default handler's command shown while the system default is chosen;
     // waits for the desktop's answer when it has not come yet.
     QString DefaultCommand();
+    // Before the values are stored: waits for the desktop's answer when the
+    // system default is chosen, and shows it in the path.
+    void AwaitDefaultCommand();
     // Enables the path and the browse button by the choice.
     void UpdateControls();
     void OnBrowse();

@@ -64,6 +64,7 @@ void CSysOptPropSheet::LoadOptions() {
 }
 
 bool CSysOptPropSheet::Validate() {
+    m_pBrowse->AwaitDefaultCommand();
     if (!UpdateAllPages(true)) return false;
     auto refuse = [this](const char* message) {
         platform::TxMessageBox(QString::fromLatin1(message), QString(), platform::MB_OK, this);

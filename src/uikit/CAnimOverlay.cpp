@@ -31,7 +31,16 @@ CAnimOverlay::~CAnimOverlay() {
     destroy();
 }
 
+void CAnimOverlay::markChanged(const QVector<QPoint>& pts, int penWidth) {
+    // Each segment's thin box: a figure's outline, not the area it encloses.
+    const int m = penWidth + 1;
+    for (int i = 0; i + 1 < pts.size(); ++i)
+        m_changed += QRect(pts[i], pts[i + 1]).normalized().adjusted(-m, -m, m, m).translated(-m_area.topLeft());
+    if (pts.size() == 1) m_changed += QRect(pts[0], pts[0]).adjusted(-m, -m, m, m).translated(-m_area.topLeft());
+}
+
 void CAnimOverlay::Polyline(const QVector<QPoint>& pts, int penWidth) {
+    markChanged(pts, penWidth);
     for (auto it = m_figures.begin(); it != m_figures.end(); ++it)
         if (it->pts == pts && it->penWidth == penWidth) {
             m_figures.erase(it);
@@ -52,12 +61,17 @@ void CAnimOverlay::Sleep(int ms) {
 
 void CAnimOverlay::Paint() {
     if (!m_store || !isVisible()) return;
-    const QRect r(QPoint(0, 0), m_area.size());
-    m_store->beginPaint(r);
+    const QRect whole(QPoint(0, 0), m_area.size());
+    const QRegion region = m_bPainted ? (m_changed & whole) : QRegion(whole);
+    m_changed = QRegion();
+    if (region.isEmpty()) return;
+    m_bPainted = true;
+    m_store->beginPaint(region);
     {
         QPainter p(m_store->paintDevice());
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, m_snapshot);
+        for (const QRect& r : region) p.drawImage(r.topLeft(), m_snapshot, r);
+        p.setClipRegion(region);
         p.translate(-m_area.topLeft());
         p.setCompositionMode(QPainter::RasterOp_NotDestination);
         for (const Figure& f : m_figures) {
@@ -66,7 +80,7 @@ void CAnimOverlay::Paint() {
         }
     }
     m_store->endPaint();
-    m_store->flush(r);
+    m_store->flush(region);
 }
 
 } // namespace uikit

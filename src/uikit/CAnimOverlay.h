@@ -12,6 +12,7 @@
 #include "uikit/IAnimRenderer.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QWindow>
 
 #include <memory>
@@ -33,7 +34,10 @@ public:
     void Sleep(int ms) override;
 
 private:
+    // Paints the snapshot and the figures over the changed region (the whole
+    // area the first time) and sends only that region to the screen.
     void Paint();
+    void markChanged(const QVector<QPoint>& pts, int penWidth);
 
     struct Figure {
         QVector<QPoint> pts;
@@ -42,6 +46,8 @@ private:
     std::vector<Figure> m_figures;  // figures drawn an odd number of times
     QImage m_snapshot;
     QRect m_area;
+    QRegion m_changed;   // in window coordinates
+    bool m_bPainted = false;
     std::unique_ptr<QBackingStore> m_store;
 };
 

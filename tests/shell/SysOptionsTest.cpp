@@ -41,9 +41,10 @@ platform::SettingsStore& Store() { return platform::SettingsStore::instance(); }
 // The desktop's http handler: a fake xdg-mime naming a desktop entry of the private data folder.
 class FakeDefaultBrowser {
 public:
-    FakeDefaultBrowser() {
+    explicit FakeDefaultBrowser(int answerAfterSeconds = 0) {
         const QString script = m_bin.dir() + QStringLiteral("/xdg-mime");
-        tavlex_test::WriteTestFile(script, "#!/bin/sh\n[ \"$3\" = x-scheme-handler/http ] && echo tavbrowser.desktop\n");
+        tavlex_test::WriteTestFile(script, "#!/bin/sh\nsleep " + QByteArray::number(answerAfterSeconds) +
+                                               "\n[ \"$3\" = x-scheme-handler/http ] && echo tavbrowser.desktop\n");
         QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         m_bin.prependToPath();
         const QString apps = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -176,6 +177,24 @@ TEST_F(Options, BrowserChoiceEmptiesThePathAndBrowsingFillsIt) {
     Ok();
     EXPECT_EQ(GetSystemOptionInt("BrowseProg"), 3);
     EXPECT_EQ(GetSystemOptionString("BRWPath"), QStringLiteral("/usr/bin/opera"));
+}
+
+// A desktop that takes seconds to name its browser: the dialog opens and
+// turns its pages without waiting; OK waits and stores the answer.
+TEST(OptionsWithASlowDesktop, OpenWithoutWaitingAndStoreTheAnswerOnOk) {
+    Store().DeleteSection(kSection);
+    FakeDefaultBrowser browser(3);
+    FakeMessageSeam seam;
+    CSysOptPropSheet sheet;
+    ASSERT_TRUE(sheet.Create());
+    auto* path = FindCtrlAs<QLineEdit>(sheet.GetPage(1), CPgSysOptPropBrowse::IDC_PATH);
+    EXPECT_TRUE(path->text().isEmpty()) << "the answer cannot have come yet";
+    sheet.Sheet()->SetActivePage(1);
+    sheet.Sheet()->SetActivePage(0);
+    EXPECT_TRUE(path->text().isEmpty());
+    sheet.OkButton()->click();
+    EXPECT_EQ(sheet.result(), platform::IDOK);
+    EXPECT_EQ(GetSystemOptionString("BRWPath"), FakeDefaultBrowser::Command());
 }
 
 TEST_F(Options, AutoRunWritesAndRemovesTheStartUpEntry) {
