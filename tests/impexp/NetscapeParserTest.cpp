@@ -197,11 +197,30 @@ TEST(HtmlText, DecodesEntitiesAndEscapesWhatItWrites) {
         {"caf&eacute; &Eacute;", "caf\xC3\xA9 \xC3\x89"}, {"&nbsp;", "\xC2\xA0"}, {"&#8364; &#x20AC; &#128;", "\xE2\x82\xAC \xE2\x82\xAC \xE2\x82\xAC"},
         {"?a=1&b=2", "?a=1&b=2"}, {"&unknown; &#0; &#xD800; &", "&unknown; &#0; &#xD800; &"},
         {"&AMP;", "&"},
+        // Edges of the entity syntax, as they have always decoded.
+        {"&amp;", "&"}, {"&#38;", "&"}, {"&#x26;", "&"}, {"&#X41;&#0065;", "AA"}, {"&unknown;", "&unknown;"},
+        {"a&", "a&"}, {"&", "&"}, {"&&amp;", "&&"}, {"&amp;amp;", "&amp;"}, {"&;", "&;"}, {"&#;&#x;", "&#;&#x;"},
+        {"&amp", "&amp"}, {"& amp;", "& amp;"}, {"&a&amp;", "&a&"}, {"&EACUTE;", "\xC3\xA9"},
+        {"&#150; &#129;", "\xE2\x80\x93 \xC2\x81"}, {"&#1114111;", "\xF4\x8F\xBF\xBF"},
+        {"&#1114112;", "&#1114112;"},
+        // The longest entity body is 11 characters.
+        {"&#x000000041;", "A"}, {"&#x0000000041;", "&#x0000000041;"}, {"&&&&&&&&&&&&&amp;", "&&&&&&&&&&&&&"},
+        {"&#65&#66;", "&#65B"}, {"&nbsp&nbsp;", "&nbsp\xC2\xA0"},
     };
     for (const auto& c : cases) EXPECT_EQ(HtmlDecodeEntities(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     EXPECT_EQ(HtmlEscape(QStringLiteral("a & <b> \"c\" 'd'")), "a &amp; &lt;b&gt; &quot;c&quot; 'd'");
     const QString tricky = QStringLiteral("&amp; < \" &#39; \u00e9");
     EXPECT_EQ(HtmlDecodeEntities(HtmlEscape(tricky)), tricky);
+}
+
+// Long runs of ampersands with no semicolon, or with one far away, decode
+// in one pass and stay as written.
+TEST(HtmlText, LongRunsOfAmpersandsStayAsWritten) {
+    const QString run(200000, QLatin1Char('&'));
+    EXPECT_EQ(HtmlDecodeEntities(run), run);
+    EXPECT_EQ(HtmlDecodeEntities(run + QStringLiteral(";&amp;")), run + QStringLiteral(";&"));
+    const QString spaced = QStringLiteral("& x").repeated(100000);
+    EXPECT_EQ(HtmlDecodeEntities(spaced), spaced);
 }
 
 TEST(HtmlText, ImportBytesFollowTheMarkTheMetaCharsetOrValidUtf8) {
