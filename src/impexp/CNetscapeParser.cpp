@@ -20,14 +20,44 @@ bool IsNameChar(char c) {
 }
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char(':'); }
 
-// The note: entities decoded, line ends kept, each line's blanks trimmed at the ends.
+// The note: entities decoded, line ends kept, each line's trailing blanks
+// dropped; the leading blanks of a line are its indent (a list in a note
+// keeps its shape). Blank lines at the start and the end go.
 QString CleanNote(QString text) {
     text = HtmlDecodeEntities(NormaliseLineEnds(std::move(text)));
     QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines) l = l.trimmed();
+    for (QString& l : lines) {
+        qsizetype end = l.size();
+        while (end > 0 && l.at(end - 1).isSpace()) --end;
+        l.truncate(end);
+    }
     while (!lines.isEmpty() && lines.first().isEmpty()) lines.removeFirst();
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines.join(QLatin1Char('\n'));
+}
+
+bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool IsLineBreak(QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
+
+// A folder's or bookmark's name: entities decoded, each line break (with the
+// blanks around it, the indent of a name written over several lines) one
+// blank, the ends trimmed. Other blanks stay as written.
+QString CleanName(const QString& raw) {
+    const QString text = HtmlDecodeEntities(raw);
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!IsLineBreak(c)) {
+            out += c;
+            continue;
+        }
+        while (!out.isEmpty() && IsBlank(out.back())) out.chop(1);
+        while (i + 1 < n && (IsBlank(text.at(i + 1)) || IsLineBreak(text.at(i + 1)))) ++i;
+        out += QLatin1Char(' ');
+    }
+    return out.trimmed();
 }
 
 enum class Encoding { Utf8, Windows1252 };
@@ -436,12 +466,12 @@ private:
                 m_stopped = true;
                 return;
             }
-            m_sink.BeginFolder(HtmlDecodeEntities(decode(m_captured)).simplified());
+            m_sink.BeginFolder(CleanName(decode(m_captured)));
             m_folderPending = true;
             break;
         case LinkName: {
             m_bookmarkPending = true;
-            m_name = HtmlDecodeEntities(decode(m_captured)).simplified();
+            m_name = CleanName(decode(m_captured));
             m_address = HtmlDecodeEntities(NormaliseLineEnds(decode(m_linkHref))).trimmed();
             m_note = QString();
             break;

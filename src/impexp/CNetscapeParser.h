@@ -6,8 +6,10 @@
 // PERSONAL_TOOLBAR_FOLDER ...), elements over several lines, entities,
 // separators. A folder is a heading after <DT> with its own <DL> list; a
 // bookmark is an <A HREF> after <DT>; a <DD> after a bookmark is its note,
-// up to the next <DT>, <DL> or </DL>, trimmed. Items outside every list are
-// not read. A link without an address is stepped past and reported.
+// up to the next <DT>, <DL> or </DL>; its lines keep their indent and lose
+// their trailing blanks. A name keeps its blanks as written; only line
+// breaks (each one blank) and its ends are trimmed. Items outside every list
+// are not read. A link without an address is stepped past and reported.
 //
 // The markup is scanned as bytes; only the names, addresses and notes are
 // turned into text. A file is read in pieces through one reused buffer, so

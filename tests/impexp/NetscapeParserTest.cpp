@@ -78,7 +78,7 @@ const Snippet kSnippets[] = {
      "           line name</a>\n"
      "    <dd>Note over\n        two lines\n"
      "  </dl><p>\n</dl>\n",
-     "F(lower){ B(Multi line name|http://multi.example/path|Note over\ntwo lines) }"},
+     "F(lower){ B(Multi line name|http://multi.example/path|Note over\n        two lines) }"},
     {"bookmarklet, separator, entities, non-ASCII",
      "<DL><p>\n"
      "<DT><A HREF=\"javascript:void(location.href='http://x.example/?u='+encodeURIComponent(location.href))\">Save "
@@ -101,6 +101,12 @@ const Snippet kSnippets[] = {
     {"lists left open at the end", "<DL><p><DT><H3>X</H3><DL><p><DT><A HREF=\"http://x.example/\">x</A>",
      "F(X){ B(x|http://x.example/|~) }"},
     {"no list at all", "<DT><A HREF=\"http://a.example/\">A</A>\n<DT><H3>F</H3>\n", ""},
+    {"blanks inside names and indents inside notes stay",
+     "<DL><p>\n<DT><H3>Two  blanks</H3>\n<DL><p>\n"
+     "<DT><A HREF=\"http://n.example/\">  A\ttab &amp;&nbsp; two  blanks  </A>\n"
+     "<DD>Steps:\n  - one\n    - one a   \n\n  - two\n"
+     "</DL><p>\n</DL><p>\n",
+     "F(Two  blanks){ B(A\ttab &\xC2\xA0 two  blanks|http://n.example/|Steps:\n  - one\n    - one a\n\n  - two) }"},
     {"an unterminated quote stops at its tag",
      "<DL><p>\n<DT><A HREF=\"http://broken.example/>Broken</A>\n<DT><A HREF=\"http://ok.example/\">OK</A>\n</DL>",
      "B(Broken|http://broken.example/|~) B(OK|http://ok.example/|~)"},
