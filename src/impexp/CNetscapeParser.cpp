@@ -133,9 +133,10 @@ class Scanner {
 public:
     Scanner(Source& src, Encoding enc) : m_src(src), m_enc(enc) {}
 
-    enum Kind { End, Text, TagToken };
+    enum Kind { End, Text, TagToken, CutTag };
     // The next token: text up to the next tag, or one tag. Always moves on.
-    // A text stays valid until the next call.
+    // A text stays valid until the next call. CutTag: the input ends inside
+    // a tag, whose bytes are the text; nothing follows it.
     Kind Next(const char*& text, qsizetype& textLen, Tag& tag) {
         for (;;) {
             if (m_pos >= m_src.size()) {
@@ -160,6 +161,11 @@ public:
             case NeedMore: m_src.More(m_pos); continue;   // at the end of the input the next try decides
             case Skipped: continue;
             case TagDone: return TagToken;
+            case Cut:
+                text = s + m_pos;
+                textLen = n - m_pos;
+                m_pos = n;
+                return CutTag;
             case LoneLt:
                 text = "<";
                 textLen = 1;
@@ -169,7 +175,7 @@ public:
     }
 
 private:
-    enum Markup { NeedMore, Skipped, TagDone, LoneLt };
+    enum Markup { NeedMore, Skipped, TagDone, LoneLt, Cut };
 
     qsizetype find(char c, qsizetype from, qsizetype to) const {
         if (from >= to) return -1;
@@ -225,7 +231,7 @@ private:
         if (nameStart < n) {
             const int letter = letterAt(nameStart);
             if (letter < 0) return NeedMore;
-            if (letter > 0) return readTag(nameStart, closing, tag) ? TagDone : NeedMore;
+            if (letter > 0) return readTag(nameStart, closing, tag);
         }
         m_pos = p + 1;
         return LoneLt;
@@ -249,8 +255,9 @@ private:
         return QChar::isLetter(code) ? 1 : 0;
     }
 
-    // False when the tag runs past the bytes at hand (and more may come).
-    bool readTag(qsizetype p, bool closing, Tag& tag) {
+    // NeedMore when the tag runs past the bytes at hand and more may come;
+    // Cut when the input ends before its ">".
+    Markup readTag(qsizetype p, bool closing, Tag& tag) {
         const char* s = m_src.data();
         const qsizetype n = m_src.size();
         const bool eof = m_src.eof();
@@ -287,7 +294,7 @@ private:
                 if (q < n && (s[q] == '"' || s[q] == '\'')) {
                     const char quote = s[q];
                     qsizetype e = find(quote, q + 1, n);
-                    if (e < 0 && !eof) return false;
+                    if (e < 0 && !eof) return NeedMore;
                     // A quote left open ends at the tag's end rather than swallowing
                     // the lines after it: values do not run over a line end and a ">".
                     bool open = e < 0;
@@ -297,7 +304,7 @@ private:
                     }
                     if (open) {
                         const qsizetype gt = find('>', q + 1, n);
-                        if (gt < 0 && !eof) return false;
+                        if (gt < 0 && !eof) return NeedMore;
                         e = gt < 0 ? n : gt;
                         vs = q + 1;
                         ve = e;
@@ -319,9 +326,9 @@ private:
                 tag.href = QByteArray(s + vs, ve - vs);
             }
         }
-        if (q >= n && !eof) return false;
-        m_pos = q < n ? q + 1 : n;
-        return true;
+        if (q >= n) return eof ? Cut : NeedMore;
+        m_pos = q + 1;
+        return TagDone;
     }
 
     Source& m_src;
@@ -344,6 +351,10 @@ public:
             if (kind == Scanner::Text) {
                 onText(text, textLen);
                 continue;
+            }
+            if (kind == Scanner::CutTag) {
+                reportCutTag(text, textLen);
+                break;
             }
             onTag(tag);
         }
@@ -378,6 +389,14 @@ private:
     void onText(const char* p, qsizetype n) {
         if (m_capture != None) m_captured.append(p, n);
         else if (!isBlank(p, n)) m_afterDT = false;
+    }
+
+    // The file ends inside a tag: the tag is left out, and said so.
+    void reportCutTag(const char* p, qsizetype n) {
+        constexpr qsizetype kShown = 60;
+        QString shown = DecodePiece(m_enc, p, qMin<qsizetype>(n, kShown * 4)).simplified();
+        if (shown.size() > kShown) shown = shown.left(kShown) + QStringLiteral("...");
+        m_sink.Error(QStringLiteral("The file ends inside a tag, which was left out: %1").arg(shown));
     }
 
     void onTag(const Tag& tag) {

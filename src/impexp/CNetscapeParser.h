@@ -9,7 +9,8 @@
 // up to the next <DT>, <DL> or </DL>; its lines keep their indent and lose
 // their trailing blanks. A name keeps its blanks as written; only line
 // breaks (each one blank) and its ends are trimmed. Items outside every list
-// are not read. A link without an address is stepped past and reported.
+// are not read. A link without an address and a tag the file ends inside
+// are stepped past and reported.
 //
 // The markup is scanned as bytes; only the names, addresses and notes are
 // turned into text. A file is read in pieces through one reused buffer, so

@@ -176,6 +176,42 @@ TEST(NetscapeParser, StepsPastLinksItCannotReadAndGoesOn) {
     EXPECT_EQ(sink.errors.size(), 2);
 }
 
+// A file cut inside a tag: the tag is left out, once reported, and what
+// came before it stands, read whole or in pieces.
+TEST(NetscapeParser, ATagTheFileEndsInsideIsLeftOutAndReported) {
+    const QByteArray before = "<DL><p>\n<DT><H3>F</H3>\n<DL><p>\n<DT><A HREF=\"http://ok.example/\">OK</A>\n";
+    const struct {
+        const char* cut;
+        const char* tree;
+    } cases[] = {
+        {"<DT><A HREF=\"http://", "F(F){ B(OK|http://ok.example/|~) }"},
+        {"<DT><A HREF=\"http://x.example/\" ADD_DATE=\"1", "F(F){ B(OK|http://ok.example/|~) }"},
+        {"<DT><A HREF=http://x.example/", "F(F){ B(OK|http://ok.example/|~) }"},
+        {"<DT><H3 FOLDED", "F(F){ B(OK|http://ok.example/|~) }"},
+        {"<DT", "F(F){ B(OK|http://ok.example/|~) }"},
+        {"<DD>a note</DD", "F(F){ B(OK|http://ok.example/|a note) }"},
+        {"<DT><A HREF=\"http://x.example/\">X</A", "F(F){ B(OK|http://ok.example/|~) B(X|http://x.example/|~) }"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text = before + c.cut;
+        RecordingSink whole;
+        CNetscapeParser::Parse(QString::fromUtf8(text), whole);
+        EXPECT_EQ(whole.tree(), QString::fromUtf8(c.tree)) << c.cut;
+        ASSERT_EQ(whole.errors.size(), 1) << c.cut;
+        const QString cutTag = QString::fromUtf8(c.cut).mid(QString::fromUtf8(c.cut).lastIndexOf('<'));
+        EXPECT_TRUE(whole.errors.front().endsWith(cutTag)) << whole.errors.front().toStdString();
+        for (qint64 chunk : {16, 4096}) {
+            QByteArray bytes = text;
+            QBuffer buffer(&bytes);
+            ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+            RecordingSink pieces;
+            EXPECT_TRUE(CNetscapeParser::ParseDevice(buffer, pieces, chunk));
+            EXPECT_EQ(pieces.tree(), whole.tree()) << c.cut << " in pieces of " << chunk;
+            EXPECT_EQ(pieces.errors, whole.errors) << c.cut;
+        }
+    }
+}
+
 TEST(NetscapeParser, StopsWhenTheSinkSaysSoAndStillClosesItsFolders) {
     RecordingSink sink;
     sink.stopAfter = 2;

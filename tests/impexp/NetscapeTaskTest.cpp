@@ -135,6 +135,36 @@ TEST_F(NetscapeTask, AFileThatDoesNotOpenLeavesAnErrorAndChangesNothing) {
     EXPECT_EQ(Count("select count(*) from tx_type"), 4);
 }
 
+// A file cut inside a tag adds what stands before the tag, no bookmark of
+// the half-written link, and tells it in the task's one message.
+TEST_F(NetscapeTask, AFileCutInsideATagIsToldOnceAndAddsWhatCameBefore) {
+    const struct {
+        const char* file;
+        const char* text;
+        long bookmarks;
+        const char* told;
+    } cases[] = {
+        {"cut.htm", "<DL><p>\n<DT><A HREF=\"http://whole.example/\">Whole</A>\n<DT><A HREF=\"http://", 1,
+         "could not be read"},
+        {"only.htm", "<DL><p>\n<DT><A HREF=\"http://", 0, "holds no"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const long before = Count("select count(*) from tx_url");
+        tavlex_test::WriteTestFile(dir + "/" + c.file, c.text);
+        CImportNetscape task;
+        task.SetPath(dir + "/" + c.file);
+        task.SetTarget(Item(target), target);
+        EXPECT_FALSE(task.Run());
+        EXPECT_EQ(task.BookmarksAdded(), c.bookmarks);
+        EXPECT_EQ(Count("select count(*) from tx_url"), before + c.bookmarks);
+        EXPECT_EQ(Count("select count(*) from tx_url where url_address = 'http://'"), 0);
+        EXPECT_TRUE(task.GetError().contains(c.file)) << task.GetError().toStdString();
+        EXPECT_TRUE(task.GetError().contains(c.told)) << task.GetError().toStdString();
+        EXPECT_TRUE(task.GetError().contains("<A HREF=\"http://")) << task.GetError().toStdString();
+    }
+}
+
 TEST_F(NetscapeTask, BookmarksTakeTheDefaultsAndAFileNodeTakesOnlyFolders) {
     platform::SettingsStore& store = platform::SettingsStore::instance();
     store.WriteProfileInt("DefUrlProperty", "Level", 3);
