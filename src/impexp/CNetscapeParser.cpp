@@ -373,7 +373,7 @@ public:
     }
 
 private:
-    enum Capture { None, FolderName, LinkName, Note, FolderNote };
+    enum Capture { None, FolderName, LooseHeading, LinkName, Note, FolderNote };
 
     QString decode(const QByteArray& bytes) const { return DecodePiece(m_enc, bytes.constData(), bytes.size()); }
 
@@ -387,8 +387,12 @@ private:
     }
 
     void onText(const char* p, qsizetype n) {
-        if (m_capture != None) m_captured.append(p, n);
-        else if (!isBlank(p, n)) m_afterDT = false;
+        if (m_capture != None) {
+            m_captured.append(p, n);
+        } else if (!isBlank(p, n)) {
+            m_afterDT = false;
+            m_headingPending = false;
+        }
     }
 
     // The file ends inside a tag: the tag is left out, and said so.
@@ -404,7 +408,7 @@ private:
         // Tags that end whatever was being read.
         const bool structural = dt || dl || tag.Is("hr") || (tag.Is("dd") && !tag.closing) ||
                                 (tag.IsHeading() && !tag.closing) || (a && !tag.closing && m_capture != Note);
-        if (m_capture == FolderName && tag.closing && tag.IsHeading()) {
+        if ((m_capture == FolderName || m_capture == LooseHeading) && tag.closing && tag.IsHeading()) {
             endCapture();
             return;
         }
@@ -415,6 +419,8 @@ private:
         if (m_capture != None && !structural) return;   // markup inside a name or note
         if (m_capture == Note && a && !tag.closing) return;
         endCapture();
+        // A heading outside <DT> waits for its list; anything else between drops it.
+        if (structural && !(dl && !tag.closing) && !(tag.Is("dd") && !tag.closing)) m_headingPending = false;
 
         if (dt && !tag.closing) {
             flushBookmark();
@@ -425,6 +431,16 @@ private:
         if (dl) {
             flushBookmark();
             if (!tag.closing) {
+                if (m_headingPending) {
+                    m_headingPending = false;
+                    if (!m_sink.KeepGoing()) {
+                        m_stopped = true;
+                        return;
+                    }
+                    closePendingFolder();
+                    m_sink.BeginFolder(m_headingName);
+                    m_folderPending = true;
+                }
                 m_lists.push_back(m_folderPending);
                 m_folderPending = false;
             } else {
@@ -445,21 +461,29 @@ private:
         }
         if (tag.Is("dd") && !tag.closing) {
             if (m_bookmarkPending) startCapture(Note);
-            else if (m_folderPending) startCapture(FolderNote);
+            else if (m_folderPending || m_headingPending) startCapture(FolderNote);
             m_afterDT = false;
             return;
         }
+        // A heading after <DT> is a folder, inside a list or outside every
+        // list (at the top of the import). A heading elsewhere is a folder
+        // when its list follows it, except the file's title: an <H1>
+        // outside every list.
         if (tag.IsHeading() && !tag.closing) {
-            if (m_afterDT && !m_lists.empty()) {
+            if (m_afterDT) {
                 flushBookmark();
                 closePendingFolder();
                 startCapture(FolderName);
+            } else if (!(tag.Is("h1") && m_lists.empty())) {
+                flushBookmark();
+                closePendingFolder();
+                startCapture(LooseHeading);
             }
             m_afterDT = false;
             return;
         }
         if (a && !tag.closing) {
-            if (m_afterDT && !m_lists.empty()) {
+            if (m_afterDT) {
                 flushBookmark();
                 closePendingFolder();
                 m_linkHasHref = tag.hasHref;
@@ -487,6 +511,10 @@ private:
             }
             m_sink.BeginFolder(CleanName(decode(m_captured)));
             m_folderPending = true;
+            break;
+        case LooseHeading:
+            m_headingName = CleanName(decode(m_captured));
+            m_headingPending = true;
             break;
         case LinkName: {
             m_bookmarkPending = true;
@@ -531,6 +559,8 @@ private:
     QByteArray m_captured;
     bool m_afterDT = false;
     bool m_folderPending = false;
+    bool m_headingPending = false;   // a heading outside <DT> whose list may follow
+    QString m_headingName;
     bool m_bookmarkPending = false;
     bool m_linkHasHref = false;
     QByteArray m_linkHref;

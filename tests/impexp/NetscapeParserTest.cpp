@@ -100,7 +100,35 @@ const Snippet kSnippets[] = {
      "F(Empty){ } F(Described){ B(D|http://d.example/|~) }"},
     {"lists left open at the end", "<DL><p><DT><H3>X</H3><DL><p><DT><A HREF=\"http://x.example/\">x</A>",
      "F(X){ B(x|http://x.example/|~) }"},
-    {"no list at all", "<DT><A HREF=\"http://a.example/\">A</A>\n<DT><H3>F</H3>\n", ""},
+    {"no list at all: items at the top",
+     "<DT><A HREF=\"http://a.example/\">A</A>\n<DT><H3>F</H3>\n", "B(A|http://a.example/|~) F(F){ }"},
+    {"top folders without a list around them",
+     "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<HTML>\n"
+     "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+     "<Title>Bookmarks</Title>\n<H1>Bookmarks</H1>\n"
+     "<DT><H3 FOLDED ADD_DATE=\"1\">Favorites bar</H3>\n<DL><p>\n"
+     "    <DT><A HREF=\"https://bar.example/\" ADD_DATE=\"1\">Bar</A>\n"
+     "</DL><p>\n"
+     "<DT><H3 FOLDED ADD_DATE=\"1\">Work</H3>\n<DL><p>\n"
+     "    <DT><H3 FOLDED ADD_DATE=\"1\">Projects</H3>\n    <DL><p>\n"
+     "        <DT><A HREF=\"https://p.example/\">P</A>\n"
+     "    </DL><p>\n"
+     "    <DT><A HREF=\"https://w.example/\">W</A>\n"
+     "</DL><p>\n"
+     "<DT><H3>Reading</H3>\n<DL><p>\n    <DT><A HREF=\"https://r.example/\">R</A>\n    <DD>later\n</DL><p>\n"
+     "<DT><H3>News</H3>\n<DL><p>\n    <DT><A HREF=\"https://n.example/\">N</A>\n</DL><p>\n"
+     "<DT><H3>Tools</H3>\n<DL><p>\n</DL><p>\n"
+     "<DT><A HREF=\"https://loose.example/\">Loose</A>\n"
+     "</HTML>\n",
+     "F(Favorites bar){ B(Bar|https://bar.example/|~) } "
+     "F(Work){ F(Projects){ B(P|https://p.example/|~) } B(W|https://w.example/|~) } "
+     "F(Reading){ B(R|https://r.example/|later) } F(News){ B(N|https://n.example/|~) } F(Tools){ } "
+     "B(Loose|https://loose.example/|~)"},
+    {"a heading without <DT> is a folder when its list follows",
+     "<DL><p>\n<H3>Sub</H3>\n<DD>about Sub\n<DL><p>\n<DT><A HREF=\"http://s.example/\">S</A>\n</DL><p>\n"
+     "<H4>Only a heading</H4>\n<DT><A HREF=\"http://t.example/\">T</A>\n"
+     "<H4>Words between</H4> and text\n<DL><p><DT><A HREF=\"http://u.example/\">U</A></DL><p>\n</DL><p>\n",
+     "F(Sub){ B(S|http://s.example/|~) } B(T|http://t.example/|~) B(U|http://u.example/|~)"},
     {"blanks inside names and indents inside notes stay",
      "<DL><p>\n<DT><H3>Two  blanks</H3>\n<DL><p>\n"
      "<DT><A HREF=\"http://n.example/\">  A\ttab &amp;&nbsp; two  blanks  </A>\n"
