@@ -29,6 +29,28 @@ bool IsAnchorStart(const QString& html, qsizetype at) {
     return (a == QLatin1Char('a') || a == QLatin1Char('A')) && html.at(at + 2).isSpace();
 }
 
+// "</a>" or "</a " at at; not "</abbr>".
+bool IsAnchorEnd(const QString& html, qsizetype at) {
+    if (at + 3 >= html.size() || html.at(at + 1) != QLatin1Char('/')) return false;
+    const QChar a = html.at(at + 2), after = html.at(at + 3);
+    return (a == QLatin1Char('a') || a == QLatin1Char('A')) && (after == QLatin1Char('>') || after.isSpace());
+}
+
+// Where the text of the anchor whose start tag ends before from stops: at its
+// "</a>", or at the next anchor when it has none (anchors do not nest), or at
+// the end of the page. closeLen receives the length of the "</a" found, 0 when none.
+qsizetype AnchorTextEnd(const QString& html, qsizetype from, qsizetype& closeLen) {
+    closeLen = 0;
+    for (qsizetype at = html.indexOf(QLatin1Char('<'), from); at >= 0; at = html.indexOf(QLatin1Char('<'), at + 1)) {
+        if (IsAnchorEnd(html, at)) {
+            closeLen = 3;
+            return at;
+        }
+        if (IsAnchorStart(html, at)) return at;
+    }
+    return html.size();
+}
+
 QString NameOf(const QString& inner) {
     static const QRegularExpression img(QStringLiteral("<img\\b[^>]*?\\balt\\s*=\\s*\"([^\"]*)\""),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -56,16 +78,19 @@ QList<CHtmlLinkParser::Link> CHtmlLinkParser::Links(const QString& html) {
         }
         const qsizetype end = TagEnd(html, start);
         if (end < 0) break;
-        const qsizetype close = html.indexOf(QLatin1String("</a"), end + 1, Qt::CaseInsensitive);
-        if (close < 0) break;
-        pos = close + 3;
+        pos = end + 1;
+        // An anchor without an address (<a name="top">, <a id="x"/>) names a
+        // place and holds no link: only its tag is passed over.
         const QRegularExpressionMatch m = href.match(QStringView(html).mid(start, end - start + 1));
         if (!m.hasMatch()) continue;
+        qsizetype closeLen = 0;
+        const qsizetype textEnd = AnchorTextEnd(html, end + 1, closeLen);
+        pos = textEnd + closeLen;
         const QString address = HtmlDecodeEntities(m.captured(1)).trimmed();
         if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
             !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
             continue;
-        links.append({NameOf(html.mid(end + 1, close - end - 1)), address});
+        links.append({NameOf(html.mid(end + 1, textEnd - end - 1)), address});
     }
     return links;
 }

@@ -4,7 +4,9 @@
 // element (an image's alt text when the element shows an image). Links
 // to other schemes, relative links and anchors are passed over. Names and
 // addresses are entity-decoded; blanks and line breaks in a name become one
-// blank.
+// blank. A link's text ends at its </a>, or where the next anchor begins when
+// it has none, or at the end of the page; anchors without an address only
+// mark places and never take the text of a link.
 
 #include <QList>
 #include <QString>

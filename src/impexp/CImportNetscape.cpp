@@ -29,6 +29,17 @@ bool CImportNetscape::ImportInto(CImportRowWriter& sink) {
     if (!read) SetError(QStringLiteral("Unable to read the file %1.").arg(m_strPath));
     else if (sink.Failures() > 0) SetError(sink.FirstError());
     else if (!sink.ReportedAnything() && !IsAborted())
-        SetError(NothingFoundText(m_strPath, QStringLiteral("Netscape bookmarks")));
+        SetError(NothingFoundText(m_strPath, QStringLiteral("Netscape bookmarks")) +
+                 (m_nSkipped > 0 ? QStringLiteral("\n") + sink.FirstParseError() : QString()));
+    else if (m_nSkipped > 0 && !IsAborted())
+        SetError(SkippedText(sink));
     return true;
+}
+
+QString CImportNetscape::SkippedText(const CImportRowWriter& sink) const {
+    QString text = QStringLiteral("Part of the file %1 could not be read and was left out:\n%2")
+                       .arg(m_strPath, sink.FirstParseError());
+    if (sink.ParseErrors() > 1)
+        text += QStringLiteral("\n%1 places of the file were left out.").arg(sink.ParseErrors());
+    return text;
 }

@@ -20,14 +20,44 @@ bool IsNameChar(char c) {
 }
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char(':'); }
 
-// The note: entities decoded, line ends kept, each line's blanks trimmed at the ends.
+// The note: entities decoded, line ends kept, each line's trailing blanks
+// dropped; the leading blanks of a line are its indent (a list in a note
+// keeps its shape). Blank lines at the start and the end go.
 QString CleanNote(QString text) {
     text = HtmlDecodeEntities(NormaliseLineEnds(std::move(text)));
     QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines) l = l.trimmed();
+    for (QString& l : lines) {
+        qsizetype end = l.size();
+        while (end > 0 && l.at(end - 1).isSpace()) --end;
+        l.truncate(end);
+    }
     while (!lines.isEmpty() && lines.first().isEmpty()) lines.removeFirst();
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines.join(QLatin1Char('\n'));
+}
+
+bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool IsLineBreak(QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
+
+// A folder's or bookmark's name: entities decoded, each line break (with the
+// blanks around it, the indent of a name written over several lines) one
+// blank, the ends trimmed. Other blanks stay as written.
+QString CleanName(const QString& raw) {
+    const QString text = HtmlDecodeEntities(raw);
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!IsLineBreak(c)) {
+            out += c;
+            continue;
+        }
+        while (!out.isEmpty() && IsBlank(out.back())) out.chop(1);
+        while (i + 1 < n && (IsBlank(text.at(i + 1)) || IsLineBreak(text.at(i + 1)))) ++i;
+        out += QLatin1Char(' ');
+    }
+    return out.trimmed();
 }
 
 enum class Encoding { Utf8, Windows1252 };
@@ -103,9 +133,10 @@ class Scanner {
 public:
     Scanner(Source& src, Encoding enc) : m_src(src), m_enc(enc) {}
 
-    enum Kind { End, Text, TagToken };
+    enum Kind { End, Text, TagToken, CutTag };
     // The next token: text up to the next tag, or one tag. Always moves on.
-    // A text stays valid until the next call.
+    // A text stays valid until the next call. CutTag: the input ends inside
+    // a tag, whose bytes are the text; nothing follows it.
     Kind Next(const char*& text, qsizetype& textLen, Tag& tag) {
         for (;;) {
             if (m_pos >= m_src.size()) {
@@ -130,6 +161,11 @@ public:
             case NeedMore: m_src.More(m_pos); continue;   // at the end of the input the next try decides
             case Skipped: continue;
             case TagDone: return TagToken;
+            case Cut:
+                text = s + m_pos;
+                textLen = n - m_pos;
+                m_pos = n;
+                return CutTag;
             case LoneLt:
                 text = "<";
                 textLen = 1;
@@ -139,7 +175,7 @@ public:
     }
 
 private:
-    enum Markup { NeedMore, Skipped, TagDone, LoneLt };
+    enum Markup { NeedMore, Skipped, TagDone, LoneLt, Cut };
 
     qsizetype find(char c, qsizetype from, qsizetype to) const {
         if (from >= to) return -1;
@@ -195,7 +231,7 @@ private:
         if (nameStart < n) {
             const int letter = letterAt(nameStart);
             if (letter < 0) return NeedMore;
-            if (letter > 0) return readTag(nameStart, closing, tag) ? TagDone : NeedMore;
+            if (letter > 0) return readTag(nameStart, closing, tag);
         }
         m_pos = p + 1;
         return LoneLt;
@@ -219,8 +255,9 @@ private:
         return QChar::isLetter(code) ? 1 : 0;
     }
 
-    // False when the tag runs past the bytes at hand (and more may come).
-    bool readTag(qsizetype p, bool closing, Tag& tag) {
+    // NeedMore when the tag runs past the bytes at hand and more may come;
+    // Cut when the input ends before its ">".
+    Markup readTag(qsizetype p, bool closing, Tag& tag) {
         const char* s = m_src.data();
         const qsizetype n = m_src.size();
         const bool eof = m_src.eof();
@@ -257,7 +294,7 @@ private:
                 if (q < n && (s[q] == '"' || s[q] == '\'')) {
                     const char quote = s[q];
                     qsizetype e = find(quote, q + 1, n);
-                    if (e < 0 && !eof) return false;
+                    if (e < 0 && !eof) return NeedMore;
                     // A quote left open ends at the tag's end rather than swallowing
                     // the lines after it: values do not run over a line end and a ">".
                     bool open = e < 0;
@@ -267,7 +304,7 @@ private:
                     }
                     if (open) {
                         const qsizetype gt = find('>', q + 1, n);
-                        if (gt < 0 && !eof) return false;
+                        if (gt < 0 && !eof) return NeedMore;
                         e = gt < 0 ? n : gt;
                         vs = q + 1;
                         ve = e;
@@ -289,9 +326,9 @@ private:
                 tag.href = QByteArray(s + vs, ve - vs);
             }
         }
-        if (q >= n && !eof) return false;
-        m_pos = q < n ? q + 1 : n;
-        return true;
+        if (q >= n) return eof ? Cut : NeedMore;
+        m_pos = q + 1;
+        return TagDone;
     }
 
     Source& m_src;
@@ -315,6 +352,10 @@ public:
                 onText(text, textLen);
                 continue;
             }
+            if (kind == Scanner::CutTag) {
+                reportCutTag(text, textLen);
+                break;
+            }
             onTag(tag);
         }
         if (m_stopped) {
@@ -332,7 +373,7 @@ public:
     }
 
 private:
-    enum Capture { None, FolderName, LinkName, Note, FolderNote };
+    enum Capture { None, FolderName, LooseHeading, LinkName, Note, FolderNote };
 
     QString decode(const QByteArray& bytes) const { return DecodePiece(m_enc, bytes.constData(), bytes.size()); }
 
@@ -346,8 +387,20 @@ private:
     }
 
     void onText(const char* p, qsizetype n) {
-        if (m_capture != None) m_captured.append(p, n);
-        else if (!isBlank(p, n)) m_afterDT = false;
+        if (m_capture != None) {
+            m_captured.append(p, n);
+        } else if (!isBlank(p, n)) {
+            m_afterDT = false;
+            m_headingPending = false;
+        }
+    }
+
+    // The file ends inside a tag: the tag is left out, and said so.
+    void reportCutTag(const char* p, qsizetype n) {
+        constexpr qsizetype kShown = 60;
+        QString shown = DecodePiece(m_enc, p, qMin<qsizetype>(n, kShown * 4)).simplified();
+        if (shown.size() > kShown) shown = shown.left(kShown) + QStringLiteral("...");
+        m_sink.Error(QStringLiteral("The file ends inside a tag, which was left out: %1").arg(shown));
     }
 
     void onTag(const Tag& tag) {
@@ -355,7 +408,7 @@ private:
         // Tags that end whatever was being read.
         const bool structural = dt || dl || tag.Is("hr") || (tag.Is("dd") && !tag.closing) ||
                                 (tag.IsHeading() && !tag.closing) || (a && !tag.closing && m_capture != Note);
-        if (m_capture == FolderName && tag.closing && tag.IsHeading()) {
+        if ((m_capture == FolderName || m_capture == LooseHeading) && tag.closing && tag.IsHeading()) {
             endCapture();
             return;
         }
@@ -366,6 +419,8 @@ private:
         if (m_capture != None && !structural) return;   // markup inside a name or note
         if (m_capture == Note && a && !tag.closing) return;
         endCapture();
+        // A heading outside <DT> waits for its list; anything else between drops it.
+        if (structural && !(dl && !tag.closing) && !(tag.Is("dd") && !tag.closing)) m_headingPending = false;
 
         if (dt && !tag.closing) {
             flushBookmark();
@@ -376,6 +431,16 @@ private:
         if (dl) {
             flushBookmark();
             if (!tag.closing) {
+                if (m_headingPending) {
+                    m_headingPending = false;
+                    if (!m_sink.KeepGoing()) {
+                        m_stopped = true;
+                        return;
+                    }
+                    closePendingFolder();
+                    m_sink.BeginFolder(m_headingName);
+                    m_folderPending = true;
+                }
                 m_lists.push_back(m_folderPending);
                 m_folderPending = false;
             } else {
@@ -396,21 +461,29 @@ private:
         }
         if (tag.Is("dd") && !tag.closing) {
             if (m_bookmarkPending) startCapture(Note);
-            else if (m_folderPending) startCapture(FolderNote);
+            else if (m_folderPending || m_headingPending) startCapture(FolderNote);
             m_afterDT = false;
             return;
         }
+        // A heading after <DT> is a folder, inside a list or outside every
+        // list (at the top of the import). A heading elsewhere is a folder
+        // when its list follows it, except the file's title: an <H1>
+        // outside every list.
         if (tag.IsHeading() && !tag.closing) {
-            if (m_afterDT && !m_lists.empty()) {
+            if (m_afterDT) {
                 flushBookmark();
                 closePendingFolder();
                 startCapture(FolderName);
+            } else if (!(tag.Is("h1") && m_lists.empty())) {
+                flushBookmark();
+                closePendingFolder();
+                startCapture(LooseHeading);
             }
             m_afterDT = false;
             return;
         }
         if (a && !tag.closing) {
-            if (m_afterDT && !m_lists.empty()) {
+            if (m_afterDT) {
                 flushBookmark();
                 closePendingFolder();
                 m_linkHasHref = tag.hasHref;
@@ -436,12 +509,16 @@ private:
                 m_stopped = true;
                 return;
             }
-            m_sink.BeginFolder(HtmlDecodeEntities(decode(m_captured)).simplified());
+            m_sink.BeginFolder(CleanName(decode(m_captured)));
             m_folderPending = true;
+            break;
+        case LooseHeading:
+            m_headingName = CleanName(decode(m_captured));
+            m_headingPending = true;
             break;
         case LinkName: {
             m_bookmarkPending = true;
-            m_name = HtmlDecodeEntities(decode(m_captured)).simplified();
+            m_name = CleanName(decode(m_captured));
             m_address = HtmlDecodeEntities(NormaliseLineEnds(decode(m_linkHref))).trimmed();
             m_note = QString();
             break;
@@ -482,6 +559,8 @@ private:
     QByteArray m_captured;
     bool m_afterDT = false;
     bool m_folderPending = false;
+    bool m_headingPending = false;   // a heading outside <DT> whose list may follow
+    QString m_headingName;
     bool m_bookmarkPending = false;
     bool m_linkHasHref = false;
     QByteArray m_linkHref;

@@ -4,10 +4,15 @@
 // Tolerant of what real browsers write: tags in either case, attributes in
 // any order, headings without FOLDER, extra attributes (ADD_DATE, ICON,
 // PERSONAL_TOOLBAR_FOLDER ...), elements over several lines, entities,
-// separators. A folder is a heading after <DT> with its own <DL> list; a
-// bookmark is an <A HREF> after <DT>; a <DD> after a bookmark is its note,
-// up to the next <DT>, <DL> or </DL>, trimmed. Items outside every list are
-// not read. A link without an address is stepped past and reported.
+// separators. A folder is a heading after <DT> with its own <DL> list, or
+// any other heading that its <DL> follows (not the file's title, an <H1>
+// outside every list); a bookmark is an <A HREF> after <DT>. Items outside
+// every list are read at the top of the import, as some browsers write their
+// top folders without a list around them. A <DD> after a bookmark is its
+// note, up to the next <DT>, <DL> or </DL>; its lines keep their indent and
+// lose their trailing blanks. A name keeps its blanks as written; only line
+// breaks (each one blank) and its ends are trimmed. A link without an
+// address and a tag the file ends inside are stepped past and reported.
 //
 // The markup is scanned as bytes; only the names, addresses and notes are
 // turned into text. A file is read in pieces through one reused buffer, so

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 const QHash<QString, char32_t>& NamedEntities() {
     static const QHash<QString, char32_t> table = [] {
@@ -41,6 +43,9 @@ const QHash<QString, char32_t>& NamedEntities() {
     }();
     return table;
 }
+
+// From the "&" to the ";" of the longest entity read.
+constexpr int kMaxEntityLength = 12;
 
 // Bytes 0x80 to 0x9F of Windows-1252; 0 marks the unassigned ones.
 const char16_t kCp1252High[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -92,9 +97,17 @@ QString HtmlDecodeEntities(const QString& text) {
             out += c;
             continue;
         }
-        const int semi = int(text.indexOf(QLatin1Char(';'), i + 1));
-        // Entities are short; a lone "&" in an address stays as it is.
-        if (semi < 0 || semi - i > 12 || semi == i + 1) {
+        // Entities are short: the ";" is looked for only as far as the
+        // longest one reaches, so a text of many "&" is read in one pass.
+        // A lone "&" in an address stays as it is.
+        int semi = -1;
+        for (int j = i + 1, last = std::min(n - 1, i + kMaxEntityLength); j <= last; ++j) {
+            if (text.at(j) == QLatin1Char(';')) {
+                semi = j;
+                break;
+            }
+        }
+        if (semi < 0 || semi == i + 1) {
             out += c;
             continue;
         }

@@ -28,16 +28,42 @@ TEST(HtmlLinkParser, TheLinksOfAPage) {
          "Logo|http://img/\nRed bold|http://font/"},
         // Entities decoded in both; line breaks in the text become one blank.
         {"<a href=\"http://e/?a=1&amp;b=2\">Caf&eacute; &amp;\n  bar</a>", "Caf\u00e9 & bar|http://e/?a=1&b=2"},
-        // The last character of the file counts; a link never closed is not one.
+        // The last character of the file counts; a link never closed runs to the end of the page.
         {"<a href=\"http://last/\">last</a>", "last|http://last/"},
-        {"<a href=\"http://open/\">open", ""},
+        {"<a href=\"http://open/\">open", "open|http://open/"},
         {"<a href=\"http://x/\">x</A><abbr>no</abbr><area href=\"http://area/\">", "x|http://x/"},
+        // Elements whose names start with "a" do not close a link.
+        {"<a href=\"http://who/\">The <abbr title=\"w\">WHO</abbr> <address>site</address></a >"
+         "<a href=\"http://next/\">next</a>",
+         "The WHO site|http://who/\nnext|http://next/"},
     };
     for (const auto& c : cases) {
         QStringList got;
         for (const auto& l : CHtmlLinkParser::Links(QString::fromUtf8(c.html))) got << l.name + "|" + l.address;
         EXPECT_EQ(got.join('\n'), QString::fromUtf8(c.links)) << c.html;
     }
+}
+
+// Anchors that mark places and are never closed, and links left open,
+// take no link's text: every <a href> of the page gives its link.
+TEST(HtmlLinkParser, AnchorsWithoutTheirEndTakeNoOtherLink) {
+    const char page[] =
+        "<html><body>\n"
+        "<a name=\"top\"><h1>Links</h1>\n"
+        "<ul>\n"
+        "<li><a href=\"http://one.example/\">One</a>\n"
+        "<li><a id=\"x\"/>\n"
+        "<li><a href=\"http://two.example/\">Two</a>\n"
+        "<li><a href=\"http://three.example/\">Three, never closed\n"
+        "<li><A NAME=\"mid\">Middle\n"
+        "<li><a href=\"http://four.example/\">Four</a>\n"
+        "</ul>\n"
+        "<a href=\"#top\">Back to the top</a>\n"
+        "</body></html>\n";
+    QStringList got;
+    for (const auto& l : CHtmlLinkParser::Links(QString::fromUtf8(page))) got << l.name + "|" + l.address;
+    EXPECT_EQ(got.join('\n'), "One|http://one.example/\nTwo|http://two.example/\n"
+                              "Three, never closed|http://three.example/\nFour|http://four.example/");
 }
 
 TEST_F(ImpExpFixture, TheTickedLinksOfAPageBecomeBookmarks) {

@@ -78,7 +78,7 @@ const Snippet kSnippets[] = {
      "           line name</a>\n"
      "    <dd>Note over\n        two lines\n"
      "  </dl><p>\n</dl>\n",
-     "F(lower){ B(Multi line name|http://multi.example/path|Note over\ntwo lines) }"},
+     "F(lower){ B(Multi line name|http://multi.example/path|Note over\n        two lines) }"},
     {"bookmarklet, separator, entities, non-ASCII",
      "<DL><p>\n"
      "<DT><A HREF=\"javascript:void(location.href='http://x.example/?u='+encodeURIComponent(location.href))\">Save "
@@ -100,7 +100,41 @@ const Snippet kSnippets[] = {
      "F(Empty){ } F(Described){ B(D|http://d.example/|~) }"},
     {"lists left open at the end", "<DL><p><DT><H3>X</H3><DL><p><DT><A HREF=\"http://x.example/\">x</A>",
      "F(X){ B(x|http://x.example/|~) }"},
-    {"no list at all", "<DT><A HREF=\"http://a.example/\">A</A>\n<DT><H3>F</H3>\n", ""},
+    {"no list at all: items at the top",
+     "<DT><A HREF=\"http://a.example/\">A</A>\n<DT><H3>F</H3>\n", "B(A|http://a.example/|~) F(F){ }"},
+    {"top folders without a list around them",
+     "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<HTML>\n"
+     "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+     "<Title>Bookmarks</Title>\n<H1>Bookmarks</H1>\n"
+     "<DT><H3 FOLDED ADD_DATE=\"1\">Favorites bar</H3>\n<DL><p>\n"
+     "    <DT><A HREF=\"https://bar.example/\" ADD_DATE=\"1\">Bar</A>\n"
+     "</DL><p>\n"
+     "<DT><H3 FOLDED ADD_DATE=\"1\">Work</H3>\n<DL><p>\n"
+     "    <DT><H3 FOLDED ADD_DATE=\"1\">Projects</H3>\n    <DL><p>\n"
+     "        <DT><A HREF=\"https://p.example/\">P</A>\n"
+     "    </DL><p>\n"
+     "    <DT><A HREF=\"https://w.example/\">W</A>\n"
+     "</DL><p>\n"
+     "<DT><H3>Reading</H3>\n<DL><p>\n    <DT><A HREF=\"https://r.example/\">R</A>\n    <DD>later\n</DL><p>\n"
+     "<DT><H3>News</H3>\n<DL><p>\n    <DT><A HREF=\"https://n.example/\">N</A>\n</DL><p>\n"
+     "<DT><H3>Tools</H3>\n<DL><p>\n</DL><p>\n"
+     "<DT><A HREF=\"https://loose.example/\">Loose</A>\n"
+     "</HTML>\n",
+     "F(Favorites bar){ B(Bar|https://bar.example/|~) } "
+     "F(Work){ F(Projects){ B(P|https://p.example/|~) } B(W|https://w.example/|~) } "
+     "F(Reading){ B(R|https://r.example/|later) } F(News){ B(N|https://n.example/|~) } F(Tools){ } "
+     "B(Loose|https://loose.example/|~)"},
+    {"a heading without <DT> is a folder when its list follows",
+     "<DL><p>\n<H3>Sub</H3>\n<DD>about Sub\n<DL><p>\n<DT><A HREF=\"http://s.example/\">S</A>\n</DL><p>\n"
+     "<H4>Only a heading</H4>\n<DT><A HREF=\"http://t.example/\">T</A>\n"
+     "<H4>Words between</H4> and text\n<DL><p><DT><A HREF=\"http://u.example/\">U</A></DL><p>\n</DL><p>\n",
+     "F(Sub){ B(S|http://s.example/|~) } B(T|http://t.example/|~) B(U|http://u.example/|~)"},
+    {"blanks inside names and indents inside notes stay",
+     "<DL><p>\n<DT><H3>Two  blanks</H3>\n<DL><p>\n"
+     "<DT><A HREF=\"http://n.example/\">  A\ttab &amp;&nbsp; two  blanks  </A>\n"
+     "<DD>Steps:\n  - one\n    - one a   \n\n  - two\n"
+     "</DL><p>\n</DL><p>\n",
+     "F(Two  blanks){ B(A\ttab &\xC2\xA0 two  blanks|http://n.example/|Steps:\n  - one\n    - one a\n\n  - two) }"},
     {"an unterminated quote stops at its tag",
      "<DL><p>\n<DT><A HREF=\"http://broken.example/>Broken</A>\n<DT><A HREF=\"http://ok.example/\">OK</A>\n</DL>",
      "B(Broken|http://broken.example/|~) B(OK|http://ok.example/|~)"},
@@ -170,6 +204,42 @@ TEST(NetscapeParser, StepsPastLinksItCannotReadAndGoesOn) {
     EXPECT_EQ(sink.errors.size(), 2);
 }
 
+// A file cut inside a tag: the tag is left out, once reported, and what
+// came before it stands, read whole or in pieces.
+TEST(NetscapeParser, ATagTheFileEndsInsideIsLeftOutAndReported) {
+    const QByteArray before = "<DL><p>\n<DT><H3>F</H3>\n<DL><p>\n<DT><A HREF=\"http://ok.example/\">OK</A>\n";
+    const struct {
+        const char* cut;
+        const char* tree;
+    } cases[] = {
+        {"<DT><A HREF=\"http://", "F(F){ B(OK|http://ok.example/|~) }"},
+        {"<DT><A HREF=\"http://x.example/\" ADD_DATE=\"1", "F(F){ B(OK|http://ok.example/|~) }"},
+        {"<DT><A HREF=http://x.example/", "F(F){ B(OK|http://ok.example/|~) }"},
+        {"<DT><H3 FOLDED", "F(F){ B(OK|http://ok.example/|~) }"},
+        {"<DT", "F(F){ B(OK|http://ok.example/|~) }"},
+        {"<DD>a note</DD", "F(F){ B(OK|http://ok.example/|a note) }"},
+        {"<DT><A HREF=\"http://x.example/\">X</A", "F(F){ B(OK|http://ok.example/|~) B(X|http://x.example/|~) }"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text = before + c.cut;
+        RecordingSink whole;
+        CNetscapeParser::Parse(QString::fromUtf8(text), whole);
+        EXPECT_EQ(whole.tree(), QString::fromUtf8(c.tree)) << c.cut;
+        ASSERT_EQ(whole.errors.size(), 1) << c.cut;
+        const QString cutTag = QString::fromUtf8(c.cut).mid(QString::fromUtf8(c.cut).lastIndexOf('<'));
+        EXPECT_TRUE(whole.errors.front().endsWith(cutTag)) << whole.errors.front().toStdString();
+        for (qint64 chunk : {16, 4096}) {
+            QByteArray bytes = text;
+            QBuffer buffer(&bytes);
+            ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+            RecordingSink pieces;
+            EXPECT_TRUE(CNetscapeParser::ParseDevice(buffer, pieces, chunk));
+            EXPECT_EQ(pieces.tree(), whole.tree()) << c.cut << " in pieces of " << chunk;
+            EXPECT_EQ(pieces.errors, whole.errors) << c.cut;
+        }
+    }
+}
+
 TEST(NetscapeParser, StopsWhenTheSinkSaysSoAndStillClosesItsFolders) {
     RecordingSink sink;
     sink.stopAfter = 2;
@@ -197,11 +267,30 @@ TEST(HtmlText, DecodesEntitiesAndEscapesWhatItWrites) {
         {"caf&eacute; &Eacute;", "caf\xC3\xA9 \xC3\x89"}, {"&nbsp;", "\xC2\xA0"}, {"&#8364; &#x20AC; &#128;", "\xE2\x82\xAC \xE2\x82\xAC \xE2\x82\xAC"},
         {"?a=1&b=2", "?a=1&b=2"}, {"&unknown; &#0; &#xD800; &", "&unknown; &#0; &#xD800; &"},
         {"&AMP;", "&"},
+        // Edges of the entity syntax, as they have always decoded.
+        {"&amp;", "&"}, {"&#38;", "&"}, {"&#x26;", "&"}, {"&#X41;&#0065;", "AA"}, {"&unknown;", "&unknown;"},
+        {"a&", "a&"}, {"&", "&"}, {"&&amp;", "&&"}, {"&amp;amp;", "&amp;"}, {"&;", "&;"}, {"&#;&#x;", "&#;&#x;"},
+        {"&amp", "&amp"}, {"& amp;", "& amp;"}, {"&a&amp;", "&a&"}, {"&EACUTE;", "\xC3\xA9"},
+        {"&#150; &#129;", "\xE2\x80\x93 \xC2\x81"}, {"&#1114111;", "\xF4\x8F\xBF\xBF"},
+        {"&#1114112;", "&#1114112;"},
+        // The longest entity body is 11 characters.
+        {"&#x000000041;", "A"}, {"&#x0000000041;", "&#x0000000041;"}, {"&&&&&&&&&&&&&amp;", "&&&&&&&&&&&&&"},
+        {"&#65&#66;", "&#65B"}, {"&nbsp&nbsp;", "&nbsp\xC2\xA0"},
     };
     for (const auto& c : cases) EXPECT_EQ(HtmlDecodeEntities(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     EXPECT_EQ(HtmlEscape(QStringLiteral("a & <b> \"c\" 'd'")), "a &amp; &lt;b&gt; &quot;c&quot; 'd'");
     const QString tricky = QStringLiteral("&amp; < \" &#39; \u00e9");
     EXPECT_EQ(HtmlDecodeEntities(HtmlEscape(tricky)), tricky);
+}
+
+// Long runs of ampersands with no semicolon, or with one far away, decode
+// in one pass and stay as written.
+TEST(HtmlText, LongRunsOfAmpersandsStayAsWritten) {
+    const QString run(200000, QLatin1Char('&'));
+    EXPECT_EQ(HtmlDecodeEntities(run), run);
+    EXPECT_EQ(HtmlDecodeEntities(run + QStringLiteral(";&amp;")), run + QStringLiteral(";&"));
+    const QString spaced = QStringLiteral("& x").repeated(100000);
+    EXPECT_EQ(HtmlDecodeEntities(spaced), spaced);
 }
 
 TEST(HtmlText, ImportBytesFollowTheMarkTheMetaCharsetOrValidUtf8) {

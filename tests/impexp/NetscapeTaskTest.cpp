@@ -21,7 +21,7 @@ using tavlex_test::ImpExpFixture;
 namespace {
 
 // The export of a small tree: sub-folder, note, empty name, empty address,
-// empty folder, a name with & and <.
+// empty folder, a name with & and <, an address with & and ".
 struct NetscapeTask : ImpExpFixture {
     void SetUp() override {
         Build([this](BookmarkFileBuilder& b) {
@@ -30,7 +30,7 @@ struct NetscapeTask : ImpExpFixture {
             b.AddFolder(top, "");
             target = b.AddFolder(0, "Target");
             b.AddBookmark(sub, "Inner", "http://inner.example/");
-            b.AddBookmark(top, "A & <b>", "http://a.example/?x=1&y=2", {{"url_notes", "note of A"}});
+            b.AddBookmark(top, "A & <b>", "http://a.example/?x=1&y=\"2\"", {{"url_notes", "note of A"}});
             b.AddBookmark(top, "", "http://noname.example/");
             b.AddBookmark(top, "No address", "");
             b.AddBookmark(top, "Gr\u00fc\u00dfe \u65e5\u672c", "http://intl.example/", {{"url_notes", "two\nlines"}});
@@ -63,7 +63,7 @@ const char kGolden[] =
     "    <DT><H3 FOLDER  ADD_DATE=\"0\">Untitled</H3>\r\n"
     "    \t<DL><p>\r\n"
     "    \t</DL><p>\r\n"
-    "\t\t<DT><A HREF=\"http://a.example/?x=1&amp;y=2\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">"
+    "\t\t<DT><A HREF=\"http://a.example/?x=1&amp;y=&quot;2&quot;\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">"
     "A &amp; &lt;b&gt;</A>\r\n"
     "\t\t\t<DD>note of A\r\n"
     "\t\t<DT><A HREF=\"http://noname.example/\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">Untitled</A>\r\n"
@@ -112,7 +112,7 @@ TEST_F(NetscapeTask, ARoundTripRecreatesTheTreeWithNamesAddressesAndNotes) {
     const long copy = tree.GetItemFolderId(Item(target)->child(0));
     EXPECT_EQ(Query(QString("select url_name, url_address, url_notes, edit_flag from tx_url where url_type_id = %1 "
                             "order by url_id").arg(copy)),
-              QString("A & <b>|http://a.example/?x=1&y=2|note of A|A\n"
+              QString("A & <b>|http://a.example/?x=1&y=\"2\"|note of A|A\n"
                       "Untitled|http://noname.example/||A\n"
                       "Gr\u00fc\u00dfe \u65e5\u672c|http://intl.example/|two\nlines|A"));
     EXPECT_EQ(Count(QString("select count(*) from tx_type where parent_id = %1").arg(copy)), 2);
@@ -133,6 +133,36 @@ TEST_F(NetscapeTask, AFileThatDoesNotOpenLeavesAnErrorAndChangesNothing) {
     EXPECT_FALSE(out.Run());
     EXPECT_TRUE(out.GetError().contains("no/such/dir"));
     EXPECT_EQ(Count("select count(*) from tx_type"), 4);
+}
+
+// A file cut inside a tag adds what stands before the tag, no bookmark of
+// the half-written link, and tells it in the task's one message.
+TEST_F(NetscapeTask, AFileCutInsideATagIsToldOnceAndAddsWhatCameBefore) {
+    const struct {
+        const char* file;
+        const char* text;
+        long bookmarks;
+        const char* told;
+    } cases[] = {
+        {"cut.htm", "<DL><p>\n<DT><A HREF=\"http://whole.example/\">Whole</A>\n<DT><A HREF=\"http://", 1,
+         "could not be read"},
+        {"only.htm", "<DL><p>\n<DT><A HREF=\"http://", 0, "holds no"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const long before = Count("select count(*) from tx_url");
+        tavlex_test::WriteTestFile(dir + "/" + c.file, c.text);
+        CImportNetscape task;
+        task.SetPath(dir + "/" + c.file);
+        task.SetTarget(Item(target), target);
+        EXPECT_FALSE(task.Run());
+        EXPECT_EQ(task.BookmarksAdded(), c.bookmarks);
+        EXPECT_EQ(Count("select count(*) from tx_url"), before + c.bookmarks);
+        EXPECT_EQ(Count("select count(*) from tx_url where url_address = 'http://'"), 0);
+        EXPECT_TRUE(task.GetError().contains(c.file)) << task.GetError().toStdString();
+        EXPECT_TRUE(task.GetError().contains(c.told)) << task.GetError().toStdString();
+        EXPECT_TRUE(task.GetError().contains("<A HREF=\"http://")) << task.GetError().toStdString();
+    }
 }
 
 TEST_F(NetscapeTask, BookmarksTakeTheDefaultsAndAFileNodeTakesOnlyFolders) {

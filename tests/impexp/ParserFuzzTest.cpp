@@ -170,3 +170,59 @@ TEST(ParserFuzz, WrittenValuesReadBackAsTheyWere) {
         ASSERT_EQ(sink.tree(), expected) << item.toStdString();
     }
 }
+
+// Names, addresses and notes written the way the Netscape export writes them
+// (escaped, CR LF line ends, indented) read back as they were, from the text
+// and from its UTF-8 bytes in small pieces.
+TEST(ParserFuzz, EscapedNetscapeValuesReadBackAsTheyWere) {
+    QStringList alphabet;
+    for (QChar c : QString::fromUtf8("a Z<>&\"';=/?#%\t.\u00e9\u00a0\u65e5")) alphabet << QString(c);
+    alphabet << QString::fromUtf8("\U0001F600") << "&amp;" << "&#38;" << "&lt;" << "  ";
+    std::mt19937 rng(6102u);
+    // A value as stored; ends without blanks, as the reader gives a name or address back.
+    auto value = [&](bool lineBreaks) {
+        QString v;
+        const int n = 1 + int(rng() % 12);
+        for (int i = 0; i < n; ++i) {
+            const uint pick = rng() % uint(alphabet.size() + (lineBreaks ? 2 : 0));
+            v += pick < uint(alphabet.size()) ? alphabet.at(int(pick)) : QStringLiteral("\n  ");
+        }
+        return v.trimmed();
+    };
+    auto note = [&] {
+        // Lines keep their indent; blanks at a line's end and blank lines at the ends are not kept.
+        QStringList lines = value(true).split('\n');
+        for (QString& l : lines) {
+            while (!l.isEmpty() && l.back().isSpace()) l.chop(1);
+        }
+        while (!lines.isEmpty() && lines.first().isEmpty()) lines.removeFirst();
+        while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        return lines.join('\n');
+    };
+    auto escaped = [](const QString& v) { return HtmlEscape(v).replace(QLatin1Char('\n'), QStringLiteral("\r\n")); };
+    for (int round = 0; round < 2000; ++round) {
+        const QString folder = value(false), name = value(false), address = value(false), notes = note();
+        if (address.isEmpty()) continue;
+        const QString text =
+            QStringLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+                           "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
+                           "<H1>Bookmarks By Tavlex</H1>\r\n<DL><p>\r\n") +
+            "<DT><H3 FOLDER  ADD_DATE=\"0\">" + escaped(folder) + "</H3>\r\n\t<DL><p>\r\n" +
+            "\t\t<DT><A HREF=\"" + escaped(address) + "\" ADD_DATE=\"0\">" + escaped(name) + "</A>\r\n" +
+            (notes.isEmpty() ? QString() : "\t\t\t<DD>" + escaped(notes) + "\r\n") +
+            "\t\t<DT><A HREF=\"" + escaped(address) + "\">" + escaped(name) + "</A>\r\n" +
+            (notes.isEmpty() ? QString() : "\t\t\t<DD>" + escaped(notes) + "\r\n") + "\t</DL><p>\r\n</DL><p>\r\n";
+        const QString one = "B(" + name + "|" + address + "|" + (notes.isEmpty() ? QStringLiteral("~") : notes) + ")";
+        const QString expected = "F(" + folder + "){ " + one + " " + one + " }";
+        RecordingSink sink;
+        CNetscapeParser::Parse(text, sink);
+        ASSERT_EQ(sink.tree(), expected) << text.toStdString();
+        ASSERT_TRUE(sink.errors.isEmpty()) << text.toStdString();
+        QByteArray bytes = text.toUtf8();
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        RecordingSink pieces;
+        ASSERT_TRUE(CNetscapeParser::ParseDevice(buffer, pieces, 16));
+        ASSERT_EQ(pieces.tree(), expected) << text.toStdString();
+    }
+}
