@@ -2,13 +2,18 @@
 // import, the folder tree that loads them, another bookmark file's import and
 // an export walk all go through without running out of stack.
 #include "ImpExpFixture.h"
+#include "RecordingSink.h"
 
+#include "impexp/CBookmarkFileReader.h"
 #include "impexp/CExportOpera.h"
 #include "impexp/CImportBookmarkFile.h"
 #include "impexp/CImportNetscape.h"
 
+#include <QThread>
+
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::ImpExpFixture;
+using tavlex_test::RecordingSink;
 
 namespace {
 
@@ -96,4 +101,33 @@ TEST_F(DeepTree, TenThousandLevelsImportLoadAndExport) {
     EXPECT_TRUE(written.contains(QByteArray("\tNAME=F") + QByteArray::number(kDepth) +
                                  "\r\n\tCREATED=0\r\n\tVISITED=0\r\n\tORDER=0\r\n\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
                                  "\r\n#URL\r\n\tNAME=Deep\r\n"));
+}
+
+TEST(DeepBookmarkFile, TheReaderNeedsNoStackPerLevel) {
+    const QString path = tavlex_test::MakeTempSubdir("deepfile") + "/deep.tx";
+    {
+        BookmarkFileBuilder b(path);
+        ASSERT_TRUE(b.ok());
+        ASSERT_TRUE(b.Exec(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                   "insert into tx_type (type_id, parent_id, type_name, edit_flag) "
+                                   "select i, i - 1, 'F' || i, 'A' from n")
+                               .arg(kDepth)));
+        b.AddBookmark(kDepth, "Deep", "http://deep.example/");
+    }
+    CQDDBConnect source;
+    ASSERT_TRUE(source.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    // On a thread with a small stack, which a call per level would overrun.
+    RecordingSink sink;
+    bool read = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] { read = CBookmarkFileReader::Read(source, sink); }));
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait());
+    EXPECT_TRUE(read);
+    EXPECT_EQ(sink.folders, kDepth);
+    EXPECT_EQ(sink.maxDepth, kDepth);
+    EXPECT_EQ(sink.depth, 0) << "every folder ends";
+    EXPECT_EQ(sink.bookmarks, 1);
+    EXPECT_TRUE(sink.tree().startsWith("F(F1){ F(F2){ F(F3){")) << sink.tree().left(100).toStdString();
+    EXPECT_TRUE(sink.tree().contains(QString("F(F%1){ B(Deep|http://deep.example/|~) } }").arg(kDepth)));
 }
