@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 namespace {
 
 struct Level {
@@ -41,33 +43,68 @@ struct Reader {
     IImportSink& sink;
     QSet<long> seen;
 
-    bool level(long parentId) {
-        Level l;
+    bool readLevel(long parentId, Level& l) {
         if (!ReadRows(conn, QStringLiteral("select * from tx_type where \t\t parent_id = %1").arg(parentId),
                       QStringLiteral("type_id"), {QStringLiteral("type_id"), QStringLiteral("parent_id")},
                       &l.folderIds, l.folders))
             return false;
-        if (!ReadRows(conn, QStringLiteral("select * from tx_url where \t\t url_type_id = %1").arg(parentId),
-                      // A check that was running in the source is no check of this file.
-                      QStringLiteral("url_id"),
-                      {QStringLiteral("url_id"), QStringLiteral("url_type_id"), QStringLiteral("url_ischecking")}, nullptr,
-                      l.bookmarks))
-            return false;
-        for (int i = 0; i < l.folders.size(); ++i) {
-            if (!sink.KeepGoing()) return true;
-            const long id = l.folderIds[i];
-            if (seen.contains(id)) continue;
-            seen.insert(id);
-            const bool made = sink.BeginFolderRow(l.folders[i]);
-            const bool ok = !made || level(id);
+        return ReadRows(conn, QStringLiteral("select * from tx_url where \t\t url_type_id = %1").arg(parentId),
+                        // A check that was running in the source is no check of this file.
+                        QStringLiteral("url_id"),
+                        {QStringLiteral("url_id"), QStringLiteral("url_type_id"), QStringLiteral("url_ischecking")},
+                        nullptr, l.bookmarks);
+    }
+
+    // Depth first with a stack of open levels rather than a call per level,
+    // so that no depth of nesting runs out of stack. Each open level is a
+    // folder begun in the sink; it ends when its level is done, stopped or failed.
+    bool read() {
+        struct Open {
+            Level level;
+            int next = 0;   // the next of its folders
+        };
+        std::vector<Open> open(1);
+        if (!readLevel(0, open.back().level)) return false;
+        bool ok = true;
+        for (;;) {
+            bool descended = false;
+            bool done = !ok;   // a failed level below ends every level above it
+            while (!done && open.back().next < open.back().level.folders.size()) {
+                if (!sink.KeepGoing()) {
+                    done = true;
+                    break;
+                }
+                Open& at = open.back();
+                const int i = at.next++;
+                const long id = at.level.folderIds[i];
+                if (seen.contains(id)) continue;
+                seen.insert(id);
+                if (!sink.BeginFolderRow(at.level.folders[i])) {
+                    sink.EndFolder();
+                    continue;
+                }
+                Open child;
+                if (!readLevel(id, child.level)) {
+                    sink.EndFolder();
+                    ok = false;
+                    done = true;
+                    break;
+                }
+                open.push_back(std::move(child));
+                descended = true;
+                break;
+            }
+            if (descended) continue;
+            if (!done) {
+                for (const ImportRowValues& row : open.back().level.bookmarks) {
+                    if (!sink.KeepGoing()) break;
+                    sink.AddBookmarkRow(row);
+                }
+            }
+            open.pop_back();
+            if (open.empty()) return ok;
             sink.EndFolder();
-            if (!ok) return false;
         }
-        for (const ImportRowValues& row : l.bookmarks) {
-            if (!sink.KeepGoing()) return true;
-            sink.AddBookmarkRow(row);
-        }
-        return true;
     }
 };
 
@@ -75,7 +112,7 @@ struct Reader {
 
 bool CBookmarkFileReader::Read(CQDDBConnect& source, IImportSink& sink) {
     Reader reader{source, sink, {0}};
-    return reader.level(0);
+    return reader.read();
 }
 
 long CBookmarkFileReader::CountRows(CQDDBConnect& source) {

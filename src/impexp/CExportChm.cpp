@@ -3,6 +3,7 @@
 #include "platform/MessageSeam.h"
 #include "platform/RunAndWait.h"
 #include "platform/SettingsStore.h"
+#include "impexp/HtmlText.h"
 #include "util/PathUtil.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTreeWidgetItem>
 
 
@@ -26,18 +28,42 @@ QString AttributeText(const QString& html) {
     return t.toHtmlEscaped();
 }
 
-bool WriteText(const QString& path, QString text) {
+// The contents and index say they are UTF-8, yet the compiler keeps their
+// names as bytes and viewers read them in the code page of the project's
+// language: every other character goes as a character reference, so that the
+// text is ASCII and reads the same either way.
+QString AsciiText(const QString& escaped) {
+    QString out;
+    out.reserve(escaped.size());
+    for (const char32_t c : escaped.toUcs4()) {
+        if (c < 0x80) out += QChar(char16_t(c));
+        else out += QStringLiteral("&#%1;").arg(quint32(c));
+    }
+    return out;
+}
+
+bool WriteBytes(const QString& path, QByteArray bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const QByteArray bytes = text.replace(QLatin1Char('\n'), QLatin1String("\r\n")).toUtf8();
+    bytes.replace("\n", "\r\n");
     return f.write(bytes) == bytes.size() && f.flush();
 }
+
+const char kCharsetMeta[] = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n";
 } // namespace
 
 CExportChm::CExportChm() = default;
 CExportChm::~CExportChm() = default;
 
 QString CExportChm::ProjectName(const QString& label) { return SafeFileName(label, QStringLiteral("Untitled")); }
+
+QString CExportChm::ProjectTitle(const QString& label) {
+    QString t = NormaliseLineEnds(label);
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // The window's caption stands in quotes in the project and cannot hold one.
+    t.replace(QLatin1Char('"'), QLatin1Char('\''));
+    return t.isEmpty() ? QStringLiteral("Untitled") : t;
+}
 
 QString CExportChm::CompilerProgram() {
     return platform::SettingsStore::instance().GetProfileString(QStringLiteral("Export"), QStringLiteral("HelpCompiler"),
@@ -65,10 +91,11 @@ QList<ChmPageInfo> CExportChm::ListPages(const QString& dir) {
     return pages;
 }
 
-QString CExportChm::ContentsText(const QString& name, const QList<ChmPageInfo>& pages) {
+QString CExportChm::ContentsText(const QString& title, const QList<ChmPageInfo>& pages) {
     QString t = QStringLiteral(
         "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\n<HTML>\n<HEAD>\n"
-        "<meta name= \"GENERATOR\" content = \"Microsoft& reg; HTML Help Workshop 4.1\">\n<!-- Sitemap 1.0 -->\n"
+        "<meta name= \"GENERATOR\" content = \"Microsoft& reg; HTML Help Workshop 4.1\">\n") +
+        QLatin1String(kCharsetMeta) + QStringLiteral("<!-- Sitemap 1.0 -->\n"
         "</HEAD><BODY>\n<OBJECT type=\"text/site properties\">\n    <param name=\"Window Styles\" value=\"0x800225\">\n"
         "</OBJECT>\n<UL>\n"
         "    <LI> <OBJECT type=\"Text/sitemap\">\n            <param name=\"Name\" value=\"About Tavlex\">\n"
@@ -79,13 +106,13 @@ QString CExportChm::ContentsText(const QString& name, const QList<ChmPageInfo>& 
         "            </OBJECT>\n");
     t += QStringLiteral("   <LI> <OBJECT type=\"Text/sitemap\">\n            <param name=\"Name\" value=\"%1\">\n"
                         "            <param name=\"Local\" value=\"index.htm\">\n            </OBJECT>\n    <UL>\n")
-             .arg(name.toHtmlEscaped());
+             .arg(AsciiText(ProjectTitle(title).toHtmlEscaped()));
     for (const ChmPageInfo& p : pages) {
         if (QFileInfo(p.fileName).completeBaseName() == QLatin1String("index")) continue;
         const QString file = p.fileName.toHtmlEscaped();
         t += QStringLiteral("   <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"%1   (%2)\">\n"
-                            "        <param name=\"Local\" value=\"%2\">\n        </OBJECT>\n")
-                 .arg(AttributeText(p.title), file);
+                             "        <param name=\"Local\" value=\"%3\">\n        </OBJECT>\n")
+                 .arg(AsciiText(AttributeText(p.title)), AsciiText(file), file);
     }
     t += QStringLiteral("    </UL>\n</UL>\n</BODY>\n</HTML>");
     return t;
@@ -94,30 +121,44 @@ QString CExportChm::ContentsText(const QString& name, const QList<ChmPageInfo>& 
 QString CExportChm::IndexText(const QList<ChmPageInfo>& pages) {
     QString t = QStringLiteral(
         "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\n<HTML>\n<HEAD>\n"
-        "<meta name= \"GENERATOR\" content= \"Microsoft& reg; HTML Help Workshop 4.1\">\n<!-- Sitemap 1.0 -->\n"
-        "</HEAD><BODY>\n<UL>\n");
+        "<meta name= \"GENERATOR\" content= \"Microsoft& reg; HTML Help Workshop 4.1\">\n") +
+        QLatin1String(kCharsetMeta) + QStringLiteral("<!-- Sitemap 1.0 -->\n</HEAD><BODY>\n<UL>\n");
     for (const ChmPageInfo& p : pages) {
         const QString file = p.fileName.toHtmlEscaped();
         t += QStringLiteral("    <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"%1    (%2)\">\n"
-                            "        <param name=\"Local\" value=\"%2\">\n        </OBJECT>\n")
-                 .arg(AttributeText(p.title), file);
+                            "        <param name=\"Local\" value=\"%3\">\n        </OBJECT>\n")
+                 .arg(AsciiText(AttributeText(p.title)), AsciiText(file), file);
     }
     t += QStringLiteral("</UL>\n</BODY>\n</HTML>");
     return t;
 }
 
-QString CExportChm::ProjectText(const QString& name, const QDate& date, const QList<ChmPageInfo>& pages) {
-    const QString day = QStringLiteral("%1-%2-%3").arg(date.day()).arg(date.month()).arg(date.year());
-    QString t = QStringLiteral("[Options]\nCompatibility = 1.1 Or later\nCompiled file = %1.chm\nContents file= %1.hhc\n"
-                               "Default Font=,8,0\nDefault Window = main\nDefault topic=index.htm\n"
-                               "Display compile progress=Yes\nEnhanced decompilation = Yes\nError log file=Error.log\n"
-                               "Full-text search=Yes\nIndex file = %1.hhk\nLanguage=0x804 中文(中国)\n"
-                               "Title =\"%1  -Compiled by Pelorin Tavlex 1.0 %2\"\n[WINDOWS]\n"
-                               "main=\"%1  -Compiled by Pelorin Tavlex 1.0 %2\", \"%1.hhc\", \"%1.hhk\", \"index.htm\", "
-                               "\"index.htm\",,,,,0x21520,185,0x387e,[47,25,800,449],0xb0000,,,,,,0\n[Files]\n")
-                    .arg(name, day);
-    for (const ChmPageInfo& p : pages) t += p.fileName + QLatin1Char('\n');
-    t += QStringLiteral("[INFOTYPES]");
+QByteArray CExportChm::ProjectText(const QString& name, const QString& title, const QDate& date,
+                                   const QList<ChmPageInfo>& pages) {
+    // File names are the file system's; the title is text for the viewer, in
+    // the code page of the language the project names (Chinese, code page 936
+    // and its superset GB18030).
+    QStringEncoder codePage("GB18030");
+    const auto text = [&codePage](const QString& t) -> QByteArray {
+        if (!codePage.isValid()) return t.toUtf8();
+        return codePage.encode(t);
+    };
+    const QByteArray n = name.toUtf8();
+    const QByteArray caption =
+        text(QStringLiteral("%1  -Compiled by Pelorin Tavlex 1.0 %2-%3-%4")
+                 .arg(ProjectTitle(title))
+                 .arg(date.day())
+                 .arg(date.month())
+                 .arg(date.year()));
+    QByteArray t = "[Options]\nCompatibility = 1.1 Or later\nCompiled file = " + n + ".chm\nContents file= " + n +
+                   ".hhc\nDefault Font=,8,0\nDefault Window = main\nDefault topic=index.htm\n"
+                   "Display compile progress=Yes\nEnhanced decompilation = Yes\nError log file=Error.log\n"
+                   "Full-text search=Yes\nIndex file = " + n + ".hhk\nLanguage=0x804 " +
+                   text(QStringLiteral("中文(中国)")) + "\nTitle =\"" + caption + "\"\n[WINDOWS]\nmain=\"" + caption +
+                   "\", \"" + n + ".hhc\", \"" + n + ".hhk\", \"index.htm\", "
+                   "\"index.htm\",,,,,0x21520,185,0x387e,[47,25,800,449],0xb0000,,,,,,0\n[Files]\n";
+    for (const ChmPageInfo& p : pages) t += p.fileName.toUtf8() + '\n';
+    t += "[INFOTYPES]";
     return t;
 }
 
@@ -158,19 +199,20 @@ bool CExportChm::BuildProject() {
     }
     aboutFile.close();
 
-    const QString name = ProjectName(m_hTargetItem ? m_hTargetItem->text(0) : QString());
+    const QString label = m_hTargetItem ? m_hTargetItem->text(0) : QString();
+    const QString name = ProjectName(label);
     const QList<ChmPageInfo> pages = ListPages(m_strPath);
     const struct {
         QString suffix;
-        QString text;
+        QByteArray bytes;
     } files[] = {
-        {QStringLiteral(".hhc"), ContentsText(name, pages)},
-        {QStringLiteral(".hhk"), IndexText(pages)},
-        {QStringLiteral(".hhp"), ProjectText(name, QDate::currentDate(), pages)},
+        {QStringLiteral(".hhc"), ContentsText(label, pages).toUtf8()},
+        {QStringLiteral(".hhk"), IndexText(pages).toUtf8()},
+        {QStringLiteral(".hhp"), ProjectText(name, label, QDate::currentDate(), pages)},
     };
     for (const auto& f : files) {
         const QString path = DirPath(name + f.suffix);
-        if (!WriteText(path, f.text)) {
+        if (!WriteBytes(path, f.bytes)) {
             SetError(QStringLiteral("Failed to create the file %1!").arg(QDir::toNativeSeparators(path)));
             return false;
         }
@@ -186,13 +228,19 @@ bool CExportChm::BuildProject() {
                      .arg(compiler, QDir::toNativeSeparators(m_strPath)));
         return false;
     }
+    if (m_bAbort) return false;   // the pages were cancelled: no compile
     const QString chm = DirPath(name + QStringLiteral(".chm"));
     QFile::remove(chm);   // so that a file there afterwards is this run's
     RunAndWaitResult result;
     // A name that starts with "-" is still the project, not an option.
     const QString project = name + QStringLiteral(".hhp");
+    m_cancelCompile = m_bAbort;
     RunAndWait(found, {project.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + project : project}, m_strPath,
-               kCompileTimeoutMs, nullptr, &result);
+               kCompileTimeoutMs, &m_cancelCompile, &result, true);
+    if (result.cancelled) {
+        QFile::remove(chm);   // what the compiler had written of it
+        return false;
+    }
     QString why;
     if (!result.started) why = result.errorText;
     else if (result.timedOut) why = QStringLiteral("it did not finish within %1 minutes").arg(kCompileTimeoutMs / 60000);
@@ -200,8 +248,27 @@ bool CExportChm::BuildProject() {
     else if (result.exitCode != 0) why = QStringLiteral("it ended with the exit code %1").arg(result.exitCode);
     else if (!QFileInfo(chm).isFile()) why = QStringLiteral("it made no CHM file");
     if (!why.isEmpty()) {
-        SetError(QStringLiteral("Failed to compile the CHM file %1: %2.").arg(QDir::toNativeSeparators(chm), why));
+        QString text = QStringLiteral("Failed to compile the CHM file %1: %2.").arg(QDir::toNativeSeparators(chm), why);
+        const QString said = CompilerOutputText(result.output);
+        if (!said.isEmpty()) text += QStringLiteral("\n\nThe compiler said:\n") + said;
+        SetError(text);
         return false;
     }
     return true;
+}
+
+void CExportChm::SetAbort(bool abort) {
+    CExportHtml::SetAbort(abort);
+    m_cancelCompile = abort;
+}
+
+QString CExportChm::CompilerOutputText(const QByteArray& output) {
+    QString text = NormaliseLineEnds(QString::fromLocal8Bit(output)).trimmed();
+    // The end of a long output says most about the failure.
+    if (text.size() > kMaxOutputChars) {
+        int from = text.size() - kMaxOutputChars;
+        if (text.at(from).isLowSurrogate()) ++from;
+        text = QStringLiteral("...") + text.mid(from);
+    }
+    return text;
 }

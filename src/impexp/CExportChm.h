@@ -6,6 +6,8 @@
 
 #include "impexp/CExportHtml.h"
 
+#include <atomic>
+
 struct ChmPageInfo {
     QString fileName;
     QString title;
@@ -17,6 +19,8 @@ public:
     ~CExportChm() override;
 
     bool Run() override;
+    // Cancel also stops a compile that is running.
+    void SetAbort(bool abort) override;
 
     // The help project's name: the folder's label made safe as a file name.
     static QString ProjectName(const QString& label);
@@ -26,17 +30,31 @@ public:
     // the text up to "</title>"; "" when there is none.
     static QString ReadPageTitle(const QString& path);
 
-    // The project texts with "\n" line ends (written as CR LF).
-    static QString ContentsText(const QString& name, const QList<ChmPageInfo>& pages);
+    // The title of the help file and its top contents entry: the folder's
+    // label with each line break as a blank and a quote as an apostrophe;
+    // "Untitled" for an empty one.
+    static QString ProjectTitle(const QString& label);
+    // The project texts with "\n" line ends (written as CR LF). The contents
+    // and the index declare UTF-8 and hold ASCII only, every other character
+    // as a character reference. The project names its files by the project
+    // name and shows the label's title in the code page of its language.
+    static QString ContentsText(const QString& label, const QList<ChmPageInfo>& pages);
     static QString IndexText(const QList<ChmPageInfo>& pages);
-    static QString ProjectText(const QString& name, const QDate& date, const QList<ChmPageInfo>& pages);
+    static QByteArray ProjectText(const QString& name, const QString& label, const QDate& date,
+                                  const QList<ChmPageInfo>& pages);
     // The built-in about page.
     static QByteArray AboutPage();
 
     // The compiler: the setting Export\HelpCompiler, "chmcmd" by default.
     static QString CompilerProgram();
     static constexpr int kCompileTimeoutMs = 300000;
+    // The compiler's output as a failure message shows it: its last
+    // kMaxOutputChars characters.
+    static QString CompilerOutputText(const QByteArray& output);
+    static constexpr int kMaxOutputChars = 4000;
 
 private:
     bool BuildProject();
+
+    std::atomic<bool> m_cancelCompile{false};
 };

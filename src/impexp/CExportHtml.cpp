@@ -2,6 +2,7 @@
 
 #include "db/CQDDBRecordset.h"
 #include "impexp/CFolderWalker.h"
+#include "impexp/HtmlText.h"
 #include "platform/SettingsStore.h"
 #include "views/CTabClassView.h"
 
@@ -36,6 +37,9 @@ QString CExportHtml::PageFileName(long pageNumber) {
 
 QString CExportHtml::PageHead(const QString& label) {
     const QString l = Escape(label);
+    // The title is read back from its one line (the help project's contents).
+    QString title = NormaliseLineEnds(label);
+    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return Lines({"<html>\n", "<head>\n", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n",
                   "\n", "<style type=\"text/css\">\n", "<!--\n",
                   "A:link{text-decoration:none;font-size:9pt; color: #0000FF}\n",
@@ -45,7 +49,7 @@ QString CExportHtml::PageHead(const QString& label) {
                   "body,table{font-size:9pt}tr,td{font-size:9pt}\n",
                   "tr { line-height: normal}table { line-height: normal}.tb {  line-height: 1px}\n", "-->\n",
                   "</style>\n", "\n", "<title>精彩网址导航-"}) +
-           l +
+           Escape(title) +
            Lines({"</title>\n", "\n", "</head>\n", "\n", "<body bgcolor=\"#E1E1E1\" topmargin=\"8\">\n",
                   "<table border=\"1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" bgcolor=\"#9EE0B9\" "
                   "bordercolorlight=\"#000000\" bordercolordark=\"#FFFFFF\">\n",
@@ -164,7 +168,8 @@ void CExportHtml::LeaveFolder(const FolderVisit& folder) {
     m_pages.pop_back();
     CloseFolderPart(page);
     page.text += PageFooter();
-    QString text = page.text;
+    // A value's own CR LF is one line end too.
+    QString text = NormaliseLineEnds(page.text);
     const QByteArray bytes = text.replace(QLatin1Char('\n'), QLatin1String("\r\n")).toUtf8();
     const bool written = page.file->write(bytes) == bytes.size() && page.file->flush();
     page.file->close();

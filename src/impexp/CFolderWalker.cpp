@@ -54,10 +54,10 @@ bool CFolderWalker::Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWid
     m_pTree = &tree;
     m_pConn = connection;
     m_strColumns = m_visitor.BookmarkColumns().join(QStringLiteral(", "));
-    return walkFolder(item, 0, 0);
+    return walkFolders(item);
 }
 
-bool CFolderWalker::walkFolder(QTreeWidgetItem* item, int depth, int childIndex) {
+bool CFolderWalker::enterFolder(QTreeWidgetItem* item, int depth, int childIndex, std::vector<FolderVisit>& open) {
     m_task.Step();
     FolderVisit visit;
     visit.item = item;
@@ -65,38 +65,53 @@ bool CFolderWalker::walkFolder(QTreeWidgetItem* item, int depth, int childIndex)
     visit.folderId = m_pTree->GetItemFolderId(item);
     visit.depth = depth;
     visit.childIndex = childIndex;
-    if (!m_visitor.EnterFolder(visit)) return !m_task.IsAborted();
+    if (!m_visitor.EnterFolder(visit)) return false;
+    open.push_back(visit);
+    if (m_visitor.WalkOrder() == IFolderVisitor::BookmarksFirst) walkRows(visit);
+    return true;
+}
 
-    auto children = [&] {
-        for (int i = 0; i < item->childCount() && !m_task.IsAborted(); ++i) {
-            walkFolder(item->child(i), depth + 1, i);
-            m_task.Step();
-        }
-    };
-    auto rows = [&] {
-        if (m_task.IsAborted()) return;
-        bool ran = false;
-        if (m_pConn) {
-            CQDDBRecordset rs(m_pConn);
-            ran = rs.Open(BookmarkQuery(m_strColumns, visit.folderId));
-            if (ran) {
-                m_visitor.BeginBookmarks(visit);
-                for (; !rs.IsEOF(); rs.MoveNext()) {
-                    if (!m_task.Step()) break;
-                    const QString text = m_visitor.Bookmark(visit, rs);
-                    m_task.ItemDone(item, text);
-                }
+void CFolderWalker::walkRows(const FolderVisit& visit) {
+    if (m_task.IsAborted()) return;
+    bool ran = false;
+    if (m_pConn) {
+        CQDDBRecordset rs(m_pConn);
+        ran = rs.Open(BookmarkQuery(m_strColumns, visit.folderId));
+        if (ran) {
+            m_visitor.BeginBookmarks(visit);
+            for (; !rs.IsEOF(); rs.MoveNext()) {
+                if (!m_task.Step()) break;
+                const QString text = m_visitor.Bookmark(visit, rs);
+                m_task.ItemDone(visit.item, text);
             }
         }
-        m_visitor.EndBookmarks(visit, ran);
-    };
-    if (m_visitor.WalkOrder() == IFolderVisitor::ChildrenFirst) {
-        children();
-        rows();
-    } else {
-        rows();
-        children();
     }
-    m_visitor.LeaveFolder(visit);
+    m_visitor.EndBookmarks(visit, ran);
+}
+
+bool CFolderWalker::walkFolders(QTreeWidgetItem* top) {
+    // Depth first with a stack of the open folders and, beside each, the
+    // next of its sub-folders: any depth of nesting is walked without
+    // running out of stack.
+    std::vector<FolderVisit> open;
+    std::vector<int> nextChild;
+    if (enterFolder(top, 0, 0, open)) nextChild.push_back(0);
+    while (!open.empty()) {
+        QTreeWidgetItem* item = open.back().item;
+        int& next = nextChild.back();
+        if (next < item->childCount() && !m_task.IsAborted()) {
+            const int i = next++;
+            const int depth = open.back().depth + 1;
+            if (enterFolder(item->child(i), depth, i, open)) nextChild.push_back(0);
+            else m_task.Step();
+            continue;
+        }
+        const FolderVisit visit = open.back();
+        if (m_visitor.WalkOrder() == IFolderVisitor::ChildrenFirst) walkRows(visit);
+        m_visitor.LeaveFolder(visit);
+        open.pop_back();
+        nextChild.pop_back();
+        if (!open.empty()) m_task.Step();
+    }
     return !m_task.IsAborted();
 }

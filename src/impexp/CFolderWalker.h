@@ -5,12 +5,15 @@
 // stops when the task's abort flag is set; every row moves the task's item
 // counter and progress.
 
+#include "impexp/IFolderVisitor.h"
+
 #include <QString>
+
+#include <vector>
 
 class CImpExpTask;
 class CKVDBTreeView;
 class CQDDBConnect;
-class IFolderVisitor;
 class QTreeWidgetItem;
 
 class CFolderWalker {
@@ -33,7 +36,11 @@ public:
     static long CountBookmarks(CImpExpTask& task, QTreeWidgetItem* item);
 
 private:
-    bool walkFolder(QTreeWidgetItem* item, int depth, int childIndex);
+    bool walkFolders(QTreeWidgetItem* top);
+    // Tells the visitor of the folder; when it takes it, the folder goes on
+    // open (with its rows first when the visitor wants them first).
+    bool enterFolder(QTreeWidgetItem* item, int depth, int childIndex, std::vector<FolderVisit>& open);
+    void walkRows(const FolderVisit& visit);
 
     CImpExpTask& m_task;
     IFolderVisitor& m_visitor;

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 bool LaunchProcess(const QString& program, const QStringList& arguments, const QString& workingDir,
-                   QProcess& process) {
+                   QProcess& process, QProcess::ProcessChannelMode channels) {
     if (program.isEmpty())
         return false;
     if (!workingDir.isEmpty()) {
@@ -16,17 +16,18 @@ bool LaunchProcess(const QString& program, const QStringList& arguments, const Q
     }
     process.setProgram(program);
     process.setArguments(arguments);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(channels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    process.start(QIODevice::NotOpen);
+    process.start(channels == QProcess::ForwardedChannels ? QIODevice::NotOpen : QIODevice::ReadOnly);
     return process.waitForStarted(-1);
 }
 
 bool RunAndWait(const QString& program, const QStringList& arguments, const QString& workingDir, int timeoutMs,
-                const std::atomic<bool>* cancel, RunAndWaitResult* resultOut) {
+                const std::atomic<bool>* cancel, RunAndWaitResult* resultOut, bool captureOutput) {
     RunAndWaitResult result;
     QProcess process;
-    if (!LaunchProcess(program, arguments, workingDir, process)) {
+    if (!LaunchProcess(program, arguments, workingDir, process,
+                       captureOutput ? QProcess::MergedChannels : QProcess::ForwardedChannels)) {
         if (program.isEmpty())
             result.errorText = QStringLiteral("No program was given.");
         else if (!workingDir.isEmpty() && !QFileInfo(workingDir).isDir())
@@ -67,14 +68,18 @@ bool RunAndWait(const QString& program, const QStringList& arguments, const QStr
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(5000);
+        if (captureOutput) result.output = process.readAll();
         result.errorText = result.timedOut ? QStringLiteral("The program did not end in time and was stopped.")
                                            : QStringLiteral("The program was stopped.");
-    } else if (process.exitStatus() == QProcess::NormalExit) {
-        result.finished = true;
-        result.exitCode = process.exitCode();
-        result.timedOut = result.cancelled = false;
     } else {
-        result.errorText = QStringLiteral("The program ended abnormally.");
+        if (captureOutput) result.output = process.readAll();
+        if (process.exitStatus() == QProcess::NormalExit) {
+            result.finished = true;
+            result.exitCode = process.exitCode();
+            result.timedOut = result.cancelled = false;
+        } else {
+            result.errorText = QStringLiteral("The program ended abnormally.");
+        }
     }
     if (resultOut) *resultOut = result;
     return result.finished;

@@ -3,12 +3,13 @@
 // thread's events flowing (a local event loop). The program gets an argument
 // list; no shell is involved.
 
+#include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 
-class QProcess;
 
 struct RunAndWaitResult {
     bool started = false;     // the program could be started
@@ -17,15 +18,20 @@ struct RunAndWaitResult {
     bool cancelled = false;
     int exitCode = -1;
     QString errorText;        // why it failed, for the caller's message
+    QByteArray output;        // what it wrote to its output and error output, when asked for
 };
 
 // workingDir: the program's current folder (empty: the caller's).
 // timeoutMs: how long to wait (<= 0: no limit); the program is killed then.
 // cancel: when given and set (from any thread), the program is killed.
+// captureOutput: the program's output and error output go, merged, into
+// result->output rather than to the caller's.
 // True when the program started and ended by itself, whatever its exit code.
 bool RunAndWait(const QString& program, const QStringList& arguments, const QString& workingDir = QString(),
-                int timeoutMs = 0, const std::atomic<bool>* cancel = nullptr, RunAndWaitResult* result = nullptr);
+                int timeoutMs = 0, const std::atomic<bool>* cancel = nullptr, RunAndWaitResult* result = nullptr,
+                bool captureOutput = false);
 
 // Starts the program with the caller's environment; true when it started.
+// Its output goes where channels says (by default to the caller's).
 bool LaunchProcess(const QString& program, const QStringList& arguments, const QString& workingDir,
-                   QProcess& process);
+                   QProcess& process, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);

@@ -2,9 +2,11 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "views/CKVDBTreeView.h"
 #include "views/FolderLevelLoader.h"
 
 #include <QApplication>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <utility>
@@ -30,7 +32,11 @@ CFolderTreeCtrl::CFolderTreeCtrl(CQDDBConnect* connection, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-CFolderTreeCtrl::~CFolderTreeCtrl() = default;
+CFolderTreeCtrl::~CFolderTreeCtrl() {
+    // Taken apart without a call per level of folders.
+    const QSignalBlocker quiet(this);
+    while (topLevelItemCount() > 0) CKVDBTreeView::DeleteItemTree(topLevelItem(topLevelItemCount() - 1));
+}
 
 long CFolderTreeCtrl::ItemFolderId(const QTreeWidgetItem* item) {
     return item ? long(item->data(0, Qt::UserRole).toLongLong()) : -1;

@@ -117,6 +117,9 @@ CKVDBTreeView::~CKVDBTreeView() {
     ++m_nDeleting;
     if (m_hRootItem) {
         for (int i = 0; i < m_hRootItem->childCount(); ++i) freeData(m_hRootItem->child(i));
+        const QSignalBlocker quiet(this);
+        DeleteItemTree(m_hRootItem);
+        m_hRootItem = nullptr;
     }
     m_pRecordset->Close();
     m_pConn->Close();
@@ -450,8 +453,10 @@ bool CKVDBTreeView::IsSameFile(HTREEITEM a, HTREEITEM b) const {
 QString CKVDBTreeView::GetFolderPath(HTREEITEM item) const {
     if (!item) item = m_hSelItem;
     if (!item || IsRootItem(item)) return QStringLiteral("Just enjoy Tavlex!");
+    QStringList parts;
+    for (HTREEITEM it = item; it && it != m_hRootItem; it = it->parent()) parts.append(it->text(0));
     QString path;
-    for (HTREEITEM it = item; it && it != m_hRootItem; it = it->parent()) path.prepend(it->text(0) + QLatin1Char('\\'));
+    for (auto part = parts.crbegin(); part != parts.crend(); ++part) path += *part + QLatin1Char('\\');
     return path;
 }
 
@@ -564,6 +569,22 @@ void CKVDBTreeView::freeData(HTREEITEM item) {
     }
 }
 
+void CKVDBTreeView::DeleteItemTree(QTreeWidgetItem* item) {
+    if (!item) return;
+    // An item deletes its children from within its own destructor, one call
+    // per level; taken apart here first, no depth of folders runs out of stack.
+    if (QTreeWidgetItem* parent = item->parent()) parent->removeChild(item);
+    else if (QTreeWidget* view = item->treeWidget()) view->takeTopLevelItem(view->indexOfTopLevelItem(item));
+    std::vector<QTreeWidgetItem*> pending{item};
+    while (!pending.empty()) {
+        QTreeWidgetItem* it = pending.back();
+        pending.pop_back();
+        const QList<QTreeWidgetItem*> children = it->takeChildren();
+        pending.insert(pending.end(), children.cbegin(), children.cend());
+        delete it;
+    }
+}
+
 bool CKVDBTreeView::DeleteItemAndData(HTREEITEM item) {
     if (!item || item == m_hRootItem) return false;
     // The view tells of a new current item only when the current one itself
@@ -574,7 +595,7 @@ bool CKVDBTreeView::DeleteItemAndData(HTREEITEM item) {
     for (HTREEITEM up = selected; up && !selectionGoes; up = up->parent()) selectionGoes = up == item;
     ++m_nDeleting;
     freeData(item);
-    delete item;
+    DeleteItemTree(item);
     --m_nDeleting;
     if (selectionGoes && m_hSelItem == selected) {
         m_hSelItem = nullptr;

@@ -112,6 +112,8 @@ public:
     void RemoveFileDesc(int index);
     // Frees the node data of the item and everything below it, then deletes it.
     bool DeleteItemAndData(HTREEITEM item);
+    // Deletes an item (taken out of its tree first) and everything below it.
+    static void DeleteItemTree(QTreeWidgetItem* item);
     // Makes item the tree's current item.
     void SelectItem(HTREEITEM item);
 

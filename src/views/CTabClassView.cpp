@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QSignalBlocker>
 
+#include <vector>
+
 namespace {
 QPointer<CTabClassView> g_folderTree;
 
@@ -194,39 +196,51 @@ void CTabClassView::OnFileLoaded(HTREEITEM fileItem) {
 long CTabClassView::CountUrls(HTREEITEM item) {
     if (!item) return 0;
     PumpMessage(this);
-    long count = 0;
-    if (CQDDBConnect* conn = GetConnection()) {
-        CQDDBRecordset rs(conn);
-        if (rs.Open(QStringLiteral("select count(*) as UrlCount from tx_url \t\twhere url_type_id = %1")
-                        .arg(GetItemFolderId(item))) &&
-            !rs.IsEOF())
-            rs.GetFieldLong(QStringLiteral("UrlCount"), count);
+    long total = 0;
+    // Item and every folder below it, in tree order, with a list rather than a call per level.
+    std::vector<HTREEITEM> pending{item};
+    for (bool first = true; !pending.empty(); first = false) {
+        HTREEITEM it = pending.back();
+        pending.pop_back();
+        if (!first) PumpMessage(this);
+        long count = 0;
+        if (CQDDBConnect* conn = GetConnection()) {
+            CQDDBRecordset rs(conn);
+            if (rs.Open(QStringLiteral("select count(*) as UrlCount from tx_url \t\twhere url_type_id = %1")
+                            .arg(GetItemFolderId(it))) &&
+                !rs.IsEOF())
+                rs.GetFieldLong(QStringLiteral("UrlCount"), count);
+        }
+        total += count;
+        for (int i = it->childCount() - 1; i >= 0; --i) pending.push_back(it->child(i));
     }
-    for (int i = 0; i < item->childCount(); ++i) count += CountUrls(item->child(i));
-    return count;
+    return total;
 }
 
 // ---- expansion
 
-void CTabClassView::ExpandAll(HTREEITEM item) {
-    if (item && item->childCount() > 0) {
-        const bool guard = m_bExpanding;
-        m_bExpanding = true;
-        item->setExpanded(true);
-        m_bExpanding = guard;
-        for (int i = 0; i < item->childCount(); ++i) ExpandAll(item->child(i));
+void CTabClassView::SetSubtreeExpanded(HTREEITEM item, bool expanded) {
+    // In tree order, with a list rather than a call per level.
+    std::vector<HTREEITEM> pending;
+    if (item) pending.push_back(item);
+    const bool guard = m_bExpanding;
+    m_bExpanding = true;
+    while (!pending.empty()) {
+        HTREEITEM it = pending.back();
+        pending.pop_back();
+        if (it->childCount() == 0) continue;
+        it->setExpanded(expanded);
+        for (int i = it->childCount() - 1; i >= 0; --i) pending.push_back(it->child(i));
     }
+    m_bExpanding = guard;
+}
+
+void CTabClassView::ExpandAll(HTREEITEM item) {
+    SetSubtreeExpanded(item, true);
     if (GetSelectedItem()) scrollToItem(GetSelectedItem());
 }
 
-void CTabClassView::CollapseAll(HTREEITEM item) {
-    if (!item || item->childCount() == 0) return;
-    const bool guard = m_bExpanding;
-    m_bExpanding = true;
-    item->setExpanded(false);
-    m_bExpanding = guard;
-    for (int i = 0; i < item->childCount(); ++i) CollapseAll(item->child(i));
-}
+void CTabClassView::CollapseAll(HTREEITEM item) { SetSubtreeExpanded(item, false); }
 
 void CTabClassView::OnItemExpanded(QTreeWidgetItem* item, bool expanded) {
     // By default a folder opens alone; with auto expand and collapse its whole subtree follows.

@@ -121,6 +121,8 @@ protected:
     void BuildContextMenu(QMenu& menu, unsigned menuId) override;
 
 private:
+    // Every item of the subtree that has children opens or closes.
+    void SetSubtreeExpanded(HTREEITEM item, bool expanded);
     void OnItemExpanded(QTreeWidgetItem* item, bool expanded);
     // Whether the drag comes from this program's bookmark list, or is a folder of this tree.
     bool IsOwnUrlDrag(const QDropEvent* event) const;

@@ -22,6 +22,7 @@ struct Favorites : ImpExpFixture {
             top = b.AddFolder(0, "Top");
             sub = b.AddFolder(top, "Sub");
             evil = b.AddFolder(top, "../evil");
+            const long docs = b.AddFolder(top, "Docs . . ");   // the other system drops trailing dots and blanks
             target = b.AddFolder(0, "Target");
             b.AddBookmark(sub, "Inner", "http://inner.example/");
             b.AddBookmark(top, "A/B", "http://a.example/");
@@ -31,6 +32,8 @@ struct Favorites : ImpExpFixture {
             b.AddBookmark(top, "", "http://noname.example/");
             b.AddBookmark(top, "No address", "");
             b.AddBookmark(top, "Trail. . ", "http://trail.example/");   // the other system drops them
+            b.AddBookmark(top, " . .", "http://dotsonly.example/");
+            b.AddBookmark(docs, "Read me. ", "http://readme.example/");
             b.AddBookmark(evil, "x", "http://x.example/");
         });
         out = dir + "/fav";
@@ -71,11 +74,14 @@ TEST_F(Favorites, ExportWritesSafeUniqueNamesInsideTheChosenFolder) {
     EXPECT_EQ(Listing(out).toStdString(), std::string(".._evil/\n"
                                     ".._evil/x.url http://x.example/\n"
                                     "A_B.url http://a.example/\n"
+                                    "Docs/\n"
+                                    "Docs/Read me.url http://readme.example/\n"
                                     "Same (2).url http://same2.example/\n"
                                     "Same.url http://same1.example/\n"
                                     "Sub/\n"
                                     "Sub/Inner.url http://inner.example/\n"
                                     "Trail.url http://trail.example/\n"
+                                    "Untitled (2).url http://dotsonly.example/\n"
                                     "Untitled 0.url http://noname.example/\n"
                                     "Untitled.url http://dots.example/"));
     EXPECT_EQ(ReadAll(out + "/A_B.url"), "[InternetShortcut]\r\nURL=http://a.example/\r\n");
@@ -104,10 +110,10 @@ TEST_F(Favorites, ARoundTripGivesBackTheTree) {
     task.SetIncludeSubdir(true);
     task.SetTarget(Item(target), target);
     ASSERT_TRUE(task.Run()) << task.GetError().toStdString();
-    EXPECT_EQ(TreeText(Item(target)), ".._evil[1]{} Sub[1]{}");
+    EXPECT_EQ(TreeText(Item(target)), ".._evil[1]{} Docs[1]{} Sub[1]{}");
     EXPECT_EQ(Query(QString("select url_name, url_address from tx_url where url_type_id = %1 order by url_id").arg(target)),
               QString("A_B|http://a.example/\nSame (2)|http://same2.example/\nSame|http://same1.example/\n"
-                      "Trail|http://trail.example/\nUntitled 0|http://noname.example/\nUntitled|http://dots.example/"));
+                      "Trail|http://trail.example/\nUntitled (2)|http://dotsonly.example/\nUntitled 0|http://noname.example/\nUntitled|http://dots.example/"));
 }
 
 TEST(FavoritesReader, ReadsFilesThenFoldersInNameOrderAndSkipsLinkedFolders) {

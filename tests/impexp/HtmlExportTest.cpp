@@ -1,5 +1,6 @@
 #include "impexp/CExportChm.h"
 #include "impexp/CExportHtml.h"
+#include "impexp/CImpExpProgressDlg.h"
 
 #include "platform/SettingsStore.h"
 #include "support/BookmarkFileBuilder.h"
@@ -10,13 +11,20 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
 
 using tavlex_test::BookmarkFileBuilder;
 
@@ -206,6 +214,7 @@ TEST(ChmProject, TheProjectTexts) {
     EXPECT_EQ(CExportChm::ContentsText("My <Links>", pages),
               "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\n<HTML>\n<HEAD>\n"
               "<meta name= \"GENERATOR\" content = \"Microsoft& reg; HTML Help Workshop 4.1\">\n"
+              "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
               "<!-- Sitemap 1.0 -->\n</HEAD><BODY>\n<OBJECT type=\"text/site properties\">\n"
               "    <param name=\"Window Styles\" value=\"0x800225\">\n</OBJECT>\n<UL>\n"
               "    <LI> <OBJECT type=\"Text/sitemap\">\n            <param name=\"Name\" value=\"About Tavlex\">\n"
@@ -216,7 +225,7 @@ TEST(ChmProject, TheProjectTexts) {
               "            </OBJECT>\n"
               "   <LI> <OBJECT type=\"Text/sitemap\">\n            <param name=\"Name\" value=\"My &lt;Links&gt;\">\n"
               "            <param name=\"Local\" value=\"index.htm\">\n            </OBJECT>\n    <UL>\n"
-              "   <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"精彩网址导航-A &amp; &quot;B&quot;   (1.htm)\">\n"
+              "   <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"&#31934;&#24425;&#32593;&#22336;&#23548;&#33322;-A &amp; &quot;B&quot;   (1.htm)\">\n"
               "        <param name=\"Local\" value=\"1.htm\">\n        </OBJECT>\n"
               "   <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"Overview   (About.htm)\">\n"
               "        <param name=\"Local\" value=\"About.htm\">\n        </OBJECT>\n"
@@ -225,18 +234,19 @@ TEST(ChmProject, TheProjectTexts) {
               "    </UL>\n</UL>\n</BODY>\n</HTML>");
     EXPECT_EQ(CExportChm::IndexText(pages.mid(1, 2)),
               "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\n<HTML>\n<HEAD>\n"
-              "<meta name= \"GENERATOR\" content= \"Microsoft& reg; HTML Help Workshop 4.1\">\n<!-- Sitemap 1.0 -->\n"
+              "<meta name= \"GENERATOR\" content= \"Microsoft& reg; HTML Help Workshop 4.1\">\n"
+              "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<!-- Sitemap 1.0 -->\n"
               "</HEAD><BODY>\n<UL>\n"
               "    <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"Overview    (About.htm)\">\n"
               "        <param name=\"Local\" value=\"About.htm\">\n        </OBJECT>\n"
-              "    <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"精彩网址导航-Top    (index.htm)\">\n"
+              "    <LI> <OBJECT type=\"Text/sitemap\">\n        <param name=\"Name\" value=\"&#31934;&#24425;&#32593;&#22336;&#23548;&#33322;-Top    (index.htm)\">\n"
               "        <param name=\"Local\" value=\"index.htm\">\n        </OBJECT>\n"
               "</UL>\n</BODY>\n</HTML>");
-    EXPECT_EQ(CExportChm::ProjectText("Links", QDate(2026, 3, 7), pages.mid(0, 3)),
+    EXPECT_EQ(CExportChm::ProjectText("Links", "Links", QDate(2026, 3, 7), pages.mid(0, 3)),
               "[Options]\nCompatibility = 1.1 Or later\nCompiled file = Links.chm\nContents file= Links.hhc\n"
               "Default Font=,8,0\nDefault Window = main\nDefault topic=index.htm\nDisplay compile progress=Yes\n"
               "Enhanced decompilation = Yes\nError log file=Error.log\nFull-text search=Yes\nIndex file = Links.hhk\n"
-              "Language=0x804 中文(中国)\nTitle =\"Links  -Compiled by Pelorin Tavlex 1.0 7-3-2026\"\n[WINDOWS]\n"
+              "Language=0x804 \xD6\xD0\xCE\xC4(\xD6\xD0\xB9\xFA)\nTitle =\"Links  -Compiled by Pelorin Tavlex 1.0 7-3-2026\"\n[WINDOWS]\n"
               "main=\"Links  -Compiled by Pelorin Tavlex 1.0 7-3-2026\", \"Links.hhc\", \"Links.hhk\", \"index.htm\", "
               "\"index.htm\",,,,,0x21520,185,0x387e,[47,25,800,449],0xb0000,,,,,,0\n[Files]\n"
               "1.htm\nAbout.htm\nindex.htm\n[INFOTYPES]");
@@ -247,6 +257,48 @@ TEST(ChmProject, TheProjectTexts) {
     } names[] = {{"My Links", "My Links"}, {"", "Untitled"}, {"..", "Untitled"}, {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
                  {"tab\there", "tab_here"}, {"; rm -rf ~", "; rm -rf ~"}};
     for (const auto& n : names) EXPECT_EQ(CExportChm::ProjectName(n.label), QString::fromUtf8(n.name)) << n.label;
+}
+
+TEST(ChmProject, TitlesShowTheLabelInWhatEachFileDeclares) {
+    const struct {
+        const char* label;
+        const char* title;
+    } titles[] = {{"", "Untitled"}, {"a\r\nb\nc\rd", "a b c d"}, {"say \"hi\"", "say 'hi'"}, {"Caf\u00e9", "Caf\u00e9"}};
+    for (const auto& t : titles)
+        EXPECT_EQ(CExportChm::ProjectTitle(QString::fromUtf8(t.label)), QString::fromUtf8(t.title)) << t.label;
+
+    const QString label = QString::fromUtf8("Caf\u00e9\r\n\u65e5\u672c \"x\" & co");
+    const QString name = CExportChm::ProjectName(label);
+    EXPECT_EQ(name, QString::fromUtf8("Caf\u00e9__\u65e5\u672c _x_ & co"));
+    const QList<ChmPageInfo> pages = {{"index.htm", QString::fromUtf8("\u7cbe-Caf\u00e9 &amp; \U0001F600")},
+                                      {"1.htm", "plain"}};
+    // Contents and index: ASCII that says it is UTF-8, the rest as character references.
+    const QString contents = CExportChm::ContentsText(label, pages);
+    const QString index = CExportChm::IndexText(pages);
+    for (const QString& text : {contents, index}) {
+        EXPECT_TRUE(text.contains("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"));
+        EXPECT_EQ(QString::fromLatin1(text.toLatin1()), text);
+        for (const QChar c : text) EXPECT_LT(c.unicode(), 0x80) << text.toStdString();
+    }
+    EXPECT_TRUE(contents.contains("<param name=\"Name\" value=\"Caf&#233; &#26085;&#26412; 'x' &amp; co\">\n"
+                                  "            <param name=\"Local\" value=\"index.htm\">"))
+        << contents.toStdString();
+    EXPECT_TRUE(index.contains("value=\"&#31934;-Caf&#233; &amp; &#128512;    (index.htm)\">")) << index.toStdString();
+    // The viewer reads those references back as the title.
+    QTextDocument doc;
+    doc.setHtml("<p>Caf&#233; &#26085;&#26412; 'x' &amp; co</p>");
+    EXPECT_EQ(doc.toPlainText(), QString::fromUtf8("Caf\u00e9 \u65e5\u672c 'x' & co"));
+
+    // The project: its files by their names on disk, the title in the code
+    // page of the language it names.
+    const QByteArray project = CExportChm::ProjectText(name, label, QDate(2026, 3, 7), pages);
+    const QByteArray file = name.toUtf8();
+    const QByteArray caption = "Caf\xA8\xA6 \xC8\xD5\xB1\xBE 'x' & co  -Compiled by Pelorin Tavlex 1.0 7-3-2026";
+    EXPECT_TRUE(project.contains("Compiled file = " + file + ".chm\nContents file= " + file + ".hhc\n"));
+    EXPECT_TRUE(project.contains("Language=0x804 \xD6\xD0\xCE\xC4(\xD6\xD0\xB9\xFA)\nTitle =\"" + caption + "\"\n"));
+    EXPECT_TRUE(project.contains("main=\"" + caption + "\", \"" + file + ".hhc\", \"" + file + ".hhk\", "));
+    EXPECT_EQ(QStringDecoder("GB18030").decode(caption), QString::fromUtf8("Caf\u00e9 \u65e5\u672c 'x' & co  -Compiled by "
+                                                                           "Pelorin Tavlex 1.0 7-3-2026"));
 }
 
 TEST(ChmProject, PageTitlesAreReadFromTheirLine) {
@@ -333,6 +385,74 @@ TEST_F(ExportFixture, TheCompilerRunsInTheFolderWithTheProjectAsOneArgument) {
     EXPECT_FALSE(Export(missing, top));
     EXPECT_TRUE(missing.GetError().startsWith("The HTML Help compiler \"no-such-help-compiler\" was not found"))
         << missing.GetError().toStdString();
+}
+
+TEST_F(ExportFixture, ALabelWithALineBreakTitlesThePageAndTheProject) {
+    const long top = file->AddFolder(0, "Two\r\nlines");
+    file->AddBookmark(top, "name\r\nwrapped", "http://one.example/");
+    OpenTree();
+    const QString bin = tavlex_test::MakeTempSubdir("bin");
+    platform::SettingsStore::instance().WriteProfileString("Export", "HelpCompiler", FakeCompiler(bin, 0, true));
+    CExportChm task;
+    ASSERT_TRUE(Export(task, top)) << task.GetError().toStdString();
+    const QString page = Read(out + "/index.htm");
+    EXPECT_TRUE(page.contains("<title>精彩网址导航-Two lines</title>\r\n")) << page.toStdString();
+    // A value's own line end is written once.
+    EXPECT_TRUE(page.contains("<span style=\"font-size: 16pt; font-family: MS Sans Serif\">Two\r\nlines</td>\r\n"));
+    EXPECT_TRUE(page.contains(">name\r\nwrapped</a></td>\r\n"));
+    EXPECT_FALSE(page.contains("\r\r")) << page.toStdString();
+    EXPECT_EQ(CExportChm::ReadPageTitle(out + "/index.htm"), QString::fromUtf8("精彩网址导航-Two lines"));
+    const QString contents = Read(out + "/Two__lines.hhc");
+    EXPECT_TRUE(contents.contains("<param name=\"Name\" value=\"Two lines\">")) << contents.toStdString();
+    EXPECT_TRUE(Read(out + "/Two__lines.hhk").contains("-Two lines    (index.htm)"));
+    EXPECT_TRUE(Read(out + "/Two__lines.hhp").contains("Title =\"Two lines  -Compiled by"));
+}
+
+TEST_F(ExportFixture, TheCompilersOutputIsToldAndCancelStopsIt) {
+    const long top = file->AddFolder(0, "Links");
+    OpenTree();
+    const QString bin = tavlex_test::MakeTempSubdir("bin");
+    const QString compiler = bin + "/fakechm";
+    platform::SettingsStore::instance().WriteProfileString("Export", "HelpCompiler", compiler);
+    const auto writeCompiler = [&](const QByteArray& body) {
+        ASSERT_TRUE(tavlex_test::WriteTestFile(compiler, "#!/bin/sh\n" + body));
+        QFile::setPermissions(compiler, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+
+    writeCompiler("echo 'Error: the topic x.htm was not found' >&2\necho '1 error'\nexit 2\n");
+    CExportChm failing;
+    EXPECT_FALSE(Export(failing, top));
+    EXPECT_EQ(failing.GetError(), QString("Failed to compile the CHM file %1/Links.chm: it ended with the exit code 2."
+                                          "\n\nThe compiler said:\nError: the topic x.htm was not found\n1 error")
+                                      .arg(QDir::toNativeSeparators(out)));
+
+    // A compiler that never ends: Cancel in the progress dialog stops it.
+    writeCompiler("echo $$ > \"$0.pid\"\n: > Links.chm\nexec sleep 600\n");
+    CExportChm endless;
+    QTreeWidgetItem* item = tree.FindFolderItem(top, true, tree.GetFileNode(0));
+    endless.SetTree(&tree);
+    endless.SetTarget(item, top);
+    endless.SetPath(out);
+    CImpExpProgressDlg dlg;
+    endless.SetProgressDlg(&dlg);
+    dlg.SetTask(&endless);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QFileInfo(compiler + ".pid").size() > 0 && dlg.CancelButton()->isEnabled()) {
+            poll.stop();
+            dlg.CancelButton()->click();
+        }
+    });
+    poll.start(10);
+    dlg.DoModal();
+    EXPECT_TRUE(dlg.HasRunTask());
+    EXPECT_TRUE(endless.IsAborted());
+    EXPECT_TRUE(endless.GetError().isEmpty()) << endless.GetError().toStdString();   // Cancel is no failure
+    const pid_t pid = Read(compiler + ".pid").trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(pid, 0), -1) << "the compiler was stopped";
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(QFile::exists(out + "/Links.chm")) << "what it had begun is removed";
 }
 
 TEST_F(ExportFixture, TheRealCompilerMakesAHelpFile) {

@@ -15,13 +15,13 @@ struct OperaTask : ImpExpFixture {
     void SetUp() override {
         Build([this](BookmarkFileBuilder& b) {
             top = b.AddFolder(0, "Top");
-            sub = b.AddFolder(top, "Sub");
+            sub = b.AddFolder(top, "Sub\r\nfolder");
             target = b.AddFolder(0, "Target");
             b.AddBookmark(sub, "Inner", "http://inner.example/");
             b.AddBookmark(top, "A \u00e9", "http://a.example/?q=1");
             b.AddBookmark(top, "", "http://noname.example/");
             b.AddBookmark(top, "No address", "");
-            b.AddBookmark(top, "Two\r\nlines\nhere", "http://lines.example/");
+            b.AddBookmark(top, "Two\r\nlines\nhere\rtoo", "http://lines.example/");
         });
     }
     long top = 0, sub = 0, target = 0;
@@ -31,7 +31,7 @@ const char kGolden[] =
     "Opera Hotlist version 2.0\r\n"
     "Options: encoding = utf8, version=3\r\n"
     "\r\n#FOLDER\r\n\tNAME=Top\r\n\tCREATED=0\r\n\tVISITED=0\r\n\tORDER=0\r\n\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
-    "\r\n#FOLDER\r\n\tNAME=Sub\r\n\tCREATED=0\r\n\tVISITED=0\r\n\tORDER=0\r\n\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
+    "\r\n#FOLDER\r\n\tNAME=Sub folder\r\n\tCREATED=0\r\n\tVISITED=0\r\n\tORDER=0\r\n\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
     "\r\n#URL\r\n\tNAME=Inner\r\n\tURL=http://inner.example/\r\n\tCREATED=\r\n\tVISITED=0\r\n\tORDER=0\r\n"
     "\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
     "-\r\n"
@@ -39,7 +39,7 @@ const char kGolden[] =
     "\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
     "\r\n#URL\r\n\tNAME=Untitled\r\n\tURL=http://noname.example/\r\n\tCREATED=\r\n\tVISITED=0\r\n\tORDER=0\r\n"
     "\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
-    "\r\n#URL\r\n\tNAME=Two lines here\r\n\tURL=http://lines.example/\r\n\tCREATED=\r\n\tVISITED=0\r\n"
+    "\r\n#URL\r\n\tNAME=Two lines here too\r\n\tURL=http://lines.example/\r\n\tCREATED=\r\n\tVISITED=0\r\n"
     "\tORDER=0\r\n\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
     "-\r\n";
 
@@ -63,10 +63,11 @@ TEST_F(OperaTask, ARoundTripGivesBackTheFoldersNamesAndAddresses) {
     in.SetPath(dir + "/round.adr");
     in.SetTarget(Item(target), target);
     ASSERT_TRUE(in.Run()) << in.GetError().toStdString();
-    EXPECT_EQ(TreeText(Item(target)), "Top[3]{Sub[1]{}}");
+    // A line break would end the record; each one reads back as one blank.
+    EXPECT_EQ(TreeText(Item(target)), "Top[3]{Sub folder[1]{}}");
     const long copy = tree.GetItemFolderId(Item(target)->child(0));
     EXPECT_EQ(Query(QString("select url_name, url_address from tx_url where url_type_id = %1 order by url_id").arg(copy)),
-              QString("A \u00e9|http://a.example/?q=1\nUntitled|http://noname.example/\nTwo lines here|http://lines.example/"));
+              QString("A \u00e9|http://a.example/?q=1\nUntitled|http://noname.example/\nTwo lines here too|http://lines.example/"));
 }
 
 TEST(OperaParser, RecordsAreReadByKeyWhereverTheirKeysStand) {
