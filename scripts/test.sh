@@ -14,9 +14,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 started="$EPOCHREALTIME"
 tavlex_install_missing
+install_seconds="$(tavlex_seconds_since "$started")"
 installed="$EPOCHREALTIME"
 tavlex_build
-echo "Install check: $(tavlex_seconds_since "$started") s. Build: $(tavlex_seconds_since "$installed") s."
+echo "Install check: $install_seconds s. Build: $(tavlex_seconds_since "$installed") s."
 
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
