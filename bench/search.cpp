@@ -233,10 +233,14 @@ int main(int argc, char** argv) {
         }
         constexpr int kStartDelayMs = 300;   // "Searching..." starts its search after this
         const double delay = kStartDelayMs / 1000.0;
+        // A search with few hits is held to the plain select; one listing every
+        // bookmark to its listing time.
+        const bool fewHits = plainCount < 1000;
         std::printf("pane search, %s: %.1f ms (%.1f ms after the dialog's %d ms start delay); hits listed %d, "
-                    "plain select %zu in %.1f ms; ratio %.2f (target: at most 3)\n",
+                    "plain select %zu in %.1f ms; ratio %.2f (target: %s)\n",
                     s.what, paneBest * 1000, (paneBest - delay) * 1000, kStartDelayMs, listed,
-                    plainCount, plain * 1000, plain > 0 ? std::max(0.0, paneBest - delay) / plain : 0.0);
+                    plainCount, plain * 1000, plain > 0 ? std::max(0.0, paneBest - delay) / plain : 0.0,
+                    fewHits ? "at most 3" : "listed within 1 s after the start delay");
         same = same && size_t(listed) == plainCount;
     }
     tavlex.ExitInstance();

@@ -1,10 +1,14 @@
 #include "views/CUrlSearch.h"
 
+#include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "db/TxValueConv.h"
 
 #include <QHash>
 
+#include <sqlite3.h>
+
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -12,6 +16,34 @@ bool IsAscii(const QString& text) {
     for (QChar c : text)
         if (c.unicode() >= 0x80) return false;
     return true;
+}
+
+// A cell's text as the record set gives it: without blanks at its end.
+QString CellText(sqlite3_stmt* st, int column) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    QString text = bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(st, column)) : QString();
+    int n = text.size();
+    while (n > 0 && text.at(n - 1).isSpace()) --n;
+    text.truncate(n);
+    return text;
+}
+
+// Whether the cell is all ASCII, and then whether it holds the ASCII needle
+// without regard to case (blanks at its end left out, as CellText does).
+bool AsciiCellHolds(sqlite3_stmt* st, int column, const QByteArray& needle, bool& ascii) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sqlite3_column_text(st, column));
+    int n = bytes ? sqlite3_column_bytes(st, column) : 0;
+    for (int i = 0; i < n; ++i)
+        if (bytes[i] >= 0x80) {
+            ascii = false;
+            return false;
+        }
+    ascii = true;
+    while (n > 0 && (bytes[n - 1] == ' ' || (bytes[n - 1] >= 0x09 && bytes[n - 1] <= 0x0d))) --n;
+    const int m = int(needle.size());
+    for (int i = 0; i + m <= n; ++i)
+        if (qstrnicmp(reinterpret_cast<const char*>(bytes) + i, needle.constData(), uint(m)) == 0) return true;
+    return false;
 }
 } // namespace
 
@@ -94,42 +126,58 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
                               .arg(QLatin1Char(BoolToYN(c.bUpdated)));
     constexpr int kChunk = 5000;   // rows per statement, so no result grows without bound
 
+    // The rows are stepped through on the engine's own statement: only the
+    // cells a filter reads become text.
+    sqlite3* db = host.GetConnection() ? host.GetConnection()->GetConnection() : nullptr;
+    const bool asciiBlind = !c.bCaseSensitive && m_bNeedleAscii;
+    const QByteArray asciiNeedle = c.strText.toLatin1();
     std::vector<std::vector<long>> hits(order.size());
     QString texts[8];
-    QString date;
     qint64 last = 0;
     bool first = true;
-    while (!m_bStop) {
+    while (!m_bStop && db) {
         host.PumpMessage();
         if (m_bStop) break;
-        const QString sql = QStringLiteral("select %1 from tx_url where %2%3 order by url_id limit %4")
-                                .arg(columns, where,
-                                     first ? QString() : QStringLiteral(" and url_id > %1").arg(last))
-                                .arg(kChunk);
-        CQDDBRecordset rs(host.GetConnection());
+        const QByteArray sql = QStringLiteral("select %1 from tx_url where %2%3 order by url_id limit %4")
+                                   .arg(columns, where,
+                                        first ? QString() : QStringLiteral(" and url_id > %1").arg(last))
+                                   .arg(kChunk)
+                                   .toUtf8();
+        sqlite3_stmt* st = nullptr;
         ++m_nStatements;
-        if (!rs.Open(sql)) break;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            break;
+        }
         int rows = 0;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
             ++rows;
-            long urlId = 0, folderId = 0;
-            rs.GetFieldLongAt(0, urlId);
+            const long urlId = long(sqlite3_column_int64(st, 0));
             last = urlId;
             host.PumpMessage();
             if (m_bStop) break;
-            if (!rs.GetFieldLongAt(1, folderId)) continue;
-            const auto at = slot.constFind(folderId);
+            const auto at = slot.constFind(long(sqlite3_column_int64(st, 1)));
             if (at == slot.constEnd()) continue;
-            rs.GetFieldTextAt(2, texts[0]);
-            host.OnTestRow(texts[0]);
-            if (dated) {
-                rs.GetFieldTextAt(dateAt, date);
-                if (!MatchDate(date)) continue;
+            host.OnTestRow(CellText(st, 2));
+            if (dated && !MatchDate(CellText(st, dateAt))) continue;
+            bool matched = !textFilter;
+            if (textFilter) {
+                // ASCII cells are tested on their bytes; the others as the text filter tests them.
+                bool allAscii = asciiBlind;
+                if (chosen[0]) matched = asciiBlind && AsciiCellHolds(st, 2, asciiNeedle, allAscii);
+                for (const auto& [text, column] : textAt) {
+                    if (matched || !allAscii) break;
+                    matched = AsciiCellHolds(st, column, asciiNeedle, allAscii);
+                }
+                if (!matched && !allAscii) {
+                    texts[0] = CellText(st, 2);
+                    for (const auto& [text, column] : textAt) texts[text] = CellText(st, column);
+                    matched = MatchText(texts);
+                }
             }
-            for (const auto& [text, column] : textAt) rs.GetFieldTextAt(column, texts[text]);
-            if (!MatchText(texts)) continue;
-            hits[size_t(*at)].push_back(urlId);
+            if (matched) hits[size_t(*at)].push_back(urlId);
         }
+        sqlite3_finalize(st);
         first = false;
         if (rows < kChunk) break;
     }

@@ -373,3 +373,39 @@ TEST_F(SearchWalk, AWholeFileLongerThanOneReadListsEveryHitOnce) {
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a hit listed twice";
     EXPECT_TRUE(std::binary_search(sorted.begin(), sorted.end(), 2000000 + 12001));
 }
+
+// The whole-file pass tests plain ASCII cells on their bytes and every other
+// cell as the folder search does: both must find the same rows.
+TEST_F(SearchWalk, TheWholeFilePassMatchesTextAsTheFolderSearchDoes) {
+    const struct {
+        const char* name;
+        const char* notes;
+        const char* needle;
+        bool caseSensitive;
+        bool found;
+    } cases[] = {
+        {"Alpha Centauri", "", "CENTAUR", false, true},
+        {"Alpha Centauri", "", "CENTAUR", true, false},
+        {"Straße", "", "STRASSE", false, true},            // upper-casing makes two letters of one
+        {"Ärger", "", "ärg", false, true},
+        {"plain", "Überall", "überall", false, true},       // an ASCII name, the match in the notes
+        {"ends in blanks   ", "", "blanks ", false, false},  // blanks at a cell's end are not text
+        {"tab\there", "", "B\tH", false, true},
+        {"no match", "nothing", "zebra", false, false},
+    };
+    for (const auto& k : cases) {
+        const long id = file->AddBookmark(B, QString::fromUtf8(k.name), QStringLiteral("http://t.example/"),
+                                          With(kShown, {{QStringLiteral("url_notes"), QString::fromUtf8(k.notes)}}));
+        SearchCriteria c;
+        c.strText = QString::fromUtf8(k.needle);
+        c.bInName = c.bInNotes = true;
+        c.bCaseSensitive = k.caseSensitive;
+        const std::vector<long> whole = Search(c, &root);
+        const std::vector<long> byFolder = Search(c, root.children[1].get());
+        const bool inWhole = std::find(whole.begin(), whole.end(), id) != whole.end();
+        const bool inFolder = std::find(byFolder.begin(), byFolder.end(), id) != byFolder.end();
+        EXPECT_EQ(inWhole, k.found) << k.name << " / " << k.needle;
+        EXPECT_EQ(inFolder, k.found) << k.name << " / " << k.needle;
+        file->connection().Execute(QStringLiteral("delete from tx_url where url_id = %1").arg(id));
+    }
+}
