@@ -182,6 +182,9 @@ CMainFrame::CMainFrame(QWidget* parent) : uikit::CKVNeoFrmWnd(parent), m_command
 CMainFrame::~CMainFrame() {
     if (m_hooks.stopCheckScheduler && !m_destroyed) m_hooks.stopCheckScheduler();
     m_destroyed = true;
+    // The panes are deleted after this part of the frame is gone.
+    for (const QPointer<QObject>& m : m_watchedSelections)
+        if (m) disconnect(m, nullptr, this, nullptr);
     if (uikit::GetMainWnd() == this) {
         uikit::SetMainWnd(nullptr);
         uikit::SetCommandHandler(nullptr);
@@ -588,6 +591,7 @@ void CMainFrame::WatchSelection(QWidget* pane) {
         if (!m) continue;
         connect(m, &QItemSelectionModel::selectionChanged, this, &CMainFrame::RefreshCommandStates, Qt::UniqueConnection);
         connect(m, &QItemSelectionModel::currentChanged, this, &CMainFrame::RefreshCommandStates, Qt::UniqueConnection);
+        if (!m_watchedSelections.contains(m)) m_watchedSelections.append(m);
     }
 }
 

@@ -171,6 +171,7 @@ private:
     int m_statusMode = ModeIdle;
     bool m_checking = false;
     bool m_destroyed = false;
+    QList<QPointer<QObject>> m_watchedSelections;   // selection models that refresh the command states
     bool m_infoShown = true;
     bool m_previewShown = true;
     QString m_progressPrefix;

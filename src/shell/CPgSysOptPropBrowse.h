@@ -21,6 +21,7 @@ public:
     };
 
     CPgSysOptPropBrowse();
+    ~CPgSysOptPropBrowse() override;
 
     // In declaration order after the browse button.
     int m_bOpenUrlMiniWnd = 0;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -116,8 +117,10 @@ CKVDBTreeView::~CKVDBTreeView() {
     disconnect(this, &QTreeWidget::currentItemChanged, this, nullptr);
     ++m_nDeleting;
     if (m_hRootItem) {
-        for (int i = 0; i < m_hRootItem->childCount(); ++i) freeData(m_hRootItem->child(i));
+        // The derived views and the frame are gone already: nothing may hear of the items going.
         const QSignalBlocker quiet(this);
+        const QSignalBlocker quietSelection(selectionModel());
+        for (int i = 0; i < m_hRootItem->childCount(); ++i) freeData(m_hRootItem->child(i));
         DeleteItemTree(m_hRootItem);
         m_hRootItem = nullptr;
     }
