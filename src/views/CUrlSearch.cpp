@@ -82,13 +82,25 @@ void CUrlSearch::Run() {
 }
 
 void CUrlSearch::collectFolders(IHost::Item item, std::vector<long>& order, QHash<long, int>& slot) {
-    const long id = m_pHost->GetItemFolderId(item);
-    if (id >= 0 && !slot.contains(id)) {
-        slot.insert(id, int(order.size()));
-        order.push_back(id);
+    // Each folder before its children, in the tree's order; an explicit stack, so no depth runs out of stack.
+    std::vector<std::pair<IHost::Item, int>> stack;   // (item, next child)
+    auto take = [&](IHost::Item it) {
+        const long id = m_pHost->GetItemFolderId(it);
+        if (id >= 0 && !slot.contains(id)) {
+            slot.insert(id, int(order.size()));
+            order.push_back(id);
+        }
+        stack.emplace_back(it, 0);
+    };
+    take(item);
+    while (!stack.empty()) {
+        auto& [it, next] = stack.back();
+        if (next >= m_pHost->GetChildCount(it)) {
+            stack.pop_back();
+            continue;
+        }
+        take(m_pHost->GetChild(it, next++));
     }
-    const int n = m_pHost->GetChildCount(item);
-    for (int i = 0; i < n; ++i) collectFolders(m_pHost->GetChild(item, i), order, slot);
 }
 
 void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
@@ -236,10 +248,8 @@ bool CUrlSearch::SearchFolder(IHost::Item item) {
     return m_pHost && item && searchFolder(item, m_criteria.bIncludeSubfolders);
 }
 
-bool CUrlSearch::searchFolder(IHost::Item item, bool descend) {
+bool CUrlSearch::searchRows(IHost::Item item) {
     IHost& host = *m_pHost;
-    host.PumpMessage();
-    if (m_bStop) return true;
     const long folderId = host.GetItemFolderId(item);
     // A file node has no bookmarks of its own; a search of a whole file
     // always goes through all of its folders.
@@ -275,17 +285,45 @@ bool CUrlSearch::searchFolder(IHost::Item item, bool descend) {
             }
         }
     }
-    if (descend || !isFolder) {
-        const int n = host.GetChildCount(item);
-        for (int i = 0; i < n && !m_bStop; ++i) {
+    return isFolder;
+}
+
+bool CUrlSearch::searchFolder(IHost::Item start, bool descend) {
+    // A folder's rows, then its children one by one, each child's own
+    // children before the next: the walk keeps its place in an explicit
+    // stack, so no depth of folders runs out of stack.
+    IHost& host = *m_pHost;
+    struct Frame {
+        IHost::Item item;
+        int count;   // children when the folder's turn came
+        int next;
+    };
+    std::vector<Frame> stack;
+    // Visits an item; true when its children are to be walked (it is on the
+    // stack). Below the start every folder's children are.
+    auto enter = [&](IHost::Item item, bool down) {
+        host.PumpMessage();
+        if (m_bStop) return false;
+        const bool isFolder = searchRows(item);
+        if (!down && isFolder) return false;
+        stack.push_back({item, host.GetChildCount(item), 0});
+        return true;
+    };
+    enter(start, descend);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next < f.count && !m_bStop) {
             host.PumpMessage();
-            if (m_bStop) break;
             // Children are asked for one by one: the pump may have changed the tree.
-            if (i >= host.GetChildCount(item)) break;
-            searchFolder(host.GetChild(item, i), descend || !isFolder);
-            host.PumpMessage();
+            if (!m_bStop && f.next < host.GetChildCount(f.item)) {
+                IHost::Item child = host.GetChild(f.item, f.next++);
+                if (!enter(child, true)) host.PumpMessage();
+                continue;
+            }
         }
         host.PumpMessage();
+        stack.pop_back();
+        if (!stack.empty()) host.PumpMessage();   // the parent's pause after this child
     }
     return true;
 }

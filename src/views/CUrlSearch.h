@@ -66,7 +66,9 @@ public:
 
 private:
     void prepare();
-    bool searchFolder(IHost::Item item, bool descend);
+    bool searchFolder(IHost::Item start, bool descend);
+    // The rows of the item's own folder; false for a file node, which has none.
+    bool searchRows(IHost::Item item);
     void searchWholeFile(IHost::Item fileItem);
     void collectFolders(IHost::Item item, std::vector<long>& order, QHash<long, int>& slot);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -408,4 +409,45 @@ TEST_F(SearchWalk, TheWholeFilePassMatchesTextAsTheFolderSearchDoes) {
         EXPECT_EQ(inFolder, k.found) << k.name << " / " << k.needle;
         file->connection().Execute(QStringLiteral("delete from tx_url where url_id = %1").arg(id));
     }
+}
+
+// Folders ten thousand deep, searched from the top and as a whole file on a
+// thread with a small stack: the walk keeps its place without a call per level.
+TEST(UrlSearchDeep, TenThousandLevelsAreSearchedWithoutACallPerLevel) {
+    BookmarkFileBuilder file(tavlex_test::MakeTempSubdir(QStringLiteral("deepsearch")) + QStringLiteral("/deep.tx"));
+    ASSERT_TRUE(file.ok());
+    constexpr int kDepth = 10000;
+    Node root{-1, {}};
+    Node* at = &root;
+    long parent = 0, deepest = 0;
+    ASSERT_TRUE(file.connection().Execute(QStringLiteral("begin")));
+    for (int i = 0; i < kDepth; ++i) {
+        parent = file.AddFolder(parent, QStringLiteral("F%1").arg(i));
+        at = at->add(parent);
+    }
+    deepest = file.AddBookmark(parent, QStringLiteral("deep one"), QStringLiteral("http://deep.example/"), kShown);
+    ASSERT_TRUE(file.connection().Execute(QStringLiteral("commit")));
+    std::vector<long> fromTop, whole;
+    auto search = [&](Node* start, std::vector<long>& hits) {
+        NodeHost host(&file.connection());
+        CUrlSearch s;
+        s.SetHost(&host);
+        SearchCriteria c;
+        c.strText = QStringLiteral("deep");
+        c.bInName = true;
+        s.SetCriteria(c);
+        s.SetStart(start, start->folderId);
+        s.Run();
+        hits = host.hits;
+    };
+    QThread* worker = QThread::create([&] {
+        search(root.children[0].get(), fromTop);
+        search(&root, whole);
+    });
+    worker->setStackSize(256 * 1024);
+    worker->start();
+    ASSERT_TRUE(worker->wait(120000));
+    delete worker;
+    EXPECT_EQ(fromTop, std::vector<long>{deepest});
+    EXPECT_EQ(whole, std::vector<long>{deepest});
 }
