@@ -3,19 +3,45 @@
 // Header-only so each benchmark program can use it.
 
 #include "shell/CTavlexApp.h"
+#include "views/CTabClassView.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 
 namespace tavlex_bench {
+
+// The first column of the first row of a select; -1 without one.
+inline long Scalar(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    long v = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = long(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    return v;
+}
+
+// Events until the tree has no list load queued or running; false when it
+// still has one after timeoutMs.
+inline bool WaitForList(CTabClassView* tree, int timeoutMs = 60000) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QApplication::processEvents();
+    } while (tree->IsListLoadPending() && t.elapsed() < timeoutMs);
+    QApplication::processEvents();
+    return !tree->IsListLoadPending();
+}
 
 // Offscreen windows, and settings, data and runtime folders below home: the
 // built-in columns and no saved window, whatever the user's settings say; a

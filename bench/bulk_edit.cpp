@@ -134,23 +134,7 @@ void Print(const char* what, const Figures& f, double plain, long rows) {
 }
 
 long Scalar(CQDDBConnect* conn, const QByteArray& sql) {
-    sqlite3_stmt* st = nullptr;
-    long v = -1;
-    if (sqlite3_prepare_v2(conn->GetConnection(), sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        v = long(sqlite3_column_int64(st, 0));
-    sqlite3_finalize(st);
-    return v;
-}
-
-bool WaitForList(CTabClassView* tree) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents();
-    } while (tree->IsListLoadPending() && t.elapsed() < 120000);
-    QApplication::processEvents();
-    return !tree->IsListLoadPending();
+    return tavlex_bench::Scalar(conn->GetConnection(), sql.constData());
 }
 
 } // namespace
@@ -183,9 +167,11 @@ int main(int argc, char** argv) {
                            -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) folders.push_back(long(sqlite3_column_int64(st, 0)));
         sqlite3_finalize(st);
+        if (folders.size() < 4) return 1;
         // All bookmarks in the first folder, as an import leaves them; every
         // k-th one repeats the address of the one before it, every other time in upper case.
-        const int k = repeats > 0 ? bookmarks / repeats : bookmarks + 1;
+        const int k = repeats > 0 ? std::max(1, bookmarks / repeats) : bookmarks + 1;
+        repeats = repeats > 0 ? bookmarks / k : 0;   // what the fill plants
         const QString sql = QStringLiteral(
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
             "insert into tx_url (url_id, url_name, url_address, url_level, url_notes, url_isvalid, url_isduplicated, "
@@ -202,8 +188,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (folders.size() < 4) return 1;
-
     YesSeam seam;
     platform::SetMessageSeam(&seam);
     CTavlexApp tavlex;
@@ -215,7 +199,7 @@ int main(int argc, char** argv) {
     auto item = [&](long id) { return tree->FindFolderItem(id, true); };
     auto show = [&](long id) {
         tree->SelectItem(item(id));
-        WaitForList(tree);
+        tavlex_bench::WaitForList(tree, 120000);
         list->SelectAll();
         QApplication::processEvents();
         return list->GetItemCount();

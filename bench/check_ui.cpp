@@ -31,14 +31,7 @@
 
 namespace {
 
-long scalar(sqlite3* db, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    long v = -1;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        v = long(sqlite3_column_int64(st, 0));
-    sqlite3_finalize(st);
-    return v;
-}
+using tavlex_bench::Scalar;
 
 } // namespace
 
@@ -124,20 +117,20 @@ int main(int argc, char** argv) {
         if (firstClaimMs < 0 && sample.elapsed() >= 20) {
             sample.restart();
             const qint64 before = clock.elapsed();
-            if (scalar(db, "select count(*) from tx_url where url_ischecking = 'Y'") > 0) firstClaimMs = run.elapsed();
+            if (Scalar(db, "select count(*) from tx_url where url_ischecking = 'Y'") > 0) firstClaimMs = run.elapsed();
             excluded += clock.elapsed() - before;
         }
     }
     const qint64 runLongest = longest;
     const int completed = CCheckProgress::Instance().Get().completed;
-    const long checked = scalar(db, "select count(*) from tx_url where url_lastchktime is not null");
+    const long checked = Scalar(db, "select count(*) from tx_url where url_lastchktime is not null");
 
     QElapsedTimer stop;
     stop.start();
     tree->StopCheckScheduler();
     const qint64 stopMs = stop.elapsed();
     probe.stop();
-    const long marked = scalar(db, "select count(*) from tx_url where url_ischecking = 'Y'");
+    const long marked = Scalar(db, "select count(*) from tx_url where url_ischecking = 'Y'");
 
     std::printf("bookmarks: %d, %s, %d s of Check File\n", bookmarks, paced ? "the program's pace" : "cycle 0", seconds);
     std::printf("longest gap between 10 ms ticks: idle %lld ms, while checking %lld ms (%lld ticks)\n",

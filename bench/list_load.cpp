@@ -45,16 +45,7 @@ double PlainSelect(sqlite3* db, const QByteArray& sql, int* rows) {
     return t.nsecsElapsed() / 1e9;
 }
 
-// Events until the tree has no list load queued or running; false after a minute.
-bool WaitForList(CTabClassView* tree) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents();
-    } while (tree->IsListLoadPending() && t.elapsed() < 60000);
-    QApplication::processEvents();
-    return !tree->IsListLoadPending();
-}
+using tavlex_bench::WaitForList;
 
 // A left click in the middle of the item, as the user gives it.
 void ClickItem(CTabClassView* tree, QTreeWidgetItem* item) {

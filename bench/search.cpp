@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     tree->SelectItem(tree->GetFileNode(0));
-    while (tree->IsListLoadPending()) QApplication::processEvents();
+    if (!tavlex_bench::WaitForList(tree)) return 1;
     CQDDBConnect* treeConn = tree->GetConnection();
     const QByteArray everySql = "select url_id from tx_url where url_isvalid = 'Y' and url_isduplicated = 'N' and "
                                 "url_isupdated = 'N' and url_address like '%example%'";

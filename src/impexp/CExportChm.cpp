@@ -58,8 +58,7 @@ CExportChm::~CExportChm() = default;
 QString CExportChm::ProjectName(const QString& label) { return SafeFileName(label, QStringLiteral("Untitled")); }
 
 QString CExportChm::ProjectTitle(const QString& label) {
-    QString t = NormaliseLineEnds(label);
-    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString t = OneLine(label);
     // The window's caption stands in quotes in the project and cannot hold one.
     t.replace(QLatin1Char('"'), QLatin1Char('\''));
     return t.isEmpty() ? QStringLiteral("Untitled") : t;
@@ -177,7 +176,8 @@ QByteArray CExportChm::AboutPage() {
 }
 
 bool CExportChm::Run() {
-    if (!ExportPages()) return false;
+    // Cancelled pages make no project and no compile.
+    if (!ExportPages() || IsAborted()) return false;
     const QString pageErrors = GetError();
     const bool built = BuildProject();
     if (!pageErrors.isEmpty()) SetError(GetError().isEmpty() ? pageErrors : pageErrors + QStringLiteral("\n\n") + GetError());
@@ -228,7 +228,6 @@ bool CExportChm::BuildProject() {
                      .arg(compiler, QDir::toNativeSeparators(m_strPath)));
         return false;
     }
-    if (m_bAbort) return false;   // the pages were cancelled: no compile
     const QString chm = DirPath(name + QStringLiteral(".chm"));
     QFile::remove(chm);   // so that a file there afterwards is this run's
     RunAndWaitResult result;

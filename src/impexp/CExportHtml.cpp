@@ -1,6 +1,7 @@
 #include "impexp/CExportHtml.h"
 
 #include "db/CQDDBRecordset.h"
+#include "impexp/CFileExportTask.h"
 #include "impexp/CFolderWalker.h"
 #include "impexp/HtmlText.h"
 #include "platform/SettingsStore.h"
@@ -38,8 +39,7 @@ QString CExportHtml::PageFileName(long pageNumber) {
 QString CExportHtml::PageHead(const QString& label) {
     const QString l = Escape(label);
     // The title is read back from its one line (the help project's contents).
-    QString title = NormaliseLineEnds(label);
-    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString title = OneLine(label);
     return Lines({"<html>\n", "<head>\n", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n",
                   "\n", "<style type=\"text/css\">\n", "<!--\n",
                   "A:link{text-decoration:none;font-size:9pt; color: #0000FF}\n",
@@ -169,9 +169,9 @@ void CExportHtml::LeaveFolder(const FolderVisit& folder) {
     CloseFolderPart(page);
     page.text += PageFooter();
     // A value's own CR LF is one line end too.
-    QString text = NormaliseLineEnds(page.text);
-    const QByteArray bytes = text.replace(QLatin1Char('\n'), QLatin1String("\r\n")).toUtf8();
-    const bool written = page.file->write(bytes) == bytes.size() && page.file->flush();
+    CFileExportTask::TextOut out(*page.file);
+    out.Put(page.text);
+    const bool written = !out.Failed() && page.file->flush();
     page.file->close();
     if (!written) m_failedPages << page.name;
     else if (folder.depth == 0) m_bIndexWritten = true;

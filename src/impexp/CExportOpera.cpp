@@ -1,20 +1,13 @@
 #include "impexp/CExportOpera.h"
 
 #include "db/CQDDBRecordset.h"
+#include "impexp/HtmlText.h"
 #include "impexp/CFolderWalker.h"
 #include "impexp/IFolderVisitor.h"
 
 const char* const CExportOpera::kHeader = "Opera Hotlist version 2.0\nOptions: encoding = utf8, version=3\n";
 
 namespace {
-
-// A value stays on its line: a line break would end the record.
-QString OneLine(QString value) {
-    value.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return value;
-}
 
 class OperaWriter : public IFolderVisitor {
 public:

@@ -2,6 +2,7 @@
 
 #include "impexp/HtmlText.h"
 #include "impexp/IImportSink.h"
+#include "util/TextUtil.h"
 
 #include <QIODevice>
 #include <QStringConverter>
@@ -399,7 +400,7 @@ private:
     void reportCutTag(const char* p, qsizetype n) {
         constexpr qsizetype kShown = 60;
         QString shown = DecodePiece(m_enc, p, qMin<qsizetype>(n, kShown * 4)).simplified();
-        if (shown.size() > kShown) shown = shown.left(kShown) + QStringLiteral("...");
+        if (shown.size() > kShown) shown = LeftChars(shown, kShown) + QStringLiteral("...");
         m_sink.Error(QStringLiteral("The file ends inside a tag, which was left out: %1").arg(shown));
     }
 

@@ -47,12 +47,6 @@ const QHash<QString, char32_t>& NamedEntities() {
 // From the "&" to the ";" of the longest entity read.
 constexpr int kMaxEntityLength = 12;
 
-// Bytes 0x80 to 0x9F of Windows-1252; 0 marks the unassigned ones.
-const char16_t kCp1252High[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-                                  0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
 } // namespace
 
 QString NormaliseLineEnds(QString text) {
@@ -62,6 +56,8 @@ QString NormaliseLineEnds(QString text) {
     }
     return text;
 }
+
+QString OneLine(QString text) { return NormaliseLineEnds(std::move(text)).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
 
 QString MetaCharset(const QByteArray& bytes) {
     const QString head = QString::fromLatin1(bytes.left(8192));
@@ -120,7 +116,7 @@ QString HtmlDecodeEntities(const QString& text) {
             ok = ok && value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
             code = value;
             // Numeric references to 0x80-0x9F mean Windows-1252, as browsers read them.
-            if (ok && code >= 0x80 && code <= 0x9F && kCp1252High[code - 0x80]) code = kCp1252High[code - 0x80];
+            if (ok && code >= 0x80 && code <= 0x9F) code = platform::Cp1252Char(uchar(code)).unicode();
         } else {
             auto it = NamedEntities().constFind(body);
             if (it == NamedEntities().constEnd()) it = NamedEntities().constFind(body.toLower());

@@ -23,6 +23,8 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
 QString MetaCharset(const QByteArray& bytes);
 // CR LF and a lone CR become LF.
 [[nodiscard]] QString NormaliseLineEnds(QString text);
+// Every line end a blank: the text on one line.
+[[nodiscard]] QString OneLine(QString text);
 // Windows-1252, with the five unassigned bytes kept as the C1 controls.
 QString DecodeWindows1252(const QByteArray& bytes);
 // The text of an imported file with its line ends as they stand: a

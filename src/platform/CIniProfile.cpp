@@ -54,7 +54,6 @@ QString CIniProfile::DecodeText(const QByteArray& bytes, Encoding* encoding, boo
     return text;
 }
 
-QByteArray CIniProfile::EncodeWindows1252(const QString& text, bool* ok) { return platform::EncodeWindows1252(text, ok); }
 
 QStringList CIniProfile::SplitLines(const QString& text) {
     QStringList lines;

@@ -68,7 +68,6 @@ public:
     // Lines split at CR LF, LF or a lone CR; the end of the last line makes
     // no empty line of its own.
     static QStringList SplitLines(const QString& text);
-    static QByteArray EncodeWindows1252(const QString& text, bool* ok);
 
 private:
     struct Line {

@@ -12,10 +12,6 @@ const char16_t kCp1252High[32] = {
     0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
 };
 
-QChar Cp1252Char(uchar b) {
-    return (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80]) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
-}
-
 // The length of the well-formed UTF-8 sequence at p (n bytes left); 0 when there is none.
 int SequenceAt(const char* p, qsizetype n) {
     const uchar lead = uchar(*p);
@@ -25,6 +21,10 @@ int SequenceAt(const char* p, qsizetype n) {
 }
 
 } // namespace
+
+QChar Cp1252Char(uchar b) {
+    return (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80]) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+}
 
 QString DecodeWindows1252(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
@@ -89,6 +89,12 @@ QString DecodeLine(QByteArrayView line, bool utf8Declared, bool* was1252) {
 }
 
 QString DecodeLines(QByteArrayView bytes, bool utf8Declared, bool* any1252) {
+    // Line ends never fall inside a UTF-8 sequence: a text that is UTF-8 as a
+    // whole is UTF-8 line by line.
+    if (IsUtf8(bytes)) {
+        if (any1252) *any1252 = false;
+        return QString::fromUtf8(bytes);
+    }
     QString out;
     out.reserve(bytes.size());
     bool some = false;

@@ -13,6 +13,8 @@ namespace platform {
 // Windows-1252, with the five unassigned bytes kept as the C1 controls of
 // the same value.
 QString DecodeWindows1252(QByteArrayView bytes);
+// One byte of it.
+QChar Cp1252Char(uchar b);
 // The reverse; *ok false (and no bytes) when a character has no byte.
 QByteArray EncodeWindows1252(QStringView text, bool* ok);
 // Whole, well-formed UTF-8: an unfinished sequence at the end is not.

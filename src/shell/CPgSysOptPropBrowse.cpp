@@ -52,10 +52,6 @@ CPgSysOptPropBrowse::CPgSysOptPropBrowse() : CKVPropteryPage(IDD), m_defaultQuer
     newWnd->hide();
 }
 
-// The query is a child and goes after this part of the page: an answer it
-// gives on its way out must not reach the page.
-CPgSysOptPropBrowse::~CPgSysOptPropBrowse() { m_defaultQuery->disconnect(this); }
-
 bool CPgSysOptPropBrowse::OnInitDialog() {
     m_defaultQuery->Start();
     m_btnBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));

@@ -21,7 +21,6 @@ public:
     };
 
     CPgSysOptPropBrowse();
-    ~CPgSysOptPropBrowse() override;
 
     // In declaration order after the browse button.
     int m_bOpenUrlMiniWnd = 0;

@@ -62,10 +62,12 @@ void CAnimOverlay::Sleep(int ms) {
 void CAnimOverlay::Paint() {
     if (!m_store || !isVisible()) return;
     const QRect whole(QPoint(0, 0), m_area.size());
-    const QRegion region = m_bPainted ? (m_changed & whole) : QRegion(whole);
+    // The whole picture goes out twice, at the show and at the first flush: a
+    // window just mapped may have missed the first; then only what changed.
+    const QRegion region = m_nPaints >= 2 ? (m_changed & whole) : QRegion(whole);
     m_changed = QRegion();
     if (region.isEmpty()) return;
-    m_bPainted = true;
+    ++m_nPaints;
     m_store->beginPaint(region);
     {
         QPainter p(m_store->paintDevice());

@@ -47,7 +47,7 @@ private:
     QImage m_snapshot;
     QRect m_area;
     QRegion m_changed;   // in window coordinates
-    bool m_bPainted = false;
+    int m_nPaints = 0;   // paints sent so far
     std::unique_ptr<QBackingStore> m_store;
 };
 

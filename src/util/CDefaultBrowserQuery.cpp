@@ -8,6 +8,9 @@
 CDefaultBrowserQuery::CDefaultBrowserQuery(QObject* parent) : QObject(parent) {}
 
 CDefaultBrowserQuery::~CDefaultBrowserQuery() {
+    // Killing the process ends it: that answer is heard by no one, whose
+    // owner may already be half destroyed.
+    if (m_process) m_process->disconnect(this);
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->kill();
         m_process->waitForFinished(1000);

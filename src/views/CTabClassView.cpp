@@ -94,6 +94,7 @@ bool CTabClassView::CloseCurFile() {
 }
 
 void CTabClassView::IncModifyTimes(long count) {
+    if (count <= 0) return;   // nothing changed: no write, and the counts stand
     m_fileOps.IncModifyTimes(count);
     ShowFileCounts();
 }
