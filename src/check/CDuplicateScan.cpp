@@ -16,8 +16,6 @@ const char kFill[] =
     "where url_address is not null group by url_address having count(*) > 1";
 const char kDrop[] = "drop table if exists temp.tx_dup_first";
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
 // The first column of the first row, -1 without a row; param binds ?1 where the statement has it.
 long long ScalarInt(sqlite3* db, const QByteArray& sql, long long param, bool& ok) {
     sqlite3_stmt* st = nullptr;
@@ -52,7 +50,7 @@ bool CDuplicateScan::fail() {
 
 void CDuplicateScan::dropTable() {
     m_bStarted = false;
-    if (m_pConn && m_pConn->GetConnection()) Exec(m_pConn->GetConnection(), kDrop);
+    if (m_pConn && m_pConn->GetConnection()) m_pConn->Execute(QString::fromLatin1(kDrop));
 }
 
 bool CDuplicateScan::Start() {
@@ -62,9 +60,10 @@ bool CDuplicateScan::Start() {
     m_strError.clear();
     if (!m_pConn || !m_pConn->IsOpen()) return fail();
     sqlite3* db = m_pConn->GetConnection();
-    m_pConn->ForgetStatements();   // a temp table is a change of the schema
     m_bStarted = true;
-    if (!Exec(db, kDrop) || !Exec(db, kCreate) || !Exec(db, kFill)) return fail();
+    // Execute forgets the connection's kept statements: a temp table changes the schema.
+    for (const char* sql : {kDrop, kCreate, kFill})
+        if (!m_pConn->Execute(QString::fromLatin1(sql))) return fail();
     bool ok = false;
     m_nTotal = long(ScalarInt(db, "select count(*) from main.tx_url", 0, ok));
     if (!ok) return fail();

@@ -99,11 +99,12 @@ public:
         // save() only asks for the download; its request tells when it ended.
         QWebEngineProfile* profile = m_page->profile();
         const QDateTime since = QDateTime::currentDateTime().addSecs(-2);   // file times may be coarse
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(profile, &QWebEngineProfile::downloadRequested, m_view,
-            [this, connection, done, path, since](QWebEngineDownloadRequest* request) {
+        // One save listens at a time: one whose request never came is replaced.
+        QObject::disconnect(m_saveListener);
+        m_saveListener = QObject::connect(profile, &QWebEngineProfile::downloadRequested, m_view,
+            [this, done, path, since](QWebEngineDownloadRequest* request) {
                 if (request->page() != m_page || !request->isSavePageDownload()) return;
-                QObject::disconnect(*connection);
+                QObject::disconnect(m_saveListener);
                 if (request->state() == QWebEngineDownloadRequest::DownloadRequested) request->accept();
                 // Told from the event loop, not from inside the engine's signal.
                 auto finished = [this, request, done, path, since] {
@@ -135,6 +136,7 @@ private:
     IHtmlPageEvents* m_events;
     QWebEngineView* m_view = nullptr;
     TxWebPage* m_page = nullptr;
+    QMetaObject::Connection m_saveListener;   // the save waiting for its download request
     bool m_loading = false;
 };
 

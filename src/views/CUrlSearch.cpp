@@ -170,7 +170,8 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
             if (m_bStop) break;
             const auto at = slot.constFind(long(sqlite3_column_int64(st, 1)));
             if (at == slot.constEnd()) continue;
-            host.OnTestRow(CellText(st, 2));
+            texts[0] = CellText(st, 2);
+            host.OnTestRow(texts[0]);
             if (dated && !MatchDate(CellText(st, dateAt))) continue;
             bool matched = !textFilter;
             if (textFilter) {
@@ -182,7 +183,6 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
                     matched = AsciiCellHolds(st, column, asciiNeedle, allAscii);
                 }
                 if (!matched && !allAscii) {
-                    texts[0] = CellText(st, 2);
                     for (const auto& [text, column] : textAt) texts[text] = CellText(st, column);
                     matched = MatchText(texts);
                 }
