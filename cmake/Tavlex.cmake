@@ -1,3 +1,18 @@
+# One precompiled header for the whole build, made by the lowest library
+# (tavlex_platform, whose Qt macros every other target shares) and reused by
+# the others, and one for the tests, made by the test support. A target that
+# defines a macro the header was made without cannot use it (GCC says so
+# through -Winvalid-pch), so each header is made by the target with the
+# fewest Qt modules of those that use it.
+set(TAVLEX_PCH_OWNER tavlex_platform)
+function(tavlex_use_pch target)
+  if(target STREQUAL TAVLEX_PCH_OWNER)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/tavlex_pch.h)
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${TAVLEX_PCH_OWNER})
+  endif()
+endfunction()
+
 # tavlex_library(<name> [DEPS ...])
 # Builds every .cpp/.h/.qrc of the calling folder into the static library tavlex_<name>.
 function(tavlex_library name)
@@ -17,7 +32,7 @@ function(tavlex_library name)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  target_precompile_headers(${target} PRIVATE <QtCore/QtCore>)
+  tavlex_use_pch(${target})
 endfunction()
 
 # A sanitizer build runs several times slower.
@@ -44,7 +59,7 @@ function(tavlex_tests name)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE tavlex_test_support ${ARG_DEPS})
   target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
-  target_precompile_headers(${target} PRIVATE <QtCore/QtCore> <gtest/gtest.h>)
+  target_precompile_headers(${target} REUSE_FROM tavlex_test_support)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

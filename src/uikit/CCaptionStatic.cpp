@@ -3,6 +3,7 @@
 #include "uikit/CTxDialog.h"
 #include "uikit/CommandDispatcher.h"
 
+#include <QMetaMethod>
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
