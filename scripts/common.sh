@@ -9,6 +9,7 @@ TAVLEX_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-webengine-dev qt6-svg-dev libgl-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev libgtest-dev
   fonts-dejavu-core fp-utils xdg-utils curl tango-icon-theme
+  xvfb openbox xdotool
 )
 
 # Seconds since the given $EPOCHREALTIME, to a tenth.

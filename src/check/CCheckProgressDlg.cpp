@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 constexpr int kWidth = 560, kHeight = 370;
 constexpr int kListTop = uikit::CSkinDialog::kTop + 6, kListHeight = 170;
@@ -115,9 +117,14 @@ void CCheckProgressDlg::InitProgressList() {
     m_list->setColumnCount(3);
     m_list->setHeaderLabels({QStringLiteral("TX Filename"), QStringLiteral("URL"), QStringLiteral("Time elapsed")});
     const int ninth = m_list->contentsRect().width() / 9;
+    // A ninth of a narrow list cuts "Time elapsed": the column is as wide as
+    // its header's text and margins, with room for a sort arrow, and the
+    // address column gives up what it takes.
+    const int timeText = m_list->header()->fontMetrics().horizontalAdvance(QStringLiteral("Time elapsed"));
+    const int timeWidth = std::max(ninth + 2, timeText + 8 + 12 + 2);
     m_list->setColumnWidth(0, 4 * ninth);
-    m_list->setColumnWidth(1, 4 * ninth);
-    m_list->setColumnWidth(2, ninth + 2);
+    m_list->setColumnWidth(1, std::max(ninth, 4 * ninth - (timeWidth - (ninth + 2))));
+    m_list->setColumnWidth(2, timeWidth);
     m_list->SetHeaderOwnerDraw();
 }
 

@@ -178,10 +178,12 @@ bool CTipOfDayDlg::OnInitDialog() {
 void CTipOfDayDlg::DoDataExchange(uikit::CDataExchange* pDX) { pDX->Check(IDC_STARTUP, m_bStartup); }
 
 void CTipOfDayDlg::OnNextTip() {
+    // The box stays as the user left it: the flag takes the box, not the
+    // other way round.
+    UpdateData(true);
     QString tip;
     GetNextTipString(tip);
     SetTipText(tip);
-    UpdateData(false);
 }
 
 void CTipOfDayDlg::OnOK() {

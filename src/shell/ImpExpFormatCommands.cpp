@@ -117,6 +117,11 @@ void ImportHtmlLinks() {
 void ImportIETypedUrls() {
     CTabClassView* tree = GetFolderTreeView();
     if (!tree || !tree->CheckModifyPassword()) return;
+    if (CTypedUrlReader::Addresses().isEmpty()) {
+        platform::TxMessageBox(QStringLiteral("No typed Internet Explorer addresses were found."),
+                               QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONINFORMATION);
+        return;
+    }
     CImportTypedUrls task;
     task.SetTree(tree);
     task.SetTarget(tree->GetSelectedItem(), tree->GetSelectedFolderId());

@@ -1,5 +1,7 @@
 #include "uikit/CAddressComboBox.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -8,6 +10,15 @@ CAddressComboBox::CAddressComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     lineEdit()->installEventFilter(this);
+    // What the user typed is what Enter goes to: the list's addresses are
+    // offered in a popup, never written into the box ahead of the typing,
+    // and an address differing only in case is not taken for the typed one.
+    if (QCompleter* c = completer()) {
+        c->setCompletionMode(QCompleter::PopupCompletion);
+        c->setCaseSensitivity(Qt::CaseSensitive);
+        // While the popup shows, the keys go to it and on to the box unseen.
+        c->popup()->installEventFilter(this);
+    }
 }
 
 QEvent::Type CAddressComboBox::ComboEnterEvent() {
@@ -32,7 +43,8 @@ static bool IsEnter(const QEvent* e) {
 }
 
 bool CAddressComboBox::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == lineEdit() && IsEnter(e)) NotifyEnter(e);
+    const bool popup = completer() && watched == completer()->popup();
+    if ((watched == lineEdit() || popup) && IsEnter(e)) NotifyEnter(e);
     return QComboBox::eventFilter(watched, e);
 }
 

@@ -15,7 +15,11 @@ std::function<bool()>& FocusQuery() {
 } // namespace
 
 CListTipWnd::CListTipWnd()
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    // Input passes through the tip to whatever lies beneath, in the window
+    // system itself: a click that reached the list only as a copy sent on by
+    // the tip never made a double click with the click after it.
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowTransparentForInput) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
@@ -60,12 +64,10 @@ void CListTipWnd::ShowTip(const QRect& cell, const QString& text, int indent) {
     raise();
 
     if (m_hideDelay > 0) m_hideTimer.start(m_hideDelay);
-    grabMouse();
 }
 
 void CListTipWnd::HideTip() {
     m_hideTimer.stop();
-    if (QWidget::mouseGrabber() == this) releaseMouse();
     hide();
 }
 
@@ -136,8 +138,8 @@ bool CListTipWnd::eventFilter(QObject* watched, QEvent* e) {
     }
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress: {
-        // Where the mouse grab is not granted, input reaches the widgets
-        // beneath directly: let it through and get out of the way.
+        // Input reaches the widgets beneath directly: let it through and
+        // get out of the way.
         if (watched == this || !watched->isWidgetType()) return false;
         auto* me = static_cast<QMouseEvent*>(e);
         const QPoint inTip = mapFromGlobal(me->globalPosition().toPoint());

@@ -2,12 +2,23 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
+// The watched programs still running. Never destroyed: a process object
+// that is destroyed ends its program, and a browser outlives this one.
+QSet<QProcess*>& running() {
+    static auto* set = new QSet<QProcess*>;
+    return *set;
+}
+
 CBrowserLauncher::DesktopOpener& desktopOpener() {
     static CBrowserLauncher::DesktopOpener opener;
     return opener;
@@ -83,25 +94,55 @@ CBrowserLauncher::Plan CBrowserLauncher::MakePlan(int browseProg, const QString&
     return plan;
 }
 
-int CBrowserLauncher::Open(int browseProg, const QString& browserPath, const QString& address) {
-    return Run(MakePlan(browseProg, browserPath, address));
+int CBrowserLauncher::Open(int browseProg, const QString& browserPath, const QString& address,
+                           LateFailure lateFailure) {
+    return Run(MakePlan(browseProg, browserPath, address), std::move(lateFailure));
 }
 
-int CBrowserLauncher::Run(const Plan& plan) {
+int CBrowserLauncher::Run(const Plan& plan, LateFailure lateFailure) {
     if (plan.refused) return RUN_REFUSED;
     if (plan.useDesktop) {
         if (plan.url.isEmpty()) return RUN_FILE_NOT_FOUND;
         if (plan.localPath) return RUN_LOCAL_PATH;
         const QUrl url = QUrl::fromUserInput(plan.url);
-        const bool opened = desktopOpener() ? desktopOpener()(url) : QDesktopServices::openUrl(url);
-        return opened ? RUN_OK : RUN_FILE_NOT_FOUND;
+        if (desktopOpener()) return desktopOpener()(url) ? RUN_OK : RUN_FILE_NOT_FOUND;
+        // The desktop's own opener, as the platform would start it, but
+        // watched: it fails after it started when it finds no browser.
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (!opener.isEmpty())
+            return StartWatched(opener, {QString::fromLatin1(url.toEncoded())}, std::move(lateFailure))
+                       ? RUN_OK
+                       : RUN_FILE_NOT_FOUND;
+        return QDesktopServices::openUrl(url) ? RUN_OK : RUN_FILE_NOT_FOUND;
     }
     const int check = CheckProgram(plan.program);
     if (check != RUN_OK) return check;
-    QProcess process;
-    process.setProgram(plan.program);
-    process.setArguments(plan.arguments);
-    return process.startDetached() ? RUN_OK : RUN_BAD_FORMAT;
+    return StartWatched(plan.program, plan.arguments, std::move(lateFailure)) ? RUN_OK : RUN_BAD_FORMAT;
+}
+
+bool CBrowserLauncher::StartWatched(const QString& program, const QStringList& arguments, LateFailure lateFailure) {
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, clock, lateFailure](int code, QProcess::ExitStatus status) {
+                         const bool failed = status != QProcess::NormalExit || code != 0;
+                         running().remove(process);
+                         process->deleteLater();
+                         if (failed && lateFailure && clock->elapsed() <= kWatchMs) lateFailure(RUN_OPEN_FAILED);
+                     });
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    running().insert(process);
+    return true;
 }
 
 QString CBrowserLauncher::ResultText(int result) {
@@ -112,6 +153,7 @@ QString CBrowserLauncher::ResultText(int result) {
     case RUN_PATH_NOT_FOUND: return QStringLiteral("The specified path was not found.");
     case RUN_REFUSED: return QStringLiteral("An address that begins with \"-\" is not opened.");
     case RUN_LOCAL_PATH: return QStringLiteral("A local path is not an Internet address; it is not opened.");
+    case RUN_OPEN_FAILED: return QStringLiteral("The browser could not open the address.");
     default: return QString();
     }
 }

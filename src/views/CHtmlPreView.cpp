@@ -91,7 +91,19 @@ void CHtmlPreView::Navigate(const QString& address) {
 }
 
 void CHtmlPreView::NavigateTypedAddress() {
+    if (!IsAvailable()) {
+        TellNotAvailable(this);
+        return;
+    }
     Navigate(m_address ? m_address->currentText() : QString());
+}
+
+bool CHtmlPreView::IsAvailable() { return CKVHtmlView::HasPageFactory(); }
+
+void CHtmlPreView::TellNotAvailable(QWidget* owner) {
+    platform::TxMessageBox(QStringLiteral("The web preview is not available: the web engine is missing or "
+                                          "cannot run here (it does not run as root)."),
+                           QString(), platform::MB_OK | platform::MB_ICONINFORMATION, owner);
 }
 
 bool CHtmlPreView::HasTypedAddress() const { return m_address && !m_address->currentText().isEmpty(); }

@@ -30,6 +30,11 @@ public:
     // The first tab (the first update).
     void OnInitialUpdate();
 
+    // Whether pages can be shown: a web engine is there and runs.
+    static bool IsAvailable();
+    // Says that the preview is not available.
+    static void TellNotAvailable(QWidget* owner);
+
     void Navigate(const QString& address);
     void NavigateTypedAddress();
     CKVHtmlView* NewTab();

@@ -3,17 +3,23 @@
 #include <QAction>
 #include <QMenu>
 
-void CRecentUrlList::Add(const QString& name, const QString& url) {
+bool CRecentUrlList::Add(const QString& name, const QString& url) {
     while (m_entries.size() >= kMaxEntries) m_entries.removeLast();
     for (const RecentUrlEntry& e : m_entries)
-        if (e.name == name && e.url == url) return;
+        if (e.name == name && e.url == url) return false;
     m_entries.prepend({name, url});
+    return true;
+}
+
+void CRecentUrlList::Remove(const QString& name, const QString& url) {
+    m_entries.removeIf([&](const RecentUrlEntry& e) { return e.name == name && e.url == url; });
 }
 
 RecentUrlEntry CRecentUrlList::GetAt(int n) const { return m_entries.value(n); }
 
 QString CRecentUrlList::MenuText(int n, const QString& name) {
-    return QStringLiteral("&%1 ").arg(n + 1) + name;
+    // A menu text takes "&" for a mnemonic; the name shows as written.
+    return QStringLiteral("&%1 ").arg(n + 1) + QString(name).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 void CRecentUrlList::UpdateMenu(QMenu* menu, const std::function<QAction*(int)>& actionFor) {

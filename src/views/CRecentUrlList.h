@@ -24,8 +24,11 @@ public:
     virtual ~CRecentUrlList() = default;
 
     // Inserts the pair at the front unless the same name and URL are there
-    // already (case counts); the list is cut to nine first when full.
-    void Add(const QString& name, const QString& url);
+    // already (case counts); the list is cut to nine first when full. True
+    // when it was inserted.
+    bool Add(const QString& name, const QString& url);
+    // Takes the pair out again.
+    void Remove(const QString& name, const QString& url);
     // A copy of entry n; an empty entry outside the list.
     RecentUrlEntry GetAt(int n) const;
     int GetCount() const { return int(m_entries.size()); }

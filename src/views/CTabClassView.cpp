@@ -71,8 +71,31 @@ CTabClassView::~CTabClassView() {
 }
 
 void CTabClassView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) m_fileOps.UpdateLabelEditing();
+    m_bClickListed = false;
+    if (event->button() == Qt::LeftButton) {
+        m_fileOps.UpdateLabelEditing();
+        // A click on the folder already selected starts a rename, unless the
+        // list shows something else (the hits of a search): then the click
+        // lists the folder, as a click on any other folder would.
+        HTREEITEM hit = itemAt(event->position().toPoint());
+        CTavlexView* list = GetTavlexView();
+        if (hit && hit == GetSelectedItem() && IsFolderItem(hit) && list && !IsListLoadPending() &&
+            list->GetCurFolderId() != GetSelectedFolderId()) {
+            m_bClickListed = true;
+            OnFolderSelected(GetSelectedFolderId());
+        }
+    }
     CKVDBTreeView::mousePressEvent(event);
+}
+
+void CTabClassView::mouseReleaseEvent(QMouseEvent* event) {
+    CKVDBTreeView::mouseReleaseEvent(event);
+    m_bClickListed = false;
+}
+
+bool CTabClassView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (m_bClickListed && trigger == QAbstractItemView::SelectedClicked) return false;
+    return CKVDBTreeView::edit(index, trigger, event);
 }
 
 void CTabClassView::SetMenuFiller(MenuFiller filler) { menuFiller() = std::move(filler); }

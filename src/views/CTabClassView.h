@@ -111,6 +111,9 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    using CKVDBTreeView::edit;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool DeleteFolderRows(long folderId) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -146,6 +149,7 @@ private:
     bool m_bListLoading = false;
     bool m_bListLoadAgain = false;
     bool m_bListLoadDeferred = false;   // asked for while a file's folders loaded
+    bool m_bClickListed = false;   // the click under way listed the selected folder again
     std::unique_ptr<CClipboardMonitor> m_pClipMonitor;
 };
 

@@ -13,7 +13,6 @@
 #include "util/LookupFieldValue.h"
 #include "views/CHtmlPreView.h"
 #include "views/CKVListModel.h"
-#include "views/CKVHtmlView.h"
 #include "db/CQDDBRowEditor.h"
 #include "db/CUrlBulkEditor.h"
 #include "util/CClipboardHelper.h"
@@ -35,7 +34,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPointer>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -390,6 +391,15 @@ void CTavlexView::OnLButtonDown(const QPoint& pos) {
     // The row clicked, shown once the list has taken the click (and selected it).
     const QModelIndex hit = ActiveView()->indexAt(pos);
     if (!hit.isValid()) return;
+    if (!CHtmlPreView::IsAvailable()) {
+        // Said once; clicks then only select (and drag) until there is an engine.
+        if (m_bToldNoClickPreview) return;
+        m_bToldNoClickPreview = true;
+        QPointer<CTavlexView> self(this);
+        QMetaObject::invokeMethod(this, [self] { if (self) CHtmlPreView::TellNotAvailable(self); }, Qt::QueuedConnection);
+        return;
+    }
+    m_bToldNoClickPreview = false;
     const long urlId = long(GetItemData(hit.row()));
     QMetaObject::invokeMethod(this, [this, urlId] { PreviewUrl(urlId); }, Qt::QueuedConnection);
 }
@@ -403,10 +413,8 @@ bool CTavlexView::PreviewSelectedUrl() {
 void CTavlexView::PreviewUrl(long urlId) {
     const QString address = LookupFieldValue(FrameServices().GetConnection(), m_strTableName,
                                              m_strColNames[COL_URL_ID], m_strColNames[COL_ADDRESS], urlId);
-    if (!CKVHtmlView::HasPageFactory()) {
-        platform::TxMessageBox(QStringLiteral("The web preview is not available: the web engine is missing or "
-                                              "cannot run here (it does not run as root)."),
-                               QString(), platform::MB_OK | platform::MB_ICONINFORMATION, this);
+    if (!CHtmlPreView::IsAvailable()) {
+        CHtmlPreView::TellNotAvailable(this);
         return;
     }
     if (CHtmlPreView* preview = GetHtmlPreView()) preview->Navigate(address);
@@ -439,9 +447,16 @@ void CTavlexView::OpenRecentUrl(int n) {
 }
 
 bool CTavlexView::OpenUrl(const QString& name, const QString& address, long urlId) {
-    m_recentUrls.Add(name, address);
-    return CUrlOpener::OpenUrl(this, FrameServices().GetConnection(), FrameServices().IsCurFileReadOnly(), address,
-                               urlId);
+    // Explore History lists what did open: an opening refused, or given up
+    // by the browser right after it started, leaves no entry behind.
+    QPointer<CTavlexView> self(this);
+    auto added = std::make_shared<bool>(false);
+    const bool started = CUrlOpener::OpenUrl(this, FrameServices().GetConnection(), FrameServices().IsCurFileReadOnly(),
+                                             address, urlId, [self, added, name, address] {
+                                                 if (self && *added) self->m_recentUrls.Remove(name, address);
+                                             });
+    if (started) *added = m_recentUrls.Add(name, address);
+    return started;
 }
 
 // ---- printing

@@ -198,6 +198,7 @@ private:
     int m_nPrintFlags = 0;
     QString m_strPrintTitle = QStringLiteral("Tavlex");
     CRecentUrlList m_recentUrls;
+    bool m_bToldNoClickPreview = false;   // a click found no web engine and said so
 };
 
 // The list pane of the main window; null when none exists.

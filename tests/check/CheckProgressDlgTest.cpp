@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -82,6 +83,18 @@ TEST(CheckProgressDlg, ShowsTheSnapshotAndRunsTheCheckCommands) {
     EXPECT_EQ(first->text(0), QStringLiteral("/home/user/Tavlex/Bookmarks.tx"));
     EXPECT_EQ(first->text(1), QStringLiteral("http://www.example.com/page/1000000.html"));
     EXPECT_EQ(first->text(2), QStringLiteral("12 s"));
+    {
+        // Every header reads whole, and the three columns still fit the list.
+        CFlatListCtrl* list = dlg.ProgressList();
+        const QFontMetrics fm = list->header()->fontMetrics();
+        int total = 0;
+        for (int c = 0; c < 3; ++c) {
+            const QString title = list->headerItem()->text(c);
+            EXPECT_GE(list->columnWidth(c), fm.horizontalAdvance(title) + 8) << title.toStdString();
+            total += list->columnWidth(c);
+        }
+        EXPECT_LE(total, list->contentsRect().width() + 2);
+    }
     EXPECT_EQ(labelText(&dlg, CCheckProgressDlg::IDC_CHECKING), "6");
     EXPECT_EQ(labelText(&dlg, CCheckProgressDlg::IDC_WAITING), "3");
     EXPECT_EQ(labelText(&dlg, CCheckProgressDlg::IDC_STATUS), "Normal");

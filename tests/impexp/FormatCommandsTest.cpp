@@ -248,12 +248,19 @@ TEST_F(FormatCommands, AnotherBookmarkFileAndAPagesLinksComeInThroughTheirComman
 
 TEST_F(FormatCommands, TypedAddressesBecomeBookmarksNamedByThemselves) {
     Select(into);
-    shell::ImportIETypedUrls();   // nothing typed: nothing added, nothing said
-    EXPECT_EQ(ModifyTimes(), startTimes);
-    EXPECT_TRUE(seam.boxes.empty());
     auto& reg = platform::PlatformRegistry::instance();
     const QString key = QString::fromLatin1(CTypedUrlReader::kKey);
-    ASSERT_TRUE(reg.createKey(platform::Hive::CurrentUser, key));
+    // Nothing typed (no key, or a key of empty values): nothing added, and the user is told.
+    for (bool withKey : {false, true}) {
+        if (withKey) {
+            ASSERT_TRUE(reg.createKey(platform::Hive::CurrentUser, key));
+            reg.setValue(platform::Hive::CurrentUser, key, "url1", platform::RegValue::fromString(""));
+        }
+        shell::ImportIETypedUrls();
+        EXPECT_EQ(ModifyTimes(), startTimes) << withKey;
+        EXPECT_EQ(seam.texts(), QStringList{"No typed Internet Explorer addresses were found."}) << withKey;
+        seam.boxes.clear();
+    }
     reg.setValue(platform::Hive::CurrentUser, key, "url1", platform::RegValue::fromString("http://typed.example/"));
     reg.setValue(platform::Hive::CurrentUser, key, "url2", platform::RegValue::fromString(""));
     reg.setValue(platform::Hive::CurrentUser, key, "url3", platform::RegValue::fromString("https://b.example/x"));
@@ -262,6 +269,7 @@ TEST_F(FormatCommands, TypedAddressesBecomeBookmarksNamedByThemselves) {
               "http://typed.example/|http://typed.example/\nhttps://b.example/x|https://b.example/x");
     EXPECT_EQ(ModifyTimes(), startTimes + 1);
     EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_TRUE(seam.boxes.empty());
     reg.deleteTree(platform::Hive::CurrentUser, key);
 }
 

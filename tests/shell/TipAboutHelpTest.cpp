@@ -151,11 +151,14 @@ TEST(CTipOfDayDlg, ExitWritesStartUpAndCancelDoesNot) {
         bool tick;
         bool exit;
         int startUpAfter;    // -1: missing
+        int nexts = 0;       // Next pressed this often after the box was set
     } cases[] = {
         {"missing value shows the dialog; Cancel after unticking", -1, false, false, -1},
         {"Exit after unticking", -1, false, true, 1},
         {"Exit after ticking", 1, true, true, 0},
         {"Cancel after ticking", 1, true, false, 1},
+        {"Next keeps an unticked box, then Exit", 0, false, true, 1, 2},
+        {"Next keeps a ticked box, then Exit", 1, true, true, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +171,10 @@ TEST(CTipOfDayDlg, ExitWritesStartUpAndCancelDoesNot) {
             ASSERT_NE(check, nullptr);
             EXPECT_EQ(check->isChecked(), dlg.WantsToShowAtStartup());
             check->setChecked(c.tick);
+            for (int i = 0; i < c.nexts; ++i) {
+                uikit::FindCtrlAs<QPushButton>(&dlg, shell::CTipOfDayDlg::IDC_NEXTTIP)->click();
+                EXPECT_EQ(check->isChecked(), c.tick) << "after Next " << i + 1;
+            }
             uikit::FindCtrlAs<QPushButton>(&dlg, c.exit ? 1 : 2)->click();
         });
         const int result = dlg.DoModal();

@@ -5,6 +5,7 @@
 #include "shell/CWebEngineHtmlPage.h"
 #include "shell/CommandTable.h"
 #include "PaperFile.h"
+#include "support/FakePrograms.h"
 #include "support/TestEnv.h"
 #include "uikit/CAddressComboBox.h"
 #include "views/CHtmlPreView.h"
@@ -16,16 +17,21 @@
 #include "views/CUrlInfoFrmView.h"
 #include "util/CBrowserLauncher.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTreeView>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -340,6 +346,227 @@ TEST(WebPreview, TheWebEngineShowsSavesAndConfinesALocalPage) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return preview.tabToolTip(0).startsWith("read:") ||
                                                  preview.tabToolTip(0) == "blocked"; }, 30000));
         EXPECT_EQ(preview.tabToolTip(0), "blocked");
+    }
+    CKVHtmlView::SetPageFactory(nullptr);
+}
+
+namespace {
+// Exploring: the recent-URL menu's item texts, as the menu shows them.
+QStringList HistoryItems(shell::CommandTable& t) {
+    QMenu* history = nullptr;
+    for (QObject* o : t.Action(CRecentUrlList::kFirstCommand)->associatedObjects())
+        if (auto* m = qobject_cast<QMenu*>(o); m && m->title() == "Explore &History") history = m;
+    if (!history) return {"no menu"};
+    emit history->aboutToShow();
+    QStringList texts;
+    for (QAction* a : history->actions())
+        if (a->isVisible() && a->isEnabled()) texts << a->text();
+    return texts;
+}
+
+int RowNamed(CTavlexView* list, const QString& name) {
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        if (list->GetItemText(r, 0) == name) return r;
+    return -1;
+}
+} // namespace
+
+// Explore History shows a name as written ("&" included) and lists only
+// what did open: an opening refused at once, or given up by the desktop's
+// opener right after it started, says so and leaves no entry.
+TEST(WebPreview, ExploreHistoryShowsNamesAsWrittenAndListsOnlyWhatOpened) {
+    long news = 0;
+    const QString file = tavlex_test::MakePaperFile("history-failures", news);
+    tavlex_test::FakePrograms fake;
+    fake.add("xdg-open", 0);
+    fake.prependToPath();
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
+    ASSERT_NE(frame, nullptr);
+    CTavlexView* list = tavlex_test::OpenAndListFolder(app, seam, file, news);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->AddUrlRecord("Tom & Jerry", "http://tom.example/", news));
+    list->RefreshList();
+    shell::CommandTable& t = frame->Commands();
+    auto explore = [&](const QString& name) {
+        list->ReportView()->selectionModel()->clear();
+        list->SetItemSelected(RowNamed(list, name), true);
+        return t.Execute(32850);
+    };
+
+    ASSERT_TRUE(explore("Tom & Jerry"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.wasRun("xdg-open"); }, 10000));
+    EXPECT_EQ(fake.args("xdg-open"), QStringList{"http://tom.example/"});
+    EXPECT_EQ(HistoryItems(t), QStringList{"&1 Tom && Jerry"}) << "shows as \"1 Tom & Jerry\"";
+    QTest::qWait(300);
+    EXPECT_TRUE(seam.boxes.empty());
+
+    // The opener finds no browser.
+    fake.setExitCode("xdg-open", 3);
+    ASSERT_TRUE(explore("Daily paper"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seam.boxes.empty(); }, 10000));
+    EXPECT_EQ(seam.texts(), QStringList{"The browser could not open the address."});
+    EXPECT_EQ(HistoryItems(t), QStringList{"&1 Tom && Jerry"});
+
+    // No opener at all.
+    seam.boxes.clear();
+    CBrowserLauncher::SetDesktopOpener([](const QUrl&) { return false; });
+    ASSERT_TRUE(explore("Daily paper"));
+    EXPECT_EQ(seam.texts(), QStringList{"The specified file was not found."});
+    EXPECT_EQ(HistoryItems(t), QStringList{"&1 Tom && Jerry"});
+    CBrowserLauncher::SetDesktopOpener({});
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.ExitInstance();
+}
+
+// Typed into the address box with the keyboard: Enter fetches what was
+// typed, not a longer address of the list that it begins (that one is only
+// offered in a popup). Without the web engine Enter says the preview is
+// not available, as Preview URL does.
+TEST(WebPreview, TheAddressBoxFetchesWhatWasTyped) {
+    CKVHtmlView::SetPageFactory([](IHtmlPageEvents*, QWidget* parent) {
+        RecordingPage::last = new RecordingPage(parent);
+        return RecordingPage::last;
+    });
+    RecordingPage::last = nullptr;
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
+    ASSERT_NE(frame, nullptr);
+    frame->resize(900, 640);
+    frame->ShowPreview(true);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CAddressComboBox* box = GetBrowseToolBar()->AddressBox();
+    box->addItem("http://example.test/page-two");
+    QWindow* window = frame->windowHandle();
+    auto type = [&](const QString& text) {
+        box->lineEdit()->clear();
+        box->lineEdit()->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([box] { return box->lineEdit()->hasFocus(); }));
+        for (QChar ch : text) QTest::keyClick(window, ch.toLatin1());
+    };
+    type("http://example.test/page");
+    EXPECT_EQ(box->lineEdit()->text(), "http://example.test/page") << "nothing written ahead of the typing";
+    EXPECT_TRUE(box->completer()->popup()->isVisible()) << "the longer address is offered";
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return RecordingPage::last && !RecordingPage::last->urls.isEmpty(); }));
+    EXPECT_EQ(RecordingPage::last->urls, QStringList{"http://example.test/page"});
+
+    // An address differing only in case is not taken for the typed one.
+    type("HTTP://example.test/page-two");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return RecordingPage::last->urls.size() == 2; }));
+    EXPECT_EQ(RecordingPage::last->urls.last(), "HTTP://example.test/page-two");
+    EXPECT_TRUE(seam.boxes.empty());
+
+    CKVHtmlView::SetPageFactory(nullptr);
+    type("http://other.example/");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seam.boxes.empty(); }));
+    EXPECT_TRUE(seam.boxes.back().text.contains("not available")) << seam.boxes.back().text.toStdString();
+    EXPECT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(RecordingPage::last->urls.size(), 2);
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.ExitInstance();
+}
+
+// With "Preview URL in Tavlex on Mouse Click" on and no web engine, the
+// first click says so; the clicks after it only select, until there is an
+// engine again.
+TEST(WebPreview, WithoutTheEngineAClickSaysSoOnceAndThenOnlySelects) {
+    CKVHtmlView::SetPageFactory(nullptr);
+    RecordingPage::last = nullptr;
+    long news = 0;
+    const QString file = tavlex_test::MakePaperFile("clicknoengine", news);
+    platform::SettingsStore::instance().WriteProfileInt("SystemOption", "LBPreviewUrl", 1);
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
+    ASSERT_NE(frame, nullptr);
+    frame->resize(900, 640);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->ShowPreview(true);
+    CTavlexView* list = tavlex_test::OpenAndListFolder(app, seam, file, news);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->AddUrlRecord("Second paper", "http://second.example/", news));
+    list->RefreshList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    QTreeView* view = list->ReportView();
+    auto click = [&](int row) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        QTest::qWait(50);
+    };
+    for (int row : {0, 1, 0, 1}) {
+        click(row);
+        EXPECT_EQ(list->GetSelectedIndex(), row);
+    }
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.contains("not available")) << seam.boxes[0].text.toStdString();
+
+    CKVHtmlView::SetPageFactory([](IHtmlPageEvents*, QWidget* parent) {
+        RecordingPage::last = new RecordingPage(parent);
+        return RecordingPage::last;
+    });
+    click(0);
+    ASSERT_TRUE(QTest::qWaitFor([] { return RecordingPage::last && !RecordingPage::last->urls.isEmpty(); }));
+    EXPECT_EQ(RecordingPage::last->urls.last(), list->GetItemText(0, 1));
+    EXPECT_EQ(seam.boxes.size(), 1u);
+    platform::SettingsStore::instance().WriteProfileInt("SystemOption", "LBPreviewUrl", 0);
+    seam.QueueAnswer(platform::IDYES);
+    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.ExitInstance();
+    CKVHtmlView::SetPageFactory(nullptr);
+}
+
+// A page that opens windows by itself (from a timer, again and again) gets
+// no tab; a link with a target that the user clicks still opens its tab.
+TEST(WebPreview, APageOpensNoTabByItselfButALinkTheUserClicksDoes) {
+    if (!shell::HaveWebEngine()) GTEST_SKIP() << "this build has no web engine";
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const QString dir = tavlex_test::MakeTempSubdir("opener");
+    ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/second.html", "<html><head><title>second</title></head></html>"));
+    ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/opener.html",
+        "<html><head><title>opener</title><script>"
+        "var tries = 0;"
+        "function again() { window.open('second.html'); if (++tries < 5) setTimeout(again, 50);"
+        "                   else document.title = 'tried'; }"
+        "setTimeout(again, 50);"
+        "</script></head><body style='margin:0'>"
+        "<a href='second.html' target='_blank' style='display:block;height:100vh;background:#ccf'>a new tab</a>"
+        "</body></html>"));
+    CKVHtmlView::SetPageFactory(&shell::CreateWebEngineHtmlPage);
+    {
+        CHtmlPreView preview;
+        CAddressComboBox box(&preview);
+        preview.SetAddressBox(&box);
+        preview.resize(640, 400);
+        preview.OnInitialUpdate();
+        preview.show();
+        preview.Navigate(QUrl::fromLocalFile(dir + "/opener.html").toString());
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000 && preview.tabToolTip(0) != "tried") QTest::qWait(50);
+        if (preview.tabToolTip(0) != "tried") {
+            CKVHtmlView::SetPageFactory(nullptr);
+            GTEST_SKIP() << "the web engine did not run the page here within a minute";
+        }
+        QTest::qWait(300);
+        EXPECT_EQ(preview.GetTabCount(), 1) << "the page's own window.open calls";
+
+        QWidget* web = preview.GetTabView(0)->findChild<QWidget*>("webView");
+        ASSERT_NE(web, nullptr);
+        QWidget* target = web->focusProxy() ? web->focusProxy() : web;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(100, 100));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview.GetTabCount() == 2; }, 15000)) << "the link clicked";
     }
     CKVHtmlView::SetPageFactory(nullptr);
 }

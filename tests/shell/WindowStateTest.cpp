@@ -268,3 +268,45 @@ TEST(WindowState, ADoubleClickOnARowThatIsNotSelectedOpensItsPropertiesAndNeverA
         EXPECT_EQ(answers.shown(), 1) << gap;
     }
 }
+
+// Back from the Search tab the list still shows the hits: a click on the
+// folder still selected lists it instead of starting its rename. Once the
+// folder is listed, a click on it renames it as before.
+TEST(WindowState, AClickOnTheSelectedFolderListsItWhileTheListShowsSearchHits) {
+    long news = 0;
+    const QString file = tavlex_test::MakePaperFile("backfromsearch", news);
+    Running r;
+    ASSERT_TRUE(r.Start(file, news));
+    shell::CMainFrame* frame = r.frame();
+    frame->resize(1000, 700);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CTabClassView* tree = r.tree();
+    HTREEITEM folder = tree->FindFolderItem(news, true);
+    ASSERT_EQ(tree->GetSelectedItem(), folder);
+    ASSERT_EQ(r.list->GetItemCount(), 1);
+    const long hit = long(r.list->GetItemData(0));
+    // What a search leaves: the hits, and no folder listed.
+    frame->WorkspaceTabs()->setCurrentIndex(1);
+    r.list->ClearFolder();
+    ASSERT_TRUE(r.list->AppendUrlRow(hit));
+    frame->WorkspaceTabs()->setCurrentIndex(0);
+    Focus(tree);
+    auto renaming = [tree] {
+        for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) return true;
+        return false;
+    };
+    const QPoint at = tree->visualItemRect(folder).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(Settled(tree));
+    EXPECT_EQ(r.list->GetCurFolderId(), news) << "the click listed the folder";
+    EXPECT_EQ(r.list->GetItemCount(), 1);
+    QTest::qWait(QApplication::doubleClickInterval() + 150);
+    EXPECT_FALSE(renaming()) << "and started no rename";
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(QTest::qWaitFor(renaming, QApplication::doubleClickInterval() + 2000))
+        << "a click on the listed folder renames it";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}

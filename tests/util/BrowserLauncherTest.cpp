@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QTest>
 #include <QThread>
 #include <QUrl>
 
@@ -106,6 +107,36 @@ TEST(BrowserLauncher, RunsTheChosenBrowserAndTheDesktopOpener) {
     L::SetDesktopOpener([](const QUrl&) { return false; });
     EXPECT_EQ(L::Open(L::BROWSE_DEFAULT, "", "http://b.example/"), L::RUN_FILE_NOT_FOUND);
     L::SetDesktopOpener({});
+}
+
+// A browser, or the desktop's opener, that starts and then gives up at once
+// is told later, from the event loop; one that does its work is not.
+TEST(BrowserLauncher, AnOpenerThatGivesUpRightAfterItsStartIsTold) {
+    tavlex_test::FakePrograms fake;
+    fake.prependToPath();
+    const struct { int browseProg; const char* setting; const char* program; int exitCode; bool told; } cases[] = {
+        {L::BROWSE_OPERA, "fakebrowser", "fakebrowser", 0, false},
+        {L::BROWSE_OPERA, "fakebrowser", "fakebrowser", 1, true},
+        {L::BROWSE_DEFAULT, "", "xdg-open", 0, false},
+        {L::BROWSE_DEFAULT, "", "xdg-open", 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.program << " ending with " << c.exitCode);
+        fake.add(c.program, c.exitCode);
+        QList<int> told;
+        EXPECT_EQ(L::Open(c.browseProg, c.setting, "http://a.example/", [&told](int r) { told << r; }), L::RUN_OK);
+        ASSERT_TRUE(WaitForArgs(fake, c.program, 1));
+        EXPECT_EQ(fake.args(c.program), QStringList{"http://a.example/"});
+        if (c.told) {
+            ASSERT_TRUE(QTest::qWaitFor([&told] { return !told.isEmpty(); }, 10000));
+            EXPECT_EQ(told, QList<int>{L::RUN_OPEN_FAILED});
+            EXPECT_EQ(L::ResultText(L::RUN_OPEN_FAILED), "The browser could not open the address.");
+        } else {
+            QTest::qWait(300);
+            EXPECT_TRUE(told.isEmpty());
+        }
+        QFile::remove(fake.dir() + "/" + c.program + ".args");
+    }
 }
 
 TEST(BrowserLauncher, FailuresHaveTheStartersMessages) {
