@@ -56,7 +56,9 @@ void CQDDBRecordset::clearResult() {
     m_pos = 0;
 }
 
-bool CQDDBRecordset::Open(const QString& sql) {
+bool CQDDBRecordset::Open(const QString& sql) { return Open(sql, QVariantList()); }
+
+bool CQDDBRecordset::Open(const QString& sql, const QVariantList& params) {
     clearResult();
     const QString msg = QString::fromLatin1(kMsgOpen);
     if (!m_conn || !m_conn->IsOpen()) {
@@ -88,6 +90,35 @@ bool CQDDBRecordset::Open(const QString& sql) {
         }
     }
     int rc = SQLITE_OK;
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int at = i + 1;
+        switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+        case QMetaType::UnknownType: rc = sqlite3_bind_null(st, at); break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Bool: rc = sqlite3_bind_int64(st, at, v.toLongLong()); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(st, at, v.toDouble()); break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(st, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text(st, at, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) {
+            SetLastError(msg, rc, QString::fromUtf8(sqlite3_errmsg(db)));
+            if (sqlite3_stmt_readonly(st)) m_conn->KeepStatement(text, st, names, types);
+            else sqlite3_finalize(st);
+            return false;
+        }
+    }
     const int cols = sqlite3_column_count(st);
     // A kept statement's schema may have changed since; its column count tells.
     if (names.size() != cols) {

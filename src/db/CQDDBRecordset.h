@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
 
     // A statement that yields no columns (insert, update, delete) leaves the set closed.
     bool Open(const QString& sql);
+    // The same with values for the statement's ? parameters, in order (an
+    // integer, a real, a text, bytes or a null QVariant).
+    bool Open(const QString& sql, const QVariantList& params);
     bool IsClosed() const { return !m_open; }
     bool Close();
 
@@ -58,6 +62,8 @@ public:
     QString GetLastError() const { return m_lastError; }
 
 private:
+    friend class CQDDBPieceReader;   // reads the key of a piece's last row
+
     enum class Lookup { Ok, NotOpen, AtEof, NoField };
     Lookup locate(const QString* name, int index, const QVariant*& cell, int& column);
     bool readText(const QString* name, int index, QString& value);

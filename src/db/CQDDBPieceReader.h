@@ -1,0 +1,55 @@
+#pragma once
+// Reads the rows of a long query in pieces, in the order of an integer key.
+// Each piece is a statement of its own (a keyed range: the rows whose key is
+// above the last one read, at most so many), run to its end before its rows
+// are handed out, so no statement and no lock is held between two pieces:
+// the caller may let events in there, and other connections may write.
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class CQDDBConnect;
+class CQDDBRecordset;
+
+class CQDDBPieceReader {
+public:
+    // select: a query without ORDER BY or LIMIT whose columns include key, a
+    // column of unique integers (an INTEGER PRIMARY KEY); its ? parameters
+    // take params, in order.
+    CQDDBPieceReader(CQDDBConnect* connection, const QString& select, const QString& key,
+                     const QVariantList& params = {});
+
+    // Rows of the first piece, and the most of any later one: each piece is
+    // twice the one before, so the first rows come at once and long results
+    // go in few statements.
+    void SetPieceRows(int first, int most);
+
+    // The next piece into rs, positioned on its first row. False when there
+    // is none: at the end of the rows, or on a failure, which only the call
+    // that met it reports (Failed, GetLastError); later calls read nothing.
+    bool ReadPiece(CQDDBRecordset& rs);
+
+    bool AtEnd() const { return m_state != State::Reading; }
+    bool Failed() const { return m_state == State::Failed; }
+    QString GetLastError() const { return m_lastError; }
+    long GetRowsRead() const { return m_rowsRead; }
+    int GetPieceCount() const { return m_pieces; }   // pieces handed out
+
+private:
+    enum class State { Reading, Done, Failed };
+    void fail(const QString& text);
+
+    CQDDBConnect* m_conn;
+    QString m_sql;
+    QString m_key;
+    QVariantList m_params;
+    int m_nextRows = 200;
+    int m_mostRows = 5000;
+    bool m_started = false;
+    qint64 m_lastKey = 0;
+    State m_state = State::Reading;
+    long m_rowsRead = 0;
+    int m_pieces = 0;
+    QString m_lastError;
+};
