@@ -10,23 +10,15 @@
 //   bulk_edit [--bookmarks N] [--repeats N]
 #include "BookmarkGenerator.h"
 #include "MainWindowStart.h"
+#include "WindowSteps.h"
 
 #include "db/CQDDBConnect.h"
-#include "platform/MessageSeam.h"
-#include "uikit/ControlIds.h"
-#include "views/CFolderTreeCtrl.h"
-#include "views/CSelectFolderDlg.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 #include "views/CUrlDataSource.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QTreeWidgetItemIterator>
 
 #include <sqlite3.h>
 
@@ -37,94 +29,14 @@
 
 namespace {
 
-// Answers every question with Yes (or OK) and asks for no file.
-class YesSeam : public platform::IMessageSeam {
-public:
-    int MessageBox(QWidget*, const QString&, const QString&, unsigned type) override {
-        return (type & 0xF) == platform::MB_YESNO ? platform::IDYES : platform::IDOK;
-    }
-    QStringList ChooseFiles(QWidget*, const platform::FileDialogRequest&) override { return {}; }
-};
-
-// Picks the folder in the folder chooser whenever it shows.
-class ChooserAnswer {
-public:
-    ChooserAnswer() {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            auto* dlg = qobject_cast<CSelectFolderDlg*>(QApplication::activeModalWidget());
-            if (!dlg || !dlg->isVisible()) return;
-            for (QTreeWidgetItemIterator it(dlg->FolderTree()); *it; ++it)
-                if (*it != dlg->RootItem() && CFolderTreeCtrl::ItemFolderId(*it) == folder)
-                    dlg->FolderTree()->setCurrentItem(*it);
-            if (auto* ok = uikit::FindCtrlAs<QPushButton>(dlg, platform::IDOK)) ok->click();
-        });
-        m_poll.start(20);
-    }
-    long folder = -1;
-
-private:
-    QTimer m_poll;
-};
-
-int g_commits = 0;
-int CountCommit(void*) {
-    ++g_commits;
-    return 0;
-}
-
-struct Figures {
-    double seconds = 0, longestGap = 0, gapEnd = 0;
-    int commits = 0;
-};
+using tavlex_bench::ChooserAnswer;
+using tavlex_bench::Figures;
+using tavlex_bench::PlainOnCopy;
+using tavlex_bench::YesSeam;
 
 // Runs the command on the window's connection, timing it and the gaps of a 10 ms timer.
 Figures Measure(CQDDBConnect* conn, const std::function<void()>& command) {
-    QElapsedTimer clock, sinceTick;
-    double longest = 0;
-    QTimer tick;
-    tick.setInterval(10);
-    double gapEnd = 0;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const double gap = sinceTick.nsecsElapsed() / 1e9;
-        if (gap > longest) {
-            longest = gap;
-            gapEnd = clock.nsecsElapsed() / 1e9;
-        }
-        sinceTick.restart();
-    });
-    g_commits = 0;
-    sqlite3_commit_hook(conn->GetConnection(), CountCommit, nullptr);
-    tick.start();
-    clock.start();
-    sinceTick.start();
-    command();
-    Figures f;
-    f.seconds = clock.nsecsElapsed() / 1e9;
-    const double last = sinceTick.nsecsElapsed() / 1e9;
-    f.longestGap = std::max(longest, last);
-    f.gapEnd = last > longest ? f.seconds : gapEnd;
-    f.commits = g_commits;
-    sqlite3_commit_hook(conn->GetConnection(), nullptr, nullptr);
-    return f;
-}
-
-// The same change as one plain transaction on a copy of the file; seconds, -1 on failure.
-double PlainOnCopy(const QString& path, const QString& copy, const QByteArray& prepare, const QByteArray& sql) {
-    QFile::remove(copy);
-    if (!QFile::copy(path, copy)) return -1;
-    sqlite3* db = nullptr;
-    if (sqlite3_open(copy.toUtf8().constData(), &db) != SQLITE_OK) return -1;
-    sqlite3_exec(db, "pragma journal_mode = delete", nullptr, nullptr, nullptr);
-    if (!prepare.isEmpty()) sqlite3_exec(db, prepare.constData(), nullptr, nullptr, nullptr);
-    QElapsedTimer t;
-    t.start();
-    const bool ok = sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
-                    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const double s = t.nsecsElapsed() / 1e9;
-    if (!ok) std::fprintf(stderr, "plain statement failed: %s\n", sqlite3_errmsg(db));
-    sqlite3_close(db);
-    return ok ? s : -1;
+    return tavlex_bench::Measure(command, conn->GetConnection());
 }
 
 void Print(const char* what, const Figures& f, double plain, long rows) {
@@ -264,7 +176,7 @@ int main(int argc, char** argv) {
     const long marked = Scalar(conn, "select count(*) from tx_url where url_isduplicated = 'Y'");
     std::printf("marked as duplicated: %ld (planted %d)\n", marked, repeats);
     ok = ok && marked == repeats;
-    std::printf("targets: every ratio at most 10, every longest gap under 0.2 s\n");
+    std::printf("targets: every ratio at most 5, every longest gap under 0.1 s\n");
     if (!ok) std::fprintf(stderr, "a command did not leave the file as expected\n");
     tavlex.ExitInstance();
     platform::SetMessageSeam(nullptr);

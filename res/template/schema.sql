@@ -104,6 +104,9 @@ CREATE TABLE tx_url (
     url_dologs TEXT COLLATE NOCASE
 );
 CREATE INDEX tx_url_type ON tx_url(url_type_id);
+-- Only the rows a check has claimed: finding the marks a crash left takes no
+-- scan of the whole table. Files made before it open and work without it.
+CREATE INDEX tx_url_checking ON tx_url(url_ischecking) WHERE url_ischecking = 'Y';
 
 INSERT INTO tx_file (file_id, file_title, file_subject, file_class, file_keywords, file_notes,
     user_name, user_address, user_company, user_info, open_pwd, modify_pwd, last_modifier,

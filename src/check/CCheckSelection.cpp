@@ -52,7 +52,11 @@ bool CCheckSelection::ClearStaleMarks(CScheduleThread& scheduler, CQDDBConnect* 
     bool cleared = false;
     scheduler.RunUnlessChecking(path, [&] {
         CQDDBRecordset rs(connection);
-        cleared = rs.Open(QStringLiteral("update tx_url set url_ischecking = 'N' where url_ischecking = 'Y'"));
+        // A read first (the index of claimed rows answers it at once): a file
+        // without marks is not written, and needs no write lock.
+        if (!rs.Open(QStringLiteral("select url_id from tx_url where url_ischecking = 'Y' limit 1"))) return;
+        cleared = rs.IsEOF() ||
+                  rs.Open(QStringLiteral("update tx_url set url_ischecking = 'N' where url_ischecking = 'Y'"));
     });
     return cleared;
 }

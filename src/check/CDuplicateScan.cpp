@@ -2,19 +2,38 @@
 
 #include "db/CQDDBConnect.h"
 
+#include <QElapsedTimer>
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
-// The first key of each repeated address, on this connection only. The
+// The lowest key of each address met so far, on this connection only. The
 // address keeps the file's comparison without case.
 const char kCreate[] =
     "create temp table if not exists tx_dup_first (addr text collate nocase primary key, first_id integer)";
-const char kFill[] =
-    "insert into temp.tx_dup_first select url_address, min(url_id) from main.tx_url "
-    "where url_address is not null group by url_address having count(*) > 1";
+// The ranges go upwards, so an address already recorded has the lower key.
+const char kRecord[] =
+    "insert or ignore into temp.tx_dup_first select url_address, min(url_id) from main.tx_url "
+    "where url_id > ?1 and url_id <= ?2 and url_address is not null group by url_address";
+const char kMark[] =
+    "update main.tx_url set url_isduplicated = 'Y' where url_id > ?1 and url_id <= ?2 "
+    "and url_id > (select first_id from temp.tx_dup_first where addr = tx_url.url_address)";
 const char kDrop[] = "drop table if exists temp.tx_dup_first";
+
+// Runs a statement with the range bound to ?1 and ?2; false on an error.
+bool RunRange(sqlite3* db, const char* sql, long long low, long long high, int* changed = nullptr) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_int64(st, 1, low);
+    sqlite3_bind_int64(st, 2, high);
+    const int rc = sqlite3_step(st);
+    if (changed) *changed = sqlite3_changes(db);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
 
 // The first column of the first row, -1 without a row; param binds ?1 where the statement has it.
 long long ScalarInt(sqlite3* db, const QByteArray& sql, long long param, bool& ok) {
@@ -62,39 +81,33 @@ bool CDuplicateScan::Start() {
     sqlite3* db = m_pConn->GetConnection();
     m_bStarted = true;
     // Execute forgets the connection's kept statements: a temp table changes the schema.
-    for (const char* sql : {kDrop, kCreate, kFill})
+    for (const char* sql : {kDrop, kCreate})
         if (!m_pConn->Execute(QString::fromLatin1(sql))) return fail();
     bool ok = false;
     m_nTotal = long(ScalarInt(db, "select count(*) from main.tx_url", 0, ok));
     if (!ok) return fail();
     m_lastId = ScalarInt(db, "select coalesce(min(url_id), 1) - 1 from main.tx_url", 0, ok);
     if (!ok) return fail();
+    m_nRangeRows = kRangeRows;
     return true;
 }
 
 bool CDuplicateScan::Step() {
     if (!m_bStarted || IsFinished()) return false;
     sqlite3* db = m_pConn->GetConnection();
+    QElapsedTimer clock;
+    clock.start();
     bool ok = false;
-    // The range ends at the kRangeRows-th key after the last one done; the last range takes the rest.
+    // The range ends at the m_nRangeRows-th key after the last one done; the last range takes the rest.
     long long high = ScalarInt(db,
                                QByteArray("select url_id from main.tx_url where url_id > ?1 order by url_id "
-                                          "limit 1 offset ") + QByteArray::number(kRangeRows - 1),
+                                          "limit 1 offset ") + QByteArray::number(m_nRangeRows - 1),
                                m_lastId, ok);
     if (!ok) return fail();
     const bool last = high < 0;
     if (last) high = std::numeric_limits<long long>::max();
-    sqlite3_stmt* st = nullptr;
-    const char* mark =
-        "update main.tx_url set url_isduplicated = 'Y' where url_id > ?1 and url_id <= ?2 "
-        "and url_id > (select first_id from temp.tx_dup_first where addr = tx_url.url_address)";
-    if (sqlite3_prepare_v2(db, mark, -1, &st, nullptr) != SQLITE_OK) return fail();
-    sqlite3_bind_int64(st, 1, m_lastId);
-    sqlite3_bind_int64(st, 2, high);
-    const int rc = sqlite3_step(st);
-    const int changed = sqlite3_changes(db);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return fail();
+    int changed = 0;
+    if (!RunRange(db, kRecord, m_lastId, high) || !RunRange(db, kMark, m_lastId, high, &changed)) return fail();
     m_nMarked += changed;
     if (last) {
         m_nRowsDone = m_nTotal;
@@ -102,8 +115,12 @@ bool CDuplicateScan::Step() {
         dropTable();
         return false;
     }
-    m_nRowsDone += kRangeRows;
+    m_nRowsDone = std::min(m_nTotal, m_nRowsDone + m_nRangeRows);
     m_lastId = high;
+    // The next range as long as this step's time allows (the recorded
+    // addresses grow, and so does the work per key), at most twice this one.
+    const double ms = std::max(0.1, double(clock.nsecsElapsed()) / 1e6);
+    m_nRangeRows = int(std::clamp(m_nRangeRows * std::min(2.0, kStepMs / ms), 250.0, 50000.0));
     return true;
 }
 

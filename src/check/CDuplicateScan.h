@@ -2,9 +2,12 @@
 // Scan for Duplicates as a few set-based statements: every bookmark whose
 // address equals (as the file compares text: without case) the address of a
 // bookmark with a lower url_id is marked duplicated; no mark is taken away.
-// Start reads the first key of every repeated address once; each Step then
-// marks one range of keys in a statement of its own, so the write lock is
-// held only briefly and other connections write in between. Knows no window.
+// The scan walks the keys upwards in ranges. For each range it first records
+// the lowest key of every address not seen before, then marks the range's
+// rows whose address has a lower key recorded; so the work is spread evenly
+// from the first step on, and each step holds the write lock only for the
+// marks of its own range while other connections write in between. Knows no
+// window.
 
 #include <QString>
 
@@ -12,17 +15,18 @@ class CQDDBConnect;
 
 class CDuplicateScan {
 public:
-    // Keys per marking statement.
+    // Keys of the first step; later steps take as many as fit in about kStepMs.
     static constexpr int kRangeRows = 5000;
+    static constexpr int kStepMs = 40;
 
     explicit CDuplicateScan(CQDDBConnect* connection);
     ~CDuplicateScan();
     CDuplicateScan(const CDuplicateScan&) = delete;
     CDuplicateScan& operator=(const CDuplicateScan&) = delete;
 
-    // False when the addresses could not be read.
+    // False when the file could not be read.
     bool Start();
-    // Marks the next range; false once nothing is left (finished or failed).
+    // Records and marks the next range; false once nothing is left (finished or failed).
     bool Step();
     bool RunAll();
 
@@ -40,6 +44,7 @@ private:
 
     CQDDBConnect* m_pConn;
     long long m_lastId = 0;   // the ranges done end here
+    int m_nRangeRows = kRangeRows;
     long m_nMarked = 0;
     long m_nRowsDone = 0;
     long m_nTotal = 0;

@@ -17,8 +17,9 @@ class CQDDBConnect;
 class CUrlBulkEditor {
 public:
     enum Operation { Move, Copy, Delete };
-    // About how long one batch may hold the write lock.
-    static constexpr int kBatchMs = 100;
+    // About how long one batch may hold the write lock: with its commit and
+    // the window's turn between two batches, well under a tenth of a second.
+    static constexpr int kBatchMs = 40;
 
     explicit CUrlBulkEditor(CQDDBConnect* connection);
     ~CUrlBulkEditor();

@@ -8,44 +8,147 @@
 #include "check/CScheduleThread.h"
 #include "views/CTabClassView.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
-#include <climits>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <vector>
 
 namespace {
 
-QStringList TableColumns(sqlite3* db, const QString& table) {
-    QStringList names;
+struct Column {
+    QString name, type;
+    bool operator==(const Column& o) const {
+        return name.compare(o.name, Qt::CaseInsensitive) == 0 && type.compare(o.type, Qt::CaseInsensitive) == 0;
+    }
+};
+
+std::vector<Column> TableColumns(sqlite3* db, const char* schema, const char* table) {
+    std::vector<Column> columns;
     sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("PRAGMA table_info(%1)").arg(table).toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return names;
+    const QByteArray sql = QByteArray("PRAGMA ") + schema + ".table_info(" + table + ")";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return columns;
     while (sqlite3_step(st) == SQLITE_ROW)
-        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        columns.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)))});
     sqlite3_finalize(st);
-    return names;
+    return columns;
 }
 
-bool CountRows(sqlite3* db, const QString& table, long long& count) {
+// The indexes of a table: (name, the statement that made it).
+std::vector<std::pair<QByteArray, QByteArray>> TableIndexes(sqlite3* db, const char* schema, const char* table) {
+    std::vector<std::pair<QByteArray, QByteArray>> indexes;
     sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("select count(*) from %1").arg(table).toUtf8();
+    const QByteArray sql = QByteArray("select name, sql from ") + schema +
+                           ".sqlite_master where type = 'index' and tbl_name = ?1 and sql is not null";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return indexes;
+    sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                             reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    return indexes;
+}
+
+bool QueryInt(sqlite3* db, const QByteArray& sql, long long& value) {
+    sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return false;
     const bool ok = sqlite3_step(st) == SQLITE_ROW;
-    if (ok) count = sqlite3_column_int64(st, 0);
+    if (ok) value = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     return ok;
 }
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+// The copy of one table, as statements run in order inside the copy's transaction.
+struct TablePlan {
+    std::vector<QByteArray> before, copy, after;
+};
+
+// A table's rows from tx_src into main. With the same columns the engine
+// copies whole records (as its own VACUUM does) when the indexes of main are
+// also in the source; an index the source lacks is dropped for the copy and
+// made afresh after it. Otherwise the columns both have, by name.
+TablePlan PlanTable(sqlite3* db, const char* table, const char* key, bool firstRowOnly) {
+    TablePlan plan;
+    const std::vector<Column> target = TableColumns(db, "main", table);
+    const std::vector<Column> source = TableColumns(db, "tx_src", table);
+    QStringList common;
+    for (const Column& c : target)
+        if (std::any_of(source.begin(), source.end(),
+                        [&](const Column& s) { return s.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
+            common << c.name;
+    plan.before.push_back(QByteArray("delete from main.") + table);
+    if (!common.contains(QString::fromLatin1(key), Qt::CaseInsensitive)) return plan;   // no such table: nothing to copy
+    if (firstRowOnly) {
+        // The file's one row is always row 1.
+        QStringList values = common;
+        for (QString& v : values)
+            if (v.compare(QLatin1String(key), Qt::CaseInsensitive) == 0) v = QStringLiteral("1");
+        plan.copy.push_back(QStringLiteral("insert into main.%1 (%2) select %3 from tx_src.%1 order by %4 limit 1")
+                                .arg(QLatin1String(table), common.join(QStringLiteral(", ")),
+                                     values.join(QStringLiteral(", ")), QLatin1String(key))
+                                .toUtf8());
+        return plan;
+    }
+    if (target == source) {
+        const auto theirs = TableIndexes(db, "tx_src", table);
+        for (const auto& [name, sql] : TableIndexes(db, "main", table)) {
+            const bool shared = std::any_of(theirs.begin(), theirs.end(), [&](const auto& t) {
+                return t.first.compare(name, Qt::CaseInsensitive) == 0 && t.second == sql;
+            });
+            if (shared) continue;
+            plan.before.push_back("drop index main." + name);
+            plan.after.push_back(sql);
+        }
+        plan.copy.push_back(QByteArray("insert into main.") + table + " select * from tx_src." + table);
+    } else {
+        const QByteArray list = common.join(QStringLiteral(", ")).toUtf8();
+        plan.copy.push_back(QByteArray("insert into main.") + table + " (" + list + ") select " + list +
+                            " from tx_src." + table + " order by " + key);
+    }
+    return plan;
+}
+
+// What a long statement on the other thread shows the window's thread.
+struct AsideState {
+    sqlite3* db = nullptr;
+    std::atomic<bool> stop{false};
+    std::atomic<long long> pagesRead{0};   // pages the connection has read from its files
+};
+
+// Called by the engine every so many steps of a statement, on its own thread.
+int OnEngineProgress(void* state) {
+    auto* s = static_cast<AsideState*>(state);
+    int now = 0, highest = 0;
+    if (sqlite3_db_status(s->db, SQLITE_DBSTATUS_CACHE_MISS, &now, &highest, 0) == SQLITE_OK) s->pagesRead = now;
+    return s->stop ? 1 : 0;
+}
+
+// The header's change counter: it moves with every write any connection commits.
+QByteArray ChangeCounter(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(24)) return {};
+    return f.read(4);
+}
 
 } // namespace
 
+QString CCompressFileTask::RealPathFor(const QString& path) {
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return real.isEmpty() ? path : real;
+}
+
 QString CCompressFileTask::TempPathFor(const QString& path) {
-    return GetPathFolder(path) + QString::fromLatin1(kTempName);
+    return GetPathFolder(RealPathFor(path)) + QString::fromLatin1(kTempName);
 }
 
 bool CCompressFileTask::fail(const QString& text) {
@@ -67,7 +170,8 @@ bool CCompressFileTask::RunCompress() {
         return fail(conn->GetLastError());
     rs.Close();
     Step();
-    SetTotal((unsigned long)(folders + urls));
+    m_nTotal = folders + urls;
+    SetTotal((unsigned long)m_nTotal);
     return CompactFile();
 }
 
@@ -93,6 +197,7 @@ bool CCompressFileTask::CompactFile() {
 }
 
 bool CCompressFileTask::compactLocked(CTabClassView* tree, const QString& path, const QString& temp) {
+    const QString real = RealPathFor(path);
     CQDDBConnect source;
     if (!source.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return fail(source.GetLastError());
     if (!source.Execute(QStringLiteral("begin immediate")))
@@ -108,138 +213,205 @@ bool CCompressFileTask::compactLocked(CTabClassView* tree, const QString& path, 
         copied = CopyRows(source, target);
         target.Close();
     }
-    if (!copied) {
+    if (!copied || IsAborted()) {
         QFile::remove(temp);
         return false;   // the error is set, or the user cancelled
     }
+    // Every row is in the checked copy; from here on the file is replaced and Cancel has nothing to stop.
+    if (m_nTotal > 0) {
+        m_nItemCounter = m_nTotal - 1;
+        ItemDone(m_strFolder, m_strFileName, QString());
+        FlushProgress();
+    }
+    if (m_pProgressDlg) m_pProgressDlg->EnableCancel(false);
 
     // The copy is complete: it takes the original's times and permissions
     // and replaces it in one rename, so there is never a moment without the file.
-    const QFileInfo original(path);
+    const QFileInfo original(real);
     const QFile::Permissions perms = original.permissions();
     const QDateTime modified = original.lastModified();
     tree->GetRecordset()->Close();
     tree->GetConnection()->Close();
-    {
-        QFile copy(temp);
-        copy.setPermissions(perms);
-        if (copy.open(QIODevice::ReadWrite)) {
-            copy.setFileTime(modified, QFileDevice::FileModificationTime);
-            copy.close();
+    struct stat st {};
+    const bool linked = ::stat(QFile::encodeName(real).constData(), &st) == 0 && st.st_nlink > 1;
+    bool replaced = false;
+    QString why;
+    if (linked) {
+        // A rename would give only this name the new file.
+        replaced = replaceInPlace(source, temp, real);
+        if (replaced) {
+            QFile file(real);
+            if (file.open(QIODevice::ReadWrite)) file.setFileTime(modified, QFileDevice::FileModificationTime);
         }
+        why = GetError();
+        QFile::remove(temp);
+    } else {
+        {
+            QFile copy(temp);
+            copy.setPermissions(perms);
+            if (copy.open(QIODevice::ReadWrite)) {
+                copy.setFileTime(modified, QFileDevice::FileModificationTime);
+                copy.close();
+            }
+        }
+        replaced = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(real).constData()) == 0;
+        if (!replaced) QFile::remove(temp);
     }
-    const bool renamed = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
-    if (!renamed) QFile::remove(temp);
     source.Execute(QStringLiteral("rollback"));
     source.Close();
     // Every connection of the file is opened afresh on the new file: the
     // tree's here, the checks' when their writer next needs the file.
     const bool reopened = tree->ConnectDBFile(tree->GetCurFileIndex());
     Step();
-    if (!renamed) return fail(QStringLiteral("Unable to replace the file %1 with its compressed copy.").arg(path));
+    if (!replaced)
+        return fail(why.isEmpty() ? QStringLiteral("Unable to replace the file %1 with its compressed copy.").arg(path)
+                                  : why);
     if (!reopened) return fail(QStringLiteral("Unable to open the file %1.").arg(path));
     return true;
 }
 
-bool CCompressFileTask::CopyRows(CQDDBConnect& source, CQDDBConnect& target) {
-    sqlite3* dst = target.GetConnection();
-    if (!Exec(dst, "BEGIN")) return fail(QString::fromUtf8(sqlite3_errmsg(dst)));
-    bool ok = copyTable(source, target, QStringLiteral("tx_file"), QStringLiteral("file_id"), QString()) &&
-              copyTable(source, target, QStringLiteral("tx_type"), QStringLiteral("type_id"),
-                        QStringLiteral("type_name")) &&
-              copyTable(source, target, QStringLiteral("tx_url"), QStringLiteral("url_id"),
-                        QStringLiteral("url_name"));
-    if (!ok) {
-        Exec(dst, "ROLLBACK");
-        return false;
+bool CCompressFileTask::replaceInPlace(CQDDBConnect& source, const QString& temp, const QString& real) {
+    // Taken while the lock still keeps every other writer out.
+    const QByteArray counter = ChangeCounter(real);
+    source.Execute(QStringLiteral("rollback"));   // the backup takes the lock afresh
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &copy, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(copy);
+        return fail(QStringLiteral("Unable to open the file %1.").arg(temp));
     }
-    if (!Exec(dst, "COMMIT")) {
-        Exec(dst, "ROLLBACK");
-        return fail(QString::fromUtf8(sqlite3_errmsg(dst)));
+    sqlite3* db = source.GetConnection();
+    sqlite3_backup* backup = sqlite3_backup_init(db, "main", copy, "main");
+    bool ok = false;
+    QString why;
+    if (!backup) {
+        why = QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        // No pages yet: the file is locked, and nothing may have been written since the copy was read.
+        int rc = sqlite3_backup_step(backup, 0);
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+            why = QString::fromUtf8(sqlite3_errstr(rc));
+        } else if (counter.size() != 4 || ChangeCounter(real) != counter) {
+            why = QStringLiteral("The file %1 was changed by another program while it was compressed; it was left "
+                                 "as it was.")
+                      .arg(real);
+        } else {
+            ok = runAside(db, [&] {
+                rc = sqlite3_backup_step(backup, -1);
+                return rc == SQLITE_DONE;
+            });
+            if (!ok) why = QString::fromUtf8(sqlite3_errstr(rc));
+        }
+        // Ends the backup; when it did not finish, the file is rolled back as it was.
+        if (sqlite3_backup_finish(backup) != SQLITE_OK && ok) {
+            ok = false;
+            why = QString::fromUtf8(sqlite3_errmsg(db));
+        }
     }
-    // The check: every row arrived and the engine finds the file sound.
-    for (const char* table : {"tx_type", "tx_url"}) {
-        long long a = -1, b = -2;
-        if (!CountRows(source.GetConnection(), QString::fromLatin1(table), a) ||
-            !CountRows(dst, QString::fromLatin1(table), b) || a != b)
-            return fail(QStringLiteral("The compressed copy is incomplete; the file was left as it was."));
-    }
-    sqlite3_stmt* st = nullptr;
-    bool sound = false;
-    if (sqlite3_prepare_v2(dst, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        sound = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
-    sqlite3_finalize(st);
-    if (!sound) return fail(QStringLiteral("The compressed copy is damaged; the file was left as it was."));
+    sqlite3_close(copy);
+    if (!ok) return fail(why.isEmpty() ? QStringLiteral("Unable to write the compressed copy into %1.").arg(real)
+                                       : why);
     return true;
 }
 
-bool CCompressFileTask::copyTable(CQDDBConnect& source, CQDDBConnect& target, const QString& table,
-                                  const QString& key, const QString& nameColumn) {
-    sqlite3* src = source.GetConnection();
-    sqlite3* dst = target.GetConnection();
-    const QStringList srcColumns = TableColumns(src, table);
-    QStringList columns;
-    for (const QString& c : TableColumns(dst, table))
-        if (srcColumns.contains(c, Qt::CaseInsensitive)) columns << c;
-    if (!columns.contains(key, Qt::CaseInsensitive)) return fail(QStringLiteral("The file has no table %1.").arg(table));
-    const int nameIndex = nameColumn.isEmpty() ? -1 : int(columns.indexOf(nameColumn));
-    const bool fileRow = table == QLatin1String("tx_file");
-
-    if (!Exec(dst, QStringLiteral("delete from %1").arg(table).toUtf8().constData()))
-        return fail(QString::fromUtf8(sqlite3_errmsg(dst)));
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-    const QByteArray insertSql = QStringLiteral("insert into %1 (%2) values (%3)")
-                                     .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
-                                     .toUtf8();
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(dst, insertSql.constData(), -1, &insert, nullptr) != SQLITE_OK)
-        return fail(QString::fromUtf8(sqlite3_errmsg(dst)));
-
-    // Read in chunks in key order; no read statement stays open while events are let in.
-    const QByteArray selectSql = QStringLiteral("select %1 from %2 where %3 > ? order by %3 limit %4")
-                                     .arg(columns.join(QStringLiteral(", ")), table, key)
-                                     .arg(fileRow ? 1 : kChunkRows)
-                                     .toUtf8();
-    const int keyIndex = int(columns.indexOf(key));
-    long long last = LLONG_MIN;
-    bool ok = true;
-    for (bool more = true; more && ok;) {
-        if (!Step()) {
-            ok = false;
-            break;
+bool CCompressFileTask::runAside(sqlite3* db, const std::function<bool()>& work,
+                                 const std::function<void(long long)>& waiting) {
+    AsideState state;
+    state.db = db;
+    int now = 0, highest = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &now, &highest, 0);
+    const long long readBefore = now;
+    state.pagesRead = now;
+    sqlite3_progress_handler(db, 1000, OnEngineProgress, &state);
+    std::future<bool> done = std::async(std::launch::async, work);
+    while (done.wait_for(std::chrono::milliseconds(kPumpIntervalMs / 2)) != std::future_status::ready) {
+        if (!Step() && !state.stop) {
+            state.stop = true;
+            sqlite3_interrupt(db);
         }
-        sqlite3_stmt* select = nullptr;
-        if (sqlite3_prepare_v2(src, selectSql.constData(), -1, &select, nullptr) != SQLITE_OK) {
-            ok = fail(QString::fromUtf8(sqlite3_errmsg(src)));
-            break;
-        }
-        sqlite3_bind_int64(select, 1, last);
-        int rows = 0;
-        int rc;
-        while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-            ++rows;
-            last = sqlite3_column_int64(select, keyIndex);
-            for (int i = 0; i < columns.size(); ++i) sqlite3_bind_value(insert, i + 1, sqlite3_column_value(select, i));
-            // The file's one row is always row 1.
-            if (fileRow) sqlite3_bind_int64(insert, keyIndex + 1, 1);
-            const int irc = sqlite3_step(insert);
-            sqlite3_reset(insert);
-            if (irc != SQLITE_DONE) {
-                ok = fail(QString::fromUtf8(sqlite3_errmsg(dst)));
-                break;
-            }
-            if (!fileRow) {
-                const QString name = nameIndex >= 0
-                    ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, nameIndex)))
-                    : QString();
-                ItemDone(m_strFolder, m_strFileName, name);
-            }
-        }
-        if (ok && rc != SQLITE_DONE && rc != SQLITE_ROW) ok = fail(QString::fromUtf8(sqlite3_errmsg(src)));
-        sqlite3_finalize(select);
-        more = !fileRow && rows == kChunkRows;
+        if (waiting) waiting(state.pagesRead - readBefore);
     }
-    sqlite3_finalize(insert);
-    return ok && !IsAborted();
+    const bool ok = done.get();
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return ok;
+}
+
+bool CCompressFileTask::CopyRows(CQDDBConnect& source, CQDDBConnect& target) {
+    sqlite3* db = target.GetConnection();
+    sqlite3* src = source.GetConnection();
+    if (!db || !src) return fail(QStringLiteral("No bookmark file is open."));
+    auto engineError = [db] { return QString::fromUtf8(sqlite3_errmsg(db)); };
+    {
+        sqlite3_stmt* attach = nullptr;
+        const QByteArray file = QFile::encodeName(QFileInfo(source.GetFilePath()).absoluteFilePath());
+        const bool ok = sqlite3_prepare_v2(db, "attach database ?1 as tx_src", -1, &attach, nullptr) == SQLITE_OK &&
+                        sqlite3_bind_text(attach, 1, file.constData(), int(file.size()), SQLITE_STATIC) == SQLITE_OK &&
+                        sqlite3_step(attach) == SQLITE_DONE;
+        sqlite3_finalize(attach);
+        if (!ok) return fail(engineError());
+    }
+    target.ForgetStatements();
+    const TablePlan plans[] = {PlanTable(db, "tx_file", "file_id", true), PlanTable(db, "tx_type", "type_id", false),
+                               PlanTable(db, "tx_url", "url_id", false)};
+
+    // The progress: the pages of the source read so far (the copy reads each
+    // page in use once), against the rows in the source.
+    long long pages = 0, freePages = 0;
+    QueryInt(src, "PRAGMA page_count", pages);
+    QueryInt(src, "PRAGMA freelist_count", freePages);
+    const double sourcePages = double(std::max(1LL, pages - freePages));
+    const long total = m_nTotal;
+    auto progress = [&](long long pagesRead) {
+        const long items = long(std::clamp(double(pagesRead) / sourcePages, 0.0, 1.0) * total);
+        if (items <= m_nItemCounter || items >= total) return;
+        m_nItemCounter = items - 1;
+        ItemDone(m_strFolder, m_strFileName, QString());
+    };
+
+    enum { Copied, Failed, Incomplete, Damaged } outcome = Failed;
+    QString why;
+    const bool ran = runAside(
+        db,
+        [&] {
+            auto exec = [&](const QByteArray& sql) {
+                if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+                why = engineError();
+                return false;
+            };
+            bool ok = exec("begin");
+            for (const TablePlan& plan : plans) {
+                for (const auto* part : {&plan.before, &plan.copy, &plan.after})
+                    for (const QByteArray& sql : *part) ok = ok && exec(sql);
+            }
+            ok = ok && exec("commit");
+            if (!ok) {
+                sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+                return false;
+            }
+            // The check: every row arrived and the engine finds the file sound.
+            for (const char* table : {"tx_type", "tx_url"}) {
+                long long a = -1, b = -2;
+                if (!QueryInt(db, QByteArray("select count(*) from tx_src.") + table, a) ||
+                    !QueryInt(db, QByteArray("select count(*) from main.") + table, b) || a != b) {
+                    outcome = Incomplete;
+                    return false;
+                }
+            }
+            sqlite3_stmt* st = nullptr;
+            bool sound = false;
+            if (sqlite3_prepare_v2(db, "PRAGMA main.quick_check", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                sound = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+            sqlite3_finalize(st);
+            outcome = sound ? Copied : Damaged;
+            return sound;
+        },
+        progress);
+    sqlite3_exec(db, "detach database tx_src", nullptr, nullptr, nullptr);
+    if (IsAborted()) return false;
+    if (ran && outcome == Copied) return true;
+    switch (outcome) {
+    case Incomplete: return fail(QStringLiteral("The compressed copy is incomplete; the file was left as it was."));
+    case Damaged: return fail(QStringLiteral("The compressed copy is damaged; the file was left as it was."));
+    default: return fail(why.isEmpty() ? engineError() : why);
+    }
 }

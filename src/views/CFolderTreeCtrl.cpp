@@ -53,12 +53,8 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
     const QIcon icon = FolderIcon();
     LoadFolderLevels(
         *m_pRecordset, {{rootParentId, rootItem}},
-        [&](long parentId) {
-            return QStringLiteral("select %1, %2 from %3 where (%4 = %5) and \t\t\t(edit_flag not in ('D', 'X'))")
-                .arg(idColumn, nameColumn, table, parentColumn)
-                .arg(parentId);
-        },
-        idColumn, nameColumn,
+        FolderLevelsStatement(table, idColumn, nameColumn, parentColumn, QStringLiteral("edit_flag")), idColumn,
+        nameColumn, parentColumn,
         [&](const QString& name, long id, QTreeWidgetItem* parentItem) {
             auto* item = new QTreeWidgetItem(QStringList{name});
             item->setIcon(0, icon);

@@ -318,13 +318,9 @@ void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pa
     const DBFileDesc* desc = &names;
     LoadFolderLevels(
         *m_pRecordset, pairs,
-        [desc](long parentId) {
-            return QStringLiteral("select %1, %2 from %3 where (%4 = %5) \t\t\tand (%6 not in ('D', 'X'))")
-                .arg(desc->strIdColumn, desc->strNameColumn, desc->strTable, desc->strParentColumn)
-                .arg(parentId)
-                .arg(desc->strFlagColumn);
-        },
-        desc->strIdColumn, desc->strNameColumn,
+        FolderLevelsStatement(desc->strTable, desc->strIdColumn, desc->strNameColumn, desc->strParentColumn,
+                              desc->strFlagColumn),
+        desc->strIdColumn, desc->strNameColumn, desc->strParentColumn,
         [this](const QString& name, long id, HTREEITEM parentItem) {
             HTREEITEM item = InsertFolderItem(name, id, parentItem);
             if (item) {

@@ -1,7 +1,9 @@
 #pragma once
 // Folders of a bookmark file loaded into a tree level by level, breadth
-// first, in the order the database returns them. Each folder comes in once,
-// so a row that is its own parent cannot make the load run without end.
+// first. One statement reads every folder of the file with its parent; the
+// tree is then built from memory, each parent's folders in key order, as an
+// indexed query per parent would return them. Each folder comes in once, so
+// a row that is its own parent cannot make the load run without end.
 
 #include <QString>
 
@@ -14,9 +16,14 @@ class QTreeWidgetItem;
 
 using FolderLevel = std::vector<std::pair<long, QTreeWidgetItem*>>;   // (parent folder id, its item)
 
-// sqlFor(parentId): the statement selecting the id and name columns of the
-// folders under one parent. add(name, id, parentItem): the new item, or
+// The statement reading the id, name and parent columns of every folder that
+// is not marked deleted (flag 'D' or 'X'), parents that are whole numbers
+// only, in key order.
+QString FolderLevelsStatement(const QString& table, const QString& idColumn, const QString& nameColumn,
+                              const QString& parentColumn, const QString& flagColumn);
+
+// sql: FolderLevelsStatement's. add(name, id, parentItem): the new item, or
 // nullptr to leave that folder (and its subtree) out. Closes the record set.
-void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const std::function<QString(long)>& sqlFor,
-                      const QString& idColumn, const QString& nameColumn,
+void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QString& sql, const QString& idColumn,
+                      const QString& nameColumn, const QString& parentColumn,
                       const std::function<QTreeWidgetItem*(const QString&, long, QTreeWidgetItem*)>& add);

@@ -1,12 +1,17 @@
 #include "ImpExpFixture.h"
 
+#include "db/CDBTemplate.h"
 #include "impexp/CCompressFileTask.h"
 #include "impexp/CImpExpProgressDlg.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::ImpExpFixture;
@@ -126,4 +131,154 @@ TEST_F(Compress, CancelMidWayKeepsTheOriginalAndRemovesTheScratchFile) {
     EXPECT_EQ(ReadAll(path), bytes);
     EXPECT_FALSE(QFile::exists(CCompressFileTask::TempPathFor(path)));
     EXPECT_EQ(Count("select count(*) from tx_url"), 60000);
+}
+
+namespace {
+
+// A file opened in a tree of its own, compressed by a task of its own.
+struct OneFile {
+    bool Open(const QString& file) {
+        return tree.AddDBFile(file, "tx_type", "type_id", "parent_id", "type_name", "edit_flag", 0);
+    }
+    bool Compress() {
+        tree.SelectItem(tree.GetFileNode(0));
+        task.SetTarget(tree.GetSelectedItem(), -1);
+        return task.Run();
+    }
+    QString Query(const QString& sql) {
+        CQDDBRecordset rs(tree.GetConnection());
+        EXPECT_TRUE(rs.Open(sql)) << sql.toStdString();
+        QStringList rows;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs.GetFieldCount(); ++i) {
+                QString v;
+                rs.GetFieldTextAt(i, v);
+                cells << v;
+            }
+            rows << cells.join('|');
+        }
+        return rows.join('\n');
+    }
+    CTabClassView tree;
+    CCompressFileTask task;
+};
+
+// Folders, bookmarks and room left by deleted rows.
+void FillUsed(BookmarkFileBuilder& b) {
+    const long a = b.AddFolder(0, "A");
+    b.AddFolder(a, "A1");
+    b.AddBookmark(a, "one", "http://1.example/");
+    b.AddBookmark(a, "two", "http://2.example/");
+    ASSERT_TRUE(b.Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                       "insert into tx_url (url_id, url_name, url_address, url_notes, edit_flag) "
+                       "select 1500000 + i, 'bulk', 'http://bulk.example/', hex(randomblob(200)), 'A' from n"));
+    ASSERT_TRUE(b.Exec("delete from tx_url where url_id > 1500000"));
+}
+
+const char kRows[] =
+    "select url_id, url_name, url_address, url_ischecking, url_type_id, edit_flag from tx_url order by url_id";
+
+QString SchemaOf(const QString& file) {
+    CQDDBConnect conn;
+    if (!conn.OpenAccess(file, QString(), CQDDBConnect::DatabasePassword())) return "<no file>";
+    CQDDBRecordset rs(&conn);
+    if (!rs.Open("select type, name, tbl_name, sql from sqlite_master order by name")) return "<no schema>";
+    QStringList rows;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        QStringList cells;
+        for (int i = 0; i < 4; ++i) {
+            QString v;
+            rs.GetFieldTextAt(i, v);
+            cells << v;
+        }
+        rows << cells.join('|');
+    }
+    return rows.join('\n');
+}
+
+} // namespace
+
+TEST(CompressLinks, TheFileALinkNamesIsCompressedInItsOwnFolderAndTheLinkStays) {
+    for (const bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+        const QString dir = tavlex_test::MakeTempSubdir("links");
+        ASSERT_TRUE(QDir().mkpath(dir + "/real") && QDir().mkpath(dir + "/links"));
+        const QString real = dir + "/real/file.tx", link = dir + "/links/link.tx";
+        {
+            BookmarkFileBuilder b(real);
+            ASSERT_TRUE(b.ok());
+            FillUsed(b);
+        }
+        const QByteArray r = QFile::encodeName(real), l = QFile::encodeName(link);
+        ASSERT_EQ(symbolic ? ::symlink(r.constData(), l.constData()) : ::link(r.constData(), l.constData()), 0);
+        const qint64 sizeBefore = QFileInfo(real).size();
+
+        OneFile file;
+        ASSERT_TRUE(file.Open(link));
+        const QString before = file.Query(kRows);
+        const QDateTime stamp = QDateTime::currentDateTime().addDays(-3);
+        {
+            QFile f(real);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        ASSERT_TRUE(file.Compress()) << file.task.GetError().toStdString();
+
+        struct stat realStat {}, linkStat {};
+        ASSERT_EQ(::lstat(r.constData(), &realStat), 0);
+        ASSERT_EQ(::lstat(l.constData(), &linkStat), 0);
+        if (symbolic) {
+            EXPECT_TRUE(S_ISLNK(linkStat.st_mode));
+            EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+        } else {
+            EXPECT_EQ(linkStat.st_ino, realStat.st_ino) << "both names keep one file";
+            EXPECT_EQ(realStat.st_nlink, 2u);
+        }
+        EXPECT_TRUE(S_ISREG(realStat.st_mode));
+        EXPECT_LT(QFileInfo(real).size(), sizeBefore / 2);
+        EXPECT_LE(qAbs(QFileInfo(real).lastModified().secsTo(stamp)), 1);
+        EXPECT_EQ(file.Query(kRows), before);
+        for (const QString& scratch : {dir + "/real/" + CCompressFileTask::kTempName,
+                                       dir + "/links/" + CCompressFileTask::kTempName})
+            EXPECT_FALSE(QFile::exists(scratch)) << scratch.toStdString();
+        // Later edits through the link reach the file it names.
+        ASSERT_TRUE(file.tree.GetConnection()->Execute("update tx_url set url_name = 'renamed' where url_name = 'two'"));
+        EXPECT_EQ(tavlex_test::Scalar(real, "select count(*) as v from tx_url where url_name = 'renamed'"), "1");
+    }
+}
+
+TEST(CompressSchema, AFileOfAnotherMakeComesOutWithTheTemplatesTablesAndItsOwnRows) {
+    const struct {
+        const char* what;
+        const char* change;
+    } cases[] = {
+        {"made before the index of claimed rows", "drop index tx_url_checking"},
+        {"with a column, a table and an index of its own",
+         "alter table tx_url add column x_extra text; create table x_notes (a); "
+         "create index x_names on tx_url(url_name)"},
+    };
+    const QString templateFile = tavlex_test::MakeTempSubdir("schema") + "/template.tx";
+    ASSERT_TRUE(CDBTemplate::Write(templateFile));
+    const QString schema = SchemaOf(templateFile);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = tavlex_test::MakeTempSubdir("schema") + "/file.tx";
+        {
+            BookmarkFileBuilder b(path);
+            ASSERT_TRUE(b.ok());
+            FillUsed(b);
+            for (const QString& sql : QString(c.change).split("; ")) ASSERT_TRUE(b.Exec(sql)) << sql.toStdString();
+        }
+        ASSERT_NE(SchemaOf(path), schema);
+        OneFile file;
+        ASSERT_TRUE(file.Open(path));
+        // A check under way: its mark travels, and the copy's index finds it.
+        ASSERT_TRUE(file.tree.GetConnection()->Execute("update tx_url set url_ischecking = 'Y' where url_name = 'one'"));
+        const QString before = file.Query(kRows);
+        ASSERT_TRUE(file.Compress()) << file.task.GetError().toStdString();
+        EXPECT_EQ(SchemaOf(path), schema);
+        EXPECT_EQ(file.Query(kRows), before);
+        EXPECT_EQ(file.Query("select count(*) from tx_url where url_ischecking = 'Y'"), "1");
+    }
 }

@@ -572,3 +572,65 @@ TEST(FolderTree, AFailedRepointIsToldAndTriedAgainOnTheNextUse) {
     EXPECT_FALSE(tree.IsReconnectPending());
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), b);
 }
+
+TEST(FolderTree, OpeningAFileClearsTheMarksOfChecksThatNeverEndedAndOnlyThose) {
+    // As files are made now, and as they were made before the index of claimed rows.
+    for (const bool withIndex : {true, false}) {
+        SCOPED_TRACE(withIndex ? "with the index" : "without it");
+        const QString path = tavlex_test::MakeTempSubdir(QStringLiteral("marks")) + QStringLiteral("/marks.tx");
+        const struct {
+            const char* mark;   // nullptr: NULL
+            const char* after;
+        } rows[] = {{"Y", "N"}, {"y", "N"}, {"N", "N"}, {nullptr, "<null>"}, {"", ""}, {"Yes", "Yes"}};
+        std::vector<long> ids;
+        {
+            BookmarkFileBuilder b(path);
+            const long folder = b.AddFolder(0, QStringLiteral("F"));
+            for (const auto& r : rows) {
+                ids.push_back(b.AddBookmark(folder, QStringLiteral("b"), QStringLiteral("http://b.example/")));
+                ASSERT_TRUE(b.Exec(QStringLiteral("update tx_url set url_ischecking = %1 where url_id = %2")
+                                       .arg(r.mark ? QStringLiteral("'%1'").arg(r.mark) : QStringLiteral("null"))
+                                       .arg(ids.back())));
+            }
+            if (!withIndex) ASSERT_TRUE(b.Exec(QStringLiteral("drop index tx_url_checking")));
+        }
+        {
+            CTabClassView tree;
+            ASSERT_TRUE(Open(tree, path));
+        }
+        for (size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(tavlex_test::UrlCell(path, ids[i], QStringLiteral("url_ischecking")),
+                      QString::fromLatin1(rows[i].after))
+                << (rows[i].mark ? rows[i].mark : "NULL");
+        // Opened again with no mark left, the file is read, not written.
+        auto header = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();
+        };
+        const QByteArray before = header();
+        CTabClassView tree;
+        ASSERT_TRUE(Open(tree, path));
+        EXPECT_EQ(header(), before) << "the change counter moved";
+    }
+}
+
+TEST(FolderTree, OnlyFoldersUnderAWholeNumberParentAreLoaded) {
+    const QString path = tavlex_test::MakeTempSubdir(QStringLiteral("parents")) + QStringLiteral("/parents.tx");
+    long a = 0;
+    {
+        BookmarkFileBuilder b(path);
+        b.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("T"));
+        a = b.AddFolder(0, QStringLiteral("A"));
+        // Text that reads as the number is stored as the number.
+        ASSERT_TRUE(b.Exec(QStringLiteral("insert into tx_type (type_id, type_name, parent_id, edit_flag) values "
+                                          "(9001, 'under A', '%1', 'A'), (9002, 'null parent', null, 'A'), "
+                                          "(9003, 'text parent', '%1x', 'A'), (9004, 'fraction', %1.5, 'A'), "
+                                          "(9005, 'zero as text', '0', 'A')")
+                               .arg(a)));
+    }
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    QStringList paths = Paths(tree);
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{"T\\A\\", "T\\A\\under A\\", "T\\zero as text\\"}));
+}
