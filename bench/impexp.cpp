@@ -1,13 +1,16 @@
 // Imports a Netscape bookmark file into a fresh bookmark file through the
 // import task (no window), exports it back, and sets both against a plain
 // SQLite insert of the same rows in one transaction, measured in the same run.
+// Then imports files of one long value (Netscape and CSV) and sets each
+// against a plain program that reads the file and inserts the value.
 //
-//   impexp [--folders N] [--bookmarks N] [--input FILE]
+//   impexp [--folders N] [--bookmarks N] [--input FILE] [--long-mb N]
 #include "BookmarkGenerator.h"
 #include "PlainInsert.h"
 
 #include "db/CQDDBConnect.h"
 #include "impexp/CExportNetscape.h"
+#include "impexp/CImportCsv.h"
 #include "impexp/CImportNetscape.h"
 #include "impexp/CNetscapeParser.h"
 #include "impexp/HtmlText.h"
@@ -128,8 +131,49 @@ double PlainInsert(const QString& path, const Collector& c) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: impexp [--folders N] [--bookmarks N] [--input FILE]\n");
+    std::fprintf(stderr, "usage: impexp [--folders N] [--bookmarks N] [--input FILE] [--long-mb N]\n");
     return 2;
+}
+
+// The plain program for a file of one long value: read the file, take the
+// bytes between the two markers, insert them as the name; seconds, -1 on error.
+double PlainLongValue(const QString& file, const QByteArray& before, const QByteArray& after, const QString& db) {
+    return tavlex_bench::TimePlainInsert(
+        db, "insert into tx_type (type_id, type_name, parent_id, edit_flag) values (?, ?, ?, 'A')",
+        "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) values (1000000, ?, 'http://long/', "
+        "1000000, 'A')",
+        [&](sqlite3*, sqlite3_stmt*, sqlite3_stmt* insUrl) {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly)) return false;
+            const QByteArray bytes = f.readAll();
+            const qsizetype start = bytes.indexOf(before) + before.size();
+            const qsizetype end = bytes.indexOf(after, start);
+            if (start < before.size() || end < 0) return false;
+            sqlite3_bind_text64(insUrl, 1, bytes.constData() + start, sqlite3_uint64(end - start), SQLITE_STATIC,
+                                SQLITE_UTF8);
+            return sqlite3_step(insUrl) == SQLITE_DONE;
+        });
+}
+
+// One long value through an import task into a fresh file; seconds, -1 on error.
+double ImportLongValue(CImpExpTask& task, const QString& file, const QString& db) {
+    CQDDBConnect conn;
+    if (!CDBTemplate::Write(db) || !conn.OpenAccess(db, QString(), CQDDBConnect::DatabasePassword()) ||
+        !conn.Execute(QStringLiteral("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
+                                     "values (1000000, 'Imported', 0, 'A')")))
+        return -1;
+    conn.Close();
+    CTabClassView tree;
+    if (!tree.AddDBFile(db, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
+                        QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0))
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    task.SetPath(file);
+    task.SetTarget(tree.FindFolderItem(1000000, true), 1000000);
+    task.Run();
+    const double secs = double(timer.nsecsElapsed()) / 1e9;
+    return task.GetError().isEmpty() ? secs : -1;
 }
 
 } // namespace
@@ -141,7 +185,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Pelorin Software");
     QApplication::setApplicationName("Tavlex");
-    int folders = 2000, bookmarks = 50000;
+    int folders = 2000, bookmarks = 50000, longMb = 50;
     QString input;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -150,6 +194,7 @@ int main(int argc, char** argv) {
         if (a == "--folders" && i + 1 < args.size()) folders = args.at(++i).toInt(&ok);
         else if (a == "--bookmarks" && i + 1 < args.size()) bookmarks = args.at(++i).toInt(&ok);
         else if (a == "--input" && i + 1 < args.size()) input = args.at(++i);
+        else if (a == "--long-mb" && i + 1 < args.size()) longMb = args.at(++i).toInt(&ok);
         else return Usage();
         if (!ok || folders < 0 || bookmarks < 0) return Usage();
     }
@@ -227,5 +272,36 @@ int main(int argc, char** argv) {
                 plainSecs > 0 ? double(collected.rows.size()) / plainSecs : 0.0);
     std::printf("ratio import / plain insert: %.2f\n", plainSecs > 0 ? importSecs / plainSecs : 0.0);
     std::printf("ratio export / plain insert: %.2f\n", plainSecs > 0 ? exportSecs / plainSecs : 0.0);
+
+    // One value of longMb megabytes, as a Netscape link text and as a CSV field.
+    if (longMb > 0) {
+        const QByteArray value(qsizetype(longMb) * 1024 * 1024, 'v');
+        const struct {
+            const char* format;
+            QByteArray before, after;
+        } files[] = {
+            {"Netscape", "<DL><p>\n<DT><A HREF=\"http://long/\">", "</A>\n</DL><p>\n"},
+            {"CSV", "", ",http://long/\r\n"},
+        };
+        for (const auto& f : files) {
+            const QString file = dir.path() + QStringLiteral("/long-") + QString::fromLatin1(f.format);
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || out.write(f.before + value + f.after) < 0) return 1;
+            out.close();
+            CImportNetscape netscape;
+            CImportCsv csv;
+            csv.SetFields({QStringLiteral("url_name"), QStringLiteral("url_address")});
+            CImpExpTask& task = f.before.isEmpty() ? static_cast<CImpExpTask&>(csv) : netscape;
+            const double ours = ImportLongValue(task, file, file + QStringLiteral(".tx"));
+            const double plain = PlainLongValue(file, f.before.isEmpty() ? QByteArray() : f.before, f.after,
+                                                file + QStringLiteral(".plain.tx"));
+            if (ours < 0 || plain < 0) {
+                std::fprintf(stderr, "impexp: the %s file of one long value failed\n", f.format);
+                return 1;
+            }
+            std::printf("one value of %d MB, %s: import %.3f s, plain read and insert %.3f s, ratio %.2f\n", longMb,
+                        f.format, ours, plain, plain > 0 ? ours / plain : 0.0);
+        }
+    }
     return exportedOk ? 0 : 1;
 }

@@ -51,13 +51,68 @@ QString CCsvText::JoinFields(const QStringList& values) {
 
 QList<QStringList> CCsvText::ParseRecords(const QString& text) {
     QList<QStringList> records;
+    Reader reader(text);
+    QStringList fields;
+    while (reader.Next(fields)) records << fields;
+    return records;
+}
+
+namespace {
+// Characters scanned between two breaths: about a millisecond of work.
+constexpr qsizetype kPiece = qsizetype(1) << 20;
+} // namespace
+
+CCsvText::Reader::Reader(const QString& text, std::function<bool()> breathe)
+    : m_text(text), m_breathe(std::move(breathe)) {}
+
+bool CCsvText::Reader::breathe() {
+    if (m_breathe && !m_breathe()) m_stopped = true;
+    return !m_stopped;
+}
+
+qsizetype CCsvText::Reader::find(QChar c, qsizetype from) {
+    const qsizetype n = m_text.size();
+    for (qsizetype at = from; at < n;) {
+        const qsizetype end = qMin(n, at + kPiece);
+        const qsizetype hit = QStringView(m_text).sliced(at, end - at).indexOf(c);
+        if (hit >= 0) return at + hit;
+        at = end;
+        if (at < n && !breathe()) return -1;
+    }
+    return -1;
+}
+
+qsizetype CCsvText::Reader::fieldEnd(qsizetype from, bool commaEnds) {
+    const qsizetype n = m_text.size();
+    const QChar* s = m_text.constData();
+    for (qsizetype at = from; at < n;) {
+        const qsizetype end = qMin(n, at + kPiece);
+        for (qsizetype i = at; i < end; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c == u'\n' || c == u'\r' || (commaEnds && c == u',')) return i;
+        }
+        at = end;
+        if (at < n && !breathe()) return n;
+    }
+    return n;
+}
+
+long CCsvText::Reader::lineOf(qsizetype at) const {
+    long line = 1;
+    const QChar* s = m_text.constData();
+    for (qsizetype i = 0; i < at; ++i)
+        if (s[i] == QLatin1Char('\n') || (s[i] == QLatin1Char('\r') && !(i + 1 < at && s[i + 1] == QLatin1Char('\n'))))
+            ++line;
+    return line;
+}
+
+bool CCsvText::Reader::Next(QStringList& fields) {
+    const QString& text = m_text;
     const qsizetype n = text.size();
-    auto lineEnd = [&text](qsizetype at) { return text.at(at) == QLatin1Char('\n') || text.at(at) == QLatin1Char('\r'); };
-    qsizetype i = 0;
-    bool first = true;
-    while (i < n) {
+    qsizetype& i = m_pos;
+    while (i < n && !m_stopped) {
         // One record: fields up to an unquoted line end.
-        QStringList fields;
+        fields.clear();
         const qsizetype start = i;
         bool quotedAny = false;
         for (;;) {
@@ -65,20 +120,36 @@ QList<QStringList> CCsvText::ParseRecords(const QString& text) {
             if (!fields.isEmpty() && i < n && text.at(i) == QLatin1Char(' ')) ++i;   // the blank after ", "
             if (i < n && text.at(i) == QLatin1Char('"')) {
                 quotedAny = true;
-                ++i;
-                while (i < n) {
-                    const QChar c = text.at(i++);
-                    if (c != QLatin1Char('"')) {
-                        field += c;
-                    } else if (i < n && text.at(i) == QLatin1Char('"')) {
-                        field += c;
-                        ++i;
-                    } else {
-                        break;
+                const qsizetype open = i++;
+                bool closed = false;
+                for (;;) {
+                    const qsizetype q = find(QLatin1Char('"'), i);
+                    if (q < 0) break;
+                    field.append(text.constData() + i, q - i);
+                    if (q + 1 < n && text.at(q + 1) == QLatin1Char('"')) {
+                        field += QLatin1Char('"');
+                        i = q + 2;
+                        continue;
                     }
+                    i = q + 1;
+                    closed = true;
+                    break;
+                }
+                if (m_stopped) return false;
+                if (!closed) {
+                    // A quote never closed would swallow the rest of the file:
+                    // its value ends with its line instead.
+                    if (m_openQuoteLine == 0) m_openQuoteLine = lineOf(open);
+                    const qsizetype e = fieldEnd(open + 1, false);
+                    field = text.sliced(open + 1, e - open - 1);
+                    field.replace(QLatin1String("\"\""), QLatin1String("\""));
+                    i = e;
                 }
             }
-            while (i < n && text.at(i) != QLatin1Char(',') && !lineEnd(i)) field += text.at(i++);
+            const qsizetype e = fieldEnd(i, true);
+            if (m_stopped) return false;
+            field.append(text.constData() + i, e - i);
+            i = e;
             fields << field;
             if (i < n && text.at(i) == QLatin1Char(',')) {
                 ++i;
@@ -88,12 +159,13 @@ QList<QStringList> CCsvText::ParseRecords(const QString& text) {
             break;
         }
         if (!quotedAny && fields.size() == 1 && fields.front().trimmed().isEmpty()) continue;   // an empty line
-        const bool wasFirst = first;
-        first = false;
-        if (wasFirst && !quotedAny && text.mid(start, i - start).trimmed() == QLatin1String(kTitleLine)) continue;
-        records << fields;
+        const bool wasFirst = m_first;
+        m_first = false;
+        if (wasFirst && !quotedAny && QStringView(text).sliced(start, i - start).trimmed() == QLatin1String(kTitleLine))
+            continue;
+        return true;
     }
-    return records;
+    return false;
 }
 
 long CCsvText::LeadingInteger(const QString& value) {

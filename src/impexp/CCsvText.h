@@ -7,10 +7,14 @@
 // follow ", ": it takes quoted fields over several lines (their line breaks
 // kept as written), drops the one blank after each comma, ends a record at
 // CR LF, LF or CR, and leaves out empty lines and the export's title line.
+// A quote that is never closed takes its value to the end of its line
+// only, so the lines after it are still records of their own.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class CCsvText {
 public:
@@ -27,6 +31,34 @@ public:
     static QString JoinFields(const QStringList& values);
     // The records of a text.
     static QList<QStringList> ParseRecords(const QString& text);
+
+    // Reads a text record by record. A long value is scanned in pieces,
+    // with breathe (when given) called between them; its false stops the
+    // reading.
+    class Reader {
+    public:
+        explicit Reader(const QString& text, std::function<bool()> breathe = {});
+        // The next record; false at the end of the text or when stopped.
+        bool Next(QStringList& fields);
+        bool Stopped() const { return m_stopped; }
+        // The line (from 1) where the first quote that is never closed
+        // opens; 0 when every quote is closed.
+        long OpenQuoteLine() const { return m_openQuoteLine; }
+
+    private:
+        qsizetype find(QChar c, qsizetype from);
+        // The first comma or line end from from (the end of the text when none).
+        qsizetype fieldEnd(qsizetype from, bool commaEnds);
+        bool breathe();
+        long lineOf(qsizetype at) const;
+
+        const QString& m_text;
+        std::function<bool()> m_breathe;
+        qsizetype m_pos = 0;
+        bool m_first = true;
+        bool m_stopped = false;
+        long m_openQuoteLine = 0;
+    };
     // The leading integer of a value as the C library reads it; 0 when none.
     static long LeadingInteger(const QString& value);
 };

@@ -40,6 +40,12 @@ bool CImpExpTask::Step() {
     return !m_bAbort;
 }
 
+bool CImpExpTask::Breathe() {
+    PumpMessage();
+    m_pumpClock.start();
+    return !m_bAbort;
+}
+
 void CImpExpTask::ItemDone(HTREEITEM folderItem, const QString& text) {
     ++m_nItemCounter;
     if (!m_pProgressDlg) return;

@@ -55,6 +55,9 @@ public:
     // Lets waiting events in (at most every few milliseconds, so a long run
     // stays quick) and tells whether to go on.
     bool Step();
+    // The same at once, however short the time since the last pump: between
+    // the pieces of work on one long value.
+    bool Breathe();
     // One item handled: the counter rises and the dialog shows the folder
     // path of the item and the text, at most about 30 times a second.
     void ItemDone(HTREEITEM folderItem, const QString& text);

@@ -16,15 +16,17 @@ QString CImportCsv::Refusal() const {
     return QString();
 }
 
-QString CImportCsv::Decode(const QByteArray& bytes) const { return DecodeTextFile(bytes); }
+QString CImportCsv::Decode(const QByteArray& bytes, bool* cutEnd) const { return DecodeTextFile(bytes, false, cutEnd); }
 
 void CImportCsv::Parse(const QString& text, CImportRowWriter& sink) {
     if (text.contains(QChar(0))) return;   // a binary file
-    const QList<QStringList> records = CCsvText::ParseRecords(text);
-    m_nRecords = long(records.size());
-    sink.SetTotal((unsigned long)records.size());
-    for (const QStringList& fields : records) {
-        if (!sink.KeepGoing()) break;
+    // The lines are the total, as records are read one after the other.
+    sink.SetTotal((unsigned long)(text.count(QLatin1Char('\n')) + (text.endsWith(QLatin1Char('\n')) ? 0 : 1)));
+    CCsvText::Reader reader(text, [&sink] { return sink.Breathe(); });
+    QStringList fields;
+    m_nRecords = 0;
+    while (sink.KeepGoing() && reader.Next(fields)) {
+        ++m_nRecords;
         ImportRowValues row;
         for (int i = 0; i < fields.size() && i < m_fields.size(); ++i) {
             const QString& column = m_fields.at(i);
@@ -35,6 +37,10 @@ void CImportCsv::Parse(const QString& text, CImportRowWriter& sink) {
         }
         sink.AddBookmarkRow(row);
     }
+    if (reader.OpenQuoteLine() > 0)
+        sink.Error(QStringLiteral("The quote that opens on line %1 is never closed: its value was read up to the end "
+                                  "of that line, and the lines after it as records of their own.")
+                       .arg(reader.OpenQuoteLine()));
 }
 
 QString CImportCsv::FailureText(const CImportRowWriter& sink) const {

@@ -17,7 +17,7 @@ public:
 protected:
     void Parse(const QString& text, CImportRowWriter& sink) override;
     // Line ends stay as they are: a quoted value keeps its CR LF.
-    QString Decode(const QByteArray& bytes) const override;
+    QString Decode(const QByteArray& bytes, bool* cutEnd) const override;
     QString ItemsName() const override { return QStringLiteral("bookmark lines"); }
     QString FailureText(const CImportRowWriter& sink) const override;
     QString Refusal() const override;

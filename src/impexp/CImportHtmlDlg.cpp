@@ -8,6 +8,7 @@
 #include "uikit/CFlatListCtrl.h"
 #include "uikit/CSkinBitmaps.h"
 #include "uikit/ControlIds.h"
+#include "util/TextUtil.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -77,7 +78,7 @@ bool CImportHtmlDlg::LoadLinks() {
         auto* item = new QTreeWidgetItem(m_wndList, {link.name, link.address});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
-        item->setToolTip(1, link.address);
+        item->setToolTip(1, ShownText(link.address));
     }
     return true;
 }

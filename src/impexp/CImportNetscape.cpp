@@ -32,14 +32,6 @@ bool CImportNetscape::ImportInto(CImportRowWriter& sink) {
         SetError(NothingFoundText(m_strPath, QStringLiteral("Netscape bookmarks")) +
                  (m_nSkipped > 0 ? QStringLiteral("\n") + sink.FirstParseError() : QString()));
     else if (m_nSkipped > 0 && !IsAborted())
-        SetError(SkippedText(sink));
+        SetError(sink.ParseErrorSummary(m_strPath));
     return true;
-}
-
-QString CImportNetscape::SkippedText(const CImportRowWriter& sink) const {
-    QString text = QStringLiteral("Part of the file %1 could not be read and was left out:\n%2")
-                       .arg(m_strPath, sink.FirstParseError());
-    if (sink.ParseErrors() > 1)
-        text += QStringLiteral("\n%1 places of the file were left out.").arg(sink.ParseErrors());
-    return text;
 }

@@ -2,7 +2,8 @@
 // Reads a Netscape bookmark file into the target folder: every heading
 // becomes a folder below it, every link a bookmark with its note. What the
 // parser could not read (a link without an address, a tag the file ends
-// inside) is left out and told in the task's one message.
+// inside, a comment never closed, a character the file ends inside) is
+// left out and told in the task's one message.
 
 #include "impexp/CImpExpTask.h"
 
@@ -20,8 +21,6 @@ public:
     bool ImportInto(CImportRowWriter& sink);
 
 private:
-    QString SkippedText(const CImportRowWriter& sink) const;
-
     long m_nFolders = 0;
     long m_nBookmarks = 0;
     long m_nSkipped = 0;

@@ -4,8 +4,8 @@
 #include "impexp/COperaParser.h"
 #include "impexp/HtmlText.h"
 
-QString CImportOpera::Decode(const QByteArray& bytes) const {
-    return NormaliseLineEnds(DecodeTextFile(bytes, COperaParser::DeclaresUtf8(bytes)));
+QString CImportOpera::Decode(const QByteArray& bytes, bool* cutEnd) const {
+    return NormaliseLineEnds(DecodeTextFile(bytes, COperaParser::DeclaresUtf8(bytes), cutEnd));
 }
 
 void CImportOpera::Parse(const QString& text, CImportRowWriter& sink) {

@@ -9,6 +9,6 @@
 class CImportOpera : public CTextImportTask {
 protected:
     void Parse(const QString& text, CImportRowWriter& sink) override;
-    QString Decode(const QByteArray& bytes) const override;
+    QString Decode(const QByteArray& bytes, bool* cutEnd) const override;
     QString ItemsName() const override { return QStringLiteral("Opera hotlist bookmarks"); }
 };

@@ -7,6 +7,7 @@
 #include "views/CTabClassView.h"
 #include "views/UrlPropRecord.h"
 
+#include <QRegularExpression>
 #include <QTreeWidgetItem>
 
 #include <sqlite3.h>
@@ -31,7 +32,22 @@ void BindText(sqlite3_stmt* st, int index, const QString& text) {
         return;
     }
     const QByteArray bytes = text.toUtf8();
-    sqlite3_bind_text(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text64(st, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// A value for a number column: NULL when empty, the number's text (the
+// column's affinity makes it a number); false for anything else, which the
+// row editor refuses too.
+bool BindNumber(sqlite3_stmt* st, int index, const QString& value) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString v = value.trimmed();
+    if (v.isEmpty() || v.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+        sqlite3_bind_null(st, index);
+        return true;
+    }
+    if (!number.match(v).hasMatch()) return false;
+    BindText(st, index, v);
+    return true;
 }
 } // namespace
 
@@ -62,7 +78,8 @@ void CImportRowWriter::fail(const QString& text) {
 bool CImportRowWriter::ensureBatch() {
     if (m_bBroken || !m_pConn) return false;
     if (m_bInBatch) return true;
-    if (!m_pConn->BeginTrans()) {
+    // The write lock is taken at the start, so a batch never fails half-way on a busy file.
+    if (!m_pConn->Execute(QStringLiteral("BEGIN IMMEDIATE"))) {
         m_bBroken = true;
         fail(m_pConn->GetLastError());
         return false;
@@ -80,6 +97,8 @@ bool CImportRowWriter::commitBatch() {
         if (*st) sqlite3_finalize(*st);
         *st = nullptr;
     }
+    for (sqlite3_stmt* st : std::as_const(m_rowInserts)) sqlite3_finalize(st);
+    m_rowInserts.clear();
     m_bInBatch = false;
     if (m_pConn->CommitTrans()) return true;
     fail(m_pConn->GetLastError());
@@ -147,6 +166,8 @@ bool CImportRowWriter::KeepGoing() {
     return m_task.Step();
 }
 
+bool CImportRowWriter::Breathe() { return m_task.Breathe(); }
+
 bool CImportRowWriter::insertFolder(const QString& name, long parentId, long& folderId) {
     sqlite3* db = m_pConn->GetConnection();
     if (m_nextFolderKey < 0) {
@@ -176,19 +197,96 @@ bool CImportRowWriter::insertFolder(const QString& name, long parentId, long& fo
     return true;
 }
 
-bool CImportRowWriter::insertFolderRow(const QString& name, long parentId, const ImportRowValues& values,
-                                       long& folderId) {
+bool CImportRowWriter::readShape(bool folder) {
+    TableShape& shape = m_shapes[folder ? 1 : 0];
+    if (shape.read) return true;
     CQDDBRowEditor row;
-    if (!row.Open(QStringLiteral("tx_type"), QStringLiteral("type_id"), -1, m_pConn)) return false;
-    for (const auto& kv : values)
-        if (kv.first.compare(QLatin1String("type_id"), Qt::CaseInsensitive) != 0 &&
-            kv.first.compare(QLatin1String("parent_id"), Qt::CaseInsensitive) != 0)
-            row.SetText(kv.first, kv.second);
-    m_nextFolderKey = -1;   // the prepared insert asks for its next key afresh
-    if (!row.SetText(QStringLiteral("type_name"), name) || !row.SetLong(QStringLiteral("parent_id"), parentId) ||
-        !row.Update())
+    if (!row.Open(folder ? QStringLiteral("tx_type") : QStringLiteral("tx_url"),
+                  folder ? QStringLiteral("type_id") : QStringLiteral("url_id"), -1, m_pConn))
         return false;
-    folderId = row.GetKeyValue();
+    for (int i = 0; i < row.GetColumnCount(); ++i) {
+        shape.names << row.ColumnAt(i)->name;
+        shape.kinds.push_back(row.ColumnAt(i)->kind);
+    }
+    shape.read = true;
+    return true;
+}
+
+bool CImportRowWriter::insertRow(bool folder, const ImportRowValues& values, const QString* name, long parentId,
+                                 long& key) {
+    if (!readShape(folder)) return false;
+    const TableShape& shape = m_shapes[folder ? 1 : 0];
+    const QLatin1String keyColumn(folder ? "type_id" : "url_id");
+    const QLatin1String parentColumn(folder ? "parent_id" : "url_type_id");
+    const QLatin1String nameColumn("type_name");
+    // The columns of the table the row sets, a later value of a column over an earlier one.
+    std::vector<int> columns;
+    std::vector<const QString*> texts;
+    for (const auto& kv : values) {
+        const qsizetype c = shape.names.indexOf(kv.first, 0);
+        if (c < 0) continue;
+        const QString& column = shape.names.at(c);
+        if (column.compare(keyColumn, Qt::CaseInsensitive) == 0 ||
+            column.compare(parentColumn, Qt::CaseInsensitive) == 0 ||
+            column.compare(QLatin1String("edit_flag"), Qt::CaseInsensitive) == 0 ||
+            (name && column.compare(nameColumn, Qt::CaseInsensitive) == 0))
+            continue;
+        bool seen = false;
+        for (size_t k = 0; k < columns.size(); ++k)
+            if (columns[k] == int(c)) {
+                texts[k] = &kv.second;
+                seen = true;
+            }
+        if (!seen) {
+            columns.push_back(int(c));
+            texts.push_back(&kv.second);
+        }
+    }
+    QString names = QStringLiteral("%1, %2, edit_flag").arg(keyColumn, parentColumn);
+    if (name) names += QStringLiteral(", ") + nameColumn;
+    for (int c : columns) names += QStringLiteral(", ") + shape.names.at(c);
+    sqlite3* db = m_pConn->GetConnection();
+    const QString cacheKey = (folder ? QStringLiteral("T:") : QStringLiteral("U:")) + names;
+    sqlite3_stmt* st = m_rowInserts.value(cacheKey);
+    if (!st) {
+        const int bound = int(columns.size()) + (name ? 1 : 0);
+        QString marks = QStringLiteral("?, ?, 'A'");
+        for (int i = 0; i < bound; ++i) marks += QStringLiteral(", ?");
+        const QByteArray sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                                   .arg(folder ? QStringLiteral("tx_type") : QStringLiteral("tx_url"), names, marks)
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            m_pConn->SetLastError(QStringLiteral("error preparing the insert"), sqlite3_errcode(db),
+                                  QString::fromUtf8(sqlite3_errmsg(db)));
+            return false;
+        }
+        m_rowInserts.insert(cacheKey, st);
+    }
+    long& next = folder ? m_nextFolderKey : m_nextKey;
+    if (next < 0) {
+        CQDDBRowEditor keys;
+        if (!keys.Open(folder ? QStringLiteral("tx_type") : QStringLiteral("tx_url"), keyColumn, -1, m_pConn))
+            return false;
+        next = keys.NextKey();
+        if (next < 0) return false;
+    }
+    sqlite3_bind_int64(st, 1, next);
+    sqlite3_bind_int64(st, 2, parentId);
+    int index = 3;
+    if (name) BindText(st, index++, *name);
+    bool ok = true;
+    for (size_t k = 0; k < columns.size() && ok; ++k, ++index) {
+        if (shape.kinds[size_t(columns[k])] == 2) BindText(st, index, *texts[k]);
+        else ok = BindNumber(st, index, *texts[k]);
+    }
+    const int rc = ok ? sqlite3_step(st) : SQLITE_MISMATCH;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE) {
+        if (ok) next = -1;   // asked afresh for the next row
+        return false;
+    }
+    key = next++;
     return true;
 }
 
@@ -204,7 +302,7 @@ bool CImportRowWriter::beginFolder(const QString& name, const ImportRowValues* v
     Level level{nullptr, -1, false};
     if (parent.ok && ensureBatch()) {
         long folderId = -1;
-        if (values ? insertFolderRow(name, parent.folderId, *values, folderId)
+        if (values ? insertRow(true, *values, &name, parent.folderId, folderId)
                    : insertFolder(name, parent.folderId, folderId)) {
             level.folderId = folderId;
             level.ok = true;
@@ -228,13 +326,8 @@ bool CImportRowWriter::AddBookmarkRow(const ImportRowValues& values) {
     const Level& level = m_stack.back();
     bool added = false;
     if (level.ok && level.folderId > 0 && ensureBatch()) {
-        CQDDBRowEditor row;
-        if (row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, m_pConn)) {
-            for (const auto& kv : values)
-                if (kv.first.compare(QLatin1String("url_id"), Qt::CaseInsensitive) != 0) row.SetText(kv.first, kv.second);
-            added = row.SetLong(QStringLiteral("url_type_id"), level.folderId) && row.Update();
-        }
-        m_nextKey = -1;   // the prepared insert asks for its next key afresh
+        long key = -1;
+        added = insertRow(false, values, nullptr, level.folderId, key);
         if (added) {
             ++m_nBookmarks;
             m_task.MarkChanged();
@@ -280,6 +373,12 @@ bool CImportRowWriter::AddBookmark(const QString& name, const QString& address, 
 
 void CImportRowWriter::Error(const QString& text) {
     if (m_nParseErrors++ == 0) m_strFirstParseError = text;
+}
+
+QString CImportRowWriter::ParseErrorSummary(const QString& path) const {
+    QString text = QStringLiteral("Part of the file %1 could not be read and was left out:\n%2").arg(path, m_strFirstParseError);
+    if (m_nParseErrors > 1) text += QStringLiteral("\n%1 places of the file were left out.").arg(m_nParseErrors);
+    return text;
 }
 
 QString CImportRowWriter::FailureSummary(const QString& what) const {

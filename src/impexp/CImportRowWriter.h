@@ -11,6 +11,7 @@
 #include "impexp/IImportSink.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,7 @@ public:
     bool AddBookmarkRow(const ImportRowValues& row) override;
     void Error(const QString& text) override;
     bool KeepGoing() override;
+    bool Breathe() override;
 
     // Commits the last batch; false when a commit failed.
     bool Finish();
@@ -59,6 +61,8 @@ public:
     // What the parser could not read and stepped past.
     long ParseErrors() const { return m_nParseErrors; }
     QString FirstParseError() const { return m_strFirstParseError; }
+    // The one message for what the parser stepped past in the file at path.
+    QString ParseErrorSummary(const QString& path) const;
 
 private:
     struct Level {
@@ -71,7 +75,15 @@ private:
     bool commitBatch();
     bool prepareInsert();
     bool insertFolder(const QString& name, long parentId, long& folderId);
-    bool insertFolderRow(const QString& name, long parentId, const ImportRowValues& values, long& folderId);
+    // A whole row of tx_type (folder) or tx_url: the given columns bound as
+    // values, the key, the parent and the edit flag the writer's.
+    bool insertRow(bool folder, const ImportRowValues& values, const QString* name, long parentId, long& key);
+    struct TableShape {
+        QStringList names;
+        std::vector<int> kinds;   // as CQDDBRowEditor::KindOfDeclType
+        bool read = false;
+    };
+    bool readShape(bool folder);
     void fail(const QString& text);
 
     CImpExpTask& m_task;
@@ -85,6 +97,9 @@ private:
     long m_nextKey = -1;
     sqlite3_stmt* m_folderInsert = nullptr;
     long m_nextFolderKey = -1;
+    TableShape m_shapes[2];   // tx_url, tx_type
+    // The row inserts of this batch, by table and column list.
+    QHash<QString, sqlite3_stmt*> m_rowInserts;
     // The insert's columns after the fixed ones, with their default values.
     QStringList m_defaultNames;
     QStringList m_defaultValues;

@@ -2,6 +2,7 @@
 
 #include "impexp/HtmlText.h"
 #include "impexp/IImportSink.h"
+#include "platform/TextEncoding.h"
 #include "util/TextUtil.h"
 
 #include <QIODevice>
@@ -9,6 +10,8 @@
 #include <QUtf8StringView>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,23 +48,29 @@ bool IsLineBreak(QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\
 // blank, the ends trimmed. Other blanks stay as written.
 QString CleanName(const QString& raw) {
     const QString text = HtmlDecodeEntities(raw);
-    QString out;
-    out.reserve(text.size());
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (!IsLineBreak(c)) {
-            out += c;
-            continue;
-        }
+    const QChar* s = text.constData();
+    qsizetype i = 0;
+    while (i < n && !IsLineBreak(s[i])) ++i;
+    if (i == n) return text.trimmed();
+    QString out;
+    out.reserve(n);
+    qsizetype run = 0;   // the start of the text not copied yet
+    for (; i < n; ++i) {
+        if (!IsLineBreak(s[i])) continue;
+        out.append(s + run, i - run);
         while (!out.isEmpty() && IsBlank(out.back())) out.chop(1);
-        while (i + 1 < n && (IsBlank(text.at(i + 1)) || IsLineBreak(text.at(i + 1)))) ++i;
+        while (i + 1 < n && (IsBlank(s[i + 1]) || IsLineBreak(s[i + 1]))) ++i;
         out += QLatin1Char(' ');
+        run = i + 1;
     }
+    out.append(s + run, n - run);
     return out.trimmed();
 }
 
-enum class Encoding { Utf8, Windows1252 };
+// Lines: no charset is declared, and each line of a name, address or note is
+// UTF-8 when it is valid UTF-8, else Windows-1252.
+enum class Encoding { Utf8, Windows1252, Lines };
 
 // The bytes of a UTF-8 sequence that starts with lead; 0 for a byte that starts none.
 int SequenceLength(uchar lead) {
@@ -74,8 +83,22 @@ int SequenceLength(uchar lead) {
 
 
 QString DecodePiece(Encoding enc, const char* p, qsizetype n) {
-    if (enc == Encoding::Utf8) return QString::fromUtf8(p, n);
+    if (enc == Encoding::Utf8) {
+        // The bytes of a character cut off are one U+FFFD, not one per byte.
+        const qsizetype tail = Utf8CutTail(QByteArrayView(p, n));
+        QString text = QString::fromUtf8(p, n - tail);
+        if (tail > 0) text += QChar(QChar::ReplacementCharacter);
+        return text;
+    }
+    if (enc == Encoding::Lines) return platform::DecodeLines(QByteArrayView(p, n));
     return DecodeWindows1252(QByteArray::fromRawData(p, n));
+}
+
+// The length of the well-formed UTF-8 sequence at p (of at most n bytes); 0 when there is none.
+int Utf8SequenceAt(const char* p, qsizetype n) {
+    const int len = SequenceLength(uchar(p[0]));
+    if (len == 0 || len > n) return 0;
+    return QUtf8StringView(p, len).isValidUtf8() ? len : 0;
 }
 
 // The bytes being scanned: a whole text, or a window over a device that
@@ -83,12 +106,15 @@ QString DecodePiece(Encoding enc, const char* p, qsizetype n) {
 class Source {
 public:
     explicit Source(const QByteArray& whole) : m_data(whole.constData()), m_size(whole.size()), m_eof(true) {}
-    Source(QIODevice& in, qint64 chunk) : m_dev(&in), m_chunk(chunk) {}
+    // breathe is called after every piece read; its false stops the reading.
+    Source(QIODevice& in, qint64 chunk, std::function<bool()> breathe)
+        : m_dev(&in), m_chunk(chunk), m_breathe(std::move(breathe)) {}
 
     const char* data() const { return m_data; }
     qsizetype size() const { return m_size; }
     bool eof() const { return m_eof; }
     bool failed() const { return m_failed; }
+    bool stopped() const { return m_stopped; }
 
     // Drops the bytes before keep (keep becomes 0) and reads more; false
     // when nothing more came.
@@ -105,17 +131,26 @@ public:
         if (got <= 0) m_eof = true;
         m_size = rest + (got > 0 ? got : 0);
         m_data = m_buf.data();
+        // A long value is read in pieces, with events let in between.
+        if (got > 0 && m_breathe && !m_breathe()) {
+            m_stopped = true;
+            m_eof = true;
+            m_size = 0;
+            return false;
+        }
         return got > 0;
     }
 
 private:
     QIODevice* m_dev = nullptr;
     qint64 m_chunk = 0;
+    std::function<bool()> m_breathe;
     std::vector<char> m_buf;
     const char* m_data = nullptr;
     qsizetype m_size = 0;
     bool m_eof = false;
     bool m_failed = false;
+    bool m_stopped = false;
 };
 
 struct Tag {
@@ -140,6 +175,7 @@ public:
     // a tag, whose bytes are the text; nothing follows it.
     Kind Next(const char*& text, qsizetype& textLen, Tag& tag) {
         for (;;) {
+            if (m_src.stopped()) return End;
             if (m_pos >= m_src.size()) {
                 if (!m_src.More(m_pos)) return End;
                 continue;
@@ -147,17 +183,22 @@ public:
             const char* s = m_src.data();
             const qsizetype n = m_src.size();
             if (s[m_pos] != '<') {
-                const void* lt = std::memchr(s + m_pos, '<', size_t(n - m_pos));
+                // A long text is searched once: the bytes looked at already are not searched again.
+                const qsizetype from = m_pos + m_textScanned;
+                const void* lt = std::memchr(s + from, '<', size_t(n - from));
                 if (!lt && !m_src.eof()) {   // the text goes on in the next piece
+                    m_textScanned = n - m_pos;
                     m_src.More(m_pos);
                     continue;
                 }
+                m_textScanned = 0;
                 const qsizetype e = lt ? static_cast<const char*>(lt) - s : n;
                 text = s + m_pos;
                 textLen = e - m_pos;
                 m_pos = e;
                 return Text;
             }
+            m_textScanned = 0;
             switch (markup(tag)) {
             case NeedMore: m_src.More(m_pos); continue;   // at the end of the input the next try decides
             case Skipped: continue;
@@ -174,6 +215,9 @@ public:
             }
         }
     }
+
+    // The start of the first comment that is never closed, once; empty when none is left to tell.
+    QByteArray TakeOpenComment() { return std::exchange(m_openComment, QByteArray()); }
 
 private:
     enum Markup { NeedMore, Skipped, TagDone, LoneLt, Cut };
@@ -214,9 +258,17 @@ private:
         if (c == '!') {
             if (n - p < 4 && !eof) return NeedMore;
             if (n - p >= 4 && std::memcmp(s + p, "<!--", 4) == 0) {
-                const qsizetype e = find("-->", p + 4);
+                const qsizetype e = m_noCommentEnd ? -1 : find("-->", p + 4);
                 if (e < 0 && !eof) return NeedMore;
-                m_pos = e < 0 ? n : e + 3;
+                if (e < 0) {
+                    // A comment never closed would hide the rest of the file:
+                    // only its "<!--" is passed over, and what follows is read.
+                    if (!m_noCommentEnd) m_openComment = QByteArray(s + p, qMin<qsizetype>(n - p, 240));
+                    m_noCommentEnd = true;
+                    m_pos = p + 4;
+                    return Skipped;
+                }
+                m_pos = e + 3;
                 return Skipped;
             }
         }
@@ -243,13 +295,21 @@ private:
         const char* s = m_src.data();
         const uchar b = uchar(s[i]);
         if (b < 0x80) return IsAsciiLetter(char(b)) ? 1 : 0;
-        qsizetype len = m_enc == Encoding::Utf8 ? SequenceLength(b) : 1;
+        Encoding enc = m_enc;
+        if (enc == Encoding::Lines) {
+            // A byte that starts no whole UTF-8 character here is Windows-1252.
+            const qsizetype have = m_src.size() - i;
+            const int len = SequenceLength(b);
+            if (len > have && !m_src.eof()) return -1;
+            enc = Utf8SequenceAt(s + i, have) > 0 ? Encoding::Utf8 : Encoding::Windows1252;
+        }
+        qsizetype len = enc == Encoding::Utf8 ? SequenceLength(b) : 1;
         if (len == 0) return 0;
         if (i + len > m_src.size()) {
             if (!m_src.eof()) return -1;
             len = m_src.size() - i;
         }
-        const QString c = DecodePiece(m_enc, s + i, len);
+        const QString c = DecodePiece(enc, s + i, len);
         if (c.isEmpty()) return 0;
         const char32_t code = c.size() > 1 && c.at(0).isHighSurrogate() ? QChar::surrogateToUcs4(c.at(0), c.at(1))
                                                                           : char32_t(c.at(0).unicode());
@@ -335,11 +395,14 @@ private:
     Source& m_src;
     const Encoding m_enc;
     qsizetype m_pos = 0;
+    qsizetype m_textScanned = 0;   // of the text at m_pos, the bytes known to hold no "<"
+    bool m_noCommentEnd = false;   // no "-->" follows: later comments are not looked for again
+    QByteArray m_openComment;
 };
 
 class Reader {
 public:
-    Reader(Source& src, Encoding enc, IImportSink& sink) : m_scanner(src, enc), m_enc(enc), m_sink(sink) {}
+    Reader(Source& src, Encoding enc, IImportSink& sink) : m_src(src), m_scanner(src, enc), m_enc(enc), m_sink(sink) {}
 
     void Run() {
         const char* text = nullptr;
@@ -348,7 +411,12 @@ public:
         for (;;) {
             if (m_stopped) break;
             const Scanner::Kind kind = m_scanner.Next(text, textLen, tag);
-            if (kind == Scanner::End) break;
+            const QByteArray comment = m_scanner.TakeOpenComment();
+            if (!comment.isEmpty()) reportOpenComment(comment);
+            if (kind == Scanner::End) {
+                if (m_src.stopped()) m_stopped = true;
+                break;
+            }
             if (kind == Scanner::Text) {
                 onText(text, textLen);
                 continue;
@@ -402,6 +470,14 @@ private:
         QString shown = DecodePiece(m_enc, p, qMin<qsizetype>(n, kShown * 4)).simplified();
         if (shown.size() > kShown) shown = LeftChars(shown, kShown) + QStringLiteral("...");
         m_sink.Error(QStringLiteral("The file ends inside a tag, which was left out: %1").arg(shown));
+    }
+
+    void reportOpenComment(const QByteArray& start) {
+        constexpr qsizetype kShown = 60;
+        QString shown = DecodePiece(m_enc, start.constData(), start.size()).simplified();
+        if (shown.size() > kShown) shown = LeftChars(shown, kShown) + QStringLiteral("...");
+        m_sink.Error(QStringLiteral("A comment is never closed; only its start was left out, and what follows it "
+                                    "was read: %1").arg(shown));
     }
 
     void onTag(const Tag& tag) {
@@ -552,6 +628,7 @@ private:
         m_sink.EndFolder();
     }
 
+    Source& m_src;
     Scanner m_scanner;
     const Encoding m_enc;
     IImportSink& m_sink;
@@ -573,6 +650,11 @@ private:
 struct ItemCounter {
     void Feed(const char* p, qsizetype n) {
         for (qsizetype i = 0; i < n; ++i) {
+            if (state == 0) {   // only a "<" starts a marker
+                const void* lt = std::memchr(p + i, '<', size_t(n - i));
+                if (!lt) return;
+                i = static_cast<const char*>(lt) - p;
+            }
             const char c = p[i];
             if (state == 3) {
                 state = 0;
@@ -631,8 +713,9 @@ unsigned long CNetscapeParser::CountItems(const QString& text) {
 bool CNetscapeParser::ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunkSize) {
     if (chunkSize < 16) chunkSize = 16;
     if (!in.seek(0)) return false;
-    // First pass: the head for the encoding, the item count, and whether the bytes are UTF-8.
-    QByteArray head;
+    // First pass: the head for the encoding, the item count, whether the
+    // bytes are UTF-8, and the last bytes (a character the file ends inside).
+    QByteArray head, last;
     ItemCounter counter;
     bool valid = true;
     std::vector<char> buf(size_t(chunkSize) + 4);
@@ -647,6 +730,7 @@ bool CNetscapeParser::ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunk
         const char* fresh = buf.data() + carry;
         counter.Feed(fresh, got);
         if (head.size() < 8192) head.append(fresh, qMin<qsizetype>(got, 8192 - head.size()));
+        last = (last + QByteArray(fresh + got - qMin<qint64>(got, 4), qMin<qint64>(got, 4))).right(4);
         if (valid) {
             const qsizetype n = carry + got;
             const qsizetype whole = WholeCharacters(buf.data(), n);
@@ -656,35 +740,43 @@ bool CNetscapeParser::ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunk
         } else {
             carry = 0;
         }
+        if (!sink.Breathe()) return true;
     }
     std::vector<char>().swap(buf);
 
     qint64 start = 0;
     Encoding enc = Encoding::Utf8;
+    bool declaredUtf8 = false;
     bool whole = false;   // an encoding the byte scan does not cover: the text is decoded whole
     if (head.startsWith("\xEF\xBB\xBF")) {
         start = 3;
+        declaredUtf8 = true;
     } else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
         whole = true;
     } else {
         const QString meta = MetaCharset(head);
-        if (meta == QLatin1String("utf-8") || meta == QLatin1String("utf8")) enc = Encoding::Utf8;
+        if (meta == QLatin1String("utf-8") || meta == QLatin1String("utf8")) declaredUtf8 = true;
         else if (IsWindows1252Family(meta)) enc = Encoding::Windows1252;
         else if (!meta.isEmpty() && QStringDecoder(meta.toLatin1().constData()).isValid()) whole = true;
-        else enc = valid ? Encoding::Utf8 : Encoding::Windows1252;
+        // Nothing declared: one stray byte must not make every line Windows-1252.
+        else if (!valid) enc = Encoding::Lines;
     }
 
     if (whole) {
         if (!in.seek(0)) return false;
         const QByteArray bytes = in.readAll();
-        const QString text = DecodeImportBytes(bytes, true);
+        bool cut = false;
+        const QString text = DecodeImportBytes(bytes, true, nullptr, &cut);
+        if (!sink.Breathe()) return true;
+        if (cut) sink.Error(CutCharacterText());
         sink.SetTotal(CountItems(text));
         Parse(text, sink);
         return true;
     }
+    if (declaredUtf8 && Utf8CutTail(last) > 0) sink.Error(CutCharacterText());
     sink.SetTotal(counter.count);
     if (!in.seek(start)) return false;
-    Source src(in, chunkSize);
+    Source src(in, chunkSize, [&sink] { return sink.Breathe(); });
     Reader reader(src, enc, sink);
     reader.Run();
     return !src.failed();

@@ -40,17 +40,30 @@ bool CTextImportTask::ImportInto(CImportRowWriter& sink) {
         return false;
     }
     BeginCounting();
-    Parse(Decode(bytes), sink);
+    bool cutEnd = false;
+    if (sink.Breathe()) {
+        QString text = Decode(bytes, &cutEnd);
+        bytes = QByteArray();
+        if (cutEnd) sink.Error(CutCharacterText());
+        if (sink.Breathe()) Parse(text, sink);
+    }
     FlushProgress();
     m_nFolders = sink.FoldersAdded();
     m_nBookmarks = sink.BookmarksAdded();
     m_nFailures = sink.Failures();
     if (m_nFailures > 0) SetError(FailureText(sink));
-    else if (!sink.ReportedAnything() && !IsAborted() && GetError().isEmpty())
-        SetError(NothingFoundText(m_strPath, ItemsName()));
+    else if (IsAborted() || !GetError().isEmpty())
+        return true;
+    else if (!sink.ReportedAnything())
+        SetError(NothingFoundText(m_strPath, ItemsName()) +
+                 (sink.ParseErrors() > 0 ? QStringLiteral("\n") + sink.FirstParseError() : QString()));
+    else if (sink.ParseErrors() > 0)
+        SetError(sink.ParseErrorSummary(m_strPath));
     return true;
 }
 
-QString CTextImportTask::Decode(const QByteArray& bytes) const { return DecodeImportBytes(bytes, false); }
+QString CTextImportTask::Decode(const QByteArray& bytes, bool* cutEnd) const {
+    return DecodeImportBytes(bytes, false, nullptr, cutEnd);
+}
 
 QString CTextImportTask::FailureText(const CImportRowWriter& sink) const { return sink.FailureSummary(); }

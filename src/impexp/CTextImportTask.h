@@ -3,7 +3,10 @@
 // (each line UTF-8, else Windows-1252; any line ends), hands the text to the
 // format's parser with the import sink, and reports a file that does not
 // open, a file in which the parser found nothing of its format and, once,
-// the rows that could not be added.
+// the rows that could not be added or else what the parser had to leave
+// out (a file that ends inside a character, a quote never closed). Events
+// are let in between reading, decoding and parsing, so a file of one huge
+// value keeps the window live.
 
 #include "impexp/CImpExpTask.h"
 
@@ -22,8 +25,9 @@ public:
 protected:
     virtual void Parse(const QString& text, CImportRowWriter& sink) = 0;
     // The text of the file; by default as DecodeImportBytes reads it (no
-    // META tag, line ends LF).
-    virtual QString Decode(const QByteArray& bytes) const;
+    // META tag, line ends LF). *cutEnd tells whether the file ends inside a
+    // character of a multibyte encoding it declares.
+    virtual QString Decode(const QByteArray& bytes, bool* cutEnd) const;
     // What the format's items are called in the message for a file that
     // holds none ("Opera hotlist bookmarks").
     virtual QString ItemsName() const = 0;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -135,26 +136,74 @@ QString HtmlDecodeEntities(const QString& text) {
 
 QString DecodeWindows1252(const QByteArray& bytes) { return platform::DecodeWindows1252(bytes); }
 
-QString DecodeTextFile(const QByteArray& bytes, bool utf8Declared) {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return dec.decode(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF")) return platform::DecodeLines(QByteArrayView(bytes).sliced(3), true);
-    return platform::DecodeLines(bytes, utf8Declared);
+QString CutCharacterText() {
+    return QStringLiteral("The file ends inside a character, which was read as \"\uFFFD\".");
 }
 
-QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset) {
+qsizetype Utf8CutTail(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const uchar b = uchar(bytes[n - back]);
+        if ((b & 0xC0) == 0x80) continue;   // a continuation byte: the lead is further back
+        const int need = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 1;
+        return need > back ? back : 0;
+    }
+    return 0;
+}
+
+QString DecodeWhole(QStringDecoder& dec, QByteArrayView bytes, bool* cutEnd, bool* invalid) {
+    QString text = dec.decode(bytes);
+    if (invalid) *invalid = dec.hasError();
+    // A decoder keeps the bytes of a character that is not finished yet and
+    // says nothing of them: a line end decoded after them comes out as
+    // something else.
+    bool cut = false;
+    if (!bytes.isEmpty() && dec.isValid() && !dec.hasError()) {
+        QStringEncoder enc(dec.name());
+        if (enc.isValid()) {
+            const QByteArray probe = enc.encode(u"\n");
+            cut = QString(dec.decode(probe)) != QLatin1String("\n");
+        }
+    }
+    if (cut) text += QChar(QChar::ReplacementCharacter);
+    if (cutEnd) *cutEnd = cut;
+    return text;
+}
+
+QString DecodeTextFile(const QByteArray& bytes, bool utf8Declared, bool* cutEnd) {
+    if (cutEnd) *cutEnd = false;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder dec(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return DecodeWhole(dec, QByteArrayView(bytes).sliced(2), cutEnd);
+    }
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    QByteArrayView view = QByteArrayView(bytes).sliced(bom ? 3 : 0);
+    if (!bom && !utf8Declared) return platform::DecodeLines(view, false);
+    // Declared UTF-8 that ends inside a character: the bytes of it are one U+FFFD.
+    const qsizetype tail = Utf8CutTail(view);
+    if (cutEnd) *cutEnd = tail > 0;
+    QString text = platform::DecodeLines(view.chopped(tail), true);
+    if (tail > 0) text += QChar(QChar::ReplacementCharacter);
+    return text;
+}
+
+QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset, bool* cutEnd) {
     auto result = [charset](const QString& name, const QString& text) {
         if (charset) *charset = name;
         return NormaliseLineEnds(text);
     };
+    if (cutEnd) *cutEnd = false;
     const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
                         bytes.startsWith("\xFE\xFF");
     if (honourMeta && !marked) {
         const QString meta = MetaCharset(bytes);
-        if (meta == QLatin1String("utf-8") || meta == QLatin1String("utf8"))
-            return result(QStringLiteral("utf-8"), QString::fromUtf8(bytes));
+        if (meta == QLatin1String("utf-8") || meta == QLatin1String("utf8")) {
+            const qsizetype tail = Utf8CutTail(bytes);
+            if (cutEnd) *cutEnd = tail > 0;
+            QString text = QString::fromUtf8(QByteArrayView(bytes).chopped(tail));
+            if (tail > 0) text += QChar(QChar::ReplacementCharacter);
+            return result(QStringLiteral("utf-8"), text);
+        }
         // Browsers read Latin-1 as its superset Windows-1252.
         if (meta == QLatin1String("windows-1252") || meta == QLatin1String("iso-8859-1") ||
             meta == QLatin1String("latin1") || meta == QLatin1String("cp1252") || meta == QLatin1String("us-ascii"))
@@ -162,13 +211,17 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
         if (!meta.isEmpty()) {
             QStringDecoder dec(meta.toLatin1().constData());
             if (dec.isValid()) {
-                const QString text = dec.decode(bytes);
-                if (!dec.hasError()) return result(meta, text);
+                bool cut = false, invalid = false;
+                const QString text = DecodeWhole(dec, bytes, &cut, &invalid);
+                if (!invalid) {
+                    if (cutEnd) *cutEnd = cut;
+                    return result(meta, text);
+                }
             }
         }
     }
     const QString name = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? QStringLiteral("utf-16")
                          : bytes.startsWith("\xEF\xBB\xBF") || platform::IsUtf8(bytes) ? QStringLiteral("utf-8")
                                                                                        : QStringLiteral("windows-1252");
-    return result(name, DecodeTextFile(bytes, false));
+    return result(name, DecodeTextFile(bytes, false, cutEnd));
 }

@@ -4,7 +4,10 @@
 // an imported file into text.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+class QStringDecoder;
 
 // Escapes & < > and " for text and attribute values.
 QString HtmlEscape(const QString& text);
@@ -17,7 +20,11 @@ QString HtmlDecodeEntities(const QString& text);
 // UTF-8 when it is valid UTF-8, else Windows-1252. CR LF and lone CR become
 // LF. charset (when given) receives the name of the encoding used (for
 // mixed lines, windows-1252).
-QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset = nullptr);
+// *cutEnd (when given) tells whether the bytes end inside a character of a
+// multibyte encoding the file declares (a byte-order mark, a META charset);
+// that character is read as U+FFFD.
+QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset = nullptr,
+                          bool* cutEnd = nullptr);
 // The charset a META tag in the first 8 KB of the bytes declares, lower case;
 // empty when none.
 QString MetaCharset(const QByteArray& bytes);
@@ -31,4 +38,13 @@ QString DecodeWindows1252(const QByteArray& bytes);
 // byte-order mark decides, else each line is UTF-8 or Windows-1252 on its
 // own (with utf8Declared, only the bytes that are no UTF-8 are taken as
 // Windows-1252).
-QString DecodeTextFile(const QByteArray& bytes, bool utf8Declared = false);
+QString DecodeTextFile(const QByteArray& bytes, bool utf8Declared = false, bool* cutEnd = nullptr);
+// All of bytes through dec, as the end of the text: a character the bytes
+// end inside becomes U+FFFD and sets *cutEnd. *invalid (when given) tells
+// whether the bytes held anything that is no text of that encoding.
+QString DecodeWhole(QStringDecoder& dec, QByteArrayView bytes, bool* cutEnd, bool* invalid = nullptr);
+// The number of bytes at the end of a UTF-8 text that begin a character
+// and do not finish it; 0 when the text ends on a whole character.
+qsizetype Utf8CutTail(QByteArrayView bytes);
+// What an import says of a file that ends inside a character.
+QString CutCharacterText();

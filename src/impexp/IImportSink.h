@@ -37,6 +37,9 @@ public:
     virtual void Error(const QString& text) {}
     // Asked between items: false stops the parse (Cancel).
     virtual bool KeepGoing() { return true; }
+    // Asked between the pieces of one long value: lets waiting events in
+    // at once; false stops the parse.
+    virtual bool Breathe() { return KeepGoing(); }
 
     // The value of a column in row; null when the row has none.
     static QString Value(const ImportRowValues& row, const char* column) {

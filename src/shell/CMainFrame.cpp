@@ -16,6 +16,7 @@
 #include "views/CKVDBTreeView.h"
 #include "views/CKVListView.h"
 #include "views/CViewStyleDlg.h"
+#include "util/TextUtil.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -599,7 +600,7 @@ void CMainFrame::RefreshCommandStates() {
     if (!m_destroyed && m_commands) m_commands->UpdatePass();
 }
 
-void CMainFrame::SetCaptionText(const QString& text) { m_captionLabel->setText(text); }
+void CMainFrame::SetCaptionText(const QString& text) { m_captionLabel->setText(ShownText(text)); }
 
 QString CMainFrame::CaptionText() const { return m_captionLabel->text(); }
 

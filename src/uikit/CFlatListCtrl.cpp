@@ -1,5 +1,6 @@
 #include "uikit/CFlatListCtrl.h"
 
+#include "uikit/CShownTextDelegate.h"
 #include "uikit/CSortHeaderCtrl.h"
 
 CFlatListCtrl::CFlatListCtrl(QWidget* parent) : QTreeWidget(parent) {
@@ -9,6 +10,7 @@ CFlatListCtrl::CFlatListCtrl(QWidget* parent) : QTreeWidget(parent) {
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setItemDelegate(new uikit::CShownTextDelegate(this));
     m_header = new CSortHeaderCtrl(this);
     setHeader(m_header);
     m_header->setStretchLastSection(false);

@@ -1,5 +1,7 @@
 #include "uikit/CListTipWnd.h"
 
+#include "util/TextUtil.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGuiApplication>
@@ -54,7 +56,7 @@ void CListTipWnd::ShowTip(const QRect& cell, const QString& text, int indent) {
 
     // The cell in tip coordinates (the tip's left edge sits at cell.left + indent).
     m_tipArea = QRect(QPoint(-indent - 1, -1), QPoint(cell.width() - indent - 1, cell.height()));
-    m_text = text;
+    m_text = ShownText(text);
 
     const QPoint topLeft = m_owner->mapToGlobal(cell.topLeft());
     setFont(m_owner->font());

@@ -1,5 +1,7 @@
 #include "uikit/CMainStatusBar.h"
 
+#include "util/TextUtil.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,7 +119,7 @@ bool CMainStatusBar::SetPaneText(int index, const QString& text) {
     Pane& p = m_panes[index];
     p.text = text;
     if (p.id == kMessagePaneId && !m_prompt.isEmpty()) return true; // shown when the prompt goes
-    p.label->setText(text);
+    p.label->setText(ShownText(text));
     return true;
 }
 
@@ -163,5 +165,5 @@ void CMainStatusBar::OnMessageChanged(const QString& text) {
     const int index = CommandToIndex(kMessagePaneId);
     if (index < 0) return;
     Pane& p = m_panes[index];
-    p.label->setText(text.isEmpty() ? p.text : text);
+    p.label->setText(ShownText(text.isEmpty() ? p.text : text));
 }

@@ -8,6 +8,12 @@ QString LeftChars(const QString& text, int maxChars) {
     return text.left(units);
 }
 
+QString ShownText(const QString& text) {
+    if (text.size() <= kMaxShownChars) return text;
+    const QString head = LeftChars(text, kMaxShownChars);
+    return head.size() == text.size() ? text : head + QChar(0x2026);
+}
+
 QString FormatThousands(qint64 number) {
     const bool negative = number < 0;
     QString digits = QString::number(number);

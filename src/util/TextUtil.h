@@ -11,6 +11,13 @@ QString FormatThousands(qint64 number);
 // once and is never cut in two.
 QString LeftChars(const QString& text, int maxChars);
 
+// What a window shows of a stored text: at most kMaxShownChars characters
+// (wider than any screen), a longer text cut and ended by an ellipsis.
+// Laying out a text of megabytes on every paint would freeze the window;
+// the text itself is kept whole.
+constexpr int kMaxShownChars = 2048;
+QString ShownText(const QString& text);
+
 // Keyword lists are one comma-separated text: the parts exactly as written
 // (an empty text gives none), and the join that leaves no comma for empty
 // items at the start.

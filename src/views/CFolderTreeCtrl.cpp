@@ -2,6 +2,7 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "uikit/CShownTextDelegate.h"
 #include "views/CKVDBTreeView.h"
 #include "views/FolderLevelLoader.h"
 
@@ -30,6 +31,7 @@ CFolderTreeCtrl::CFolderTreeCtrl(CQDDBConnect* connection, QWidget* parent)
     setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new uikit::CShownTextDelegate(this));
 }
 
 CFolderTreeCtrl::~CFolderTreeCtrl() {

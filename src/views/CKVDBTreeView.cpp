@@ -8,6 +8,7 @@
 #include "platform/MessageSeam.h"
 #include "uikit/CListColorHelper.h"
 #include "uikit/CPasswordDlg.h"
+#include "uikit/CShownTextDelegate.h"
 #include "uikit/CommandDispatcher.h"
 #include "util/DialogUtil.h"
 
@@ -726,16 +727,20 @@ void CKVDBTreeView::ShowContextMenu(const QPoint& screenPos, HTREEITEM item) {
 
 namespace {
 // The in-place editor hands its text to the tree, which writes it first: the
-// label changes only when the file took the new name.
-class LabelEditDelegate : public QStyledItemDelegate {
+// label changes only when the file took the new name. Labels are drawn cut.
+class LabelEditDelegate : public uikit::CShownTextDelegate {
 public:
     using Commit = std::function<bool(const QModelIndex&, const QString&)>;
-    LabelEditDelegate(QObject* parent, Commit commit) : QStyledItemDelegate(parent), m_commit(std::move(commit)) {}
+    LabelEditDelegate(QObject* parent, Commit commit) : CShownTextDelegate(parent), m_commit(std::move(commit)) {}
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         auto* edit = qobject_cast<QLineEdit*>(editor);
         if (!edit) return;
         const QString text = edit->text();
-        if (text == index.data(Qt::DisplayRole).toString()) return;
+        const QString label = index.data(Qt::EditRole).toString();
+        if (text == label) return;
+        // An editor holds at most its maximum length: a longer label the user
+        // did not change must not come back cut.
+        if (label.size() > edit->maxLength() && text == label.left(edit->maxLength())) return;
         if (m_commit(index, text)) model->setData(index, text, Qt::EditRole);
     }
 

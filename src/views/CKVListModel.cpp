@@ -20,13 +20,7 @@ QVariant CKVListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         if (col >= r.cells.size()) return QString();
-        const QString& text = r.cells[col];
-        if (text.size() <= kMaxShownChars) return text;
-        // Drawing and eliding a text of megabytes on every repaint would keep
-        // the view busy; no cell is wide enough to show more than this.
-        qsizetype cut = kMaxShownChars;
-        if (text.at(cut - 1).isHighSurrogate()) --cut;
-        return QString(text.left(cut) + QChar(0x2026));
+        return ShownText(r.cells[col]);
     }
     case Qt::EditRole:
         return col < r.cells.size() ? r.cells[col] : QString();

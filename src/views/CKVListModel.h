@@ -2,6 +2,8 @@
 // The rows and columns behind every view mode of a CKVListView: each row has
 // a label, sub-item texts, an image index and a word of item data; each
 // column a title, a format, a width and the id it shows.
+#include "util/TextUtil.h"
+
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QStringList>
@@ -15,7 +17,7 @@ public:
     enum Role { ItemDataRole = Qt::UserRole + 1, ImageRole, ColumnIdRole, FormatRole };
     // A cell shows at most this many characters (wider than any screen); a
     // longer text is cut and ends in an ellipsis. The text itself is kept.
-    static constexpr int kMaxShownChars = 2048;
+    static constexpr int kMaxShownChars = ::kMaxShownChars;
 
     struct Column {
         QString text;

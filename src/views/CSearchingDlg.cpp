@@ -4,6 +4,7 @@
 #include "uikit/CSkinBitmaps.h"
 #include "uikit/ControlIds.h"
 #include "views/CUrlSearch.h"
+#include "util/TextUtil.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -88,7 +89,7 @@ CSearchingDlg::CSearchingDlg(QWidget* parent) : CSkinDialog(IDD, parent) {
 
 CSearchingDlg::~CSearchingDlg() = default;
 
-void CSearchingDlg::SetItemText(const QString& text) { m_wndItemText->setText(text); }
+void CSearchingDlg::SetItemText(const QString& text) { m_wndItemText->setText(ShownText(text)); }
 
 QString CSearchingDlg::GetItemText() const { return m_wndItemText->text(); }
 

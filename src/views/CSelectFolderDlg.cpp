@@ -6,6 +6,7 @@
 #include "views/CFolderTreeCtrl.h"
 #include "views/CTabClassView.h"
 #include "uikit/DialogButtons.h"
+#include "util/TextUtil.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,7 +36,7 @@ CSelectFolderDlg::CSelectFolderDlg(CQDDBConnect* connection, QWidget* parent)
     m_btnCancel = buttons.cancel;
     connect(m_wndFolderTree, &QTreeWidget::currentItemChanged, this, [this] {
         m_strFolderPath = m_wndFolderTree->GetItemPath();
-        m_wndPath->setText(m_strFolderPath);
+        m_wndPath->setText(ShownText(m_strFolderPath));
     });
 }
 

@@ -3,7 +3,9 @@
 #include "../uikit/ScreenDir.h"
 #include "impexp/CHtmlLinkParser.h"
 #include "impexp/CImportHtmlDlg.h"
+#include "support/PaintedTexts.h"
 #include "uikit/CFlatListCtrl.h"
+#include "util/TextUtil.h"
 
 #include <QTimer>
 
@@ -97,4 +99,33 @@ TEST_F(ImpExpFixture, TheTickedLinksOfAPageBecomeBookmarks) {
     missing.SetFilePath(dir + "/none.htm");
     EXPECT_FALSE(missing.LoadLinks());
     EXPECT_TRUE(missing.GetError().contains("none.htm"));
+}
+
+// A link text of megabytes is listed and stored whole, but the list lays
+// out only what a row can show of it, and its address's tool tip too.
+TEST_F(ImpExpFixture, AHugeLinkTextIsCutForTheListAndStoredWhole) {
+    long into = 0;
+    Build([&into](BookmarkFileBuilder& b) { into = b.AddFolder(0, "Links"); });
+    const QByteArray huge(4 * 1024 * 1024, 'n');
+    const QString page = dir + "/huge.htm";
+    tavlex_test::WriteTestFile(page, "<a href=\"http://huge.example/" + huge + "\">" + huge + "</a>");
+    tavlex_test::PaintedTexts painted;   // outlives the dialog that draws with it
+    CImportHtmlDlg dlg;
+    dlg.SetTree(&tree);
+    dlg.SetTarget(Item(into), into);
+    dlg.SetFilePath(page);
+    ASSERT_TRUE(dlg.LoadLinks());
+    dlg.List()->setStyle(&painted);
+    QTimer::singleShot(0, [&] {
+        QTreeWidgetItem* row = dlg.List()->topLevelItem(0);
+        EXPECT_EQ(row->text(0).size(), huge.size());
+        EXPECT_LE(row->toolTip(1).size(), kMaxShownChars + 1);
+        dlg.List()->grab();
+        dlg.OnSelectAll();
+        dlg.accept();
+    });
+    dlg.DoModal();
+    EXPECT_EQ(painted.Longest().size(), kMaxShownChars + 1);
+    EXPECT_TRUE(painted.Longest().endsWith(QChar(0x2026)));
+    EXPECT_EQ(Count(QString("select length(url_name) from tx_url where url_type_id = %1").arg(into)), huge.size());
 }

@@ -170,10 +170,11 @@ TEST(NetscapeParser, AFileIsReadInItsOwnEncoding) {
         const char* tree;
     } cases[] = {
         {link + "Gr\xC3\xBC\xC3\x9F" "e</A>\r\n<DD>one\r\ntwo\r\n</DL>", "B(Gr\xC3\xBC\xC3\x9F" "e|http://e.example/|one\ntwo)"},
-        // Not UTF-8 and no charset: Windows-1252, also when the bad byte comes late.
+        // Not UTF-8 and no charset: Windows-1252, for that text only; a
+        // stray byte later on leaves the UTF-8 before it as it is.
         {link + "caf\xE9 \x93q\x94</A></DL>", "B(caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D|http://e.example/|~)"},
         {link + "\xC3\xA9</A>" + QByteArray(100, ' ') + link + "\xE9</A></DL>",
-         "B(\xC3\x83\xC2\xA9|http://e.example/|~) B(\xC3\xA9|http://e.example/|~)"},
+         "B(\xC3\xA9|http://e.example/|~) B(\xC3\xA9|http://e.example/|~)"},
         {"<META CONTENT=\"text/html; charset=windows-1252\">" + link + "\xC3\xA9</A></DL>",
          "B(\xC3\x83\xC2\xA9|http://e.example/|~)"},
         {"\xEF\xBB\xBF" + link + "\xE2\x82\xAC</A></DL>", "B(\xE2\x82\xAC|http://e.example/|~)"},

@@ -3,6 +3,8 @@
 
 #include "platform/MessageBeep.h"
 #include "support/DialogAnswers.h"
+#include "support/PaintedTexts.h"
+#include "util/TextUtil.h"
 #include "views/CUrlDataSource.h"
 
 #include <QFile>
@@ -78,6 +80,34 @@ TEST_F(FolderEdit, TheInPlaceEditorChangesTheLabelOnlyAfterTheWrite) {
     bool open = false;
     for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>()) open = open || e->isVisible();
     EXPECT_FALSE(open);
+}
+
+// A label of megabytes: the tree draws only what a row can show of it, and
+// an in-place editor, which holds less than the label, left as it opened
+// writes nothing back.
+TEST_F(FolderEdit, AHugeLabelIsDrawnCutAndAnUntouchedEditorKeepsItWhole) {
+    const QString huge = QString(3 * 1024 * 1024, QLatin1Char('h')) + QStringLiteral("end");
+    HTREEITEM item = Item(a1);
+    ASSERT_TRUE(tree->OnEndLabelEdit(item, huge));
+    item->setText(0, huge);
+    auto* painted = new tavlex_test::PaintedTexts;
+    painted->setParent(tree.get());
+    tree->setStyle(painted);
+    tree->resize(300, 200);
+    tree->show();
+    Select(a1);
+    tree->grab();
+    EXPECT_EQ(painted->Longest().size(), kMaxShownChars + 1);
+    EXPECT_TRUE(painted->Longest().endsWith(QChar(0x2026)));
+    EXPECT_EQ(item->text(0), huge);
+
+    tree->EditSelectedLabel();
+    auto editors = tree->viewport()->findChildren<QLineEdit*>();
+    ASSERT_FALSE(editors.isEmpty());
+    QTest::keyClick(editors.first(), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(Folder(a1, "type_name"), huge);
+    EXPECT_EQ(item->text(0), huge);
 }
 
 TEST_F(FolderEdit, DragRefusalsBeepAndChangeNothing) {

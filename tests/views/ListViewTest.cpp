@@ -138,7 +138,7 @@ TEST(ListView, AHugeLabelIsCutForDrawingAndKeptWhole) {
     ASSERT_TRUE(view.Create());
     view.InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 200, 1);
     const QString huge = QString(3 * 1024 * 1024, QLatin1Char('n'));
-    // A pair of surrogates across the cut is not split.
+    // The cut counts characters: a pair of surrogates is one, never split.
     const QString emoji = QString(CKVListModel::kMaxShownChars - 1, QLatin1Char('e')) + QString::fromUtf8("\U0001F600") +
                           QStringLiteral("tail");
     view.InsertItem(0, huge, 0, 1);
@@ -151,7 +151,8 @@ TEST(ListView, AHugeLabelIsCutForDrawingAndKeptWhole) {
     EXPECT_EQ(m->data(m->index(0, 0), Qt::EditRole).toString(), huge);
     EXPECT_EQ(view.GetItemText(0, 0), huge);
     const QString cutPair = m->data(m->index(1, 0), Qt::DisplayRole).toString();
-    EXPECT_EQ(cutPair, QString(CKVListModel::kMaxShownChars - 1, QLatin1Char('e')) + QChar(0x2026));
+    EXPECT_EQ(cutPair, QString(CKVListModel::kMaxShownChars - 1, QLatin1Char('e')) + QString::fromUtf8("\U0001F600") +
+                           QChar(0x2026));
     EXPECT_EQ(m->data(m->index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("short"));
     view.resize(400, 200);
     EXPECT_FALSE(view.grab().isNull());

@@ -1,0 +1,143 @@
+// Outsized and damaged files through the import commands as the window runs
+// them: what is kept, the one message that tells what was left out, and
+// that the window's events kept coming while a long value was read.
+#include "FormatAnswerer.h"
+#include "ImpExpFixture.h"
+
+#include "impexp/CCsvFieldDlg.h"
+#include "impexp/CImpExpProgressDlg.h"
+#include "shell/ImpExpCommands.h"
+#include "shell/ImpExpFormatCommands.h"
+#include "support/FakeMessageSeam.h"
+#include "uikit/CFlatListCtrl.h"
+#include "views/CTavlexView.h"
+
+#include <QApplication>
+#include <QStringEncoder>
+#include <QTimer>
+
+using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::FakeMessageSeam;
+using tavlex_test::FormatAnswerer;
+using tavlex_test::ImpExpFixture;
+
+namespace {
+
+struct OutsizedInput : ImpExpFixture {
+    void SetUp() override {
+        Build([this](BookmarkFileBuilder& b) {
+            for (int i = 0; i < 16; ++i) folders.push_back(b.AddFolder(0, QString("F%1").arg(i)));
+        });
+        ASSERT_TRUE(list.Create());
+        SetFolderTreeView(&tree);
+    }
+    void TearDown() override { SetFolderTreeView(nullptr); }
+    // name|address of the folder's bookmarks; a long name as its length.
+    QString Kept(long folder) {
+        return Query(QString("select case when length(url_name) > 64 then length(url_name) || ' chars' "
+                             "else url_name end, url_address from tx_url where url_type_id = %1 order by url_id")
+                         .arg(folder));
+    }
+
+    CTavlexView list;
+    FakeMessageSeam seam;
+    std::vector<long> folders;
+};
+
+QByteArray Utf16Le(const QString& text) { return "\xFF\xFE" + QStringEncoder(QStringConverter::Utf16LE).encode(text); }
+
+} // namespace
+
+TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
+    const QByteArray longValue(8 * 1024 * 1024, 'x');
+    const QByteArray utf8 = "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC";
+    enum Format { Netscape, Csv, Opera, Mosaic };
+    const struct {
+        const char* what;
+        Format format;
+        QByteArray bytes;
+        const char* kept;
+        const char* told;   // in the one message; null: no message
+        int minTicks;       // timer ticks while the task ran; 0: not counted
+    } cases[] = {
+        {"Netscape, a name of 8 MB", Netscape,
+         "<DL><p>\n<DT><A HREF=\"http://a/\">A</A>\n<DT><A HREF=\"http://long/\">" + longValue + "</A>\n</DL><p>\n",
+         "A|http://a/\n8388608 chars|http://long/", nullptr, 5},
+        {"CSV, a value of 8 MB", Csv, "A,http://a/\r\n" + longValue + ",http://long/\r\n",
+         "A|http://a/\n8388608 chars|http://long/", nullptr, 5},
+        {"Opera, a name of 8 MB", Opera,
+         "Opera Hotlist version 2.0\n\n#URL\n\tNAME=" + longValue + "\n\tURL=http://long/\n",
+         "8388608 chars|http://long/", nullptr, 3},
+        // The quote's value ends with its line; the lines after it are records.
+        {"CSV, a quote never closed", Csv, "A,http://a/\r\n\"open, http://o/\r\nB,http://b/\r\n",
+         "A|http://a/\nopen, http://o/|\nB|http://b/", "line 2 is never closed", 0},
+        // Only the comment's start is passed over: the link after it is read.
+        {"Netscape, a comment never closed", Netscape,
+         "<DL><p>\n<DT><A HREF=\"http://a/\">A</A>\n<!-- old links\n<DT><A HREF=\"http://b/\">B</A>\n</DL><p>\n",
+         "A|http://a/\nB|http://b/", "comment is never closed", 0},
+        // Shift_JIS "日本" and then the first byte of a character.
+        {"Netscape, Shift_JIS cut inside a character", Netscape,
+         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">\n<DL><p>\n"
+         "<DT><A HREF=\"http://j/\">\x93\xFA\x96\x7B\x93",
+         "\u65e5\u672c\ufffd|http://j/", "ends inside a character", 0},
+        {"Netscape, UTF-8 with its mark cut inside a character", Netscape,
+         "\xEF\xBB\xBF<DL><p>\n<DT><A HREF=\"http://c/\">Caf\xC3", "Caf\ufffd|http://c/", "ends inside a character",
+         0},
+        {"CSV, UTF-16 cut inside a character", Csv, Utf16Le(QString::fromUtf8("n\u00e9,http://u/")) + "x",
+         "n\u00e9|http://u/\ufffd", "ends inside a character", 0},
+        {"Mosaic, UTF-16 cut inside a character", Mosaic,
+         Utf16Le("[User Menu0]\r\nMenu_Name=Top\r\nMenu_Type=TOPLEVEL\r\nItem0=m,http://m/") + "x",
+         "m|http://m/\ufffd", "ends inside a character", 0},
+        // No charset: each line is read in its own encoding, the stray byte's line as Windows-1252.
+        {"Netscape, a stray byte and no charset", Netscape,
+         "<DL><p>\n<DT><A HREF=\"http://u/\">" + utf8 + "</A>\n<DT><A HREF=\"http://w/\">Na\xEFve</A>\n</DL><p>\n",
+         "Caf\u00e9 \u65e5\u672c|http://u/\nNa\u00efve|http://w/", nullptr, 0},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long folder = folders.at(size_t(i));
+        const QString file = dir + QString("/in%1").arg(i++);
+        ASSERT_TRUE(tavlex_test::WriteTestFile(file, c.bytes));
+        tree.SelectItem(Item(folder));
+        seam.boxes.clear();
+        // A timer that ticks whenever the task lets events in.
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] {
+            auto* progress = qobject_cast<CImpExpProgressDlg*>(QApplication::activeModalWidget());
+            if (progress && progress->HasRunTask()) ++ticks;
+        });
+        ticker.start(0);
+        FormatAnswerer answers;
+        answers.Choose(file);
+        switch (c.format) {
+        case Netscape: shell::ImportNetscape(); break;
+        case Opera: shell::ImportOpera(); break;
+        case Mosaic: shell::ImportMosaic(); break;
+        case Csv:
+            answers.Then([](QDialog* d) {
+                auto* dlg = qobject_cast<CCsvFieldDlg*>(d);
+                if (!dlg) return d->reject();
+                for (int r : {0, 1}) dlg->List()->topLevelItem(r)->setCheckState(0, Qt::Checked);
+                dlg->accept();
+            });
+            shell::ImportCsv();
+            break;
+        }
+        ticker.stop();
+        EXPECT_EQ(answers.progressShown, 1);
+        const QString kept = c.format == Mosaic ? Query(QString("select url_name, url_address from tx_url where "
+                                                                "url_type_id in (select type_id from tx_type where "
+                                                                "parent_id = %1)").arg(folder))
+                                                : Kept(folder);
+        EXPECT_EQ(kept, QString::fromUtf8(c.kept));
+        if (c.told) {
+            ASSERT_EQ(seam.boxes.size(), 1u) << seam.texts().join('\n').toStdString();
+            EXPECT_TRUE(seam.boxes.front().text.contains(c.told)) << seam.boxes.front().text.toStdString();
+        } else {
+            EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join('\n').toStdString();
+        }
+        EXPECT_GE(ticks, c.minTicks);
+    }
+}
