@@ -217,7 +217,7 @@ namespace {
 // first rows show at once, and a big folder goes in pieces of a few
 // milliseconds each.
 constexpr int kLoadFirstRows = 200;
-constexpr int kLoadMostRows = 4000;
+constexpr int kLoadMostRows = 2000;
 int g_loadFirstRows = kLoadFirstRows;
 int g_loadMostRows = kLoadMostRows;
 } // namespace
