@@ -25,6 +25,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -128,6 +129,50 @@ double PlainInsert(const QString& path, const Collector& c) {
             }
             return true;
         });
+}
+
+// The export's baseline: every bookmark row read by one plain select and
+// written as a Netscape line (escaped, CR LF) through a buffer; seconds, -1 on error.
+double PlainSelectAndWrite(sqlite3* db, const QString& file) {
+    QElapsedTimer t;
+    t.start();
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "select url_name, url_address, url_notes from tx_url", -1, &st, nullptr) != SQLITE_OK)
+        return -1;
+    QByteArray buf;
+    auto put = [&buf](const unsigned char* p, int n) {
+        for (int i = 0; i < n; ++i) {
+            switch (p[i]) {
+            case '&': buf += "&amp;"; break;
+            case '<': buf += "&lt;"; break;
+            case '>': buf += "&gt;"; break;
+            case '"': buf += "&quot;"; break;
+            default: buf += char(p[i]);
+            }
+        }
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        buf += "\t\t<DT><A HREF=\"";
+        put(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1));
+        buf += "\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">";
+        put(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0));
+        buf += "</A>\r\n";
+        if (sqlite3_column_bytes(st, 2) > 0) {
+            buf += "\t\t\t<DD>";
+            put(sqlite3_column_text(st, 2), sqlite3_column_bytes(st, 2));
+            buf += "\r\n";
+        }
+        if (buf.size() >= 256 * 1024) {
+            out.write(buf);
+            buf.clear();
+        }
+    }
+    sqlite3_finalize(st);
+    out.write(buf);
+    out.close();
+    return t.nsecsElapsed() / 1e9;
 }
 
 int Usage() {
@@ -245,13 +290,20 @@ int main(int argc, char** argv) {
     std::printf("import: %.3f s, %.0f rows/s\n", importSecs, importSecs > 0 ? rows / importSecs : 0.0);
 
     const QString exported = dir.path() + QStringLiteral("/export.html");
-    timer.restart();
-    CExportNetscape exporter;
-    exporter.SetPath(exported);
-    exporter.SetTarget(target, 1000000);
-    const bool exportedOk = exporter.Run();
-    const double exportSecs = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("export: %.3f s, %ld bookmarks%s\n", exportSecs, exporter.GetItemCount(), exportedOk ? "" : " (failed)");
+    double exportSecs = 1e9;
+    bool exportedOk = true;
+    long exportedItems = 0;
+    for (int run = 0; run < 3; ++run) {   // best of three, as its baseline
+        timer.restart();
+        CExportNetscape exporter;
+        exporter.SetPath(exported);
+        exporter.SetTarget(target, 1000000);
+        exportedOk = exporter.Run() && exportedOk;
+        exportSecs = std::min(exportSecs, double(timer.nsecsElapsed()) / 1e9);
+        exportedItems = exporter.GetItemCount();
+    }
+    std::printf("export: %.3f s (best of 3), %ld bookmarks%s\n", exportSecs, exportedItems,
+                exportedOk ? "" : " (failed)");
 
     // The baseline: the same rows (parsed outside its clock) by a plain insert.
     Collector collected;
@@ -271,7 +323,20 @@ int main(int argc, char** argv) {
     std::printf("plain insert of the same rows in one transaction: %.3f s, %.0f rows/s\n", plainSecs,
                 plainSecs > 0 ? double(collected.rows.size()) / plainSecs : 0.0);
     std::printf("ratio import / plain insert: %.2f\n", plainSecs > 0 ? importSecs / plainSecs : 0.0);
-    std::printf("ratio export / plain insert: %.2f\n", plainSecs > 0 ? exportSecs / plainSecs : 0.0);
+    double writeSecs = -1;
+    {
+        sqlite3* db = nullptr;
+        // Best of three: the first run also warms the file's pages for the others.
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            for (int i = 0; i < 3; ++i) {
+                const double s = PlainSelectAndWrite(db, dir.path() + QStringLiteral("/plain.html"));
+                if (s >= 0 && (writeSecs < 0 || s < writeSecs)) writeSecs = s;
+            }
+        sqlite3_close(db);
+    }
+    std::printf("plain select and write of the same rows: %.3f s\n", writeSecs);
+    std::printf("ratio export / plain select and write: %.2f (target: at most 1.5)\n",
+                writeSecs > 0 ? exportSecs / writeSecs : 0.0);
 
     // One value of longMb megabytes, as a Netscape link text and as a CSV field.
     if (longMb > 0) {

@@ -2,10 +2,14 @@
 // plain select of the same rows into memory:
 // - the click path: the real main window (offscreen), the folder clicked in
 //   the folder tree, through the status bar's progress mode, until the list
-//   holds every row;
+//   holds every row; with the time to its first rows and the longest gap
+//   of the event loop meanwhile (a 10 ms timer);
 // - a refresh: the bookmark list's own load of the folder (as F5 does).
 //
-//   list_load [--bookmarks N] [--runs N]
+//   list_load [--bookmarks N] [--runs N] [--file FILE.tx] [--window]
+//
+// --file takes an existing bookmark file and clicks its biggest folder;
+// --window shows the window on the display rather than offscreen.
 #include "BookmarkGenerator.h"
 #include "MainWindowStart.h"
 
@@ -17,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -56,21 +61,29 @@ void ClickItem(CTabClassView* tree, QTreeWidgetItem* item) {
 } // namespace
 
 int main(int argc, char** argv) {
+    int bookmarks = 10000, runs = 5;
+    QString path;
+    bool window = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (a == "--window") window = true;
+        else if (i + 1 >= argc) break;
+        else if (a == "--bookmarks") bookmarks = atoi(argv[++i]);
+        else if (a == "--runs") runs = std::max(1, atoi(argv[++i]));
+        else if (a == "--file") path = QString::fromLocal8Bit(argv[++i]);
+    }
     QTemporaryDir home;
     tavlex_bench::UsePrivateHome(home.path());
+    if (window) qunsetenv("QT_QPA_PLATFORM");
     QApplication app(argc, argv);
-    int bookmarks = 10000, runs = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const QByteArray a = argv[i];
-        if (a == "--bookmarks") bookmarks = atoi(argv[i + 1]);
-        else if (a == "--runs") runs = std::max(1, atoi(argv[i + 1]));
-    }
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/list.tx");
     QString error;
-    if (!tavlex_bench::GenerateBookmarkFile(path, 1, bookmarks, 1000, &error)) {
-        std::fprintf(stderr, "generate: %s\n", qPrintable(error));
-        return 1;
+    if (path.isEmpty()) {
+        path = dir.path() + QStringLiteral("/list.tx");
+        if (!tavlex_bench::GenerateBookmarkFile(path, 1, bookmarks, 1000, &error)) {
+            std::fprintf(stderr, "generate: %s\n", qPrintable(error));
+            return 1;
+        }
     }
     CQDDBConnect conn;
     if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) {
@@ -80,8 +93,15 @@ int main(int argc, char** argv) {
     long folder = 0;
     {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(conn.GetConnection(), "select type_id from tx_type", -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW) folder = long(sqlite3_column_int64(st, 0));
+        // The folder with the most bookmarks.
+        sqlite3_prepare_v2(conn.GetConnection(),
+                           "select type_id, (select count(*) from tx_url where url_type_id = type_id) as n "
+                           "from tx_type order by n desc limit 1",
+                           -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            folder = long(sqlite3_column_int64(st, 0));
+            bookmarks = int(sqlite3_column_int64(st, 1));
+        }
         sqlite3_finalize(st);
     }
 
@@ -96,15 +116,38 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTreeWidgetItem* fileItem = tree->GetFileItem(folderItem);
+    // A real window takes clicks once it is on the screen.
+    if (window && !QTest::qWaitForWindowExposed(tavlex.MainWnd(), 10000)) {
+        std::fprintf(stderr, "the window did not show\n");
+        return 1;
+    }
+    QTest::qWait(window ? 500 : 0);
     list->SetViewMode(3);
 
     double clickBest = 1e9, refreshBest = 1e9, plainBest = 1e9;
+    double firstRowsBest = 1e9, gapWorst = 0;
     int clickRows = 0, refreshRows = 0, plainRows = 0;
+    // A 10 ms timer: the longest time between two of its calls is the
+    // longest the window went without handling events.
+    QElapsedTimer sinceTick, clock;
+    double gap = 0, firstRows = -1;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        gap = std::max(gap, sinceTick.nsecsElapsed() / 1e9);
+        sinceTick.start();
+        if (firstRows < 0 && list->GetItemCount() > 0) firstRows = clock.nsecsElapsed() / 1e9;
+    });
     for (int r = 0; r < runs; ++r) {
         // From the file node (an empty list) to the folder, by a click.
         ClickItem(tree, fileItem);
         WaitForList(tree);
         QElapsedTimer t;
+        gap = 0;
+        firstRows = -1;
+        tick.start();
+        sinceTick.start();
+        clock.start();
         t.start();
         ClickItem(tree, folderItem);
         if (!WaitForList(tree)) {
@@ -112,7 +155,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         clickBest = std::min(clickBest, t.nsecsElapsed() / 1e9);
+        gap = std::max(gap, sinceTick.nsecsElapsed() / 1e9);
+        tick.stop();
         clickRows = list->GetItemCount();
+        gapWorst = std::max(gapWorst, gap);
+        if (firstRows >= 0) firstRowsBest = std::min(firstRowsBest, firstRows);
 
         t.start();
         list->RefreshList();
@@ -131,8 +178,10 @@ int main(int argc, char** argv) {
                 perThousand(clickBest, clickRows), runs);
     std::printf("refresh of the list: %8.1f ms in all, %.2f ms per 1000 rows\n", refreshBest * 1000,
                 perThousand(refreshBest, refreshRows));
-    std::printf("ratio click / plain select:   %.1f (target: at most 10)\n", plainBest > 0 ? clickBest / plainBest : 0.0);
-    std::printf("ratio refresh / plain select: %.1f (target: at most 10)\n",
+    std::printf("click: first rows shown after %.1f ms (best of %d); longest gap %.3f s (target: at most 0.1 s)\n",
+                firstRowsBest < 1e9 ? firstRowsBest * 1000 : -1.0, runs, gapWorst);
+    std::printf("ratio click / plain select:   %.1f (target: at most 3)\n", plainBest > 0 ? clickBest / plainBest : 0.0);
+    std::printf("ratio refresh / plain select: %.1f (target: at most 3)\n",
                 plainBest > 0 ? refreshBest / plainBest : 0.0);
     tavlex.ExitInstance();
     return 0;

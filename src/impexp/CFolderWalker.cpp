@@ -1,5 +1,6 @@
 #include "impexp/CFolderWalker.h"
 
+#include "db/CQDDBPieceReader.h"
 #include "db/CQDDBRecordset.h"
 #include "impexp/CImpExpTask.h"
 #include "impexp/IFolderVisitor.h"
@@ -16,6 +17,12 @@ CFolderWalker::CFolderWalker(CImpExpTask& task, IFolderVisitor& visitor) : m_tas
 QString CFolderWalker::BookmarkQuery(const QString& columns, long folderId) {
     return QStringLiteral("select %1 from tx_url \t\twhere url_type_id = %2").arg(columns).arg(folderId);
 }
+
+namespace {
+// Rows of a folder's first piece and the most of any later one.
+constexpr int kFirstPieceRows = 500;
+constexpr int kMostPieceRows = 5000;
+} // namespace
 
 long CFolderWalker::CountBookmarks(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item) {
     if (!item || !connection) return 0;
@@ -53,7 +60,14 @@ bool CFolderWalker::Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWid
     if (!item) return false;
     m_pTree = &tree;
     m_pConn = connection;
-    m_strColumns = m_visitor.BookmarkColumns().join(QStringLiteral(", "));
+    const QStringList columns = m_visitor.BookmarkColumns();
+    m_strColumns = columns.join(QStringLiteral(", "));
+    // The pieces of a folder follow its keys: the key goes after the
+    // visitor's columns, so their places stay as it asked.
+    QString select = m_strColumns;
+    if (!columns.contains(QStringLiteral("url_id"), Qt::CaseInsensitive)) select += QStringLiteral(", url_id");
+    m_strRowSelect = QStringLiteral("select %1 from tx_url \t\twhere url_type_id = ?").arg(select);
+    m_bFailed = false;
     return walkFolders(item);
 }
 
@@ -72,18 +86,36 @@ bool CFolderWalker::enterFolder(QTreeWidgetItem* item, int depth, int childIndex
 }
 
 void CFolderWalker::walkRows(const FolderVisit& visit) {
-    if (m_task.IsAborted()) return;
+    if (m_task.IsAborted() || m_bFailed) return;
     bool ran = false;
     if (m_pConn) {
+        // A folder of any size is read in pieces, each one statement run to
+        // its end: between rows the task lets events in with no read open.
+        CQDDBPieceReader reader(m_pConn, m_strRowSelect, QStringLiteral("url_id"), {qint64(visit.folderId)});
+        reader.SetPieceRows(kFirstPieceRows, kMostPieceRows);
         CQDDBRecordset rs(m_pConn);
-        ran = rs.Open(BookmarkQuery(m_strColumns, visit.folderId));
-        if (ran) {
-            m_visitor.BeginBookmarks(visit);
+        bool stopped = false;
+        while (!stopped && reader.ReadPiece(rs)) {
+            if (!ran) m_visitor.BeginBookmarks(visit);
+            ran = true;
             for (; !rs.IsEOF(); rs.MoveNext()) {
-                if (!m_task.Step()) break;
+                if (!m_task.Step()) {
+                    stopped = true;
+                    break;
+                }
                 const QString text = m_visitor.Bookmark(visit, rs);
                 m_task.ItemDone(visit.item, text);
             }
+        }
+        if (reader.Failed()) {
+            // What was written so far stays, and the walk ends here: one
+            // message, not one per folder, and no export reported whole.
+            m_bFailed = true;
+            if (m_task.GetError().isEmpty())
+                m_task.SetError(QStringLiteral("Unable to read the bookmarks of the folder %1.").arg(visit.label));
+        } else if (!ran && !stopped) {
+            m_visitor.BeginBookmarks(visit);   // an empty folder: its query ran
+            ran = true;
         }
     }
     m_visitor.EndBookmarks(visit, ran);
@@ -99,7 +131,7 @@ bool CFolderWalker::walkFolders(QTreeWidgetItem* top) {
     while (!open.empty()) {
         QTreeWidgetItem* item = open.back().item;
         int& next = nextChild.back();
-        if (next < item->childCount() && !m_task.IsAborted()) {
+        if (next < item->childCount() && !m_task.IsAborted() && !m_bFailed) {
             const int i = next++;
             const int depth = open.back().depth + 1;
             if (enterFolder(item->child(i), depth, i, open)) nextChild.push_back(0);
@@ -113,5 +145,5 @@ bool CFolderWalker::walkFolders(QTreeWidgetItem* top) {
         nextChild.pop_back();
         if (!open.empty()) m_task.Step();
     }
-    return !m_task.IsAborted();
+    return !m_task.IsAborted() && !m_bFailed;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // One walk over a folder-tree item and the items below it, in tree order,
 // reporting to an exporter's visitor. Each folder's bookmark rows are read
-// with one query; between folders and rows the walk lets events in and
-// stops when the task's abort flag is set; every row moves the task's item
-// counter and progress.
+// in pieces in the order of their keys; between folders and rows the walk
+// lets events in and stops when the task's abort flag is set; every row
+// moves the task's item counter and progress. A read that fails ends the
+// walk with the task's error.
 
 #include "impexp/IFolderVisitor.h"
 
@@ -21,7 +22,8 @@ public:
     CFolderWalker(CImpExpTask& task, IFolderVisitor& visitor);
 
     // Walks item of the task's tree (its connection). True when the walk
-    // ran to its end; false when it was stopped or the tree is missing.
+    // ran to its end; false when it was stopped, a read failed or the tree
+    // is missing.
     bool Walk(QTreeWidgetItem* item);
     // The same over an explicit tree and connection.
     bool Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item);
@@ -47,4 +49,6 @@ private:
     CKVDBTreeView* m_pTree = nullptr;
     CQDDBConnect* m_pConn = nullptr;
     QString m_strColumns;
+    QString m_strRowSelect;   // a folder's rows, its id the parameter
+    bool m_bFailed = false;
 };

@@ -5,6 +5,7 @@
 #include "check/CDuplicateScan.h"
 #include "check/CUrlStatusOps.h"
 #include "db/CQDDBConnect.h"
+#include "db/CQDDBPieceReader.h"
 #include "db/CQDDBRecordset.h"
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
@@ -37,6 +38,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -185,20 +187,7 @@ void CTavlexView::InitColumns() {
     ApplyColumns();
 }
 
-QString CTavlexView::BuildSelectSql() const {
-    QString sql = QStringLiteral("select ");
-    const CColumnDefSet* set = GetColumnDefSet();
-    const int n = set ? set->GetVisibleCount() : 0;
-    for (int i = 0; i < n; ++i) {
-        if (i == 0) sql += m_strColNames[0] + QStringLiteral(", ");
-        else sql += QStringLiteral(", ");
-        sql += GetColumnName(set->GetVisibleId(i));
-    }
-    sql += QStringLiteral(" from %1 where (url_type_id = %2) \t\tand (edit_flag not in ('D', 'X'))")
-               .arg(m_strTableName)
-               .arg(m_lCurFolderId);
-    return sql;
-}
+QString CTavlexView::BuildSelectSql() const { return SelectSql(false); }
 
 QString CTavlexView::FormatCellText(int columnId, const QString& value) const {
     switch (columnId) {
@@ -224,49 +213,107 @@ QString CTavlexView::ReadCell(CQDDBRecordset& rs, int columnId) const {
     return FormatCellText(columnId, value);
 }
 
+namespace {
+// Rows of a folder load's first piece, and the most of any later one: the
+// first rows show at once, and a big folder goes in pieces of a few
+// milliseconds each.
+constexpr int kLoadFirstRows = 200;
+constexpr int kLoadMostRows = 2000;
+int g_loadFirstRows = kLoadFirstRows;
+int g_loadMostRows = kLoadMostRows;
+} // namespace
+
+void CTavlexView::SetLoadPieceRows(int first, int most) {
+    g_loadFirstRows = first > 0 ? first : kLoadFirstRows;
+    g_loadMostRows = most > 0 ? most : kLoadMostRows;
+}
+
+QString CTavlexView::SelectSql(bool withValid) const {
+    QString sql = QStringLiteral("select ");
+    const CColumnDefSet* set = GetColumnDefSet();
+    const int n = set ? set->GetVisibleCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        if (i == 0) sql += m_strColNames[0] + QStringLiteral(", ");
+        else sql += QStringLiteral(", ");
+        sql += GetColumnName(set->GetVisibleId(i));
+    }
+    if (withValid) sql += QStringLiteral(", ") + m_strColNames[COL_ISVALID];
+    sql += QStringLiteral(" from %1 where (url_type_id = %2) \t\tand (edit_flag not in ('D', 'X'))")
+               .arg(m_strTableName)
+               .arg(m_lCurFolderId);
+    return sql;
+}
+
 bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
     DeleteAllItems();
     const quint64 load = ++m_nLoadSerial;
     m_lCurFolderId = folderId;
-    const QString sql = BuildSelectSql();
     m_pConnection = connection;
     if (!connection) return false;
-    // The load owns its record set: a load started while this one reports its
-    // progress must not free the rows this one is reading.
-    CQDDBRecordset rs(connection);
-    if (!rs.Open(sql)) return false;
-    const int count = rs.GetRecordCount();
-    if (count <= 0) {
-        ShowUrlCount();
-        return true;
-    }
-    if (!rs.MoveFirst()) return false;
     const CColumnDefSet* set = GetColumnDefSet();
     const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
     if (ids.isEmpty()) return false;
-    // When the Valid column is selected anyway its value serves the icon; else one lookup per row.
+    // The icon follows each row's validity: read with the row when the Valid column is not shown.
     const bool validSelected = ids.contains(COL_ISVALID);
-    const QString firstName = GetColumnName(ids.first());
+    const QString path = connection->GetFilePath();
+    // The rows come in pieces in the order of their keys (the order the
+    // folder's index gives them), each piece its own statement: between two
+    // pieces the window paints the rows so far and handles input, and no
+    // lock on the file is held meanwhile.
+    CQDDBPieceReader reader(connection, SelectSql(!validSelected), m_strColNames[COL_URL_ID]);
+    reader.SetPieceRows(g_loadFirstRows, g_loadMostRows);
+    // The progress total: the folder's rows as its index counts them, a cheap
+    // count that includes the few deleted ones.
+    long total = 0;
+    {
+        CQDDBRecordset count(connection);
+        if (count.Open(QStringLiteral("select count(*) from %1 where url_type_id = ?").arg(m_strTableName),
+                       {qint64(folderId)}))
+            count.GetFieldLongAt(0, total);
+    }
+    CQDDBRecordset rs(connection);
+    std::vector<int> columnAt;   // record-set column of each shown id
+    int validAt = -1;
     int r = 0;
-    while (!rs.IsEOF()) {
-        QString idText, first;
-        rs.GetFieldText(m_strColNames[COL_URL_ID], idText);
-        const long id = idText.trimmed().toLong();
-        if (!rs.GetFieldText(firstName, first)) {
-            rs.MoveNext();
-            continue;
+    QString idText, text;
+    while (reader.ReadPiece(rs)) {
+        if (columnAt.empty()) {
+            for (int id : ids) columnAt.push_back(int(rs.GetFieldNames().indexOf(GetColumnName(id))));
+            validAt = int(rs.GetFieldNames().indexOf(m_strColNames[COL_ISVALID]));
         }
-        QString valid;
-        if (validSelected) rs.GetFieldText(m_strColNames[COL_ISVALID], valid);
-        else valid = LookupFieldValue(connection, m_strTableName, m_strColNames[COL_URL_ID], m_strColNames[COL_ISVALID], id);
-        const int row = InsertItem(r, FormatCellText(ids.first(), first), valid == QLatin1String("Y") ? 0 : 1, id);
-        for (int i = 1; i < ids.size(); ++i) SetItemText(row, i, ReadCell(rs, ids[i]));
-        ++r;
-        ShowLoadProgress(r, count);
+        QVector<CKVListModel::Row> rows;
+        rows.reserve(rs.GetRecordCount());
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            CKVListModel::Row row;
+            // A row whose first shown value cannot be read is left out.
+            if (!rs.GetFieldTextAt(columnAt[0], text)) continue;
+            row.cells.reserve(ids.size());
+            row.cells.append(FormatCellText(ids.first(), text));
+            rs.GetFieldTextAt(0, idText);
+            row.data = idText.trimmed().toLong();
+            text.clear();
+            rs.GetFieldTextAt(validAt, text);
+            row.image = text == QLatin1String("Y") ? 0 : 1;
+            for (int i = 1; i < ids.size(); ++i) {
+                text.clear();
+                rs.GetFieldTextAt(columnAt[size_t(i)], text);
+                row.cells.append(FormatCellText(ids[i], text));
+            }
+            rows.append(std::move(row));
+        }
+        Model()->InsertRows(r, std::move(rows));
+        r = GetItemCount();
+        ShowLoadProgress(r, reader.AtEnd() ? r : std::max<int>(int(total), r + 1));
         // The progress report lets the window handle input: when another
-        // folder was chosen or the list was cleared meanwhile, this load is over.
+        // folder was chosen, the list was cleared or the file changed
+        // meanwhile, this load is over.
         if (load != m_nLoadSerial || GetItemCount() != r) return false;
-        rs.MoveNext();
+        if (!connection->IsOpen() || connection->GetFilePath() != path) return false;
+    }
+    if (reader.Failed()) {
+        // A read that broke off lists nothing rather than a part of the folder.
+        DeleteAllItems();
+        return false;
     }
     ShowUrlCount();
     return true;

@@ -51,7 +51,11 @@ public:
     QString FormatCellText(int columnId, const QString& value) const override;
     QString BuildSelectSql() const override;
 
+    // Lists the folder's rows in pieces, letting events in between them when
+    // the status bar shows the progress.
     bool LoadFolderUrls(CQDDBConnect* connection, long folderId);
+    // Rows of a load's first piece and the most of a later one (0: the usual); for tests.
+    static void SetLoadPieceRows(int first, int most);
     // Stops a load that is running (it ends at its next row).
     void CancelLoad() { ++m_nLoadSerial; }
     // No folder listed: the rows go, and so does the folder they came from.
@@ -178,6 +182,8 @@ private:
     QStringList SelectedAddresses();
 
     QString ReadCell(CQDDBRecordset& rs, int columnId) const;
+    // The folder's select; withValid adds url_isvalid after the shown columns.
+    QString SelectSql(bool withValid) const;
     QRect PageRect(const QRect& deviceRect, const QPrinter& printer) const;
     // The printed widths of the shown columns on a page of that width.
     QVector<int> PrintColumnWidths(const QPaintDevice* device, int tableWidth) const;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <numeric>
 
@@ -181,7 +183,7 @@ TEST_F(ListFixture, AFolderLoadShowsItsLiveRowsWithIconsAndTheCaption) {
     EXPECT_EQ(view.GetItemText(RowOf(mike), 7), "No");
     EXPECT_EQ(frame.caption, "list.tx\\Folder             Total 3 URLs");
     EXPECT_EQ(frame.progressText, "Loading");
-    EXPECT_EQ(frame.progress, (QList<int>{33, 66, 100}));
+    EXPECT_EQ(frame.progress, QList<int>{100});   // a small folder comes in one piece
 
     // Without the Valid column the icon still follows the bookmark's validity.
     view.GetColumnDefSet()->SetVisible({1, 2});
@@ -217,6 +219,63 @@ TEST_F(ListFixture, ALoadInterruptedByAnotherFolderOrAClearLeavesOnlyTheNewRows)
     calls = 0;
     frame.onProgress = [&] {
         if (++calls == 1) view.DeleteAllItems();
+    };
+    EXPECT_FALSE(view.LoadFolderUrls(&file->connection(), folder));
+    EXPECT_EQ(view.GetItemCount(), 0);
+    frame.onProgress = nullptr;
+}
+
+TEST_F(ListFixture, ABigFolderComesInPiecesThatAStopOrAFailureLeavesNoPartOf) {
+    frame.statusMode = IFrameServices::StatusProgress;
+    struct Pieces {
+        Pieces() { CTavlexView::SetLoadPieceRows(2, 3); }
+        ~Pieces() { CTavlexView::SetLoadPieceRows(0, 0); }
+    } pieces;
+    QStringList expected{"zulu", "Alpha", "mike"};
+    for (int i = 1; i <= 9; ++i) {
+        file->AddBookmark(folder, QString("b%1").arg(i), QString("http://b%1.example/").arg(i),
+                          {{"url_isvalid", i % 2 ? "Y" : "N"}});
+        expected << QString("b%1").arg(i);
+    }
+    // Each piece is listed before the next is read: the first rows show while the rest come.
+    QList<int> listedAtReport;
+    frame.onProgress = [&] { listedAtReport << view.GetItemCount(); };
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    EXPECT_EQ(Names(), expected);   // the order of the keys, as one read gives it
+    EXPECT_EQ(listedAtReport, (QList<int>{2, 5, 8, 11, 12}));
+    EXPECT_EQ(frame.progress.last(), 100);
+    EXPECT_TRUE(std::is_sorted(frame.progress.begin(), frame.progress.end()));
+    EXPECT_EQ(frame.caption, "list.tx\\Folder             Total 12 URLs");
+    EXPECT_EQ(view.GetItemImage(RowOf(zulu)), 0);
+    EXPECT_EQ(view.GetItemImage(4), 1);   // b2, not valid, read in a later piece
+
+    // Between two pieces the user picks another folder, or a file node: only that shows.
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QStringList names;
+    } stops[] = {
+        {"another folder", [&] { EXPECT_TRUE(view.LoadFolderUrls(&file->connection(), other)); }, {"elsewhere"}},
+        {"a file node", [&] { view.ClearFolder(); }, {}},
+    };
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.what);
+        int reports = 0;
+        frame.caption.clear();
+        frame.onProgress = [&] {
+            if (++reports == 2) stop.act();
+        };
+        EXPECT_FALSE(view.LoadFolderUrls(&file->connection(), folder));
+        EXPECT_GE(reports, 2);
+        EXPECT_EQ(Names(), stop.names);   // no row of the stopped load, before or after
+        EXPECT_FALSE(frame.caption.contains("Total 5"));
+    }
+
+    // A read that breaks off between pieces lists nothing of the folder.
+    view.GetColumnDefSet()->SetVisible({1, 2, 5});
+    view.ApplyColumns();
+    frame.onProgress = [&] {
+        if (view.GetItemCount() == 2) ASSERT_TRUE(file->Exec("alter table tx_url drop column url_keywords"));
     };
     EXPECT_FALSE(view.LoadFolderUrls(&file->connection(), folder));
     EXPECT_EQ(view.GetItemCount(), 0);

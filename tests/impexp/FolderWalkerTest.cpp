@@ -1,0 +1,111 @@
+// The export walk over folders too big for one read: their rows come in
+// pieces, whole and in order, and a read that breaks off ends the walk with
+// one error.
+#include "ImpExpFixture.h"
+
+#include "db/CQDDBRecordset.h"
+#include "impexp/CExportNetscape.h"
+#include "impexp/CFolderWalker.h"
+#include "impexp/CImpExpTask.h"
+#include "impexp/IFolderVisitor.h"
+
+#include <QMap>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+
+using tavlex_test::BookmarkFileBuilder;
+using tavlex_test::ImpExpFixture;
+
+namespace {
+
+constexpr int kBigRows = 1200;   // more than the walk's first pieces hold
+
+struct Recorder : IFolderVisitor {
+    bool EnterFolder(const FolderVisit& f) override {
+        events << "enter " + f.label;
+        return true;
+    }
+    void BeginBookmarks(const FolderVisit& f) override { events << "begin " + f.label; }
+    QString Bookmark(const FolderVisit& f, CQDDBRecordset& row) override {
+        QString name;
+        row.GetFieldTextAt(0, name);
+        rows[f.label] << name;
+        if (onRow) onRow();
+        return name;
+    }
+    void EndBookmarks(const FolderVisit& f, bool ran) override {
+        events << QString("end %1 %2").arg(f.label, ran ? "ran" : "failed");
+    }
+    void LeaveFolder(const FolderVisit& f) override { events << "leave " + f.label; }
+    QStringList events;
+    QMap<QString, QStringList> rows;
+    std::function<void()> onRow;
+};
+
+struct FolderWalk : ImpExpFixture {
+    void SetUp() override {
+        Build([&](BookmarkFileBuilder& b) {
+            top = b.AddFolder(0, "Top");
+            big = b.AddFolder(top, "Big");
+            after = b.AddFolder(top, "After");
+            b.AddBookmark(after, "later", "http://later.example/");
+            // Keys given out of the order of the inserts.
+            ASSERT_TRUE(b.Exec(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                       "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                                       "select 9000000 + (i * 7919) % %2, printf('n%07d', 9000000 + (i * 7919) % %2), "
+                                       "'http://big.example/', %3, 'A' from n")
+                                   .arg(kBigRows)
+                                   .arg(kBigRows + 1)
+                                   .arg(big)));
+        });
+        tree.ExpandAll(Item(top));
+    }
+    long top = 0, big = 0, after = 0;
+};
+
+} // namespace
+
+TEST_F(FolderWalk, ABigFolderComesWholeInKeyOrderBetweenItsBeginAndEnd) {
+    CImpExpTask task;
+    task.SetTree(&tree);
+    Recorder rec;
+    ASSERT_TRUE(CFolderWalker(task, rec).Walk(tree, Conn(), Item(top)));
+    const QStringList names = rec.rows.value("Big");
+    ASSERT_EQ(names.size(), kBigRows);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(names.first(), "n9000001");
+    EXPECT_EQ(rec.events, (QStringList{"enter Top", "enter Big", "begin Big", "end Big ran", "leave Big", "enter After",
+                                       "begin After", "end After ran", "leave After", "begin Top", "end Top ran",
+                                       "leave Top"}));
+    EXPECT_EQ(task.GetItemCount(), kBigRows + 1);
+    EXPECT_TRUE(task.GetError().isEmpty());
+}
+
+TEST_F(FolderWalk, AReadThatBreaksOffEndsTheWalkWithOneError) {
+    CImpExpTask task;
+    task.SetTree(&tree);
+    Recorder rec;
+    // The file changes under the walk after its first rows.
+    rec.onRow = [&] {
+        if (rec.rows.value("Big").size() == 1)
+            ASSERT_TRUE(Conn()->Execute("alter table tx_url rename column url_notes to url_gone"));
+    };
+    EXPECT_FALSE(CFolderWalker(task, rec).Walk(tree, Conn(), Item(top)));
+    EXPECT_LT(rec.rows.value("Big").size(), kBigRows);
+    EXPECT_EQ(task.GetError(), "Unable to read the bookmarks of the folder Big.");
+    // The folders open are closed (the one broken off with what it began);
+    // nothing after it is read.
+    EXPECT_EQ(rec.events, (QStringList{"enter Top", "enter Big", "begin Big", "end Big ran", "leave Big", "leave Top"}));
+}
+
+TEST_F(FolderWalk, ANetscapeExportThatCannotReadSaysSoAndKeepsItsClosingLines) {
+    CExportNetscape task;
+    task.SetPath(dir + "/out.htm");
+    task.SetTarget(Item(top), top);
+    ASSERT_TRUE(Conn()->Execute("alter table tx_url rename column url_notes to url_gone"));
+    EXPECT_FALSE(task.Run());
+    EXPECT_EQ(task.GetError(), "Unable to read the bookmarks of the folder Big.");
+    EXPECT_TRUE(ReadAll(dir + "/out.htm").endsWith("</DL><p>\r\n"));
+}
