@@ -11,7 +11,10 @@
 // folder; one in twenty of those repeats the address of another bookmark (in
 // upper case), and a few hundred carry a checking mark a crash would leave.
 //
-//   scale [--bookmarks N] [--file FILE]
+//   scale [--bookmarks N] [--file FILE] [--save FILE]
+//
+// --file takes a file made before (its largest folder is the one moved);
+// --save keeps the file made, as it is before the first step.
 #include "BookmarkGenerator.h"
 #include "MainWindowStart.h"
 #include "WindowSteps.h"
@@ -153,11 +156,12 @@ int main(int argc, char** argv) {
     tavlex_bench::UsePrivateHome(home.path());
     QApplication app(argc, argv);
     long bookmarks = 1000000;
-    QString given;
+    QString given, save;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QByteArray a = argv[i];
         if (a == "--bookmarks") bookmarks = std::max(100L, atol(argv[i + 1]));
         else if (a == "--file") given = QString::fromLocal8Bit(argv[i + 1]);
+        else if (a == "--save") save = QString::fromLocal8Bit(argv[i + 1]);
     }
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/scale.tx");
@@ -169,6 +173,9 @@ int main(int argc, char** argv) {
         }
     } else if (!MakeFile(path, bookmarks)) {
         return 1;
+    } else if (!save.isEmpty()) {
+        QFile::remove(save);
+        QFile::copy(path, save);
     }
     long big = -1, target = -1, rows = 0, folders = 0;
     {

@@ -2,38 +2,20 @@
 
 #include "db/CQDDBConnect.h"
 
-#include <QElapsedTimer>
-
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace {
-// The lowest key of each address met so far, on this connection only. The
+// The first key of each repeated address, on the scan's connection only. The
 // address keeps the file's comparison without case.
 const char kCreate[] =
     "create temp table if not exists tx_dup_first (addr text collate nocase primary key, first_id integer)";
-// The ranges go upwards, so an address already recorded has the lower key.
-const char kRecord[] =
-    "insert or ignore into temp.tx_dup_first select url_address, min(url_id) from main.tx_url "
-    "where url_id > ?1 and url_id <= ?2 and url_address is not null group by url_address";
-const char kMark[] =
-    "update main.tx_url set url_isduplicated = 'Y' where url_id > ?1 and url_id <= ?2 "
-    "and url_id > (select first_id from temp.tx_dup_first where addr = tx_url.url_address)";
-const char kDrop[] = "drop table if exists temp.tx_dup_first";
-
-// Runs a statement with the range bound to ?1 and ?2; false on an error.
-bool RunRange(sqlite3* db, const char* sql, long long low, long long high, int* changed = nullptr) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return false;
-    sqlite3_bind_int64(st, 1, low);
-    sqlite3_bind_int64(st, 2, high);
-    const int rc = sqlite3_step(st);
-    if (changed) *changed = sqlite3_changes(db);
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
-}
+const char kFill[] =
+    "insert into temp.tx_dup_first select url_address, min(url_id) from main.tx_url "
+    "where url_address is not null group by url_address having count(*) > 1";
 
 // The first column of the first row, -1 without a row; param binds ?1 where the statement has it.
 long long ScalarInt(sqlite3* db, const QByteArray& sql, long long param, bool& ok) {
@@ -50,77 +32,136 @@ long long ScalarInt(sqlite3* db, const QByteArray& sql, long long param, bool& o
     sqlite3_finalize(st);
     return value;
 }
+
+int PagesMiss(sqlite3* db) {
+    int now = 0, highest = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &now, &highest, 0);
+    return now;
+}
+
+struct Progress {
+    sqlite3* db;
+    std::atomic<bool>* stop;
+    std::atomic<long long>* pagesRead;
+};
+
+// Called by the engine every so many steps of the grouping, on its thread.
+int OnGroupingProgress(void* p) {
+    auto* s = static_cast<Progress*>(p);
+    *s->pagesRead = PagesMiss(s->db);
+    return s->stop->load() ? 1 : 0;
+}
 } // namespace
 
 CDuplicateScan::CDuplicateScan(CQDDBConnect* connection) : m_pConn(connection) {}
 
-CDuplicateScan::~CDuplicateScan() {
-    if (m_bStarted) dropTable();
-}
+CDuplicateScan::~CDuplicateScan() { finish(); }
 
-bool CDuplicateScan::fail() {
+bool CDuplicateScan::fail(const QString& why) {
     m_bFailed = true;
-    if (m_strError.isEmpty())
-        m_strError = QString::fromUtf8(m_pConn && m_pConn->GetConnection() ? sqlite3_errmsg(m_pConn->GetConnection())
-                                                                             : "the file is not open");
-    if (m_bStarted) dropTable();
+    if (m_strError.isEmpty()) {
+        if (!why.isEmpty()) m_strError = why;
+        else if (m_pOwn && m_pOwn->GetConnection()) m_strError = QString::fromUtf8(sqlite3_errmsg(m_pOwn->GetConnection()));
+        else m_strError = QStringLiteral("the file is not open");
+    }
+    finish();
     return false;
 }
 
-void CDuplicateScan::dropTable() {
+void CDuplicateScan::stopGrouping() {
+    if (!m_grouping.valid()) return;
+    m_bStop = true;
+    if (m_pOwn && m_pOwn->GetConnection()) sqlite3_interrupt(m_pOwn->GetConnection());
+    m_grouping.wait();
+}
+
+void CDuplicateScan::finish() {
+    stopGrouping();
     m_bStarted = false;
-    if (m_pConn && m_pConn->GetConnection()) m_pConn->Execute(QString::fromLatin1(kDrop));
+    // The temp table goes with the connection, at once whatever its size.
+    m_pOwn.reset();
 }
 
 bool CDuplicateScan::Start() {
+    finish();
     m_lastId = 0;
-    m_nMarked = m_nRowsDone = m_nTotal = 0;
-    m_bDone = m_bFailed = false;
+    m_nMarked = m_nRowsDone = m_nMarkedRows = m_nTotal = 0;
+    m_bDone = m_bFailed = m_bGrouped = false;
+    m_bStop = false;
     m_strError.clear();
     if (!m_pConn || !m_pConn->IsOpen()) return fail();
-    sqlite3* db = m_pConn->GetConnection();
+    m_pOwn = std::make_unique<CQDDBConnect>();
+    if (!m_pOwn->OpenAccess(m_pConn->GetFilePath(), QString(), CQDDBConnect::DatabasePassword()))
+        return fail(m_pOwn->GetLastError().trimmed());
+    sqlite3* db = m_pOwn->GetConnection();
     m_bStarted = true;
-    // Execute forgets the connection's kept statements: a temp table changes the schema.
-    for (const char* sql : {kDrop, kCreate})
-        if (!m_pConn->Execute(QString::fromLatin1(sql))) return fail();
+    if (!m_pOwn->Execute(QString::fromLatin1(kCreate))) return fail();
     bool ok = false;
     m_nTotal = long(ScalarInt(db, "select count(*) from main.tx_url", 0, ok));
     if (!ok) return fail();
     m_lastId = ScalarInt(db, "select coalesce(min(url_id), 1) - 1 from main.tx_url", 0, ok);
     if (!ok) return fail();
-    m_nRangeRows = kRangeRows;
+    const long long pages = ScalarInt(db, "PRAGMA main.page_count", 0, ok);
+    m_tablePages = double(std::max(1LL, pages));
+    m_pagesBefore = PagesMiss(db);
+    m_pagesRead = m_pagesBefore;
+    // The grouping reads every row in one statement: on another thread, so
+    // the caller's steps go on while it runs.
+    m_grouping = std::async(std::launch::async, [this, db] {
+        Progress progress{db, &m_bStop, &m_pagesRead};
+        sqlite3_progress_handler(db, 1000, OnGroupingProgress, &progress);
+        const bool done = sqlite3_exec(db, kFill, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        return done;
+    });
     return true;
 }
 
 bool CDuplicateScan::Step() {
     if (!m_bStarted || IsFinished()) return false;
-    sqlite3* db = m_pConn->GetConnection();
-    QElapsedTimer clock;
-    clock.start();
+    sqlite3* db = m_pOwn->GetConnection();
+    const long half = m_nTotal / 2;
+    if (!m_bGrouped) {
+        if (m_grouping.wait_for(std::chrono::milliseconds(kWaitMs)) != std::future_status::ready) {
+            const double read = double(m_pagesRead - m_pagesBefore) / m_tablePages;
+            m_nRowsDone = long(std::clamp(read, 0.0, 1.0) * half);
+            return true;
+        }
+        if (!m_grouping.get()) return fail();
+        m_bGrouped = true;
+        m_nRowsDone = half;
+        return true;
+    }
     bool ok = false;
-    // The range ends at the m_nRangeRows-th key after the last one done; the last range takes the rest.
+    // The range ends at the kRangeRows-th key after the last one done; the last range takes the rest.
     long long high = ScalarInt(db,
                                QByteArray("select url_id from main.tx_url where url_id > ?1 order by url_id "
-                                          "limit 1 offset ") + QByteArray::number(m_nRangeRows - 1),
+                                          "limit 1 offset ") + QByteArray::number(kRangeRows - 1),
                                m_lastId, ok);
     if (!ok) return fail();
     const bool last = high < 0;
     if (last) high = std::numeric_limits<long long>::max();
-    int changed = 0;
-    if (!RunRange(db, kRecord, m_lastId, high) || !RunRange(db, kMark, m_lastId, high, &changed)) return fail();
+    sqlite3_stmt* st = nullptr;
+    const char* mark =
+        "update main.tx_url set url_isduplicated = 'Y' where url_id > ?1 and url_id <= ?2 "
+        "and url_id > (select first_id from temp.tx_dup_first where addr = tx_url.url_address)";
+    if (sqlite3_prepare_v2(db, mark, -1, &st, nullptr) != SQLITE_OK) return fail();
+    sqlite3_bind_int64(st, 1, m_lastId);
+    sqlite3_bind_int64(st, 2, high);
+    const int rc = sqlite3_step(st);
+    const int changed = sqlite3_changes(db);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail();
     m_nMarked += changed;
     if (last) {
         m_nRowsDone = m_nTotal;
         m_bDone = true;
-        dropTable();
+        finish();
         return false;
     }
-    m_nRowsDone = std::min(m_nTotal, m_nRowsDone + m_nRangeRows);
+    m_nMarkedRows += kRangeRows;
+    m_nRowsDone = std::min(m_nTotal, half + m_nMarkedRows / 2);
     m_lastId = high;
-    // The next range as long as this step's time allows (the recorded
-    // addresses grow, and so does the work per key), at most twice this one.
-    const double ms = std::max(0.1, double(clock.nsecsElapsed()) / 1e6);
-    m_nRangeRows = int(std::clamp(m_nRangeRows * std::min(2.0, kStepMs / ms), 250.0, 50000.0));
     return true;
 }
 

@@ -2,22 +2,27 @@
 // Scan for Duplicates as a few set-based statements: every bookmark whose
 // address equals (as the file compares text: without case) the address of a
 // bookmark with a lower url_id is marked duplicated; no mark is taken away.
-// The scan walks the keys upwards in ranges. For each range it first records
-// the lowest key of every address not seen before, then marks the range's
-// rows whose address has a lower key recorded; so the work is spread evenly
-// from the first step on, and each step holds the write lock only for the
-// marks of its own range while other connections write in between. Knows no
-// window.
+// The scan works through a connection of its own to the file. Start sets off
+// the grouping of every address (the first key of each repeated one) on a
+// thread of its own; while it runs, each Step waits a moment and tells how
+// far the reading has come. Then each Step marks one range of keys in a
+// statement of its own, so the write lock is held only briefly and other
+// connections write in between. Knows no window.
 
 #include <QString>
+
+#include <atomic>
+#include <future>
+#include <memory>
 
 class CQDDBConnect;
 
 class CDuplicateScan {
 public:
-    // Keys of the first step; later steps take as many as fit in about kStepMs.
+    // Keys per marking statement.
     static constexpr int kRangeRows = 5000;
-    static constexpr int kStepMs = 40;
+    // How long a Step waits for the grouping.
+    static constexpr int kWaitMs = 30;
 
     explicit CDuplicateScan(CQDDBConnect* connection);
     ~CDuplicateScan();
@@ -26,7 +31,8 @@ public:
 
     // False when the file could not be read.
     bool Start();
-    // Records and marks the next range; false once nothing is left (finished or failed).
+    // Waits for the grouping a moment, or marks the next range; false once
+    // nothing is left (finished or failed).
     bool Step();
     bool RunAll();
 
@@ -35,18 +41,28 @@ public:
     QString GetError() const { return m_strError; }
     // Bookmarks found to repeat a lower key's address in the ranges done.
     long GetMarked() const { return m_nMarked; }
+    // The grouping counts as reading every row once, the marking as a second
+    // pass: half of the total each.
     long GetRowsDone() const { return m_nRowsDone; }
     long GetTotal() const { return m_nTotal; }
 
 private:
-    bool fail();
-    void dropTable();
+    bool fail(const QString& why = QString());
+    void stopGrouping();
+    void finish();
 
     CQDDBConnect* m_pConn;
+    std::unique_ptr<CQDDBConnect> m_pOwn;   // holds the scan's temp table
+    std::future<bool> m_grouping;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<long long> m_pagesRead{0};
+    long long m_pagesBefore = 0;
+    double m_tablePages = 1;
+    bool m_bGrouped = false;
     long long m_lastId = 0;   // the ranges done end here
-    int m_nRangeRows = kRangeRows;
     long m_nMarked = 0;
     long m_nRowsDone = 0;
+    long m_nMarkedRows = 0;
     long m_nTotal = 0;
     bool m_bStarted = false;
     bool m_bDone = false;

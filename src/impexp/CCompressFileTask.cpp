@@ -257,8 +257,12 @@ bool CCompressFileTask::compactLocked(CTabClassView* tree, const QString& path, 
         replaced = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(real).constData()) == 0;
         if (!replaced) QFile::remove(temp);
     }
-    source.Execute(QStringLiteral("rollback"));
-    source.Close();
+    // Closing the last handle of a replaced file frees its space, which can
+    // take a while for a large file: on the other thread too.
+    runAside(nullptr, [&] {
+        source.Execute(QStringLiteral("rollback"));
+        return source.Close();
+    });
     // Every connection of the file is opened afresh on the new file: the
     // tree's here, the checks' when their writer next needs the file.
     const bool reopened = tree->ConnectDBFile(tree->GetCurFileIndex());
@@ -318,20 +322,22 @@ bool CCompressFileTask::runAside(sqlite3* db, const std::function<bool()>& work,
     AsideState state;
     state.db = db;
     int now = 0, highest = 0;
-    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &now, &highest, 0);
+    if (db) {
+        sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &now, &highest, 0);
+        sqlite3_progress_handler(db, 1000, OnEngineProgress, &state);
+    }
     const long long readBefore = now;
     state.pagesRead = now;
-    sqlite3_progress_handler(db, 1000, OnEngineProgress, &state);
     std::future<bool> done = std::async(std::launch::async, work);
     while (done.wait_for(std::chrono::milliseconds(kPumpIntervalMs / 2)) != std::future_status::ready) {
         if (!Step() && !state.stop) {
             state.stop = true;
-            sqlite3_interrupt(db);
+            if (db) sqlite3_interrupt(db);
         }
         if (waiting) waiting(state.pagesRead - readBefore);
     }
     const bool ok = done.get();
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (db) sqlite3_progress_handler(db, 0, nullptr, nullptr);
     return ok;
 }
 

@@ -51,7 +51,7 @@ private:
     // engine's backup (journalled, so a crash leaves the old or the new file).
     bool replaceInPlace(CQDDBConnect& source, const QString& temp, const QString& real);
     // Runs work on another thread and lets events in until it ends; Cancel
-    // interrupts the engine on db. While waiting, waiting() runs now and then
+    // interrupts the engine on db (when one is given). While waiting, waiting() runs now and then
     // with the pages db has read since work began. The result is work's.
     bool runAside(sqlite3* db, const std::function<bool()>& work,
                   const std::function<void(long long pagesRead)>& waiting = {});
