@@ -26,19 +26,27 @@ bool IsFixedColumn(const QString& name) {
     return false;
 }
 
-void BindText(sqlite3_stmt* st, int index, const QString& text) {
+// With keep, the bytes stay there until the statement has run (a long value
+// is not copied once more); without it the engine takes a copy.
+void BindText(sqlite3_stmt* st, int index, const QString& text, std::vector<QByteArray>* keep = nullptr) {
     if (text.isNull()) {
         sqlite3_bind_null(st, index);
         return;
     }
-    const QByteArray bytes = text.toUtf8();
-    sqlite3_bind_text64(st, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    QByteArray bytes = text.toUtf8();
+    if (!keep) {
+        sqlite3_bind_text64(st, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    keep->push_back(std::move(bytes));
+    sqlite3_bind_text64(st, index, keep->back().constData(), sqlite3_uint64(keep->back().size()), SQLITE_STATIC,
+                        SQLITE_UTF8);
 }
 
 // A value for a number column: NULL when empty, the number's text (the
 // column's affinity makes it a number); false for anything else, which the
 // row editor refuses too.
-bool BindNumber(sqlite3_stmt* st, int index, const QString& value) {
+bool BindNumber(sqlite3_stmt* st, int index, const QString& value, std::vector<QByteArray>* keep) {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
     const QString v = value.trimmed();
     if (v.isEmpty() || v.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
@@ -46,7 +54,7 @@ bool BindNumber(sqlite3_stmt* st, int index, const QString& value) {
         return true;
     }
     if (!number.match(v).hasMatch()) return false;
-    BindText(st, index, v);
+    BindText(st, index, v, keep);
     return true;
 }
 } // namespace
@@ -270,14 +278,15 @@ bool CImportRowWriter::insertRow(bool folder, const ImportRowValues& values, con
         next = keys.NextKey();
         if (next < 0) return false;
     }
+    std::vector<QByteArray> keep;
     sqlite3_bind_int64(st, 1, next);
     sqlite3_bind_int64(st, 2, parentId);
     int index = 3;
-    if (name) BindText(st, index++, *name);
+    if (name) BindText(st, index++, *name, &keep);
     bool ok = true;
     for (size_t k = 0; k < columns.size() && ok; ++k, ++index) {
-        if (shape.kinds[size_t(columns[k])] == 2) BindText(st, index, *texts[k]);
-        else ok = BindNumber(st, index, *texts[k]);
+        if (shape.kinds[size_t(columns[k])] == 2) BindText(st, index, *texts[k], &keep);
+        else ok = BindNumber(st, index, *texts[k], &keep);
     }
     const int rc = ok ? sqlite3_step(st) : SQLITE_MISMATCH;
     sqlite3_reset(st);
@@ -350,12 +359,15 @@ bool CImportRowWriter::AddBookmark(const QString& name, const QString& address, 
     if (level.ok && level.folderId > 0 && ensureBatch()) {
         if (prepareInsert()) {
             const QString fixed[] = {name, address, notes};
+            std::vector<QByteArray> keep;
+            keep.reserve(3);
             sqlite3_bind_int64(m_insert, 1, m_nextKey);
-            for (int i = 0; i < 3; ++i) BindText(m_insert, 2 + i, fixed[i]);
+            for (int i = 0; i < 3; ++i) BindText(m_insert, 2 + i, fixed[i], &keep);
             sqlite3_bind_int64(m_insert, 5, level.folderId);
             sqlite3_bind_text(m_insert, 6, "A", 1, SQLITE_STATIC);
             const int rc = sqlite3_step(m_insert);
             sqlite3_reset(m_insert);
+            for (int i = 2; i <= 4; ++i) sqlite3_bind_null(m_insert, i);   // the bytes go with keep
             if (rc == SQLITE_DONE) {
                 ++m_nextKey;
                 ++m_nBookmarks;

@@ -370,6 +370,8 @@ void CMainFrame::buildPanes() {
     f.setBold(true);
     f.setPixelSize(14);
     m_captionLabel->setFont(f);
+    // A long folder path is cut by the caption's width; it must not widen the window.
+    m_captionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_captionRestore);
     row->addWidget(icon);
     row->addWidget(m_captionLabel, 1);
