@@ -22,7 +22,11 @@ const char kWrite[] =
     "else url_name end, "
     "url_address = case when ?15 is not null and coalesce(url_address, '') = ?16 collate binary then ?15 "
     "else url_address end "
-    "where url_id = ?17";
+    // A row whose address changed since the check read it gets none of this
+    // verdict, which was about another address.
+    "where url_id = ?17 and coalesce(url_address, '') = ?16 collate binary";
+// Only the end of the claim: the re-addressed row stays due for a check.
+const char kClearMark[] = "update tx_url set url_ischecking = 'N' where url_id = ?1";
 
 void bindText(sqlite3_stmt* st, int index, const QString& value) {
     const QByteArray utf8 = CCheckUrlThread::CutText(value).toUtf8();
@@ -47,13 +51,19 @@ void bindChange(sqlite3_stmt* st, int index, bool asked, const QString& loaded, 
 }
 } // namespace
 
-CCheckResultStatement::~CCheckResultStatement() { sqlite3_finalize(m_st); }
+CCheckResultStatement::~CCheckResultStatement() {
+    sqlite3_finalize(m_st);
+    sqlite3_finalize(m_clear);
+}
 
 bool CCheckResultStatement::Prepare(sqlite3* db) {
     sqlite3_finalize(m_st);
-    m_st = nullptr;
+    sqlite3_finalize(m_clear);
+    m_st = m_clear = nullptr;
     m_db = db;
-    if (db && sqlite3_prepare_v2(db, kWrite, -1, &m_st, nullptr) == SQLITE_OK) return true;
+    if (db && sqlite3_prepare_v2(db, kWrite, -1, &m_st, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, kClearMark, -1, &m_clear, nullptr) == SQLITE_OK)
+        return true;
     m_error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("the file is not open");
     return false;
 }
@@ -76,9 +86,17 @@ bool CCheckResultStatement::Write(const CUrlCheckItem& loaded, const CUrlCheckIt
     bindChange(m_st, 13, ok && r.url_updatettl == 'Y', loaded.url_name, r.url_name);
     bindChange(m_st, 15, ok && r.url_updateaddr == 'Y', loaded.url_address, r.url_address);
     sqlite3_bind_int64(m_st, 17, loaded.url_id);
-    const int rc = sqlite3_step(m_st);
+    int rc = sqlite3_step(m_st);
+    const bool written = rc == SQLITE_DONE && sqlite3_changes(m_db) > 0;
     if (rc != SQLITE_DONE) m_error = QString::fromUtf8(sqlite3_errmsg(m_db)).trimmed();
     sqlite3_reset(m_st);
     sqlite3_clear_bindings(m_st);
+    if (rc != SQLITE_DONE || written) return rc == SQLITE_DONE;
+    // Re-addressed (or gone): the claim ends all the same.
+    sqlite3_bind_int64(m_clear, 1, loaded.url_id);
+    rc = sqlite3_step(m_clear);
+    if (rc != SQLITE_DONE) m_error = QString::fromUtf8(sqlite3_errmsg(m_db)).trimmed();
+    sqlite3_reset(m_clear);
+    sqlite3_clear_bindings(m_clear);
     return rc == SQLITE_DONE;
 }

@@ -6,6 +6,8 @@
 // are written only when the bookmark asks for the page's title or answer
 // address and the user has not changed them since the check read the row.
 // A failed check writes its verdict and leaves the page's facts alone.
+// When the row's address is no longer the one the check read, the result
+// belongs to no address the row has: only the checking mark is cleared.
 
 #include <QString>
 
@@ -29,5 +31,6 @@ public:
 private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_st = nullptr;
+    sqlite3_stmt* m_clear = nullptr;
     QString m_error;
 };

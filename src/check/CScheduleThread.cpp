@@ -5,6 +5,8 @@
 #include "check/CCheckUrlThread.h"
 #include "util/TextUtil.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <chrono>
 
@@ -291,6 +293,17 @@ void CScheduleThread::ResumeFile(const QString& path) {
     }
     if (m_store) m_store->ResumeFile(path);
     wakeLoop();
+}
+
+bool CScheduleThread::IsFilePaused(const QString& path) const {
+    std::lock_guard<std::mutex> gate(m_gate);
+    if (m_paused.isEmpty()) return false;
+    if (m_paused.contains(path)) return true;
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty()) return false;
+    for (const QString& p : m_paused)
+        if (QFileInfo(p).canonicalFilePath() == wanted) return true;
+    return false;
 }
 
 bool CScheduleThread::RunUnlessChecking(const QString& path, const std::function<void()>& work) {

@@ -97,6 +97,8 @@ public:
     // on their own or the writer did not let go of the file within waitMs.
     bool PauseFile(const QString& path, int waitMs);
     void ResumeFile(const QString& path);
+    // Whether the file (by any name) is paused now.
+    bool IsFilePaused(const QString& path) const;
 
     // Runs work under the gate when no check of the file runs; true when it ran.
     bool RunUnlessChecking(const QString& path, const std::function<void()>& work);
@@ -125,7 +127,7 @@ private:
     CCheckUrlQueue m_queue;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bShutDown{false};
-    std::mutex m_gate;
+    mutable std::mutex m_gate;
     std::vector<CheckThreadEntry> m_running;
     std::atomic<int> m_nCompleted{0};
     std::atomic<int> m_nRunning{0};

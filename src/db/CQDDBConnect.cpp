@@ -247,7 +247,10 @@ bool CQDDBConnect::BeginTrans() {
         return false;
     }
     char* err = nullptr;
-    const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, &err);
+    // Immediate: the write lock is taken here, waiting for another writer as
+    // long as the busy time-out allows. A deferred transaction that reads
+    // first could not wait for the lock when it comes to write.
+    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         SetLastError(QString::fromLatin1(kMsgBegin), rc, QString::fromUtf8(err ? err : sqlite3_errstr(rc)));
         sqlite3_free(err);

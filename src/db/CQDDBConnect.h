@@ -35,6 +35,7 @@ public:
     bool SetCommandTimeout(long seconds);   // the busy wait on a locked file
     long GetConnectionTimeout();            // -1 on failure
     long GetCommandTimeout();
+    // A writing transaction: holds the file's write lock from here to the commit.
     bool BeginTrans();
     bool CommitTrans();
     bool RollbackTrans();

@@ -39,6 +39,7 @@ void CUrlBulkEditor::Start(Operation operation, const QVector<long>& urlIds, lon
     m_nNext = 0;
     m_nDone = 0;
     m_nCommits = 0;
+    m_bCounted = false;
     m_bFailed = false;
     m_strError.clear();
     m_newIds.clear();
@@ -66,8 +67,10 @@ bool CUrlBulkEditor::Step() {
     }
     long done = 0;
     int next = m_nNext;
-    if (!runBatch(done, next)) {
+    const bool batched = runBatch(done, next);
+    if (!batched || !raiseModifyTimes(done)) {
         const QString why = EngineError(db);
+        if (batched && m_op == Copy) m_newIds.resize(m_newIds.size() - done);
         sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
         fail(why);
         return false;
@@ -80,9 +83,19 @@ bool CUrlBulkEditor::Step() {
         return false;
     }
     ++m_nCommits;
+    if (done > 0) m_bCounted = true;
     m_nDone += done;
     m_nNext = next;
     return !IsFinished();
+}
+
+bool CUrlBulkEditor::raiseModifyTimes(long done) {
+    // Each row moved or copied counts; a delete counts once, with its first batch that deleted anything.
+    const long by = m_op == Delete ? (done > 0 && !m_bCounted ? 1 : 0) : done;
+    if (by <= 0) return true;
+    const QByteArray sql =
+        QStringLiteral("update tx_file set modify_times = coalesce(modify_times, 0) + %1").arg(by).toUtf8();
+    return sqlite3_exec(m_pConn->GetConnection(), sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool CUrlBulkEditor::runBatch(long& done, int& next) {

@@ -6,7 +6,10 @@
 // mark, so what another connection wrote into the row stays. A copy is the
 // whole row under a new key in the new folder, not marked as being checked.
 // The first failure rolls its batch back and ends the work; the batches
-// committed before it stay. Knows no window.
+// committed before it stay. Each batch raises the file's change counter
+// (tx_file.modify_times) in its own transaction, by the rows it moved or
+// copied (a delete by one, once), so a run cut short has counted what it
+// committed. Knows no window.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -56,6 +59,7 @@ private:
     bool moveOrDelete(int from, int count, long& done);
     bool copyRows(int from, int count, long& done);
     bool prepareCopy();
+    bool raiseModifyTimes(long done);
     void fail(const QString& where);
 
     CQDDBConnect* m_pConn;
@@ -67,6 +71,7 @@ private:
     long m_nDone = 0;
     long m_nCommits = 0;
     bool m_bFailed = false;
+    bool m_bCounted = false;   // a delete has raised the counter
     QString m_strError;
     QVector<long> m_newIds;
     QString m_strCopySql;   // the insert of one copy; made on the first copy batch

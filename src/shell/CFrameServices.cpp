@@ -110,6 +110,7 @@ CTavlexView* CFrameServices::Install(CMainFrame* frame) {
     services->folderPath = [] { return ::GetFolderTreeView() ? ::GetFolderTreeView()->GetFolderPath() : QString(); };
     services->hasSelectedItem = [] { return ::GetFolderTreeView() && ::GetFolderTreeView()->HasSelectedItem(); };
     services->readOnly = [] { return ::GetFolderTreeView() && ::GetFolderTreeView()->IsCurFileReadOnly(); };
+    services->canWrite = [] { return !::GetFolderTreeView() || ::GetFolderTreeView()->CanWriteCurFile(); };
     services->modifyGate = [] { return !::GetFolderTreeView() || ::GetFolderTreeView()->CheckModifyPassword(); };
     CTabClassView::SetMenuFiller([guard](QMenu& menu, unsigned menuId) {
         if (guard) FillTreeMenu(guard->Commands(), menu, menuId);

@@ -47,6 +47,7 @@ public:
     QString GetSelectedFolderPath() const override { return folderPath ? folderPath() : QString(); }
     bool HasSelectedItem() const override { return hasSelectedItem && hasSelectedItem(); }
     bool IsCurFileReadOnly() const override { return readOnly && readOnly(); }
+    bool CanWriteCurFile() override { return canWrite ? canWrite() : !IsCurFileReadOnly(); }
     bool CheckModifyPassword() override { return !modifyGate || modifyGate(); }
 
     // Filled by the folder tree when it joins the frame.
@@ -54,6 +55,7 @@ public:
     std::function<QString()> folderPath;
     std::function<bool()> hasSelectedItem;
     std::function<bool()> readOnly;
+    std::function<bool()> canWrite;
     std::function<bool()> modifyGate;
 
     static CFrameServices* Instance();

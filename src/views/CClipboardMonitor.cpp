@@ -10,7 +10,6 @@
 #include "views/UrlPropRecord.h"
 
 #include <QClipboard>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTimer>
@@ -55,9 +54,10 @@ void CClipboardMonitor::OnDrawClipboard() {
 }
 
 void CClipboardMonitor::Drain() {
-    // A load or a capture in progress owns the connection; try again later.
+    // A load or a capture in progress owns the connection, and a task that
+    // holds a file keeps its writes for itself: try again later.
     if (m_bCapturing) return;
-    if (m_tree.IsLoading()) {
+    if (m_tree.IsLoading() || m_tree.IsAnyFileHeld()) {
         QTimer::singleShot(200, this, [this] { Drain(); });
         return;
     }
@@ -67,7 +67,7 @@ void CClipboardMonitor::Drain() {
 bool CClipboardMonitor::TakesCaptures(int fileIndex) {
     DBFileDesc* desc = m_tree.GetFileDesc(fileIndex);
     if (!desc || !desc->bMonitorOn || desc->lMonitorFolderId <= 0) return false;
-    if (!(QFileInfo(desc->strPath).permissions() & QFileDevice::WriteOwner)) return false;
+    if (m_tree.IsFileReadOnly(fileIndex)) return false;
     if (!m_tree.ConnectDBFile(fileIndex)) return false;
     CQDDBRecordset* rs = m_tree.GetRecordset();
     // The modification password gates every change: a file that asks for it

@@ -42,5 +42,5 @@ private:
     CKVDBTreeView& m_tree;
     bool m_bListening = false;
     bool m_bCapturing = false;
-    QStringList m_pending;   // addresses that arrived while a capture or a load ran
+    QStringList m_pending;   // addresses that arrived while a capture, a load or a task held the files
 };

@@ -5,8 +5,10 @@
 #include "platform/MessageSeam.h"
 #include "views/CKVDBTreeView.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 bool CCurrentFileOps::reopen() {
     const QString path = m_tree.GetCurFilePath();
@@ -85,10 +87,8 @@ bool CCurrentFileOps::CheckModifyPassword() {
 bool CCurrentFileOps::IsCurFileReadOnly() {
     DBFileDesc* desc = m_tree.GetCurFileDesc();
     if (!desc) return true;
-    // A file-status check only: the connection stays as it is.
-    const QFileInfo info(desc->strPath);
-    if (!info.exists()) return true;   // moved or deleted: nothing can be written to it
-    desc->bReadOnly = !(info.permissions() & QFileDevice::WriteOwner);
+    // The tree's one rule; the connection stays as it is.
+    desc->bReadOnly = m_tree.IsFileReadOnly(m_tree.GetCurFileIndex());
     return desc->bReadOnly;
 }
 
@@ -123,12 +123,25 @@ void CCurrentFileOps::UpdateLabelEditing() {
 bool CCurrentFileOps::SendFile() {
     const QString path = m_tree.GetCurFilePath();
     if (path.isEmpty() || m_tree.IsLoading()) return false;
-    m_tree.GetRecordset()->Close();
-    if (CQDDBConnect* conn = m_tree.GetConnection()) conn->Close();
-    if (m_sendMail)
-        m_sendMail(path);
-    else
+    if (!m_sendMail) {
         platform::TxMessageBox(QStringLiteral("Unable to load mail system support."), QStringLiteral("Tavlex"),
                                platform::MB_OK | platform::MB_ICONERROR);
-    return reopen();
+        return true;
+    }
+    // The mail takes a copy of one committed state of the file, made while
+    // the checks' writes wait; the mail program reads it when it likes, so
+    // it stays in a folder of its own.
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tavlex-send-XXXXXX"));
+    const QString copy = dir.filePath(QFileInfo(path).fileName());
+    QString error;
+    if (!dir.isValid() || !m_tree.CopyCurFileTo(copy, &error)) {
+        if (!dir.isValid()) error = dir.errorString();
+        if (!error.isEmpty())
+            platform::TxMessageBox(QStringLiteral("Tavlex could not make a copy of the file to send:\n%1.").arg(error),
+                                   QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONERROR);
+        return false;
+    }
+    dir.setAutoRemove(false);
+    m_sendMail(copy);
+    return true;
 }

@@ -169,7 +169,8 @@ bool CFilePropSheet::OnSheetOK() {
 }
 
 bool CFilePropSheet::ShowFileProperties(CTabClassView& tree) {
-    if (!tree.CheckModifyPassword()) return false;
+    // Also on a read-only file (the sheet is where it is made writable), never while a task holds it.
+    if (tree.TellIfCurFileHeld() || !tree.CheckModifyPassword()) return false;
     const QString path = tree.GetCurFilePath();
     if (path.isEmpty() || !tree.GetConnection()) return false;
     CFileEntry entry;

@@ -1,9 +1,10 @@
 #include "views/CKVDBListView.h"
 
-#include "db/CQDDBRecordset.h"
-#include "db/CQDDBRowEditor.h"
+#include "db/CQDDBConnect.h"
 #include "platform/MessageSeam.h"
 #include "views/IFrameServices.h"
+
+#include <sqlite3.h>
 
 CKVDBListView::CKVDBListView(QWidget* parent) : CKVListView(parent) {}
 
@@ -23,19 +24,32 @@ CQDDBConnect* CKVDBListView::ConnectionForUse() {
 }
 
 bool CKVDBListView::OnEndlabeledit(int row, const QString& text) {
-    if (!FrameServices().CheckModifyPassword()) return false;
+    if (!FrameServices().CanWriteCurFile() || !FrameServices().CheckModifyPassword()) return false;
     const long id = long(GetItemData(row));
     CQDDBConnect* conn = ConnectionForUse();
-    // A row editor per rename: it binds to the connection it first opens on.
-    CQDDBRowEditor rowEditor;
-    if (!conn || id <= 0 || !rowEditor.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), id, conn)) {
-        platform::TxMessageBox(QStringLiteral("Failed to update record!"), QString(), platform::MB_OK, this);
-        return false;
-    }
-    // A failed write keeps the old name on screen: the list shows what the file holds.
-    if (!rowEditor.SetText(QStringLiteral("url_name"), text) || !rowEditor.Update()) {
+    // The name alone, read nowhere before: what a check or another edit
+    // wrote into the row meanwhile stays. A failed write keeps the old name
+    // on screen, so the list shows what the file holds.
+    if (!conn || id <= 0 || !RenameRow(conn, id, text)) {
         platform::TxMessageBox(QStringLiteral("Failed to update record!"), QString(), platform::MB_OK, this);
         return false;
     }
     return true;
+}
+
+bool CKVDBListView::RenameRow(CQDDBConnect* conn, long urlId, const QString& name) {
+    sqlite3* db = conn ? conn->GetConnection() : nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (!db || sqlite3_prepare_v2(db, "update tx_url set url_name = ?1, edit_flag = 'E' where url_id = ?2", -1, &st,
+                                  nullptr) != SQLITE_OK)
+        return false;
+    const QByteArray utf8 = name.toUtf8();
+    sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, urlId);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE)
+        conn->SetLastError(QStringLiteral("failed to execute the SQL statement"), rc, QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_finalize(st);
+    // No row of that key (deleted meanwhile): nothing was renamed.
+    return rc == SQLITE_DONE && sqlite3_changes(db) == 1;
 }

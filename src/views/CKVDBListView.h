@@ -1,7 +1,7 @@
 #pragma once
 // A list view over rows of a bookmark file: borrows the folder tree's
 // connection, reads each load through a record set and renames a row in
-// place through the row editor. Derived lists fill the hooks.
+// place by writing its name alone. Derived lists fill the hooks.
 #include "views/CKVListView.h"
 
 class CQDDBConnect;
@@ -24,6 +24,8 @@ public:
     bool OnEndLabelEdit(int row, const QString& text) override { return OnEndlabeledit(row, text); }
     // Writes the new name of the row's bookmark; false keeps the old label.
     virtual bool OnEndlabeledit(int row, const QString& text);
+    // Writes url_name (and the edit mark) of one bookmark, no other column.
+    static bool RenameRow(CQDDBConnect* conn, long urlId, const QString& name);
 
 protected:
     int OnCreate() override;

@@ -2,6 +2,7 @@
 
 #include "views/FolderLevelLoader.h"
 
+#include "db/CBookmarkFileCopy.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "db/CQDDBRowEditor.h"
@@ -11,10 +12,13 @@
 #include "uikit/CShownTextDelegate.h"
 #include "uikit/CommandDispatcher.h"
 #include "util/DialogUtil.h"
+#include "views/IFrameServices.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -27,10 +31,7 @@
 #include <QMenu>
 #include <QStyle>
 
-#include <cerrno>
-#include <cstdio>
 #include <functional>
-#include <cstring>
 
 #include <sqlite3.h>
 
@@ -306,7 +307,7 @@ HTREEITEM CKVDBTreeView::LoadDBFile(int fileIndex) {
         desc->bMonitorOn = monitor == QLatin1String("Y");
     queryLong(QStringLiteral("select monitor_type_id from tx_file"), QStringLiteral("monitor_type_id"),
               desc->lMonitorFolderId);
-    desc->bReadOnly = !(QFileInfo(desc->strPath).permissions() & QFileDevice::WriteOwner);
+    desc->bReadOnly = IsFileReadOnly(fileIndex);
     m_pRecordset->Close();
 
     EnableClipboardMonitor(desc->bMonitorOn);
@@ -362,32 +363,57 @@ bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
                                QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
         return false;
     }
-    m_pRecordset->Close();
-    m_pConn->Close();
-    bool copied = false;
+    const int index = m_nCurFile;
+    if (open == index) return RepointConnection(index);   // the file itself: nothing to copy
     const QString source = desc->strPath;
-    if (open == m_nCurFile) {
-        copied = true;   // the file itself: nothing to copy
-    } else {
-        // Copy beside the target first, so a failed copy never leaves a
-        // half-written file in place of one the user had.
-        // A name of its own: a file of the user's is never taken for it.
-        QString temp = newPath + QStringLiteral(".tavlex-copy");
-        for (int n = 1; QFileInfo::exists(temp) || QFileInfo(temp).isSymLink(); ++n)
-            temp = newPath + QStringLiteral(".tavlex-copy%1").arg(n);
-        // rename(2) replaces an existing file in one step.
-        QFile from(source);
-        if (from.copy(temp)) {
-            copied = ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(newPath).constData()) == 0;
-            if (!copied) m_strLastFileError = QString::fromLocal8Bit(std::strerror(errno)).toLower();
-        } else {
-            m_strLastFileError = from.errorString();
-        }
-        if (!copied) QFile::remove(temp);
+    // The file stays open where it is until its copy is complete and sound.
+    QString error;
+    if (!CopyCurFileTo(newPath, &error)) {
+        m_strLastFileError = error;
+        return false;
     }
-    if (copied) desc->strPath = newPath;
-    const bool opened = RepointConnection(m_nCurFile);
-    return copied && opened;
+    desc = GetFileDesc(index);
+    if (!desc || desc->strPath != source) {
+        m_strLastFileError = QStringLiteral("the file was closed while it was copied");
+        return false;
+    }
+    desc->strPath = newPath;
+    if (index != m_nCurFile) return true;   // another file became current meanwhile: it keeps the connection
+    m_pRecordset->Close();
+    return RepointConnection(index);
+}
+
+bool CKVDBTreeView::CopyCurFileTo(const QString& target, QString* error) {
+    const QString source = GetCurFilePath();
+    if (source.isEmpty()) {
+        if (error) *error = QStringLiteral("no file is open");
+        return false;
+    }
+    QString why;
+    if (!HoldFile(source, &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    CBookmarkFileCopy copy;
+    // The check of the copy is one long statement: the window repaints meanwhile.
+    copy.SetIdle([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    bool ok = copy.Begin(source, target);
+    bool cancelled = false;
+    if (ok) {
+        cancelled = !FrameServices().RunSteps([&](StepProgress& progress) {
+            const bool more = copy.Step();
+            progress.path = target;
+            progress.done = (unsigned long)copy.GetPagesDone();
+            progress.total = (unsigned long)copy.GetPageCount();
+            progress.item = QStringLiteral("Save as...");
+            return more;
+        });
+        ok = !cancelled && copy.Finish();
+    }
+    if (!ok) copy.Abort();
+    ReleaseFile(source);
+    if (!ok && error) *error = cancelled ? QString() : copy.GetError();
+    return ok;
 }
 
 bool CKVDBTreeView::UpdateFileProperty(const QString& column, const QString& value, bool quoted) {
@@ -535,6 +561,10 @@ int CKVDBTreeView::FindOpenFile(const QString& path) const {
 }
 
 DBFileDesc* CKVDBTreeView::GetFileDesc(int index) {
+    return index >= 0 && index < int(m_arrFiles.size()) ? &m_arrFiles[index] : nullptr;
+}
+
+const DBFileDesc* CKVDBTreeView::GetFileDesc(int index) const {
     return index >= 0 && index < int(m_arrFiles.size()) ? &m_arrFiles[index] : nullptr;
 }
 
@@ -756,12 +786,32 @@ void CKVDBTreeView::InstallLabelEditor() {
     }));
 }
 
-bool CKVDBTreeView::isCurFileReadOnly() const {
-    if (m_nCurFile < 0 || m_nCurFile >= int(m_arrFiles.size())) return true;
-    // A file that is gone cannot be written either.
-    const QFileInfo info(m_arrFiles[m_nCurFile].strPath);
+bool CKVDBTreeView::isCurFileReadOnly() const { return IsFileReadOnly(m_nCurFile); }
+
+bool CKVDBTreeView::IsFileReadOnly(int fileIndex) const {
+    if (fileIndex < 0 || fileIndex >= int(m_arrFiles.size())) return true;
+    // A file-status check only; a file that is gone cannot be written either.
+    const QFileInfo info(m_arrFiles[fileIndex].strPath);
     return !info.exists() || !(info.permissions() & QFileDevice::WriteOwner);
 }
+
+bool CKVDBTreeView::IsAnyFileHeld() const {
+    for (int i = 0; i < int(m_arrFiles.size()); ++i)
+        if (IsFileHeld(i)) return true;
+    return false;
+}
+
+bool CKVDBTreeView::TellIfCurFileHeld() {
+    if (!IsFileHeld(m_nCurFile)) return false;
+    // Said, not waited for: a busy wait here would freeze the window the task lets events into.
+    platform::TxMessageBox(QStringLiteral("The file %1 is busy: Tavlex is copying or compressing it.\n"
+                                          "Try again when that has ended.")
+                               .arg(QDir::toNativeSeparators(GetCurFilePath())),
+                           QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+    return true;
+}
+
+bool CKVDBTreeView::CanWriteCurFile() { return !IsFileReadOnly(m_nCurFile) && !TellIfCurFileHeld(); }
 
 bool CKVDBTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     // Names of a read-only file are not edited in place, however the edit starts.

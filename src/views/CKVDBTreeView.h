@@ -52,6 +52,27 @@ public:
     QString GetLastFileError() const { return m_strLastFileError; }
     bool UpdateFileProperty(const QString& column, const QString& value, bool quoted);
 
+    // ---- the rules of writing a file, which every writing path asks
+    // No such file, a file that is gone, or one without the owner-write bit.
+    bool IsFileReadOnly(int fileIndex) const;
+    // A task (Save As, Send, Compress) has the file to itself meanwhile:
+    // other writes wait or are refused.
+    virtual bool IsFileHeld(int fileIndex) const { return false; }
+    bool IsAnyFileHeld() const;
+    // For a write the user starts now: true when the current file takes it.
+    // A read-only file says nothing (its commands are off); a held one says why.
+    bool CanWriteCurFile();
+    // True, after telling the user, when a task holds the current file.
+    bool TellIfCurFileHeld();
+    // Keeps every other writer of the file away while a task copies or
+    // replaces it (the pane pauses its checks); false, with the reason, when it cannot.
+    virtual bool HoldFile(const QString& path, QString* why) { return true; }
+    virtual void ReleaseFile(const QString& path) {}
+    // Copies the current file to target through the engine, the file held
+    // meanwhile, in steps under the window's progress. False with the reason
+    // (empty when the user cancelled); target is then as it was.
+    bool CopyCurFileTo(const QString& target, QString* error);
+
     // Items and selection.
     TreeNodeData* GetNodeData(HTREEITEM item) const;
     bool IsFileItem(HTREEITEM item) const;
@@ -98,6 +119,7 @@ public:
     void SetCurFileIndex(int index) { m_nCurFile = index; }
     int GetFileCount() const { return int(m_arrFiles.size()); }
     DBFileDesc* GetFileDesc(int index);
+    const DBFileDesc* GetFileDesc(int index) const;
     // Index of the open file at path (the same file by any name), or -1.
     int FindOpenFile(const QString& path) const;
     DBFileDesc* GetCurFileDesc() { return GetFileDesc(m_nCurFile); }

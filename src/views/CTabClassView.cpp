@@ -331,7 +331,7 @@ HTREEITEM CTabClassView::AddChildFolder(const QString& name, HTREEITEM parent) {
 }
 
 bool CTabClassView::OnEndLabelEdit(HTREEITEM item, const QString& text) {
-    if (IsCurFileReadOnly() || !CheckModifyPassword()) return false;
+    if (!CanWriteCurFile() || !CheckModifyPassword()) return false;
     // Renaming does not count as a change of the file.
     return CKVDBTreeView::OnEndLabelEdit(item, text);
 }
@@ -353,7 +353,7 @@ bool CTabClassView::NewFolder() {
     sheet.m_record.strParentPath = GetFolderPath(selected);
     const long openedWith = IsFolderItem(selected) ? GetItemFolderId(selected) : 0;
     sheet.m_record.lParentId = openedWith;
-    if (sheet.DoModal() != platform::IDOK) return false;
+    if (sheet.DoModal() != platform::IDOK || !CanWriteCurFile()) return false;
     const FolderPropRecord& rec = sheet.m_record;
 
     CQDDBRowEditor row;
@@ -393,7 +393,7 @@ bool CTabClassView::EditFolderProperties() {
     }
     sheet.m_record.lTypeId = folderId;
     const long oldParent = sheet.m_record.lParentId;
-    if (sheet.DoModal() != platform::IDOK) return false;
+    if (sheet.DoModal() != platform::IDOK || !CanWriteCurFile()) return false;
     const FolderPropRecord& rec = sheet.m_record;
 
     // A parent inside the folder's own subtree would make the tree a cycle:
@@ -459,7 +459,7 @@ bool CTabClassView::EndFolderDrag(HTREEITEM dragged, HTREEITEM target) {
         platform::MessageBeep();
         return false;
     }
-    if (!CheckModifyPassword()) return false;
+    if (!CanWriteCurFile() || !CheckModifyPassword()) return false;
     // A drag move does not count as a change of the file.
     return MoveFolderTree(dragged, target);
 }
@@ -473,7 +473,7 @@ bool CTabClassView::DropUrls(const QByteArray& payload, HTREEITEM target) {
     QVector<quint32> ids;
     // Outside data: nothing is read from a payload whose length does not fit its count.
     if (!CanDropUrls(target) || !CUrlDataSource::ParsePayload(payload, ids)) return false;
-    if (IsCurFileReadOnly() || !CheckModifyPassword()) return false;
+    if (!CanWriteCurFile() || !CheckModifyPassword()) return false;
     CTavlexView* list = GetTavlexView();
     if (!list) return false;
     QVector<long> urlIds;
@@ -606,6 +606,19 @@ void CTabClassView::ToggleSuspendCheck() {
 void CTabClassView::ClearCheckQueue() { m_pScheduler->ClearQueue(); }
 
 bool CTabClassView::IsChecking() const { return m_pScheduler->IsChecking(); }
+
+bool CTabClassView::IsFileHeld(int fileIndex) const {
+    const DBFileDesc* desc = GetFileDesc(fileIndex);
+    return desc && m_pScheduler->IsFilePaused(desc->strPath);
+}
+
+bool CTabClassView::HoldFile(const QString& path, QString* why) {
+    if (m_pScheduler->PauseFile(path, kHoldWaitMs)) return true;
+    if (why) *why = QStringLiteral("checks are writing to it; try again when they have ended");
+    return false;
+}
+
+void CTabClassView::ReleaseFile(const QString& path) { m_pScheduler->ResumeFile(path); }
 
 void CTabClassView::StopCheckScheduler() {
     m_pScheduler->Shutdown();

@@ -98,6 +98,12 @@ public:
     void StopCheckScheduler();
     void ShowCheckLog();
     CScheduleThread& Scheduler() { return *m_pScheduler; }
+    // A task holds a file while the checks' writes to it are paused for the task.
+    bool IsFileHeld(int fileIndex) const override;
+    bool HoldFile(const QString& path, QString* why) override;
+    void ReleaseFile(const QString& path) override;
+    // How long a task waits for the checks' writer to let go of a file.
+    static constexpr int kHoldWaitMs = 10000;
     // Capture from browser windows and the clipboard monitor.
     bool AddFromBrowser();
     bool SetClipboardMonitor();

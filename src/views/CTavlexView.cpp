@@ -751,6 +751,15 @@ bool PassModifyGate() {
 void RaiseModifyTimes(long count = 1) {
     if (CTabClassView* tree = GetFolderTreeView()) tree->IncModifyTimes(count);
 }
+// The rules of writing the current file, as the folder tree keeps them.
+bool FileIsReadOnly() {
+    if (CTabClassView* tree = GetFolderTreeView()) return tree->IsCurFileReadOnly();
+    return FrameServices().IsCurFileReadOnly();
+}
+bool CanWriteFile() {
+    if (CTabClassView* tree = GetFolderTreeView()) return tree->CanWriteCurFile();
+    return FrameServices().CanWriteCurFile();
+}
 
 QVector<long> ToLongs(const QVector<quint32>& ids) {
     QVector<long> out;
@@ -804,7 +813,7 @@ bool CTavlexView::NewBookmark() {
     sheet.m_nExisting = 0;
     sheet.m_record.strFolderPath = tree ? tree->GetFolderPath() : FrameServices().GetSelectedFolderPath();
     sheet.m_record.lTypeId = tree ? tree->GetSelectedFolderId() : m_lCurFolderId;
-    if (sheet.DoModal() != platform::IDOK) return false;
+    if (sheet.DoModal() != platform::IDOK || !CanWriteFile()) return false;
     const QString failed = QStringLiteral("Failed to add new URL!");
     CQDDBConnect* conn = TreeConnection();
     CQDDBRowEditor row;
@@ -818,11 +827,14 @@ bool CTavlexView::NewBookmark() {
 }
 
 bool CTavlexView::EditUrlProperties() {
-    if (!HasSelection() || !PassModifyGate()) return false;
+    // A read-only file's bookmark is shown, never written (a double click comes here past the command rules).
+    const bool readOnly = FileIsReadOnly();
+    if (!HasSelection() || (!readOnly && !PassModifyGate())) return false;
     CTabClassView* tree = GetFolderTreeView();
     const QString failed = QStringLiteral("Failed to add new URL!");
     CUrlPropSheet sheet;
     sheet.m_nExisting = 1;
+    sheet.m_bReadOnly = readOnly;
     sheet.m_record.strFolderPath = tree ? tree->GetFolderPath() : FrameServices().GetSelectedFolderPath();
     sheet.m_record.lTypeId = tree ? tree->GetSelectedFolderId() : m_lCurFolderId;
     CQDDBConnect* conn = TreeConnection();
@@ -833,7 +845,7 @@ bool CTavlexView::EditUrlProperties() {
         ShowErrorBox(failed);
         return false;
     }
-    if (sheet.DoModal() != platform::IDOK) return false;
+    if (sheet.DoModal() != platform::IDOK || readOnly || !CanWriteFile()) return false;
     // Checks may have written the row while the sheet was open.
     if (!sheet.m_record.WriteSheetOverRow(conn, id)) {
         ShowErrorBox(failed);
@@ -1018,7 +1030,7 @@ void countChange() {
 
 bool CTavlexView::DeleteInvalidUrls() {
     if (!FrameServices().CheckModifyPassword()) return false;
-    if (platform::TxMessageBox(QStringLiteral("Are you sure to delete URLs?"), QString(),
+    if (platform::TxMessageBox(QStringLiteral("Are you sure to delete URLs?"), QStringLiteral("warning"),
                                platform::MB_YESNO | platform::MB_ICONQUESTION, this) != platform::IDYES)
         return false;
     if (!CUrlStatusOps::DeleteInvalidUrls(ConnectionForUse())) return false;

@@ -34,6 +34,11 @@ bool CUrlPropSheet::OnInitDialog() {
     ActivateAllPages();
     RecordToPages();
     ShowSaveDefaultButton(true);
+    if (m_bReadOnly) {
+        for (uikit::CKVPropteryPage* page : std::initializer_list<uikit::CKVPropteryPage*>{m_pEdit, m_pAddon, m_pAdvance, m_pAction})
+            page->setEnabled(false);
+        OkButton()->setEnabled(false);
+    }
     return true;
 }
 

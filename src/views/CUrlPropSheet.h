@@ -28,6 +28,7 @@ public:
     bool Validate();
 
     int m_nExisting = 0;   // 0: a new bookmark, 1: an existing one
+    bool m_bReadOnly = false;   // shown only: the pages and OK are off
     UrlPropRecord m_record;
 
     CPgUrlPropEdit* EditPage() const { return m_pEdit; }

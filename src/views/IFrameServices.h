@@ -40,6 +40,9 @@ public:
     virtual QString GetSelectedFolderPath() const { return QString(); }
     virtual bool HasSelectedItem() const { return false; }
     virtual bool IsCurFileReadOnly() const { return false; }
+    // For a write the user starts now: false for a read-only file, and for
+    // one a task holds (the user is told).
+    virtual bool CanWriteCurFile() { return !IsCurFileReadOnly(); }
     // False refuses the change.
     virtual bool CheckModifyPassword() { return true; }
 

@@ -111,6 +111,11 @@ TEST_F(StoreFixture, AResultWritesOnlyTheChecksColumnsOverTheRowAsItIsNow) {
     ASSERT_TRUE(file->Exec(QString("update tx_url set url_imp_title = 'user title' where url_id = %1").arg(failed)));
     ASSERT_TRUE(file->Exec(QString("delete from tx_url where url_id = %1").arg(gone)));
 
+    // A row whose address changed since the claim gets none of the verdict, only the claim's end.
+    QMap<long, QStringList> before;
+    for (long id : {plain, editedMeanwhile})
+        for (const char* c : {"url_imp_title", "url_doctype", "url_dologs", "url_lastchktime"})
+            before[id] << UrlCell(path, id, c);
     for (long id : all) {
         CUrlCheckItem result = loaded[id];
         const bool ok = id != failed;
@@ -126,11 +131,19 @@ TEST_F(StoreFixture, AResultWritesOnlyTheChecksColumnsOverTheRowAsItIsNow) {
     ASSERT_TRUE(store.WaitIdle(30000));
     struct Expect { long id; const char* name; const char* address; const char* title; const char* type; const char* logs; };
     const Expect table[] = {
-        {plain, "renamed", "http://fixed/", "Page Title", "text/plain", ""},
         {asks, "Page Title", "http://answer/", "Page Title", "text/plain", ""},
-        {editedMeanwhile, "mine", "http://mine/", "Page Title", "text/plain", ""},
         {failed, "failed", "http://f/", "user title", "text/html", "Not Found"},
     };
+    for (long id : {plain, editedMeanwhile}) {
+        QStringList now;
+        for (const char* c : {"url_imp_title", "url_doctype", "url_dologs", "url_lastchktime"}) now << UrlCell(path, id, c);
+        EXPECT_EQ(now, before[id]);
+        EXPECT_EQ(UrlCell(path, id, "url_ischecking"), "N");
+    }
+    EXPECT_EQ(UrlCell(path, plain, "url_name"), "renamed");
+    EXPECT_EQ(UrlCell(path, plain, "url_address"), "http://fixed/");
+    EXPECT_EQ(UrlCell(path, editedMeanwhile, "url_name"), "mine");
+    EXPECT_EQ(UrlCell(path, editedMeanwhile, "url_address"), "http://mine/");
     for (const Expect& e : table) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(UrlCell(path, e.id, "url_name"), e.name);

@@ -147,3 +147,30 @@ TEST_F(BulkFile, ABusyFileFailsAtTheStartOfABatchAndWritesNothing) {
     other.Execute("rollback");
     EXPECT_EQ(Count(QString("url_type_id = %1").arg(a)), 300);
 }
+
+// The program killed between two batches: what the committed batches did is
+// counted in the file, since each batch raises the counter in its own
+// transaction (a move or copy by its rows, a delete once).
+TEST_F(BulkFile, EachBatchCountsItsOwnChangesInTheFile) {
+    ASSERT_TRUE(file->SetFileProperty("modify_times", "4"));
+    const struct {
+        CUrlBulkEditor::Operation op;
+        int from;
+        long counter;   // after two batches of 40
+    } cases[] = {
+        {CUrlBulkEditor::Move, 0, 84},
+        {CUrlBulkEditor::Copy, 100, 164},
+        {CUrlBulkEditor::Delete, 200, 165},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.op));
+        CUrlBulkEditor editor(&conn());
+        editor.SetBatchRows(40);
+        editor.Start(c.op, ids.mid(c.from, 100), b);
+        ASSERT_TRUE(editor.Step());
+        ASSERT_TRUE(editor.Step());
+        EXPECT_EQ(editor.GetDone(), 80);
+        // Ends here, the third batch never run.
+        EXPECT_EQ(tavlex_test::FileColumn(file->path(), "modify_times"), QString::number(c.counter));
+    }
+}

@@ -1,7 +1,9 @@
 // One bookmark file, many writers: a whole file under check against a local
-// server while the user's paths edit, move, delete, scan for duplicates and
-// compress it. Nothing the user changed may be undone, every finished check
-// keeps its result in its own row, and no row stays marked as checking.
+// server while the user's paths edit, move, delete, scan for duplicates,
+// compress, save it as another file, rename in place, capture addresses and
+// import into it. Nothing the user changed may be undone, every finished
+// check keeps its result in its own row, no row stays marked as checking,
+// and every copy is a sound file.
 #include "ImpExpFixture.h"
 
 #include "check/CCheckSelection.h"
@@ -10,14 +12,22 @@
 #include "db/CQDDBRowEditor.h"
 #include "impexp/CCompressFileTask.h"
 #include "impexp/CImportRowWriter.h"
+#include "support/FakeMessageSeam.h"
 #include "support/LocalHttpServer.h"
+#include "util/CClipboardHelper.h"
+#include "views/CClipboardMonitor.h"
+#include "views/CTavlexView.h"
 #include "views/UrlPropRecord.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMap>
 #include <QSet>
+#include <QTimer>
 
+#include <atomic>
 #include <thread>
 
 using tavlex_test::BookmarkFileBuilder;
@@ -182,8 +192,15 @@ TEST_F(ConcurrentWriters, EveryEditStaysAndEveryFinishedCheckKeepsItsResult) {
             EXPECT_EQ(cells[0], QStringLiteral("b%1").arg(i));
         }
         if (moved.contains(id)) EXPECT_EQ(cells[2].toLong(), moved.value(id));
+        const bool unchecked = cells[4] == "-" || cells[4].isEmpty();
+        if (unchecked && editedWhileClaimed.contains(id)) {
+            // Re-addressed while its check ran: that verdict was about the
+            // old address and is not written; the row stays due for a check.
+            EXPECT_NE(cells[3], "N");
+            continue;
+        }
         // Checked, valid, and with the title of a page its own row named.
-        EXPECT_NE(cells[4], "-");
+        EXPECT_FALSE(unchecked);
         EXPECT_EQ(cells[3], "Y");
         const int page = i % 10 == 9 ? i - 1 : i;
         const QStringList titles = {QStringLiteral("t%1").arg(page), QStringLiteral("e%1").arg(i)};
@@ -235,4 +252,233 @@ TEST(ConcurrentImport, ABatchAfterAnotherWritersRowsTakesFreshKeys) {
                   "1") << name;
     EXPECT_EQ(tavlex_test::Scalar(path, "select count(*) as v from tx_url u join tx_type t on u.url_type_id = t.type_id "
                                         "where t.type_name = 'F2'"), "1");
+}
+
+namespace {
+QString IntegrityOf(const QString& file) {
+    CQDDBConnect conn;
+    if (!conn.OpenAccess(file, QString(), CQDDBConnect::DatabasePassword())) return "<no file>";
+    CQDDBRecordset rs(&conn);
+    QString v;
+    if (!rs.Open("pragma integrity_check") || rs.IsEOF()) return "<none>";
+    rs.GetFieldTextAt(0, v);
+    return v;
+}
+long CountIn(const QString& file, const QString& where) {
+    return tavlex_test::Scalar(file, "select count(*) as v from tx_url where " + where).toLong();
+}
+} // namespace
+
+// Save As while the checks write their results and a second program adds
+// rows all the while: each copy is one committed state of the file, sound,
+// and holds every row committed before it began.
+TEST_F(ConcurrentWriters, SaveAsHandsOverASoundCopyWithEveryCommittedRow) {
+    tavlex_test::FakeMessageSeam seam;
+    CScheduleThread& checks = tree.Scheduler();
+    checks.SetCycleTime(40);
+    ASSERT_TRUE(checks.StartSchedule());
+    ASSERT_EQ(CCheckSelection::QueueFile(checks, Conn(), path), kBookmarks);
+    // Some megabytes, so that a copy takes long enough to meet the writers' commits.
+    ASSERT_TRUE(Conn()->Execute(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                                        "insert into tx_url (url_id, url_name, url_notes, url_type_id, edit_flag) "
+                                        "select 60000000 + i, 'filler ' || i, printf('%.400c', 'f'), %1, 'A' from n")
+                                    .arg(folderB)));
+
+    constexpr long kFirstOther = 50000000;   // above the builder's keys, below the filler's
+    std::atomic<bool> stop{false};
+    std::atomic<long> committed{0};   // rows kFirstOther .. kFirstOther + committed - 1 are in the file
+    struct Joined : std::thread {
+        using std::thread::thread;
+        std::atomic<bool>* stop = nullptr;
+        ~Joined() {
+            if (stop) *stop = true;
+            if (joinable()) join();
+        }
+    };
+    Joined other([&] {
+        CQDDBConnect conn;
+        if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return;
+        const QString notes(700, QLatin1Char('n'));
+        long next = kFirstOther;
+        while (!stop) {
+            bool ok = conn.Execute("begin immediate");
+            for (int i = 0; ok && i < 8; ++i)
+                ok = conn.Execute(QString("insert into tx_url (url_id, url_name, url_notes, url_type_id, edit_flag) "
+                                          "values (%1, 'other %1', '%2', %3, 'A')")
+                                      .arg(next + i).arg(notes).arg(folderA));
+            if (ok && conn.CommitTrans()) {
+                next += 8;
+                committed = next - kFirstOther;
+            } else {
+                conn.RollbackTrans();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    other.stop = &stop;
+
+    const QString original = path;
+    for (int round = 0; round < 8; ++round) {
+        pump(40);
+        const long before = committed;
+        const long checkedBefore = CountIn(original, "url_lastchktime is not null");
+        const QString copy = dir + QStringLiteral("/saved%1.tx").arg(round);
+        ASSERT_TRUE(tree.SaveFileAs(copy)) << tree.GetLastFileError().toStdString();
+        EXPECT_EQ(tree.GetCurFilePath(), copy);
+        EXPECT_EQ(IntegrityOf(copy), "ok") << round;
+        EXPECT_EQ(CountIn(copy, QString("url_id >= %1 and url_id < %2").arg(kFirstOther).arg(kFirstOther + before)),
+                  before) << round;
+        EXPECT_GE(CountIn(copy, "url_lastchktime is not null"), checkedBefore) << round;
+        EXPECT_EQ(CountIn(copy, QString("url_id < %1").arg(kFirstOther)), kBookmarks) << round;
+        // Back to the file under check for the next round.
+        ASSERT_TRUE(tree.CloseCurFile());
+        ASSERT_TRUE(tree.AddDBFile(original, "tx_type", "type_id", "parent_id", "type_name", "edit_flag", 0));
+    }
+    stop = true;
+    other.join();
+    checks.Shutdown();
+    EXPECT_GT(committed, 0);
+    EXPECT_TRUE(seam.boxes.empty());
+}
+
+// The user fixes the address of a bookmark while its check of the old,
+// dead address runs: the verdict is not the new address's, so nothing of
+// it is written but the end of the claim, and Delete Invalid URL keeps it.
+TEST_F(ConcurrentWriters, AnAddressFixedUnderItsCheckStaysDueAndSurvivesDeleteInvalid) {
+    LocalHttpServer::Response dead = LocalHttpServer::Status(404);
+    dead.headerDelayMs = 1500;
+    server.setRoute("/dead", dead);
+    const long id = index.firstKey();
+    ASSERT_TRUE(Conn()->Execute(QString("update tx_url set url_address = '%1' where url_id = %2")
+                                    .arg(server.url("/dead")).arg(id)));
+    CScheduleThread& checks = tree.Scheduler();
+    checks.SetCycleTime(20);
+    ASSERT_TRUE(checks.StartSchedule());
+    checks.Enqueue(path, {id});
+    QElapsedTimer clock;
+    clock.start();
+    while (Count(QString("select count(*) from tx_url where url_id = %1 and url_ischecking = 'Y'").arg(id)) == 0) {
+        ASSERT_LT(clock.elapsed(), 5000) << "the check did not start";
+        pump(5);
+    }
+    edit(id);
+    while (checks.Queue().GetCount() > 0 || checks.IsChecking()) {
+        ASSERT_LT(clock.elapsed(), 15000) << "the check did not end";
+        pump(10);
+    }
+    checks.Shutdown();
+    // The user's address, no verdict, no check time, not marked as being checked.
+    const QString row = Query(QString("select url_address, coalesce(url_isvalid, ''), coalesce(url_lastchktime, ''), "
+                                      "url_ischecking from tx_url where url_id = %1").arg(id));
+    EXPECT_EQ(row, QString("%1|||N").arg(server.url(QStringLiteral("/e%1").arg(index.value(id)))));
+    ASSERT_TRUE(CUrlStatusOps::DeleteInvalidUrls(Conn()));
+    EXPECT_EQ(Count(QString("select count(*) from tx_url where url_id = %1").arg(id)), 1);
+}
+
+// The list's rename starts while a check's result is being committed: the
+// name goes in, the result stays.
+TEST_F(ConcurrentWriters, TheListsRenameKeepsACheckResultCommittedBesideIt) {
+    CTavlexView list;
+    ASSERT_TRUE(list.Create());
+    ASSERT_TRUE(list.LoadFolderUrls(Conn(), folderA));
+    ASSERT_GT(list.GetItemCount(), 0);
+    const long id = long(list.GetItemData(0));
+    CQDDBConnect checker;
+    ASSERT_TRUE(checker.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(checker.Execute("begin immediate"));
+    ASSERT_TRUE(checker.Execute(QString("update tx_url set url_isvalid = 'N', url_imp_title = 'checked', "
+                                        "url_lastchktime = '2026-12-17 06:00:00', url_ischecking = 'N' "
+                                        "where url_id = %1").arg(id)));
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        checker.CommitTrans();
+    });
+    EXPECT_TRUE(list.OnEndlabeledit(0, "renamed in place"));
+    commit.join();
+    EXPECT_EQ(Query(QString("select url_name, url_isvalid, url_imp_title, url_lastchktime from tx_url where url_id = %1")
+                        .arg(id)),
+              "renamed in place|N|checked|2026-12-17 06:00:00");
+}
+
+// An address copied to the clipboard while Compress File holds the file
+// waits for the end of the compress and is added then; nothing is lost and
+// no busy wait fails.
+TEST_F(ConcurrentWriters, AnAddressCopiedDuringCompressIsAddedWhenItEnds) {
+    tavlex_test::FakeMessageSeam seam;
+    // Enough rows for the compress to let events in while it holds the file.
+    ASSERT_TRUE(Conn()->Execute(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < 30000) "
+                                        "insert into tx_url (url_id, url_name, url_type_id, edit_flag) "
+                                        "select 500000 + i, 'filler ' || i, %1, 'A' from n").arg(folderB)));
+    DBFileDesc* desc = tree.GetCurFileDesc();
+    ASSERT_NE(desc, nullptr);
+    ASSERT_TRUE(Conn()->Execute(QString("update tx_file set enable_monitor_cb = 'Y', monitor_type_id = %1").arg(folderA)));
+    desc->bMonitorOn = true;
+    desc->lMonitorFolderId = folderA;
+    tree.ClipboardMonitor().Update();
+    ASSERT_TRUE(tree.ClipboardMonitor().IsListening());
+    SetFolderTreeView(&tree);   // the captures' connection, as in the window
+    CClipboardHelper::SetOwnerTest([] { return false; });   // as if another program copied it
+    const QString address = QStringLiteral("http://captured.example/while-compressing");
+    bool copied = false;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (copied || !tree.IsFileHeld(tree.GetCurFileIndex())) return;
+        copied = true;
+        QGuiApplication::clipboard()->setText(address);
+    });
+    poll.start();
+    tree.SelectItem(tree.GetFileNode(0));
+    CCompressFileTask task;
+    task.SetTarget(tree.GetSelectedItem(), -1);
+    ASSERT_TRUE(task.Run()) << task.GetError().toStdString();
+    poll.stop();
+    ASSERT_TRUE(copied) << "the compress let no events in while it held the file";
+    QElapsedTimer clock;
+    clock.start();
+    while (Count("select count(*) from tx_url where url_address = '" + address + "'") == 0 && clock.elapsed() < 5000)
+        pump(20);
+    CClipboardHelper::SetOwnerTest({});
+    SetFolderTreeView(nullptr);
+    EXPECT_EQ(Count(QString("select count(*) from tx_url where url_address = '%1' and url_type_id = %2")
+                        .arg(address).arg(folderA)),
+              1);
+    EXPECT_TRUE(seam.boxes.empty()) << (seam.boxes.empty() ? "" : seam.boxes.front().text.toStdString());
+    EXPECT_EQ(Query("pragma integrity_check"), "ok");
+}
+
+// Another program holds the write lock for two seconds while an import
+// starts its batches: the import waits for it and completes.
+TEST(ConcurrentImport, AnImportWaitsForAnotherWritersLock) {
+    const QString path = tavlex_test::MakeTempSubdir("importlock") + "/import.tx";
+    long target = 0;
+    {
+        BookmarkFileBuilder b(path);
+        target = b.AddFolder(0, "Target");
+    }
+    CQDDBConnect conn, other;
+    ASSERT_TRUE(conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(other.Execute("begin immediate"));
+    ASSERT_TRUE(other.Execute("update tx_file set file_title = 'held'"));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        other.CommitTrans();
+    });
+    CImpExpTask task;
+    bool ok = true;
+    {
+        CImportRowWriter writer(task, &conn, target);
+        ok = writer.BeginFolder("Imported");
+        for (int i = 0; ok && i < 300; ++i)
+            ok = writer.AddBookmark(QString("b%1").arg(i), QString("http://host/%1").arg(i), QString());
+        writer.EndFolder();
+        ok = writer.Finish() && ok;
+        EXPECT_EQ(writer.BookmarksAdded(), 300);
+    }
+    release.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(tavlex_test::Scalar(path, "select count(*) as v from tx_url u join tx_type t on u.url_type_id = t.type_id "
+                                        "where t.type_name = 'Imported'"), "300");
+    EXPECT_EQ(tavlex_test::FileColumn(path, "file_title"), "held");
 }

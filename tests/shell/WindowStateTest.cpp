@@ -17,6 +17,7 @@
 #include "uikit/ControlIds.h"
 #include "views/CFilePropSheet.h"
 #include "views/CPgFilePropSummary.h"
+#include "views/CPgUrlPropEdit.h"
 #include "views/CSearchOptionsView.h"
 #include "views/CUrlPropSheet.h"
 #include "views/CTabClassView.h"
@@ -309,4 +310,39 @@ TEST(WindowState, AClickOnTheSelectedFolderListsItWhileTheListShowsSearchHits) {
     EXPECT_TRUE(QTest::qWaitFor(renaming, QApplication::doubleClickInterval() + 2000))
         << "a click on the listed folder renames it";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+// A read-only file: the double click shows the bookmark's properties with
+// OK off, and even a sheet ended with OK writes nothing into the file.
+TEST(WindowState, ADoubleClickOnARowOfAReadOnlyFileWritesNothing) {
+    long news = 0;
+    const QString file = tavlex_test::MakePaperFile("dblclickro", news);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    Running r;
+    ASSERT_TRUE(r.Start(file, news));
+    ASSERT_GE(r.list->GetItemCount(), 1);
+    ASSERT_TRUE(r.tree()->IsCurFileReadOnly());
+    const QString before = tavlex_test::Scalar(file, "select url_name || '|' || coalesce(edit_flag, '-') as v from tx_url");
+    const QString counter = tavlex_test::FileColumn(file, "modify_times");
+    QTreeView* view = r.list->ReportView();
+    const QPoint row = view->visualRect(view->model()->index(0, 0)).center();
+    bool okOff = false, pagesOff = false;
+    ModalAnswerer answers({[&](QDialog* d) {
+        auto* sheet = qobject_cast<CUrlPropSheet*>(d);
+        ASSERT_NE(sheet, nullptr);
+        okOff = !sheet->OkButton()->isEnabled();
+        pagesOff = !sheet->EditPage()->isEnabled();
+        if (auto* name = sheet->EditPage()->findChild<QLineEdit*>()) name->setText("Changed");
+        d->accept();   // as if OK had been pressed all the same
+    }});
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers.shown() == 1; }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(okOff);
+    EXPECT_TRUE(pagesOff);
+    EXPECT_EQ(tavlex_test::Scalar(file, "select url_name || '|' || coalesce(edit_flag, '-') as v from tx_url"), before);
+    EXPECT_EQ(tavlex_test::FileColumn(file, "modify_times"), counter);
+    EXPECT_TRUE(r.seam.boxes.empty()) << (r.seam.boxes.empty() ? "" : r.seam.boxes.front().text.toStdString());
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                    QFileDevice::WriteUser);
 }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::FileColumn;
@@ -194,7 +196,7 @@ TEST(CurrentFileOps, ModifyTimesCountsInMemoryAndWritesTheCount) {
     EXPECT_EQ(FileColumn(path, "modify_times"), QStringLiteral("6"));
 }
 
-TEST(CurrentFileOps, SendFileAttachesThePathAndReopens) {
+TEST(CurrentFileOps, SendFileAttachesASoundCopyOfTheFile) {
     const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("send"));
     const QString path = MakeFile(dir, "m.tx");
     FakeMessageSeam seam;
@@ -204,14 +206,20 @@ TEST(CurrentFileOps, SendFileAttachesThePathAndReopens) {
     ASSERT_EQ(seam.boxes.size(), 1u);
     EXPECT_EQ(seam.boxes[0].text, QStringLiteral("Unable to load mail system support."));
     QString sent;
-    bool openWhileSending = true;
     tree.FileOps().SetMailSender([&](const QString& p) {
         sent = p;
-        openWhileSending = tree.GetConnection() != nullptr;
         return true;
     });
+    ASSERT_TRUE(tree.UpdateFileProperty(QStringLiteral("file_title"), QStringLiteral("sent title"), true));
     EXPECT_TRUE(tree.SendFile());
-    EXPECT_EQ(sent, path);
-    EXPECT_FALSE(openWhileSending);
+    // A copy under the file's own name, in a folder of its own, that the mail program may read later.
+    EXPECT_NE(sent, path);
+    EXPECT_EQ(QFileInfo(sent).fileName(), QStringLiteral("m.tx"));
+    EXPECT_EQ(tavlex_test::Scalar(sent, QStringLiteral("select file_title as v from tx_file")), QStringLiteral("sent title"));
+    EXPECT_EQ(tavlex_test::Scalar(sent, QStringLiteral("select integrity_check as v from pragma_integrity_check")),
+              QStringLiteral("ok"));
+    EXPECT_EQ(tree.GetCurFilePath(), path);
     EXPECT_NE(tree.GetConnection(), nullptr);
+    QFile::remove(sent);
+    QDir().rmdir(QFileInfo(sent).path());
 }

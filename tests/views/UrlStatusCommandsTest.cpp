@@ -110,6 +110,7 @@ TEST_F(StatusFixture, DeleteInvalidAsksAndTheListLosesTheDeletedRows) {
     seam.QueueAnswer(platform::IDYES);
     EXPECT_TRUE(view.DeleteInvalidUrls());
     EXPECT_EQ(seam.texts(), (QStringList{"Are you sure to delete URLs?", "Are you sure to delete URLs?"}));
+    for (const auto& box : seam.boxes) EXPECT_EQ(box.caption, "warning");   // as every confirmation
     EXPECT_EQ(view.GetItemCount(), 1);
     EXPECT_EQ(rowOf(a), 0);
     EXPECT_EQ(cell(file->connection(), b, "url_name"), "<no row>");

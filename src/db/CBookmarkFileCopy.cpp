@@ -1,0 +1,185 @@
+#include "db/CBookmarkFileCopy.h"
+
+#include "db/CQDDBConnect.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace {
+// A busy step is tried again for about this long before the copy gives up.
+constexpr int kBusyRetryMs = 5000;
+constexpr int kBusyPauseMs = 5;
+// How often the check of the copy calls the idle function.
+constexpr qint64 kIdleIntervalMs = 50;
+
+void RemoveScratch(const QString& path) {
+    if (path.isEmpty()) return;
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+} // namespace
+
+CBookmarkFileCopy::CBookmarkFileCopy() = default;
+
+CBookmarkFileCopy::~CBookmarkFileCopy() { Abort(); }
+
+bool CBookmarkFileCopy::fail(const QString& text) {
+    if (m_strError.isEmpty()) m_strError = text;
+    m_bFailed = true;
+    closeAll();
+    RemoveScratch(m_strScratch);
+    m_strScratch.clear();
+    return false;
+}
+
+void CBookmarkFileCopy::closeAll() {
+    if (m_pBackup) sqlite3_backup_finish(m_pBackup);
+    m_pBackup = nullptr;
+    if (m_pScratch) sqlite3_close_v2(m_pScratch);
+    m_pScratch = nullptr;
+    if (m_pSource) {
+        m_pSource->Execute(QStringLiteral("rollback"));   // ends the read transaction
+        m_pSource->Close();
+        delete m_pSource;
+    }
+    m_pSource = nullptr;
+}
+
+void CBookmarkFileCopy::Abort() {
+    closeAll();
+    RemoveScratch(m_strScratch);
+    m_strScratch.clear();
+}
+
+bool CBookmarkFileCopy::Begin(const QString& source, const QString& target) {
+    Abort();
+    m_strError.clear();
+    m_bFailed = m_bCopied = false;
+    m_nDone = m_nTotal = 0;
+    m_strSourcePath = source;
+    m_strTarget = target;
+    const QFileInfo from(source), to(target);
+    if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
+        return fail(QStringLiteral("the file cannot be copied onto itself"));
+    m_pSource = new CQDDBConnect;
+    if (!m_pSource->OpenAccess(source, QString(), CQDDBConnect::DatabasePassword())) {
+        const QString detail = m_pSource->GetLastErrorDetail();
+        return fail(QStringLiteral("the file could not be read (%1)")
+                        .arg(detail.isEmpty() ? m_pSource->GetLastError().trimmed() : detail));
+    }
+    // One read transaction from the first page to the last: what is copied
+    // is one committed state, whatever other connections write meanwhile.
+    if (!m_pSource->Execute(QStringLiteral("begin")) ||
+        !m_pSource->Execute(QStringLiteral("select count(*) from tx_file")))
+        return fail(QStringLiteral("the file could not be read (%1)").arg(m_pSource->GetLastErrorDetail()));
+
+    // A name of its own beside the target: a file of the user's is never taken for it.
+    QString scratch = target + QStringLiteral(".tavlex-copy");
+    for (int n = 1; QFileInfo::exists(scratch) || QFileInfo(scratch).isSymLink(); ++n)
+        scratch = target + QStringLiteral(".tavlex-copy%1").arg(n);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(scratch).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        if (db) sqlite3_close(db);
+        RemoveScratch(scratch);
+        return fail(QStringLiteral("the copy could not be written (%1)").arg(why));
+    }
+    m_pScratch = db;
+    m_strScratch = scratch;
+    m_pBackup = sqlite3_backup_init(m_pScratch, "main", m_pSource->GetConnection(), "main");
+    if (!m_pBackup)
+        return fail(QStringLiteral("the copy could not be written (%1)").arg(QString::fromUtf8(sqlite3_errmsg(m_pScratch))));
+    return true;
+}
+
+bool CBookmarkFileCopy::Step(int pages) {
+    if (!m_pBackup || m_bFailed || m_bCopied) return false;
+    for (int waited = 0;; waited += kBusyPauseMs) {
+        const int rc = sqlite3_backup_step(m_pBackup, pages > 0 ? pages : kPagesPerStep);
+        m_nTotal = sqlite3_backup_pagecount(m_pBackup);
+        m_nDone = m_nTotal - sqlite3_backup_remaining(m_pBackup);
+        if (rc == SQLITE_OK) return true;
+        if (rc == SQLITE_DONE) {
+            m_bCopied = true;
+            return false;
+        }
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < kBusyRetryMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPauseMs));
+            continue;
+        }
+        fail(QStringLiteral("the copy could not be written (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        return false;
+    }
+}
+
+int CBookmarkFileCopy::onProgress(void* self) {
+    auto* copy = static_cast<CBookmarkFileCopy*>(self);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (copy->m_idle && now - copy->m_nLastIdle >= kIdleIntervalMs) {
+        copy->m_nLastIdle = now;
+        copy->m_idle();
+    }
+    return 0;
+}
+
+bool CBookmarkFileCopy::Finish() {
+    while (Step()) {
+    }
+    if (m_bFailed) return false;
+    if (!m_bCopied) return fail(QStringLiteral("the copy was not made"));
+    const int rc = sqlite3_backup_finish(m_pBackup);
+    m_pBackup = nullptr;
+    if (rc != SQLITE_OK)
+        return fail(QStringLiteral("the copy could not be written (%1)").arg(QString::fromUtf8(sqlite3_errmsg(m_pScratch))));
+    // The copy holds what it read: the source is let go before the check.
+    m_pSource->Execute(QStringLiteral("rollback"));
+    m_pSource->Close();
+    delete m_pSource;
+    m_pSource = nullptr;
+
+    // The engine's own check of every page, before the copy replaces anything.
+    m_nLastIdle = QDateTime::currentMSecsSinceEpoch();
+    sqlite3_progress_handler(m_pScratch, 1000, &CBookmarkFileCopy::onProgress, this);
+    sqlite3_stmt* st = nullptr;
+    QString verdict;
+    int crc = sqlite3_prepare_v2(m_pScratch, "PRAGMA integrity_check", -1, &st, nullptr);
+    if (crc == SQLITE_OK && (crc = sqlite3_step(st)) == SQLITE_ROW)
+        verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else
+        verdict = QString::fromUtf8(sqlite3_errmsg(m_pScratch));
+    sqlite3_finalize(st);
+    sqlite3_progress_handler(m_pScratch, 0, nullptr, nullptr);
+    if (verdict != QLatin1String("ok")) return fail(QStringLiteral("the copy is damaged (%1)").arg(verdict));
+    if (sqlite3_close(m_pScratch) != SQLITE_OK) {
+        m_pScratch = nullptr;   // closed by the engine once it can
+        return fail(QStringLiteral("the copy could not be closed"));
+    }
+    m_pScratch = nullptr;
+
+    // The copy keeps the file's permissions, as a file copy would.
+    QFile::setPermissions(m_strScratch, QFile::permissions(m_strSourcePath));
+    // rename(2) replaces an existing file in one step.
+    if (std::rename(QFile::encodeName(m_strScratch).constData(), QFile::encodeName(m_strTarget).constData()) != 0)
+        return fail(QStringLiteral("the copy could not be put in place (%1)")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno)).toLower()));
+    m_strScratch.clear();
+    return true;
+}
+
+bool CopyBookmarkFile(const QString& source, const QString& target, QString* error) {
+    CBookmarkFileCopy copy;
+    const bool ok = copy.Begin(source, target) && copy.Finish();
+    if (!ok && error) *error = copy.GetError();
+    return ok;
+}
