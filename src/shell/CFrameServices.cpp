@@ -259,11 +259,15 @@ bool CFrameServices::RunSteps(const std::function<bool(StepProgress&)>& step) {
     StepProgress progress;
     // Work done within a moment shows no dialog; the window repaints meanwhile
     // but takes no input until the work is done or the dialog is up.
+    const auto pump = [this](QEventLoop::ProcessEventsFlags flags) {
+        if (m_frame->FrameHooks().pumpEvents) m_frame->FrameHooks().pumpEvents(flags);
+        else QCoreApplication::processEvents(flags);
+    };
     QElapsedTimer clock;
     clock.start();
     do {
         if (!step(progress)) return true;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        pump(QEventLoop::ExcludeUserInputEvents);
     } while (clock.elapsed() < CImpExpProgressDlg::kStartDelayMs);
     StepTask task(step, progress);
     CImpExpProgressDlg dlg;

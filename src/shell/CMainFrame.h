@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QIcon>
 #include <QPointer>
 #include <QRect>
@@ -55,6 +56,8 @@ public:
         std::function<bool()> isCheckSuspended;
         std::function<void()> stopCheckScheduler; // when the frame goes
         std::function<bool()> trayAvailable;      // a system tray exists
+        // Lets waiting events in with these flags; unset, the event loop does.
+        std::function<void(QEventLoop::ProcessEventsFlags)> pumpEvents;
     };
 
     static constexpr const char* kTrayTip = "Tray Icon Tool Tip";

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QStringList>
 
 #include <thread>
 
@@ -347,4 +348,76 @@ TEST_F(StoreFixture, AWakeBetweenCyclesStartsChecksButReapsNothing) {
     scheduler.SetCycleTime(20);
     ASSERT_TRUE(WaitFor([&] { return scheduler.GetCompleted() == 1; }));
     EXPECT_FALSE(scheduler.IsChecking());
+}
+
+// Bookmarks deleted while their claims wait for the writer's round (another
+// connection holds the file) are passed over: Check File goes on with the
+// rest of its queue instead of waiting for them.
+TEST_F(StoreFixture, BookmarksDeletedBeforeTheirClaimIsWrittenDoNotHoldUpTheRest) {
+    LocalHttpServer server;
+    server.setRoute("/fast", LocalHttpServer::Page("<title>fast</title>"));
+    const QList<long> doomed = add(CScheduleThread::kMaxThreads + 2, server.url("/fast"));
+    const QList<long> kept = add(3, server.url("/fast"));
+    CQDDBConnect other;
+    ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(other.Execute("begin immediate"));
+    CCheckProgress progress;
+    CScheduleThread scheduler;
+    scheduler.SetCycleTime(50);
+    scheduler.SetProgress(&progress);
+    ASSERT_TRUE(scheduler.StartSchedule());
+    scheduler.Enqueue(path, doomed + kept);
+    ASSERT_TRUE(WaitFor([&] { return scheduler.Store()->GetClaimState(path, doomed[0]) == CCheckStore::Pending; }));
+    QStringList list;
+    for (long id : doomed) list << QString::number(id);
+    ASSERT_TRUE(other.Execute("delete from tx_url where url_id in (" + list.join(',') + ")"));
+    ASSERT_TRUE(other.Execute("commit"));
+
+    EXPECT_TRUE(WaitFor([&] { return count(path, "url_lastchktime is not null") == 3; }, 30000))
+        << "the checks stalled behind the deleted bookmarks";
+    EXPECT_TRUE(WaitFor([&] { return scheduler.Store()->OutstandingClaims() == 0; }));
+    EXPECT_EQ(server.requestCount(), 3);
+    scheduler.Shutdown();
+    EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
+    EXPECT_EQ(count(path, "1"), 3);
+}
+
+// While a file is paused (Compress is copying it) the checks leave it alone:
+// a check that ends meanwhile has its result wait, no other check of the
+// file starts, and the file stays free for another connection's write lock.
+// On resume the result is written and the checks go on.
+TEST_F(StoreFixture, APausedFileGetsNoCheckWritesUntilItIsResumed) {
+    LocalHttpServer server;
+    server.setRoute("/page", LocalHttpServer::Page("<title>page</title>"));
+    const long running = add(1, server.url("/page")).first();
+    const long queued = add(1, server.url("/page")).first();
+    const auto checked = [&](long id) { return UrlCell(path, id, "url_lastchktime") != "<null>"; };
+    CCheckProgress progress;
+    CScheduleThread scheduler;
+    scheduler.SetCycleTime(20);
+    scheduler.SetProgress(&progress);
+    server.holdAnswers(true);
+    ASSERT_TRUE(scheduler.StartSchedule());
+    scheduler.Enqueue(path, {running});
+    ASSERT_TRUE(WaitFor([&] { return server.requestCount() == 1; }));
+    ASSERT_TRUE(scheduler.PauseFile(path, 10000));
+    server.holdAnswers(false);
+    // The check ends and hands its result over.
+    ASSERT_TRUE(WaitFor([&] { return scheduler.Store()->HasWork(path) || checked(running); }));
+    EXPECT_FALSE(WaitFor([&] { return checked(running); }, 500)) << "a result was written while paused";
+    scheduler.Enqueue(path, {queued});
+    EXPECT_FALSE(WaitFor([&] { return server.requestCount() > 1; }, 300)) << "a check started while paused";
+    CQDDBConnect other;
+    ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    other.SetCommandTimeout(0);
+    EXPECT_TRUE(other.Execute("begin immediate")) << other.GetLastError().toStdString();
+    other.Execute("rollback");
+    EXPECT_EQ(UrlCell(path, running, "url_ischecking"), "Y");
+    EXPECT_EQ(UrlCell(path, queued, "url_ischecking"), "<null>");
+
+    scheduler.ResumeFile(path);
+    EXPECT_TRUE(WaitFor([&] { return checked(running) && checked(queued); }));
+    scheduler.Shutdown();
+    EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
+    EXPECT_EQ(count(path, "url_isvalid = 'Y'"), 2);
 }

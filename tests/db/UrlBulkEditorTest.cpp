@@ -130,6 +130,21 @@ TEST_F(BulkFile, TheFirstFailureUndoesItsBatchKeepsTheBatchesBeforeAndEndsTheWor
         if (c.op == CUrlBulkEditor::Delete) EXPECT_EQ(Count(QString("url_type_id = %1").arg(a)), 200);
         else EXPECT_EQ(Count(QString("url_type_id = %1").arg(b)), 102) << c.op;
         EXPECT_EQ(Count("1"), c.op == CUrlBulkEditor::Copy ? 402 : c.op == CUrlBulkEditor::Delete ? 202 : 302);
+
+        // Nothing of the failed batch keeps the file: a check's result written
+        // through another connection goes in at once, and the next bulk edit
+        // on this connection runs and is seen by others.
+        CQDDBConnect other;
+        ASSERT_TRUE(other.OpenAccess(file->path(), QString(), CQDDBConnect::DatabasePassword()));
+        other.SetCommandTimeout(0);
+        EXPECT_TRUE(other.Execute(QString("update tx_url set url_isvalid = 'N' where url_id = %1").arg(ids[120])))
+            << c.op << ": " << other.GetLastError().toStdString();
+        other.Close();
+        EXPECT_EQ(Count(QString("url_id = %1 and url_isvalid = 'N'").arg(ids[120])), 1) << c.op;
+        CUrlBulkEditor next(&conn());
+        next.Start(CUrlBulkEditor::Move, ids.mid(100, 50), b);
+        EXPECT_TRUE(next.RunAll()) << c.op << ": " << next.GetError().toStdString();
+        EXPECT_EQ(Count(QString("url_type_id = %1").arg(b)), c.op == CUrlBulkEditor::Delete ? 52 : 152) << c.op;
         file->Close();
     }
 }

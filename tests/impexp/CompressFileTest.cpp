@@ -1,17 +1,25 @@
 #include "ImpExpFixture.h"
 
 #include "db/CDBTemplate.h"
+#include "check/CCheckStore.h"
+#include "check/CScheduleThread.h"
 #include "impexp/CCompressFileTask.h"
 #include "impexp/CImpExpProgressDlg.h"
+#include "support/LocalHttpServer.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::ImpExpFixture;
@@ -281,4 +289,107 @@ TEST(CompressSchema, AFileOfAnotherMakeComesOutWithTheTemplatesTablesAndItsOwnRo
         EXPECT_EQ(file.Query(kRows), before);
         EXPECT_EQ(file.Query("select count(*) from tx_url where url_ischecking = 'Y'"), "1");
     }
+}
+
+// Another connection writes, in the middle of the copy, rows the copy has
+// read already. Its write is either refused or kept in the compressed file:
+// never reported as written and then lost when the copy replaces the file.
+TEST_F(Compress, AWriteOfAnotherConnectionDuringTheCopyIsRefusedOrKept) {
+    long folder = 0;
+    Build([&](BookmarkFileBuilder& b) {
+        folder = b.AddFolder(0, "F");
+        ASSERT_TRUE(b.Exec(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < 60000) "
+                                   "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                                   "select 1000000 + i, 'n' || i, 'http://e.example/' || i, %1, 'A' from n")
+                               .arg(folder)));
+    });
+    std::atomic<bool> go{false};
+    std::atomic<int> written{-1};   // -1: not tried, 0: refused, 1: committed
+    std::thread writer([&] {
+        CQDDBConnect other;   // open from before the compress, as another program's would be
+        if (!other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return;
+        QElapsedTimer wait;
+        wait.start();
+        while (!go && wait.elapsed() < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool ok = other.Execute("begin immediate") &&
+                        other.Execute(QString("update tx_type set type_name = 'written meanwhile' where type_id = %1")
+                                          .arg(folder)) &&
+                        other.Execute("update tx_url set url_notes = 'written meanwhile' where url_id = 1000001") &&
+                        other.Execute("commit");
+        if (!ok) other.Execute("rollback");
+        written = ok ? 1 : 0;
+    });
+    bool duringCopy = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (go || task.GetItemCount() < 5000) return;
+        duringCopy = QFile::exists(CCompressFileTask::TempPathFor(path));
+        go = true;
+    });
+    poll.start(0);
+    const bool compressed = RunCompress();
+    poll.stop();
+    go = true;
+    writer.join();
+    ASSERT_TRUE(compressed) << task.GetError().toStdString();
+    ASSERT_TRUE(duringCopy) << "the write came too late";
+    const int outcome = written;
+    ASSERT_NE(outcome, -1);
+    EXPECT_EQ(Query(QString("select type_name from tx_type where type_id = %1").arg(folder)),
+              outcome == 1 ? QString("written meanwhile") : QString("F"));
+    EXPECT_EQ(Query("select url_notes from tx_url where url_id = 1000001"),
+              outcome == 1 ? QString("written meanwhile") : QString());
+    EXPECT_EQ(Count("select count(*) from tx_url"), 60000);
+}
+
+// A check ends while the copy runs: its result waits for the compressed file
+// and is written there, and the bookmark is not left marked as checking.
+TEST_F(Compress, ACheckResultReadyDuringTheCopyIsWrittenToTheCompressedFile) {
+    tavlex_test::LocalHttpServer server;
+    server.setRoute("/page", tavlex_test::LocalHttpServer::Page("<title>page title</title>"));
+    long checked = 0;
+    Build([&](BookmarkFileBuilder& b) {
+        const long folder = b.AddFolder(0, "F");
+        checked = b.AddBookmark(folder, "checked", server.url("/page"));
+        ASSERT_TRUE(b.Exec(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < 60000) "
+                                   "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                                   "select 1000000 + i, 'n' || i, 'http://e.example/' || i, %1, 'A' from n")
+                               .arg(folder)));
+    });
+    const auto waitFor = [](const std::function<bool()>& done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    };
+    CScheduleThread& checks = tree.Scheduler();
+    checks.SetCycleTime(20);
+    server.holdAnswers(true);
+    ASSERT_TRUE(checks.StartSchedule());
+    checks.Enqueue(path, {checked});
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }, 30000));
+    // Mid-copy the page answers and the check hands its result over.
+    bool handedOver = false, duringCopy = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (duringCopy || task.GetItemCount() < 5000) return;
+        duringCopy = QFile::exists(CCompressFileTask::TempPathFor(path));
+        server.holdAnswers(false);
+        handedOver = waitFor([&] { return checks.Store()->HasWork(path); }, 10000);
+    });
+    poll.start(0);
+    const bool compressed = RunCompress();
+    poll.stop();
+    server.holdAnswers(false);
+    ASSERT_TRUE(compressed) << task.GetError().toStdString();
+    ASSERT_TRUE(duringCopy);
+    ASSERT_TRUE(handedOver);
+    const auto row = [&] {
+        return tavlex_test::Scalar(path, QString("select url_imp_title || '|' || url_ischecking as v from tx_url "
+                                                 "where url_id = %1").arg(checked));
+    };
+    EXPECT_TRUE(waitFor([&] { return row() == "page title|N"; }, 30000)) << row().toStdString();
+    checks.Shutdown();
+    EXPECT_EQ(row(), "page title|N");
+    EXPECT_EQ(Count("select count(*) from tx_url"), 60001);
 }

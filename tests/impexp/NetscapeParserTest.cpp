@@ -72,13 +72,13 @@ const Snippet kSnippets[] = {
      "<DD>last note  \n"
      "</DL><p>\n</DL><p>\n",
      "F(Links){ B(Home|http://home.example/|note one) B(Two|http://two.example/|last note) }"},
-    {"lower case, other order, over several lines",
-     "<dl><p>\n  <dt><h3 last_modified=\"2\" add_date=\"1\">lower</h3>\n  <dl><p>\n"
-     "    <dt><a add_date=\"1\"\n           href=\"http://multi.example/path\"\n           last_visit=\"0\">Multi\n"
-     "           line name</a>\n"
+    {"lower case, other order, over several lines, blanks before a line break",
+     "<dl><p>\n  <dt><h3 last_modified=\"2\" add_date=\"1\">lower \r\n    case</h3>\n  <dl><p>\n"
+     "    <dt><a add_date=\"1\"\n           href=\"http://multi.example/path\"\n           last_visit=\"0\">Multi \t\n"
+     "           line  \n  name</a>\n"
      "    <dd>Note over\n        two lines\n"
      "  </dl><p>\n</dl>\n",
-     "F(lower){ B(Multi line name|http://multi.example/path|Note over\n        two lines) }"},
+     "F(lower case){ B(Multi line name|http://multi.example/path|Note over\n        two lines) }"},
     {"bookmarklet, separator, entities, non-ASCII",
      "<DL><p>\n"
      "<DT><A HREF=\"javascript:void(location.href='http://x.example/?u='+encodeURIComponent(location.href))\">Save "

@@ -18,6 +18,7 @@
 #include "uikit/CMainStatusBar.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 
 #include <QAbstractItemView>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
@@ -252,11 +254,28 @@ TEST(FrameServices, RenameAndPrintFollowThePaneInUse) {
     app.ExitInstance();
 }
 
+// Until its dialog shows, long work lets the window repaint but takes no
+// input, so a second Delete or drop cannot start inside the first; once the
+// dialog shows, the work goes on at once.
 TEST(FrameServices, LongWorkShowsItsProgressAndStopsOnCancelWhileShortWorkShowsNothing) {
     CMainFrame frame;
     frame.FrameHooks().trayAvailable = [] { return false; };
     CFrameServices::Install(&frame);
     const auto dialog = [] { return qobject_cast<CImpExpProgressDlg*>(QApplication::activeModalWidget()); };
+    // Stands in for the window system (offscreen Qt queues no input of its
+    // own): the user has pressed a key, which the first pump that takes
+    // input would hand to the window.
+    int pumps = 0, inputTaken = 0;
+    frame.FrameHooks().pumpEvents = [&](QEventLoop::ProcessEventsFlags flags) {
+        ++pumps;
+        if (!(flags & QEventLoop::ExcludeUserInputEvents)) ++inputTaken;
+        QCoreApplication::processEvents(flags);
+    };
+    // A zero timer counts the turns of the event loop.
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
 
     // Many quick steps: done before any dialog would show.
     int steps = 0;
@@ -270,14 +289,21 @@ TEST(FrameServices, LongWorkShowsItsProgressAndStopsOnCancelWhileShortWorkShowsN
 
     // Slow steps: the dialog comes up after a moment and its Cancel ends the work.
     steps = 0;
-    int firstWithDialog = -1;
+    pumps = 0;
+    int firstWithDialog = -1, turnsAtLastPlainStep = 0, turnsUntilDialogStep = -1;
     const bool finished = FrameServices().RunSteps([&](StepProgress& progress) {
         QThread::msleep(20);
         progress.done = steps;
         progress.total = 1000;
         if (CImpExpProgressDlg* dlg = dialog()) {
-            if (firstWithDialog < 0) firstWithDialog = steps;
-            else dlg->CancelButton()->click();
+            if (firstWithDialog < 0) {
+                firstWithDialog = steps;
+                turnsUntilDialogStep = turns - turnsAtLastPlainStep;
+            } else {
+                dlg->CancelButton()->click();
+            }
+        } else {
+            turnsAtLastPlainStep = turns;
         }
         return ++steps < 1000;
     });
@@ -285,4 +311,9 @@ TEST(FrameServices, LongWorkShowsItsProgressAndStopsOnCancelWhileShortWorkShowsN
     EXPECT_GT(firstWithDialog, 0) << "the first steps run without a dialog";
     EXPECT_LT(steps, 1000);
     EXPECT_EQ(dialog(), nullptr);
+    EXPECT_GE(pumps, firstWithDialog) << "the window repaints between the first steps";
+    EXPECT_EQ(inputTaken, 0) << "input was taken while the work ran without its dialog";
+    // The dialog's first turns run the work, not a wait of hundreds of turns.
+    EXPECT_GE(turnsUntilDialogStep, 0);
+    EXPECT_LT(turnsUntilDialogStep, 50);
 }

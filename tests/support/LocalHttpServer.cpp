@@ -211,6 +211,8 @@ void LocalHttpServer::serve(int fd) {
         resp = Status(404, "not found");
     }
 
+    while (m_hold && sleepUnlessStopped(2)) {
+    }
     if (resp.silent) {
         while (!m_stop && sleepUnlessStopped(20)) {
             pollfd p{fd, POLLIN, 0};

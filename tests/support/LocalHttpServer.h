@@ -57,6 +57,8 @@ public:
 
     void setRoute(const QByteArray& path, const Response& response);
     void setProxyCredentials(const QByteArray& user, const QByteArray& password);
+    // While held, requests are read and their answers wait.
+    void holdAnswers(bool hold) { m_hold = hold; }
 
     std::vector<Request> requests() const;
     int requestCount() const;
@@ -75,6 +77,7 @@ private:
     int m_listenFd = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_hold{false};
     std::thread m_acceptThread;
 
     mutable std::mutex m_mutex;

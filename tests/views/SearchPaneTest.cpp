@@ -147,6 +147,36 @@ TEST_F(SearchPane, SearchNowListsTheHitsWithTheResultCaption) {
     EXPECT_EQ(frame.caption, QStringLiteral("Result of searching   Total 0 URLs"));
 }
 
+// Many hits reach the list in batches; it shows them as single appends would
+// have left them: the last one found on top, the first at the bottom.
+TEST_F(SearchPane, ManyHitsShowTheLastFoundFirst) {
+    constexpr int kHits = 4500;
+    const long misc = tree.GetItemFolderId(Folder(QStringLiteral("Misc")));
+    {
+        CQDDBConnect other;
+        ASSERT_TRUE(other.OpenAccess(tree.GetCurFilePath(), QString(), CQDDBConnect::DatabasePassword()));
+        // Keys in the order of the names: the search finds them in key order.
+        ASSERT_TRUE(other.Execute(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                           "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag, url_isvalid, "
+                           "url_isduplicated, url_isupdated) select 3000000 + i, printf('bulk %05d', i), "
+                           "'http://bulk.example/' || i, %2, 'A', 'Y', 'N', 'Y' from n")
+                .arg(kHits)
+                .arg(misc)));
+    }
+    tree.SelectItem(Folder(QStringLiteral("Misc")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
+    FindCtrlAs<QRadioButton>(&pane, CSearchOptionsView::IDC_SCOPE_FILE)->setChecked(true);
+    FindCtrlAs<QLineEdit>(&pane, CSearchOptionsView::IDC_TEXT)->setText(QStringLiteral("bulk"));
+    CheckField(0);
+    SearchNow()->click();
+    ASSERT_EQ(list.GetItemCount(), kHits);
+    int firstWrong = -1;
+    for (int r = 0; r < kHits && firstWrong < 0; ++r)
+        if (list.GetItemText(r, 0) != QStringLiteral("bulk %1").arg(kHits - r, 5, 10, QLatin1Char('0'))) firstWrong = r;
+    EXPECT_EQ(firstWrong, -1) << "that row shows " << list.GetItemText(firstWrong, 0).toStdString();
+}
+
 TEST_F(SearchPane, CancelKeepsTheHitsFoundSoFar) {
     tree.SelectItem(Folder(QStringLiteral("News")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
