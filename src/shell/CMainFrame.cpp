@@ -461,7 +461,7 @@ void CMainFrame::registerOwnCommands() {
             }
         }
         // A shortcut pressed right after the focus moved finds its command's state already right.
-        RefreshCommandStates();
+        if (!m_destroyed && m_commands) m_commands->UpdatePass();
     });
     t.Conditions().listActive = [this] { return m_activeView == SlotList && Pane(SlotList); };
 
@@ -596,7 +596,7 @@ void CMainFrame::WatchSelection(QWidget* pane) {
 }
 
 void CMainFrame::RefreshCommandStates() {
-    if (!m_destroyed && m_commands) m_commands->UpdatePass();
+    if (!m_destroyed && m_commands) m_commands->RequestUpdate();
 }
 
 void CMainFrame::SetCaptionText(const QString& text) { m_captionLabel->setText(text); }

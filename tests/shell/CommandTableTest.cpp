@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QStyleOptionMenuItem>
 #include <QMenu>
 #include <QSet>
@@ -111,6 +112,53 @@ TEST(CommandTable, UpdatePassAppliesTheEnableRules) {
     // A command without a handler stays disabled whatever the conditions.
     EXPECT_FALSE(t.Action(32838)->isEnabled());
     EXPECT_FALSE(t.Execute(32838));
+}
+
+TEST(CommandTable, APassAsksEachConditionOnceAndRequestsWithinATurnMakeOnePass) {
+    CommandTable t;
+    int writableAsked = 0, folderAsked = 0;
+    bool writable = true;
+    auto& c = t.Conditions();
+    c.folderSelected = [&] { ++folderAsked; return true; };
+    c.itemSelected = [] { return true; };
+    c.writable = [&] { ++writableAsked; return writable; };
+    // Every changing command of the table, and a rule of a command's owner that asks too.
+    int changing = 0;
+    for (const shell::CommandDef& d : CommandTable::Definitions())
+        if (CommandTable::ChangesFile(d.rule) || d.rule == CmdRule::Folder) {
+            t.SetHandler(d.id, [] {});
+            ++changing;
+        }
+    ASSERT_GT(changing, 2);
+    t.SetEnableRule(32913, [&c] { return c.Ask(c.folderSelected) && c.Ask(c.writable); });
+    t.SetHandler(32913, [] {});
+    writableAsked = folderAsked = 0;
+    t.UpdatePass();
+    EXPECT_EQ(writableAsked, 1);
+    EXPECT_EQ(folderAsked, 1);
+    EXPECT_TRUE(t.Action(32776)->isEnabled());   // Import > Tavlex File, a changing command
+    // The next pass asks again and sees the change.
+    writable = false;
+    t.UpdatePass();
+    EXPECT_EQ(writableAsked, 2);
+    EXPECT_FALSE(t.Action(32776)->isEnabled());
+    // Outside a pass a question is asked each time.
+    EXPECT_FALSE(t.IsEnabled(32776));
+    EXPECT_FALSE(t.IsEnabled(32776));
+    EXPECT_EQ(writableAsked, 4);
+
+    // Requests (a selection that changes row by row) make one pass on the next turn.
+    writable = true;
+    writableAsked = 0;
+    for (int i = 0; i < 50; ++i) t.RequestUpdate();
+    EXPECT_EQ(writableAsked, 0);
+    EXPECT_FALSE(t.Action(32776)->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writableAsked, 1);
+    EXPECT_TRUE(t.Action(32776)->isEnabled());
+    t.RequestUpdate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writableAsked, 2);
 }
 
 TEST(CommandTable, ExecuteRunsOnlyEnabledHandlersAndMenusUpdateWhenOpened) {
