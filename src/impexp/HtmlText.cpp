@@ -136,12 +136,7 @@ QString HtmlDecodeEntities(const QString& text) {
 QString DecodeWindows1252(const QByteArray& bytes) { return platform::DecodeWindows1252(bytes); }
 
 QString DecodeTextFile(const QByteArray& bytes, bool utf8Declared) {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return dec.decode(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF")) return platform::DecodeLines(QByteArrayView(bytes).sliced(3), true);
-    return platform::DecodeLines(bytes, utf8Declared);
+    return platform::DecodeMarkedText(bytes, utf8Declared);
 }
 
 QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset) {
@@ -149,9 +144,8 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
         if (charset) *charset = name;
         return NormaliseLineEnds(text);
     };
-    const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
-                        bytes.startsWith("\xFE\xFF");
-    if (honourMeta && !marked) {
+    const platform::TextMark mark = platform::MarkOf(bytes);
+    if (honourMeta && mark == platform::TextMark::None) {
         const QString meta = MetaCharset(bytes);
         if (meta == QLatin1String("utf-8") || meta == QLatin1String("utf8"))
             return result(QStringLiteral("utf-8"), QString::fromUtf8(bytes));
@@ -167,8 +161,9 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
             }
         }
     }
-    const QString name = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? QStringLiteral("utf-16")
-                         : bytes.startsWith("\xEF\xBB\xBF") || platform::IsUtf8(bytes) ? QStringLiteral("utf-8")
-                                                                                       : QStringLiteral("windows-1252");
+    const bool utf16 = mark == platform::TextMark::Utf16LE || mark == platform::TextMark::Utf16BE;
+    const QString name = utf16 ? QStringLiteral("utf-16")
+                         : mark == platform::TextMark::Utf8 || platform::IsUtf8(bytes) ? QStringLiteral("utf-8")
+                                                                                      : QStringLiteral("windows-1252");
     return result(name, DecodeTextFile(bytes, false));
 }
