@@ -241,13 +241,13 @@ bool CQDDBConnect::SetCommandTimeout(long seconds) {
 long CQDDBConnect::GetConnectionTimeout() { return m_connectionTimeout; }
 long CQDDBConnect::GetCommandTimeout() { return m_commandTimeout; }
 
-bool CQDDBConnect::BeginTrans() {
+bool CQDDBConnect::BeginTrans(bool immediate) {
     if (!m_db) {
         SetLastError(QString::fromLatin1(kMsgBegin));
         return false;
     }
     char* err = nullptr;
-    const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, &err);
+    const int rc = sqlite3_exec(m_db, immediate ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         SetLastError(QString::fromLatin1(kMsgBegin), rc, QString::fromUtf8(err ? err : sqlite3_errstr(rc)));
         sqlite3_free(err);

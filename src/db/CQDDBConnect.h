@@ -35,7 +35,9 @@ public:
     bool SetCommandTimeout(long seconds);   // the busy wait on a locked file
     long GetConnectionTimeout();            // -1 on failure
     long GetCommandTimeout();
-    bool BeginTrans();
+    // immediate: the write lock is taken at once, so that a busy file is
+    // waited for before anything is written.
+    bool BeginTrans(bool immediate = false);
     bool CommitTrans();
     bool RollbackTrans();
 
