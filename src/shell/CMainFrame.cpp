@@ -596,7 +596,7 @@ void CMainFrame::WatchSelection(QWidget* pane) {
 }
 
 void CMainFrame::RefreshCommandStates() {
-    if (!m_destroyed && m_commands) m_commands->RequestUpdate();
+    if (!m_destroyed && m_commands) m_commands->UpdatePass();
 }
 
 void CMainFrame::SetCaptionText(const QString& text) { m_captionLabel->setText(text); }

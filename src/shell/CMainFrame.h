@@ -159,8 +159,8 @@ private:
     bool isExiting() const;
     void setExiting(bool on);
     bool trayAvailable() const;
-    // The enable states follow a selection change at the event loop's next
-    // turn (once for however many changes came), not only at the idle pass.
+    // The enable states follow a selection or focus change at once, not
+    // only at the next idle pass.
     void WatchSelection(QWidget* pane);
     void RefreshCommandStates();
     void trayStep();

@@ -358,15 +358,6 @@ bool CommandConditions::Ask(const std::function<bool()>& question) const {
     return answer;
 }
 
-void CommandTable::RequestUpdate() {
-    if (m_updateQueued) return;
-    m_updateQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_updateQueued = false;
-        UpdatePass();
-    }, Qt::QueuedConnection);
-}
-
 void CommandTable::UpdatePass() {
     // The conditions (a file-status check among them) are asked once per pass.
     m_cond.m_inPass = true;

@@ -109,11 +109,8 @@ public:
     // Whether the rules enable the command now.
     bool IsEnabled(int id) const;
 
-    // One update pass over every command, now (before a menu shows).
+    // One update pass over every command.
     void UpdatePass();
-    // One update pass when the event loop next turns, however often asked
-    // until then.
-    void RequestUpdate();
     // Update passes every ms milliseconds, and whenever a watched menu opens.
     void StartUpdates(int ms = 200);
     void WatchMenu(QMenu* menu);
@@ -136,7 +133,6 @@ private:
     QList<int> m_order;
     CommandConditions m_cond;
     QTimer* m_timer = nullptr;
-    bool m_updateQueued = false;
 };
 
 } // namespace shell

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCoreApplication>
 #include <QStyleOptionMenuItem>
 #include <QMenu>
 #include <QSet>
@@ -114,7 +113,7 @@ TEST(CommandTable, UpdatePassAppliesTheEnableRules) {
     EXPECT_FALSE(t.Execute(32838));
 }
 
-TEST(CommandTable, APassAsksEachConditionOnceAndRequestsWithinATurnMakeOnePass) {
+TEST(CommandTable, APassAsksEachConditionOnce) {
     CommandTable t;
     int writableAsked = 0, folderAsked = 0;
     bool writable = true;
@@ -146,19 +145,6 @@ TEST(CommandTable, APassAsksEachConditionOnceAndRequestsWithinATurnMakeOnePass) 
     EXPECT_FALSE(t.IsEnabled(32776));
     EXPECT_FALSE(t.IsEnabled(32776));
     EXPECT_EQ(writableAsked, 4);
-
-    // Requests (a selection that changes row by row) make one pass on the next turn.
-    writable = true;
-    writableAsked = 0;
-    for (int i = 0; i < 50; ++i) t.RequestUpdate();
-    EXPECT_EQ(writableAsked, 0);
-    EXPECT_FALSE(t.Action(32776)->isEnabled());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(writableAsked, 1);
-    EXPECT_TRUE(t.Action(32776)->isEnabled());
-    t.RequestUpdate();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(writableAsked, 2);
 }
 
 TEST(CommandTable, ExecuteRunsOnlyEnabledHandlersAndMenusUpdateWhenOpened) {
