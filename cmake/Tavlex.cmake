@@ -65,6 +65,7 @@ function(tavlex_tests name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       ENVIRONMENT QT_QPA_PLATFORM=offscreen
+      ENVIRONMENT_MODIFICATION TAVLEX_PLUGIN_DIR=set:${CMAKE_BINARY_DIR}
       TIMEOUT ${TAVLEX_TEST_TIMEOUT})
 endfunction()
 
@@ -80,7 +81,7 @@ function(tavlex_web_engine_test test)
   endif()
   set(file ${CMAKE_CURRENT_BINARY_DIR}/web_engine_test.cmake)
   file(CONFIGURE OUTPUT ${file} CONTENT
-    "set_tests_properties([==[${test}]==] PROPERTIES ENVIRONMENT_MODIFICATION [==[ASAN_OPTIONS=string_append::new_delete_type_mismatch=0;LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0]==])\n")
+    "set_tests_properties([==[${test}]==] PROPERTIES ENVIRONMENT_MODIFICATION [==[TAVLEX_PLUGIN_DIR=set:${CMAKE_BINARY_DIR};ASAN_OPTIONS=string_append::new_delete_type_mismatch=0;LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0]==])\n")
   # Read after the discovered tests are added.
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

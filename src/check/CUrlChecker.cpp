@@ -12,8 +12,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <thread>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -186,13 +190,11 @@ struct CUrlChecker::Transfer {
         return size * n;
     }
 
-    // Called at least once a second: ends the request when it is cancelled,
-    // when no byte has moved for the receive time-out, or when the check's
-    // total time is up.
+    // Called at least once a second: ends the request when no byte has
+    // moved for the receive time-out, or when the check's total time is up.
+    // A cancel ends it in the request's own loop (RunRequest).
     static int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
         auto* t = static_cast<Transfer*>(user);
-        if (t->owner->m_cancel)
-            return 1;
         const auto now = std::chrono::steady_clock::now();
         if (now >= t->deadline) {
             t->timedOut = true;
@@ -211,9 +213,21 @@ struct CUrlChecker::Transfer {
     }
 };
 
-CUrlChecker::CUrlChecker() { globalInitOnce(); }
+CUrlChecker::CUrlChecker() : m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) { globalInitOnce(); }
 
-CUrlChecker::~CUrlChecker() { Close(); }
+CUrlChecker::~CUrlChecker() {
+    Close();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void CUrlChecker::Cancel() {
+    m_cancel = true;
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        (void)!::write(m_wakeFd, &one, sizeof one);
+    }
+}
 
 void CUrlChecker::SetAuth(bool needAuth, const QString& user, const QString& password) {
     m_needAuth = needAuth;
@@ -378,6 +392,7 @@ void CUrlChecker::Reset() {
     m_pageText.clear();
     m_pageBytes.clear();
     m_bodyComplete = false;
+    m_cancelWoke = false;
 }
 
 bool CUrlChecker::Check() {
@@ -402,6 +417,10 @@ bool CUrlChecker::Close() {
     m_object.clear();
     delete m_transfer;
     m_transfer = nullptr;
+    if (m_multi) {
+        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+        m_multi = nullptr;
+    }
     if (m_session) {
         curl_easy_cleanup(static_cast<CURL*>(m_session));
         m_session = nullptr;
@@ -471,7 +490,7 @@ int CUrlChecker::Perform(bool withProxyLogin) {
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, m_transfer);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        const CURLcode rc = curl_easy_perform(h);
+        const CURLcode rc = CURLcode(RunRequest(h));
         if (m_cancel)
             return -1;
         long connectCode = 0;
@@ -509,6 +528,45 @@ int CUrlChecker::Perform(bool withProxyLogin) {
         }
         return -1;
     }
+}
+
+// The request of the easy handle, as curl_easy_perform runs it, but with
+// the wake-up of Cancel among what its waits watch.
+int CUrlChecker::RunRequest(void* easy) {
+    if (!m_multi)
+        m_multi = curl_multi_init();
+    auto* multi = static_cast<CURLM*>(m_multi);
+    if (!multi || curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    while (!m_cancel) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            const CURLMsg* msg = curl_multi_info_read(multi, &left);
+            result = msg && msg->msg == CURLMSG_DONE ? msg->data.result : CURLE_FAILED_INIT;
+            break;
+        }
+        // At most a second, as libcurl's own loop waits: the progress callback
+        // then looks at the time-outs.
+        curl_waitfd wake{m_wakeFd, CURL_WAIT_POLLIN, 0};
+        if (curl_multi_poll(multi, m_wakeFd >= 0 ? &wake : nullptr, m_wakeFd >= 0 ? 1 : 0, 1000, nullptr) !=
+            CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (wake.revents & CURL_WAIT_POLLIN) {
+            uint64_t count = 0;
+            (void)!::read(m_wakeFd, &count, sizeof count);
+            m_cancelWoke = m_cancel;
+        }
+    }
+    curl_multi_remove_handle(multi, easy);
+    return result;
 }
 
 bool CUrlChecker::Connect() {

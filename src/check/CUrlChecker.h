@@ -83,11 +83,14 @@ public:
     // Well under the scheduler's overdue time of five minutes.
     static constexpr int kDefaultTotalLimit = 120;
 
-    // Ends a running check from another thread within about a second; the
-    // engine stays cancelled, so a check that has not begun yet does nothing.
-    // A cancelled check fails with 604 and runs no action.
-    void Cancel() { m_cancel = true; }
+    // Ends a running check from another thread: a request waiting on the
+    // network is woken at once. The engine stays cancelled, so a check that
+    // has not begun yet does nothing. A cancelled check fails with 604 and
+    // runs no action.
+    void Cancel();
     bool IsCancelled() const { return m_cancel; }
+    // Whether the last check's request ended because Cancel woke its wait.
+    bool CancelWokeRequest() const { return m_cancelWoke; }
 
     void RunActions();
 
@@ -114,6 +117,7 @@ protected:
 private:
     struct Transfer;
     int Perform(bool withProxyLogin);
+    int RunRequest(void* easy);
     QByteArray Header(const char* name) const;
     IUrlActionSink& Sink() const;
 
@@ -140,6 +144,8 @@ private:
     QString m_proxyPassword;
 
     void* m_session = nullptr;       // the easy handle of the check
+    void* m_multi = nullptr;         // runs the easy handle's requests, so that a wait can be woken
+    int m_wakeFd = -1;               // written by Cancel, watched by every wait on the network
     Transfer* m_transfer = nullptr;  // what the running request received
     QString m_scheme;
     QString m_server;
@@ -161,5 +167,6 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
 
     std::atomic<bool> m_cancel{false};
+    bool m_cancelWoke = false;
     IUrlActionSink* m_sink = nullptr;
 };

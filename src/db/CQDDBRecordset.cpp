@@ -1,6 +1,7 @@
 #include "db/CQDDBRecordset.h"
 
 #include "db/CQDDBConnect.h"
+#include "db/TxValueConv.h"
 
 #include <sqlite3.h>
 
@@ -23,11 +24,6 @@ const char kMsgToFloat[] = "field data type conversion error, the value cannot b
 
 constexpr int kNoField = 1; // error code reported for an unknown field name or index
 
-QString TrimRight(const QString& s) {
-    int n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace()) --n;
-    return s.left(n);
-}
 } // namespace
 
 CQDDBRecordset::CQDDBRecordset(CQDDBConnect* connection) : m_conn(connection) {}
@@ -307,7 +303,7 @@ bool CQDDBRecordset::readText(const QString* name, int index, QString& value) {
     } else {
         out = cell->toString(); // whole, whatever its length
     }
-    value = TrimRight(out);
+    value = TrimCellText(out);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "db/TxValueConv.h"
 
 #include <QRegularExpression>
 
@@ -16,11 +17,6 @@ const char* const kAuditColumns[] = {"created_by", "created_time", "created_from
 // The engine's own "now" in the time layout; stands where the audit columns take the current time.
 const char kNow[] = "datetime('now', 'localtime')";
 
-QString TrimRight(const QString& s) {
-    int n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace()) --n;
-    return s.left(n);
-}
 } // namespace
 
 CQDDBRowEditor::CQDDBRowEditor() = default;
@@ -107,7 +103,7 @@ bool CQDDBRowEditor::load() {
     }
     if (!m_rs->IsClosed()) m_rs->Close();
     if (m_hasEditFlag && m_state != StateNew &&
-        TrimRight(m_columns[size_t(findColumn(QStringLiteral("edit_flag")))].value) == QLatin1String("D"))
+        TrimCellText(m_columns[size_t(findColumn(QStringLiteral("edit_flag")))].value) == QLatin1String("D"))
         return false;
     return true;
 }

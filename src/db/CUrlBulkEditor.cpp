@@ -61,7 +61,7 @@ bool CUrlBulkEditor::Step() {
     if (IsFinished()) return false;
     sqlite3* db = m_pConn->GetConnection();
     // Immediate: a busy file is waited for here, before anything is written.
-    if (sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!m_pConn->BeginTrans()) {
         fail(EngineError(db));
         return false;
     }
@@ -71,13 +71,13 @@ bool CUrlBulkEditor::Step() {
     if (!batched || !raiseModifyTimes(done)) {
         const QString why = EngineError(db);
         if (batched && m_op == Copy) m_newIds.resize(m_newIds.size() - done);
-        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        m_pConn->RollbackTrans();
         fail(why);
         return false;
     }
-    if (sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!m_pConn->CommitTrans()) {
         const QString why = EngineError(db);
-        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        m_pConn->RollbackTrans();
         if (m_op == Copy) m_newIds.resize(m_newIds.size() - done);
         fail(why);
         return false;

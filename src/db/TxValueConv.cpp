@@ -6,6 +6,23 @@ bool YNToBool(char flag) { return flag == 'Y'; }
 
 bool YNTextToBool(const QString& text) { return !text.isEmpty() && text.at(0) == QLatin1Char('Y'); }
 
+QString IdListText(const QVector<long>& ids, qsizetype from, qsizetype count) {
+    QString list;
+    list.reserve(count * 8);
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (i > from) list += QLatin1Char(',');
+        list += QString::number(ids[i]);
+    }
+    return list;
+}
+
+QString TrimCellText(QString text) {
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1).isSpace()) --n;
+    text.truncate(n);
+    return text;
+}
+
 QString TimeToStr(const QDateTime& time) {
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

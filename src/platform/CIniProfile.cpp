@@ -36,24 +36,18 @@ QString CIniProfile::DecodeText(const QByteArray& bytes, bool* wasUtf8) {
 }
 
 QString CIniProfile::DecodeText(const QByteArray& bytes, Encoding* encoding, bool* bom) {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        const bool le = bytes.startsWith("\xFF\xFE");
-        *encoding = le ? Encoding::Utf16LE : Encoding::Utf16BE;
-        if (bom) *bom = true;
-        QStringDecoder utf16(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
-                             QStringDecoder::Flag::Stateless);
-        return utf16.decode(QByteArrayView(bytes).sliced(2));
-    }
     // A UTF-8 mark declares UTF-8; its bytes go either way, so that the
     // first section keeps its name.
-    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
-    if (bom) *bom = marked;
+    platform::TextMark mark = platform::TextMark::None;
     bool any1252 = false;
-    const QString text = platform::DecodeLines(QByteArrayView(bytes).sliced(marked ? 3 : 0), marked, &any1252);
-    *encoding = any1252 ? Encoding::Windows1252 : Encoding::Utf8;
+    const QString text = platform::DecodeMarkedText(bytes, false, &mark, &any1252);
+    if (bom) *bom = mark != platform::TextMark::None;
+    *encoding = mark == platform::TextMark::Utf16LE   ? Encoding::Utf16LE
+                : mark == platform::TextMark::Utf16BE ? Encoding::Utf16BE
+                : any1252                             ? Encoding::Windows1252
+                                                      : Encoding::Utf8;
     return text;
 }
-
 
 QStringList CIniProfile::SplitLines(const QString& text) {
     QStringList lines;
@@ -125,7 +119,8 @@ bool CIniProfile::Load(Parsed& parsed) const {
         return false;
     parsed.exists = true;
     const QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    const platform::TextMark mark = platform::MarkOf(bytes);
+    if (mark == platform::TextMark::Utf16LE || mark == platform::TextMark::Utf16BE) {
         const QString text = DecodeText(bytes, &parsed.encoding, &parsed.bom);
         for (const QString& l : SplitLines(text))
             parsed.lines.append(ParseLine(l));
@@ -133,7 +128,7 @@ bool CIniProfile::Load(Parsed& parsed) const {
     }
     // Each line is decoded on its own and keeps its bytes, so that a write
     // leaves the lines it does not change exactly as they were.
-    parsed.bom = bytes.startsWith("\xEF\xBB\xBF");
+    parsed.bom = mark == platform::TextMark::Utf8;
     const QByteArrayView body = QByteArrayView(bytes).sliced(parsed.bom ? 3 : 0);
     bool any1252 = false;
     const qsizetype n = body.size();

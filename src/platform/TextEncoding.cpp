@@ -1,5 +1,6 @@
 #include "platform/TextEncoding.h"
 
+#include <QStringDecoder>
 #include <QUtf8StringView>
 
 namespace platform {
@@ -86,6 +87,26 @@ QString DecodeLine(QByteArrayView line, bool utf8Declared, bool* was1252) {
         }
     }
     return out;
+}
+
+TextMark MarkOf(QByteArrayView bytes) {
+    if (bytes.startsWith("\xFF\xFE")) return TextMark::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF")) return TextMark::Utf16BE;
+    if (bytes.startsWith("\xEF\xBB\xBF")) return TextMark::Utf8;
+    return TextMark::None;
+}
+
+QString DecodeMarkedText(QByteArrayView bytes, bool utf8Declared, TextMark* mark, bool* any1252) {
+    const TextMark found = MarkOf(bytes);
+    if (mark) *mark = found;
+    if (found == TextMark::Utf16LE || found == TextMark::Utf16BE) {
+        if (any1252) *any1252 = false;
+        QStringDecoder utf16(found == TextMark::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        return utf16.decode(bytes.sliced(2));
+    }
+    if (found == TextMark::Utf8) return DecodeLines(bytes.sliced(3), true, any1252);
+    return DecodeLines(bytes, utf8Declared, any1252);
 }
 
 QString DecodeLines(QByteArrayView bytes, bool utf8Declared, bool* any1252) {

@@ -25,6 +25,14 @@ bool IsUtf8(QByteArrayView bytes);
 QString DecodeLine(QByteArrayView line, bool utf8Declared = false, bool* was1252 = nullptr);
 // A text decoded line by line as DecodeLine does, its line ends kept.
 QString DecodeLines(QByteArrayView bytes, bool utf8Declared = false, bool* any1252 = nullptr);
+// The byte-order mark a text begins with.
+enum class TextMark { None, Utf8, Utf16LE, Utf16BE };
+TextMark MarkOf(QByteArrayView bytes);
+// A whole file's text, the mark dropped: UTF-16 by its mark; with a UTF-8
+// mark (or utf8Declared) UTF-8 line by line, else as DecodeLines reads it.
+// *mark and *any1252 (when given) tell what was found.
+QString DecodeMarkedText(QByteArrayView bytes, bool utf8Declared = false, TextMark* mark = nullptr,
+                         bool* any1252 = nullptr);
 // The bytes of one line that DecodeLine reads back as the same text:
 // Windows-1252 when that is wanted and can be read back, else UTF-8.
 QByteArray EncodeLine(QStringView text, bool windows1252);

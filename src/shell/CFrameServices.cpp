@@ -236,8 +236,8 @@ void CFrameServices::RegisterListCommands(CommandTable& t, CTavlexView* list) {
     });
     // Until the folder tree renames in place, Rename is the list's alone.
     t.SetEnableRule(CKVListView::ID_EDIT_RENAME, [view, &c] {
-        return view && c.focusOnList && c.focusOnList() && view->HasSelection() && !view->IsReportMode() &&
-               (!c.writable || c.writable());
+        return view && c.Ask(c.focusOnList) && view->HasSelection() && !view->IsReportMode() &&
+               (!c.writable || c.Ask(c.writable));
     });
     c.rowsSelected = [view] { return view && view->HasSelection(); };
     c.listInDetails = [view] { return view && view->IsReportMode(); };

@@ -464,7 +464,7 @@ void CMainFrame::registerOwnCommands() {
             }
         }
         // A shortcut pressed right after the focus moved finds its command's state already right.
-        RefreshCommandStates();
+        if (!m_destroyed && m_commands) m_commands->UpdatePass();
     });
     t.Conditions().listActive = [this] { return m_activeView == SlotList && Pane(SlotList); };
 

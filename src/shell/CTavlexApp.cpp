@@ -21,9 +21,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QWindow>
+
+#include <chrono>
+#include <thread>
 
 #include <curl/curl.h>
 #include <pwd.h>
@@ -38,6 +43,8 @@ const QString kGeneral = QStringLiteral("General");
 const QString kCaption = QStringLiteral("Tavlex");
 const QString kFilter = QStringLiteral("Tavlex File(*.tx)");
 const QString kDefaultName = QStringLiteral("NewUrlDBFile.tx");
+// The longest the start waits for the window manager to show the splash.
+constexpr int kSplashWaitMs = 500;
 
 // Where a file dialog starts: the default name in the folder last used for it.
 QString StartPath(const platform::SettingsStore& store, const QString& entry) {
@@ -332,6 +339,15 @@ void CTavlexApp::ShowSplashWindow() {
     }
     m_splash = splash;
     splash->show();
+    // Painting a window the window manager has not mapped yet draws nothing,
+    // and no event is handled until the main window is up: wait (briefly)
+    // for it to be shown, then paint it at once.
+    QElapsedTimer waited;
+    waited.start();
+    while (splash->windowHandle() && !splash->windowHandle()->isExposed() && waited.elapsed() < kSplashWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     splash->repaint();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// The preview's pages on the web engine. The engine's headers stay in the
-// source file; this header only hands out the factory.
+// The preview's pages on the web engine. The engine lives in a module of its
+// own (src/webpage), loaded when the first page is made; this header hands
+// out the factory.
 
 #include "views/IHtmlPage.h"
 
 #include <QByteArray>
+#include <QString>
 
 class QWidget;
 
@@ -16,14 +18,12 @@ bool HaveWebEngine();
 // process; for root it runs only when its sandbox was switched off on purpose
 // (QTWEBENGINE_DISABLE_SANDBOX, or --no-sandbox in QTWEBENGINE_CHROMIUM_FLAGS).
 bool WebEngineBlockedForRoot(bool root, const QByteArray& disableSandbox, const QByteArray& chromiumFlags);
-// Readies the window that will hold the pages, before it first shows: the
-// engine draws through the window's GPU surface, and a window made without
-// one is made anew (black meanwhile) when the first page appears.
-void PrepareWindowForPages(QWidget* pane);
 // A new page on the web engine, reporting to events; null without the engine.
 IHtmlPage* CreateWebEngineHtmlPage(IHtmlPageEvents* events, QWidget* parent);
 // Whether the preview opens an address: javascript: addresses are refused,
 // since they would run in whatever page the tab shows.
-bool IsPreviewableAddress(const QString& address);
+inline bool IsPreviewableAddress(const QString& address) {
+    return !address.trimmed().startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive);
+}
 
 } // namespace shell

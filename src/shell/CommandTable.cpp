@@ -348,7 +348,27 @@ bool CommandTable::Execute(int id) {
     return true;
 }
 
+bool CommandConditions::Ask(const std::function<bool()>& question) const {
+    if (!question) return false;
+    if (!m_inPass) return question();
+    for (const auto& [asked, answer] : m_answers)
+        if (asked == &question) return answer;
+    const bool answer = question();
+    m_answers.emplace_back(&question, answer);
+    return answer;
+}
+
 void CommandTable::UpdatePass() {
+    // The conditions (a file-status check among them) are asked once per pass.
+    m_cond.m_inPass = true;
+    m_cond.m_answers.clear();
+    struct EndPass {
+        CommandConditions& c;
+        ~EndPass() {
+            c.m_inPass = false;
+            c.m_answers.clear();
+        }
+    } endPass{m_cond};
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         const bool on = evalRule(*it);
         if (it->action->isEnabled() != on) it->action->setEnabled(on);

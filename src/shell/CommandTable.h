@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -61,6 +63,16 @@ struct CommandConditions {
     std::function<bool()> listInDetails;
     std::function<bool()> listActive;
     std::function<bool()> mainHidden;
+
+    // The answer to one of the questions above (false when it is unset).
+    // Within an update pass each question is asked once, however many rules
+    // ask it.
+    bool Ask(const std::function<bool()>& question) const;
+
+private:
+    friend class CommandTable;
+    bool m_inPass = false;
+    mutable std::vector<std::pair<const std::function<bool()>*, bool>> m_answers;
 };
 
 class CommandTable : public QObject {
@@ -115,7 +127,7 @@ private:
         std::function<bool()> check;
     };
     bool evalRule(const Entry& e) const;
-    static bool ask(const std::function<bool()>& f) { return f && f(); }
+    bool ask(const std::function<bool()>& f) const { return m_cond.Ask(f); }
 
     QHash<int, Entry> m_entries;
     QList<int> m_order;

@@ -44,7 +44,6 @@ void InstallPreviewPanes(CMainFrame* frame) {
     preview->SetAddressBox(bar->AddressBox());
     frame->SetPane(CMainFrame::SlotPreview, preview);
     SetHtmlPreView(preview);
-    if (shell::HaveWebEngine()) shell::PrepareWindowForPages(preview);
     CHtmlPreView::SetMenuProvider([guard](QWidget* parent) -> QMenu* {
         if (!guard) return nullptr;
         auto* menu = new QMenu(parent);
@@ -95,7 +94,7 @@ void RegisterPreviewCommands(CommandTable& t) {
     });
     CommandConditions& c = t.Conditions();
     t.SetEnableRule(CHtmlPreView::ID_ADD_TO_TAVLEX, [&c] {
-        return ::GetHtmlPreView() && c.folderSelected && c.folderSelected() && c.writable && c.writable();
+        return ::GetHtmlPreView() && c.Ask(c.folderSelected) && c.Ask(c.writable);
     });
 
     // Preview URL.

@@ -17,8 +17,6 @@ int TavlexMain(int argc, char** argv) {
         std::fprintf(stderr, "Tavlex: no display found (set DISPLAY or WAYLAND_DISPLAY); cannot start the window.\n");
         return 2;
     }
-    // The preview's web engine shares its drawing contexts with the widgets.
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QApplication::setOrganizationName("Pelorin Software");
     QApplication::setApplicationName("Tavlex");

@@ -11,6 +11,7 @@
 
 #include "uikit/IAnimRenderer.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
 #include <QWindow>
@@ -48,6 +49,8 @@ private:
     QRect m_area;
     QRegion m_changed;   // in window coordinates
     int m_nPaints = 0;   // paints sent so far
+    QElapsedTimer m_clock;   // since the first pause: the effect's own time
+    qint64 m_nDueMs = 0;     // when the pauses asked for so far end, on that clock
     std::unique_ptr<QBackingStore> m_store;
 };
 

@@ -7,6 +7,7 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBPieceReader.h"
 #include "db/CQDDBRecordset.h"
+#include "db/TxValueConv.h"
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
 #include "uikit/CSortHeaderCtrl.h"
@@ -357,11 +358,7 @@ bool CTavlexView::AppendUrlRows(const QVector<long>& urlIds) {
     QHash<long, CKVListModel::Row> found;
     found.reserve(urlIds.size());
     for (int from = 0; from < urlIds.size(); from += kIdsPerRead) {
-        QString list;
-        for (int i = from; i < std::min<int>(from + kIdsPerRead, urlIds.size()); ++i) {
-            if (i > from) list += QLatin1Char(',');
-            list += QString::number(urlIds[i]);
-        }
+        const QString list = IdListText(urlIds, from, std::min<int>(kIdsPerRead, urlIds.size() - from));
         CQDDBRecordset rs(conn);
         if (!rs.Open(QStringLiteral("select %1 from %2 where url_id in (%3)").arg(columns, m_strTableName, list)))
             return false;

@@ -21,11 +21,7 @@ bool IsAscii(const QString& text) {
 // A cell's text as the record set gives it: without blanks at its end.
 QString CellText(sqlite3_stmt* st, int column) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-    QString text = bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(st, column)) : QString();
-    int n = text.size();
-    while (n > 0 && text.at(n - 1).isSpace()) --n;
-    text.truncate(n);
-    return text;
+    return TrimCellText(bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(st, column)) : QString());
 }
 
 // Whether the cell is all ASCII, and then whether it holds the ASCII needle

@@ -212,18 +212,27 @@ void CViewStyleDlg::OnOK() {
 }
 
 void CViewStyleDlg::ApplyTo(CKVDBTreeView* tree, CKVListView* list) const {
+    ApplyStyle({m_clrTWText, m_clrTWBack, m_clrUWText, m_clrUWBack, m_bTWMouseTrack != 0, m_bUWBoldText != 0}, tree,
+               list);
+}
+
+void CViewStyleDlg::ApplyStyle(const Style& style, CKVDBTreeView* tree, CKVListView* list) {
     if (tree) {
-        tree->SetTreeColors(FromColorRef(m_clrTWText), FromColorRef(m_clrTWBack));
-        tree->SetMouseTrack(m_bTWMouseTrack != 0);
+        tree->SetTreeColors(FromColorRef(style.clrTWText), FromColorRef(style.clrTWBack));
+        tree->SetMouseTrack(style.twMouseTrack);
     }
     if (list) {
-        list->SetListColors(FromColorRef(m_clrUWText), FromColorRef(m_clrUWBack));
-        list->SetHeaderBold(m_bUWBoldText != 0);
+        list->SetListColors(FromColorRef(style.clrUWText), FromColorRef(style.clrUWBack));
+        list->SetHeaderBold(style.uwBoldText);
     }
 }
 
 void CViewStyleDlg::LoadViewStyles(CKVDBTreeView* tree, CKVListView* list) {
-    CViewStyleDlg values;
-    values.LoadSettings();
-    values.ApplyTo(tree, list);
+    const platform::SettingsStore& s = platform::SettingsStore::instance();
+    const QString section = QString::fromLatin1(kSection);
+    auto value = [&](const char* name, int def) { return s.GetProfileInt(section, QString::fromLatin1(name), def); };
+    const int text = DefaultTextColor(), back = DefaultBackColor();
+    ApplyStyle({value("clrTWText", text), value("clrTWBack", back), value("clrUWText", text), value("clrUWBack", back),
+                value("TWMouseTrack", 0) != 0, value("UWBoldText", 0) != 0},
+               tree, list);
 }

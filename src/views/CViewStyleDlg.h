@@ -29,9 +29,16 @@ public:
 
     void LoadSettings();
     void SaveSettings();
+    // What the style sets on the tree and the list.
+    struct Style {
+        int clrTWText, clrTWBack, clrUWText, clrUWBack;
+        bool twMouseTrack, uwBoldText;
+    };
     // The five things the style sets, on the tree and the list given (either may be null).
     void ApplyTo(CKVDBTreeView* tree, CKVListView* list) const;
-    // The values from the settings with the defaults, applied; at start-up.
+    static void ApplyStyle(const Style& style, CKVDBTreeView* tree, CKVListView* list);
+    // The values from the settings with the defaults, applied; at start-up
+    // (read without making the dialog).
     static void LoadViewStyles(CKVDBTreeView* tree, CKVListView* list);
 
     // A colour as its Windows value, 0x00BBGGRR, and back.

@@ -119,6 +119,26 @@ TEST_F(CheckThreadFixture, AStoppedCheckWritesNothingAndClearsItsMark) {
     EXPECT_TRUE(logBytes().isEmpty());
 }
 
+TEST_F(CheckThreadFixture, StopWakesACheckWaitingOnASilentServer) {
+    // The server reads the request and never answers: the check sits in its
+    // wait on the network, far from its receive time-out.
+    LocalHttpServer::Response silent;
+    silent.silent = true;
+    server.setRoute("/silent", silent);
+    const long id = file->AddBookmark(folder, "silent", server.url("/silent"), {{"url_isvalid", "Y"}});
+    auto t = start(id);
+    ASSERT_TRUE(WaitFor([&] { return server.requestCount() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return UrlCell(path, id, "url_ischecking") == "Y"; }));
+    t->Stop();
+    ASSERT_TRUE(t->Wait(30000));
+    // Stop itself ended the wait, not the next look at the clock.
+    EXPECT_TRUE(t->Engine().CancelWokeRequest());
+    EXPECT_EQ(t->Engine().GetResultCode(), CUrlChecker::kRequestFailed);
+    EXPECT_EQ(UrlCell(path, id, "url_ischecking"), "N");
+    EXPECT_EQ(UrlCell(path, id, "url_isvalid"), "Y");
+    EXPECT_EQ(UrlCell(path, id, "url_lastchktime"), "<null>");
+}
+
 TEST(CheckUrlThread, TextsAreCutByCharacters) {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");   // two UTF-16 units
     const struct {

@@ -113,6 +113,40 @@ TEST(CommandTable, UpdatePassAppliesTheEnableRules) {
     EXPECT_FALSE(t.Execute(32838));
 }
 
+TEST(CommandTable, APassAsksEachConditionOnce) {
+    CommandTable t;
+    int writableAsked = 0, folderAsked = 0;
+    bool writable = true;
+    auto& c = t.Conditions();
+    c.folderSelected = [&] { ++folderAsked; return true; };
+    c.itemSelected = [] { return true; };
+    c.writable = [&] { ++writableAsked; return writable; };
+    // Every changing command of the table, and a rule of a command's owner that asks too.
+    int changing = 0;
+    for (const shell::CommandDef& d : CommandTable::Definitions())
+        if (CommandTable::ChangesFile(d.rule) || d.rule == CmdRule::Folder) {
+            t.SetHandler(d.id, [] {});
+            ++changing;
+        }
+    ASSERT_GT(changing, 2);
+    t.SetEnableRule(32913, [&c] { return c.Ask(c.folderSelected) && c.Ask(c.writable); });
+    t.SetHandler(32913, [] {});
+    writableAsked = folderAsked = 0;
+    t.UpdatePass();
+    EXPECT_EQ(writableAsked, 1);
+    EXPECT_EQ(folderAsked, 1);
+    EXPECT_TRUE(t.Action(32776)->isEnabled());   // Import > Tavlex File, a changing command
+    // The next pass asks again and sees the change.
+    writable = false;
+    t.UpdatePass();
+    EXPECT_EQ(writableAsked, 2);
+    EXPECT_FALSE(t.Action(32776)->isEnabled());
+    // Outside a pass a question is asked each time.
+    EXPECT_FALSE(t.IsEnabled(32776));
+    EXPECT_FALSE(t.IsEnabled(32776));
+    EXPECT_EQ(writableAsked, 4);
+}
+
 TEST(CommandTable, ExecuteRunsOnlyEnabledHandlersAndMenusUpdateWhenOpened) {
     CommandTable t;
     int runs = 0;
