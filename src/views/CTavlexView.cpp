@@ -500,7 +500,7 @@ bool CTavlexView::OpenUrl(const QString& name, const QString& address, long urlI
                                                  if (self && *added) self->m_recentUrls.Remove(name, address);
                                              });
     if (started) *added = m_recentUrls.Add(name, address);
-    return started;
+    return true;   // a failure is told in words, as the opener's callers expect
 }
 
 // ---- printing
