@@ -15,11 +15,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+#include <QWindow>
 #include <QScreen>
 #include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 using tavlex_test::RealDisplay;
 
@@ -45,11 +51,6 @@ CUrlPropSheet* OpenSheet() {
 
 TEST(RealWindow, EveryDoubleClickOnABookmarkOpensItsPropertiesAlsoRightAfterADialogClosed) {
     if (!RealDisplay::Running()) GTEST_SKIP() << RealDisplay::Reason().toStdString();
-    // The properties run modally inside the wait below, so the steps after it
-    // must run from a timer inside that dialog; until they do, the test would
-    // wait for itself.
-    if (qEnvironmentVariableIsEmpty("TAVLEX_REALWIN_DRAFT"))
-        GTEST_SKIP() << "the closing of the properties does not yet run from inside the modal dialog";
     const QString file = tavlex_test::MakeTempSubdir("realwin") + QStringLiteral("/marks.tx");
     long folder = 0;
     {
@@ -86,36 +87,89 @@ TEST(RealWindow, EveryDoubleClickOnABookmarkOpensItsPropertiesAlsoRightAfterADia
         {0, 100}, {0, 60}, {2, 150}, {2, 100}, {5, 60}, {3, 120},
         {3, 150}, {6, 80}, {1, 100}, {7, 60}, {7, 150}, {4, 100},
     };
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "double click " << ++n << " on row " << c.row << ", " << c.gapMs << " ms apart");
-        const QPoint cell = view->viewport()->mapTo(frame, view->visualRect(view->model()->index(c.row, 0)).center());
-        QStringList clicks = At(frame, cell);
-        clicks << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("2") << QStringLiteral("--delay")
-               << QString::number(c.gapMs) << QStringLiteral("1");
-        ASSERT_TRUE(RealDisplay::Xdotool(clicks));
-        CUrlPropSheet* sheet = nullptr;
-        const bool opened = QTest::qWaitFor([&sheet] { return (sheet = OpenSheet()) != nullptr; }, 5000);
-        EXPECT_TRUE(opened) << "no Bookmark Properties";
-        if (!opened) {
-            list->ReportView()->setFocus();   // a rename editor that came up instead goes
-            continue;
+    // The properties run modally, inside their own event loop: every step
+    // runs from a timer, which turns inside that loop as well, and xdotool
+    // runs beside it rather than being waited for.
+    enum class Step { Click, Open, Close, Done };
+    Step step = Step::Click;
+    size_t n = 0;
+    QElapsedTimer since;
+    QProcess* xdo = nullptr;
+    auto idle = [&xdo] { return !xdo || xdo->state() == QProcess::NotRunning; };
+    auto run = [&xdo, frame](const QStringList& args) {
+        delete xdo;
+        xdo = RealDisplay::StartXdotool(args, frame);
+        EXPECT_NE(xdo, nullptr) << "xdotool did not start";
+    };
+    auto next = [&] {
+        ++n;
+        step = n < std::size(cases) ? Step::Click : Step::Done;
+    };
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (step == Step::Done || !idle()) return;
+        const auto& c = cases[n];
+        SCOPED_TRACE(testing::Message() << "double click " << n + 1 << " on row " << c.row << ", " << c.gapMs
+                                        << " ms apart");
+        switch (step) {
+        case Step::Click: {
+            const QPoint cell =
+                view->viewport()->mapTo(frame, view->visualRect(view->model()->index(c.row, 0)).center());
+            QStringList clicks = At(frame, cell);
+            clicks << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("2")
+                   << QStringLiteral("--delay") << QString::number(c.gapMs) << QStringLiteral("1");
+            run(clicks);
+            since.start();
+            step = Step::Open;
+            break;
         }
-        EXPECT_EQ(list->GetSelectedIndex(), c.row);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet, 5000));
-        if (n == 1) Shot(QStringLiteral("realwin-properties.png"));
-        // Closed as a user closes it: a click on its Cancel button.
-        QWidget* cancel = uikit::FindCtrl(sheet, platform::IDCANCEL);
-        ASSERT_NE(cancel, nullptr);
-        QStringList close = At(sheet, cancel->mapTo(sheet, cancel->rect().center()));
-        close << QStringLiteral("click") << QStringLiteral("1");
-        ASSERT_TRUE(RealDisplay::Xdotool(close));
-        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000)) {
-            ADD_FAILURE() << "the click on Cancel did not close the properties";
-            if (OpenSheet()) OpenSheet()->reject();
+        case Step::Open: {
+            CUrlPropSheet* sheet = OpenSheet();
+            if (!sheet || !sheet->windowHandle() || !sheet->windowHandle()->isExposed()) {
+                if (since.elapsed() > 5000) {
+                    ADD_FAILURE() << "no Bookmark Properties";
+                    view->setFocus();   // a rename editor that came up instead goes
+                    next();
+                }
+                return;
+            }
+            EXPECT_EQ(list->GetSelectedIndex(), c.row);
+            if (n == 0) Shot(QStringLiteral("realwin-properties.png"));
+            // Closed as a user closes it: a click on its Cancel button.
+            QWidget* cancel = uikit::FindCtrl(sheet, platform::IDCANCEL);
+            if (!cancel) {
+                ADD_FAILURE() << "the properties have no Cancel button";
+                sheet->reject();
+                next();
+                return;
+            }
+            QStringList close = At(sheet, cancel->mapTo(sheet, cancel->rect().center()));
+            close << QStringLiteral("click") << QStringLiteral("1");
+            run(close);
+            since.start();
+            step = Step::Close;
+            break;
         }
-        EXPECT_FALSE(list->IsEditingLabel()) << "a rename editor came up";
-    }
+        case Step::Close:
+            if (QApplication::activeModalWidget() != nullptr) {
+                if (since.elapsed() > 5000) {
+                    ADD_FAILURE() << "the click on Cancel did not close the properties";
+                    if (CUrlPropSheet* sheet = OpenSheet()) sheet->reject();
+                }
+                return;
+            }
+            EXPECT_FALSE(list->IsEditingLabel()) << "a rename editor came up";
+            next();
+            break;
+        case Step::Done:
+            break;
+        }
+    });
+    driver.start();
+    EXPECT_TRUE(QTest::qWaitFor([&step] { return step == Step::Done; }, 180000));
+    driver.stop();
+    QTest::qWaitFor(idle, 5000);
     // Longer than a slow click's wait: no rename starts late either.
     QTest::qWait(QApplication::doubleClickInterval() + 200);
     EXPECT_FALSE(list->IsEditingLabel());

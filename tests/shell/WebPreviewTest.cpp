@@ -481,7 +481,6 @@ TEST(WebPreview, TheAddressBoxFetchesWhatWasTyped) {
 // first click says so; the clicks after it only select, until there is an
 // engine again.
 TEST(WebPreview, WithoutTheEngineAClickSaysSoOnceAndThenOnlySelects) {
-    CKVHtmlView::SetPageFactory(nullptr);
     RecordingPage::last = nullptr;
     long news = 0;
     const QString file = tavlex_test::MakePaperFile("clicknoengine", news);
@@ -489,6 +488,8 @@ TEST(WebPreview, WithoutTheEngineAClickSaysSoOnceAndThenOnlySelects) {
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
     ASSERT_TRUE(app.InitInstance({}));
+    // Start-up installs the engine's pages where the machine has them.
+    CKVHtmlView::SetPageFactory(nullptr);
     auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
     ASSERT_NE(frame, nullptr);
     frame->resize(900, 640);

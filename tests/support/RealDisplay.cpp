@@ -177,6 +177,19 @@ void RealDisplay::Stop() {
     End(m_server);
 }
 
+QProcess* RealDisplay::StartXdotool(const QStringList& arguments, QObject* parent) {
+    if (g_xdotool.isEmpty()) return nullptr;
+    auto* p = new QProcess(parent);
+    p->setProgram(g_xdotool);
+    p->setArguments(arguments);
+    p->start();
+    if (!p->waitForStarted()) {
+        delete p;
+        return nullptr;
+    }
+    return p;
+}
+
 bool RealDisplay::Xdotool(const QStringList& arguments, int timeoutMs) {
     if (g_xdotool.isEmpty()) return false;
     QProcess p;

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QObject;
+class QProcess;
+
 #include <sys/types.h>
 
 namespace tavlex_test {
@@ -32,6 +35,9 @@ public:
     // Runs xdotool with these arguments and waits for it while the event
     // loop keeps turning; false when it failed.
     static bool Xdotool(const QStringList& arguments, int timeoutMs = 10000);
+    // Starts xdotool and returns at once (nullptr when it could not start),
+    // for steps that run inside a modal dialog's own event loop.
+    static QProcess* StartXdotool(const QStringList& arguments, QObject* parent);
 
 private:
     bool StartServer(int display);
