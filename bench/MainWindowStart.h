@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace tavlex_bench {
 
@@ -29,6 +30,27 @@ inline long Scalar(sqlite3* db, const char* sql) {
         v = long(sqlite3_column_int64(st, 0));
     sqlite3_finalize(st);
     return v;
+}
+
+// Every row of a statement read into memory as text by the bare engine, the
+// baseline of a listing; seconds, -1 on failure.
+inline double PlainRead(sqlite3* db, const QByteArray& sql, long* rows = nullptr) {
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return -1;
+    std::vector<std::vector<QString>> data;
+    const int cols = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<QString> row;
+        row.reserve(size_t(cols));
+        for (int c = 0; c < cols; ++c)
+            row.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+        data.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    if (rows) *rows = long(data.size());
+    return t.nsecsElapsed() / 1e9;
 }
 
 // Events until the tree has no list load queued or running; false when it

@@ -30,26 +30,6 @@
 
 namespace {
 
-// The rows of the list's statement read with the bare engine into memory; seconds.
-double PlainSelect(sqlite3* db, const QByteArray& sql, int* rows) {
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return -1;
-    std::vector<std::vector<QString>> data;
-    const int cols = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::vector<QString> row;
-        row.reserve(size_t(cols));
-        for (int c = 0; c < cols; ++c)
-            row.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
-        data.push_back(std::move(row));
-    }
-    sqlite3_finalize(st);
-    *rows = int(data.size());
-    return t.nsecsElapsed() / 1e9;
-}
-
 using tavlex_bench::WaitForList;
 
 // A left click in the middle of the item, as the user gives it.
@@ -126,7 +106,8 @@ int main(int argc, char** argv) {
 
     double clickBest = 1e9, refreshBest = 1e9, plainBest = 1e9;
     double firstRowsBest = 1e9, gapWorst = 0;
-    int clickRows = 0, refreshRows = 0, plainRows = 0;
+    int clickRows = 0, refreshRows = 0;
+    long plainRows = 0;
     // A 10 ms timer: the longest time between two of its calls is the
     // longest the window went without handling events.
     QElapsedTimer sinceTick, clock;
@@ -167,13 +148,13 @@ int main(int argc, char** argv) {
         refreshBest = std::min(refreshBest, t.nsecsElapsed() / 1e9);
         refreshRows = list->GetItemCount();
 
-        plainBest = std::min(plainBest, PlainSelect(conn.GetConnection(), list->BuildSelectSql().toUtf8(), &plainRows));
+        plainBest = std::min(plainBest, tavlex_bench::PlainRead(conn.GetConnection(), list->BuildSelectSql().toUtf8(), &plainRows));
     }
     auto perThousand = [](double s, int rows) { return s * 1000 * 1000 / std::max(1, rows); };
     std::printf("bookmarks in the folder: %d (click %d, refresh %d, plain select %d rows)\n", bookmarks, clickRows,
-                refreshRows, plainRows);
+                refreshRows, int(plainRows));
     std::printf("plain select:        %8.1f ms in all, %.2f ms per 1000 rows\n", plainBest * 1000,
-                perThousand(plainBest, plainRows));
+                perThousand(plainBest, int(plainRows)));
     std::printf("click in the tree:   %8.1f ms in all, %.2f ms per 1000 rows (best of %d)\n", clickBest * 1000,
                 perThousand(clickBest, clickRows), runs);
     std::printf("refresh of the list: %8.1f ms in all, %.2f ms per 1000 rows\n", refreshBest * 1000,

@@ -56,26 +56,6 @@ void Print(const char* what, const Figures& f, double plain, const char* plainWh
 
 long Scalar(sqlite3* db, const QByteArray& sql) { return tavlex_bench::Scalar(db, sql.constData()); }
 
-// Every row of a statement read into memory as text; seconds, -1 on failure.
-double PlainRead(sqlite3* db, const QByteArray& sql, long* rows = nullptr) {
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return -1;
-    std::vector<std::vector<QString>> data;
-    const int cols = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::vector<QString> row;
-        row.reserve(size_t(cols));
-        for (int c = 0; c < cols; ++c)
-            row.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
-        data.push_back(std::move(row));
-    }
-    sqlite3_finalize(st);
-    if (rows) *rows = long(data.size());
-    return t.nsecsElapsed() / 1e9;
-}
-
 // Every folder and bookmark read and written out as Netscape lines; seconds, -1 on failure.
 double PlainExport(sqlite3* db, const QString& out) {
     QElapsedTimer t;
@@ -231,7 +211,7 @@ int main(int argc, char** argv) {
         sqlite3* db = nullptr;
         QElapsedTimer t;
         t.start();
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK && PlainRead(db, "select type_id, type_name, parent_id from tx_type where edit_flag not in ('D', 'X')") >=
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK && tavlex_bench::PlainRead(db, "select type_id, type_name, parent_id from tx_type where edit_flag not in ('D', 'X')") >=
                       0)
             plain = t.nsecsElapsed() / 1e9;
         sqlite3_close(db);
@@ -258,7 +238,7 @@ int main(int argc, char** argv) {
     {
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        plain = PlainRead(db, list->BuildSelectSql().toUtf8());
+        plain = tavlex_bench::PlainRead(db, list->BuildSelectSql().toUtf8());
         sqlite3_close(db);
     }
     Print("click the largest folder", f, plain, "select of its rows");

@@ -3,6 +3,7 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "db/CQDDBRowEditor.h"
+#include "db/TxValueConv.h"
 
 #include <QStringList>
 
@@ -14,16 +15,6 @@
 namespace {
 // Ids per statement of a move or delete.
 constexpr int kIdsPerStatement = 250;
-
-QString IdList(const QVector<long>& ids, int from, int count) {
-    QString list;
-    list.reserve(count * 8);
-    for (int i = from; i < from + count; ++i) {
-        if (i > from) list += QLatin1Char(',');
-        list += QString::number(ids[i]);
-    }
-    return list;
-}
 
 QString EngineError(sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "no connection"); }
 } // namespace
@@ -119,14 +110,14 @@ bool CUrlBulkEditor::runBatch(long& done, int& next) {
 bool CUrlBulkEditor::moveOrDelete(int from, int count, long& done) {
     QString sql;
     if (m_op == Delete) {
-        sql = QStringLiteral("delete from tx_url where url_id in (%1)").arg(IdList(m_ids, from, count));
+        sql = QStringLiteral("delete from tx_url where url_id in (%1)").arg(IdListText(m_ids, from, count));
     } else {
         // Only the folder and the edit mark: a check's result written into
         // the row meanwhile stays. A row already in the folder is left as it is.
         sql = QStringLiteral("update tx_url set url_type_id = %1, edit_flag = 'E' where url_id in (%2) "
                              "and url_type_id is not %1 and coalesce(edit_flag, '') <> 'D'")
                   .arg(m_lFolderId)
-                  .arg(IdList(m_ids, from, count));
+                  .arg(IdListText(m_ids, from, count));
     }
     sqlite3* db = m_pConn->GetConnection();
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
