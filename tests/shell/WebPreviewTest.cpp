@@ -397,7 +397,8 @@ TEST(WebPreview, ExploreHistoryShowsNamesAsWrittenAndListsOnlyWhatOpened) {
     };
 
     ASSERT_TRUE(explore("Tom & Jerry"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.wasRun("xdg-open"); }, 10000));
+    // The fake opener writes its arguments after it is seen running.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake.args("xdg-open").isEmpty(); }, 10000));
     EXPECT_EQ(fake.args("xdg-open"), QStringList{"http://tom.example/"});
     EXPECT_EQ(HistoryItems(t), QStringList{"&1 Tom && Jerry"}) << "shows as \"1 Tom & Jerry\"";
     QTest::qWait(300);
