@@ -78,9 +78,9 @@ inline void UsePrivateHome(const QString& home) {
     QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// Starts the main window at 1000 x 700 (closing the start-up tip) and opens
-// the file in it; false, told on stderr, when either does not work.
-inline bool StartMainWindow(CTavlexApp& tavlex, const QString& path) {
+// Starts the main window at 1000 x 700, closing the start-up tip; false,
+// told on stderr, when it does not start.
+inline bool StartWindow(CTavlexApp& tavlex) {
     // The tip of the day at start-up is closed as a user would.
     QTimer closeTip;
     closeTip.setInterval(100);
@@ -94,6 +94,13 @@ inline bool StartMainWindow(CTavlexApp& tavlex, const QString& path) {
     }
     tavlex.MainWnd()->resize(1000, 700);
     tavlex.MainWnd()->show();
+    return true;
+}
+
+// Starts the main window and opens the file in it; false, told on stderr,
+// when either does not work.
+inline bool StartMainWindow(CTavlexApp& tavlex, const QString& path) {
+    if (!StartWindow(tavlex)) return false;
     if (!tavlex.OpenBookmarkFile(path)) {
         std::fprintf(stderr, "the main window did not open the file\n");
         return false;

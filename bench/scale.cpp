@@ -183,22 +183,8 @@ int main(int argc, char** argv) {
     tavlex_bench::YesSeam seam;
     platform::SetMessageSeam(&seam);
     CTavlexApp tavlex;
-    {
-        // The tip of the day at start-up is closed as a user would.
-        QTimer closeTip;
-        closeTip.setInterval(100);
-        QObject::connect(&closeTip, &QTimer::timeout, [] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-        });
-        closeTip.start();
-        if (!tavlex.InitInstance({})) {
-            std::fprintf(stderr, "the main window did not start\n");
-            return 1;
-        }
-        tavlex.MainWnd()->resize(1000, 700);
-        tavlex.MainWnd()->show();
-        QApplication::processEvents();
-    }
+    if (!tavlex_bench::StartWindow(tavlex)) return 1;
+    QApplication::processEvents();
 
     // Open the file.
     bool opened = false;
