@@ -69,19 +69,33 @@ function(tavlex_tests name)
       TIMEOUT ${TAVLEX_TEST_TIMEOUT})
 endfunction()
 
-# tavlex_web_engine_test(<test name>)
-# In a sanitizer build the named test, the one that starts the web engine,
-# runs with the engine's exceptions, in its own environment only: the engine's
+# tavlex_web_engine_test(<test name>...)
+# In a sanitizer build the named tests, those that start the web engine, run
+# with the engine's exceptions, in their own environment only: the engine's
 # allocator frees with sizes AddressSanitizer takes for a mismatch, and its
 # caches live as long as the process (scripts/lsan.supp). Every other test
 # keeps the full checks.
-function(tavlex_web_engine_test test)
+function(tavlex_web_engine_test)
+  tavlex_sanitizer_environment("ASAN_OPTIONS=string_append::new_delete_type_mismatch=0;${TAVLEX_LIBRARY_LEAKS}" ${ARGN})
+endfunction()
+
+# Leaks inside system libraries, for tests that load them.
+set(TAVLEX_LIBRARY_LEAKS "LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+
+# tavlex_sanitizer_environment(<environment changes> <test name>...)
+# In a sanitizer build, gives the named tests the environment changes (CTest's
+# ENVIRONMENT_MODIFICATION form) beside the plugin folder every test gets,
+# read after the discovered tests are added.
+function(tavlex_sanitizer_environment changes)
   if(NOT TAVLEX_SANITIZE)
     return()
   endif()
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/web_engine_test.cmake)
-  file(CONFIGURE OUTPUT ${file} CONTENT
-    "set_tests_properties([==[${test}]==] PROPERTIES ENVIRONMENT_MODIFICATION [==[TAVLEX_PLUGIN_DIR=set:${CMAKE_BINARY_DIR};ASAN_OPTIONS=string_append::new_delete_type_mismatch=0;LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0]==])\n")
-  # Read after the discovered tests are added.
+  set(content "")
+  foreach(test IN LISTS ARGN)
+    string(APPEND content "set_tests_properties([==[${test}]==] PROPERTIES ENVIRONMENT_MODIFICATION [==[TAVLEX_PLUGIN_DIR=set:${CMAKE_BINARY_DIR};${changes}]==])\n")
+  endforeach()
+  string(MAKE_C_IDENTIFIER "${ARGN}" name)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/sanitizer_env_${name}.cmake)
+  file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -135,7 +135,9 @@ TEST_F(ConcurrentWriters, EveryEditStaysAndEveryFinishedCheckKeepsItsResult) {
         // Rows not checked yet: edited before their check, moved, deleted.
         const QList<long> waiting = ids("url_lastchktime is null and coalesce(url_ischecking, 'N') = 'N'");
         if (waiting.size() > 20) {
-            const long a = waiting.at(round % waiting.size());
+            // Rows are claimed in key order: an edit "before its check" takes
+            // a row from the far half, which no check can claim meanwhile.
+            const long a = waiting.at(waiting.size() / 2 + round % (waiting.size() / 2));
             if (!edited.contains(a) && !deleted.contains(a)) edit(a);
             const long b = waiting.at((round * 7) % waiting.size());
             if (!deleted.contains(b)) move(b, moved.value(b, folderB) == folderA ? folderB : folderA);
