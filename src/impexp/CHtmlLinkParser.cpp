@@ -65,9 +65,17 @@ QString NameOf(const QString& inner) {
 } // namespace
 
 QList<CHtmlLinkParser::Link> CHtmlLinkParser::Links(const QString& html) {
+    QList<Link> links;
+    ForEachLink(html, [&links](Link&& link) {
+        links.append(std::move(link));
+        return true;
+    });
+    return links;
+}
+
+void CHtmlLinkParser::ForEachLink(const QString& html, const std::function<bool(Link&&)>& take) {
     static const QRegularExpression href(QStringLiteral("\\bhref\\s*=\\s*\"([^\"]*)\""),
                                          QRegularExpression::CaseInsensitiveOption);
-    QList<Link> links;
     qsizetype pos = 0;
     for (;;) {
         const qsizetype start = html.indexOf(QLatin1Char('<'), pos);
@@ -90,9 +98,8 @@ QList<CHtmlLinkParser::Link> CHtmlLinkParser::Links(const QString& html) {
         if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
             !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
             continue;
-        links.append({NameOf(html.mid(end + 1, textEnd - end - 1)), address});
+        if (!take({NameOf(html.mid(end + 1, textEnd - end - 1)), address})) return;
     }
-    return links;
 }
 
 void CHtmlLinkParser::Parse(const QString& html, IImportSink& sink) {
