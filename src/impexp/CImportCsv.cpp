@@ -23,6 +23,8 @@ void CImportCsv::Parse(const QString& text, CImportRowWriter& sink) {
     // The lines are the total, as records are read one after the other.
     sink.SetTotal((unsigned long)(text.count(QLatin1Char('\n')) + (text.endsWith(QLatin1Char('\n')) ? 0 : 1)));
     CCsvText::Reader reader(text, [&sink] { return sink.Breathe(); });
+    // The row is written before the next record is read, and the text outlives it.
+    reader.ShareLongValues(true);
     QStringList fields;
     m_nRecords = 0;
     while (sink.KeepGoing() && reader.Next(fields)) {

@@ -64,6 +64,10 @@ TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
         {"Netscape, a name of 8 MB", Netscape,
          "<DL><p>\n<DT><A HREF=\"http://a/\">A</A>\n<DT><A HREF=\"http://long/\">" + longValue + "</A>\n</DL><p>\n",
          "A|http://a/\n8388608 chars|http://long/", nullptr, 5},
+        // A long name that needs cleaning: its entity decoded, its line break one blank.
+        {"Netscape, a long name with an entity over two lines", Netscape,
+         "<DL><p>\n<DT><A HREF=\"http://e/\">" + QByteArray(100000, 'e') + "&amp;\n   e</A>\n</DL><p>\n",
+         "100003 chars|http://e/", nullptr, 0},
         {"CSV, a value of 8 MB", Csv, "A,http://a/\r\n" + longValue + ",http://long/\r\n",
          "A|http://a/\n8388608 chars|http://long/", nullptr, 5},
         {"Opera, a name of 8 MB", Opera,
