@@ -2,7 +2,7 @@
 
 #include "impexp/CCsvText.h"
 #include "impexp/CImportRowWriter.h"
-#include "impexp/HtmlText.h"
+#include "platform/TextEncoding.h"
 
 void CImportCsv::SetFields(const QStringList& columns) {
     m_fields.clear();
@@ -16,7 +16,7 @@ QString CImportCsv::Refusal() const {
     return QString();
 }
 
-QString CImportCsv::Decode(const QByteArray& bytes, bool* cutEnd) const { return DecodeTextFile(bytes, false, cutEnd); }
+QString CImportCsv::Decode(const QByteArray& bytes, bool* cutEnd) const { return platform::DecodeMarkedText(bytes, false, nullptr, nullptr, cutEnd); }
 
 void CImportCsv::Parse(const QString& text, CImportRowWriter& sink) {
     if (text.contains(QChar(0))) return;   // a binary file

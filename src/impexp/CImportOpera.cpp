@@ -3,9 +3,10 @@
 #include "impexp/CImportRowWriter.h"
 #include "impexp/COperaParser.h"
 #include "impexp/HtmlText.h"
+#include "platform/TextEncoding.h"
 
 QString CImportOpera::Decode(const QByteArray& bytes, bool* cutEnd) const {
-    return NormaliseLineEnds(DecodeTextFile(bytes, COperaParser::DeclaresUtf8(bytes), cutEnd));
+    return NormaliseLineEnds(platform::DecodeMarkedText(bytes, COperaParser::DeclaresUtf8(bytes), nullptr, nullptr, cutEnd));
 }
 
 void CImportOpera::Parse(const QString& text, CImportRowWriter& sink) {

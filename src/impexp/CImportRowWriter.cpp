@@ -3,7 +3,7 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRowEditor.h"
 #include "impexp/CImpExpTask.h"
-#include "impexp/HtmlText.h"
+#include "platform/TextEncoding.h"
 #include "util/TextUtil.h"
 #include "views/CKVDBTreeView.h"
 #include "views/CTabClassView.h"
@@ -364,7 +364,7 @@ bool CImportRowWriter::AddBookmark(const QString& name, const QString& address, 
 bool CImportRowWriter::AddBookmarkUtf8(const QByteArray& name, const QString& address, const QString& notes) {
     // The progress shows the start of the name only.
     QByteArrayView head = QByteArrayView(name).first(std::min<qsizetype>(name.size(), 4 * kMaxShownChars));
-    head.chop(Utf8CutTail(head));
+    head.chop(platform::Utf8CutTail(head));
     return addBookmark(QString::fromUtf8(head), &name, address, notes);
 }
 

@@ -85,7 +85,7 @@ int SequenceLength(uchar lead) {
 QString DecodePiece(Encoding enc, const char* p, qsizetype n) {
     if (enc == Encoding::Utf8) {
         // The bytes of a character cut off are one U+FFFD, not one per byte.
-        const qsizetype tail = Utf8CutTail(QByteArrayView(p, n));
+        const qsizetype tail = platform::Utf8CutTail(QByteArrayView(p, n));
         QString text = QString::fromUtf8(p, n - tail);
         if (tail > 0) text += QChar(QChar::ReplacementCharacter);
         return text;
@@ -791,7 +791,7 @@ bool CNetscapeParser::ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunk
         Parse(text, sink);
         return true;
     }
-    if (declaredUtf8 && Utf8CutTail(last) > 0) sink.Error(CutCharacterText());
+    if (declaredUtf8 && platform::Utf8CutTail(last) > 0) sink.Error(CutCharacterText());
     sink.SetTotal(counter.count);
     if (!in.seek(start)) return false;
     Source src(in, chunkSize, [&sink] { return sink.Breathe(); });

@@ -140,17 +140,6 @@ QString CutCharacterText() {
     return QStringLiteral("The file ends inside a character, which was read as \"\uFFFD\".");
 }
 
-qsizetype Utf8CutTail(QByteArrayView bytes) {
-    const qsizetype n = bytes.size();
-    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
-        const uchar b = uchar(bytes[n - back]);
-        if ((b & 0xC0) == 0x80) continue;   // a continuation byte: the lead is further back
-        const int need = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 1;
-        return need > back ? back : 0;
-    }
-    return 0;
-}
-
 QString DecodeWhole(QStringDecoder& dec, QByteArrayView bytes, bool* cutEnd, bool* invalid) {
     QString text = dec.decode(bytes);
     if (invalid) *invalid = dec.hasError();
@@ -170,23 +159,6 @@ QString DecodeWhole(QStringDecoder& dec, QByteArrayView bytes, bool* cutEnd, boo
     return text;
 }
 
-QString DecodeTextFile(const QByteArray& bytes, bool utf8Declared, bool* cutEnd) {
-    if (cutEnd) *cutEnd = false;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return DecodeWhole(dec, QByteArrayView(bytes).sliced(2), cutEnd);
-    }
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    QByteArrayView view = QByteArrayView(bytes).sliced(bom ? 3 : 0);
-    if (!bom && !utf8Declared) return platform::DecodeLines(view, false);
-    // Declared UTF-8 that ends inside a character: the bytes of it are one U+FFFD.
-    const qsizetype tail = Utf8CutTail(view);
-    if (cutEnd) *cutEnd = tail > 0;
-    QString text = platform::DecodeLines(view.chopped(tail), true);
-    if (tail > 0) text += QChar(QChar::ReplacementCharacter);
-    return text;
-}
-
 QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset, bool* cutEnd) {
     auto result = [charset](const QString& name, const QString& text) {
         if (charset) *charset = name;
@@ -198,7 +170,7 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
     if (honourMeta && !marked) {
         const QString meta = MetaCharset(bytes);
         if (meta == QLatin1String("utf-8") || meta == QLatin1String("utf8")) {
-            const qsizetype tail = Utf8CutTail(bytes);
+            const qsizetype tail = platform::Utf8CutTail(bytes);
             if (cutEnd) *cutEnd = tail > 0;
             QString text = QString::fromUtf8(QByteArrayView(bytes).chopped(tail));
             if (tail > 0) text += QChar(QChar::ReplacementCharacter);
@@ -223,5 +195,5 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
     const QString name = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? QStringLiteral("utf-16")
                          : bytes.startsWith("\xEF\xBB\xBF") || platform::IsUtf8(bytes) ? QStringLiteral("utf-8")
                                                                                        : QStringLiteral("windows-1252");
-    return result(name, DecodeTextFile(bytes, false, cutEnd));
+    return result(name, platform::DecodeMarkedText(bytes, false, nullptr, nullptr, cutEnd));
 }
