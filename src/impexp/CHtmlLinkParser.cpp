@@ -51,13 +51,34 @@ qsizetype AnchorTextEnd(const QString& html, qsizetype from, qsizetype& closeLen
     return html.size();
 }
 
-QString NameOf(const QString& inner) {
+// Whether simplified() would leave the text as it is: no blank at either
+// end, and every run of blanks inside one single space.
+bool IsSimple(QStringView text) {
+    bool lastSpace = true;   // a blank at the start needs simplifying
+    for (QChar c : text) {
+        if (!c.isSpace()) {
+            lastSpace = false;
+            continue;
+        }
+        if (lastSpace || c != QLatin1Char(' ')) return false;
+        lastSpace = true;
+    }
+    return !lastSpace || text.isEmpty();
+}
+
+QString NameOf(QStringView inner) {
+    // Plain text (a long one, most often) needs no markup removed and no
+    // entity decoded: it is copied once, and simplified in place if need be.
+    if (!inner.contains(QLatin1Char('<')) && !inner.contains(QLatin1Char('&'))) {
+        QString text = inner.toString();
+        return IsSimple(text) ? text : std::move(text).simplified();
+    }
     static const QRegularExpression img(QStringLiteral("<img\\b[^>]*?\\balt\\s*=\\s*\"([^\"]*)\""),
                                         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = img.match(inner);
     if (m.hasMatch() && !m.captured(1).isEmpty()) return HtmlDecodeEntities(m.captured(1)).simplified();
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    QString text = inner;
+    QString text = inner.toString();
     text.remove(tag);
     return HtmlDecodeEntities(text).simplified();
 }
@@ -98,7 +119,7 @@ void CHtmlLinkParser::ForEachLink(const QString& html, const std::function<bool(
         if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
             !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
             continue;
-        if (!take({NameOf(html.mid(end + 1, textEnd - end - 1)), address})) return;
+        if (!take({NameOf(QStringView(html).mid(end + 1, textEnd - end - 1)), address})) return;
     }
 }
 

@@ -192,8 +192,10 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
             }
         }
     }
+    bool any1252 = false;
+    const QString text = platform::DecodeMarkedText(bytes, false, nullptr, &any1252, cutEnd);
     const QString name = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? QStringLiteral("utf-16")
-                         : bytes.startsWith("\xEF\xBB\xBF") || platform::IsUtf8(bytes) ? QStringLiteral("utf-8")
-                                                                                       : QStringLiteral("windows-1252");
-    return result(name, platform::DecodeMarkedText(bytes, false, nullptr, nullptr, cutEnd));
+                         : bytes.startsWith("\xEF\xBB\xBF") || !any1252                      ? QStringLiteral("utf-8")
+                                                                                        : QStringLiteral("windows-1252");
+    return result(name, text);
 }
