@@ -15,6 +15,7 @@
 #include "impexp/CImportCsv.h"
 #include "impexp/CImportHtmlDlg.h"
 #include "impexp/CImportNetscape.h"
+#include "impexp/CImportOpera.h"
 #include "impexp/CNetscapeParser.h"
 #include "impexp/HtmlText.h"
 #include "impexp/IImportSink.h"
@@ -392,6 +393,7 @@ int main(int argc, char** argv) {
         } files[] = {
             {"Netscape", "<DL><p>\n<DT><A HREF=\"http://long/\">", "</A>\n</DL><p>\n"},
             {"CSV", "", ",http://long/\r\n"},
+            {"Opera", "Opera Hotlist version 2.0\n\n#URL\n\tNAME=", "\n\tURL=http://long/\n"},
         };
         for (const auto& f : files) {
             const QString file = dir.path() + QStringLiteral("/long-") + QString::fromLatin1(f.format);
@@ -400,8 +402,11 @@ int main(int argc, char** argv) {
             out.close();
             CImportNetscape netscape;
             CImportCsv csv;
+            CImportOpera opera;
             csv.SetFields({QStringLiteral("url_name"), QStringLiteral("url_address")});
-            CImpExpTask& task = f.before.isEmpty() ? static_cast<CImpExpTask&>(csv) : netscape;
+            CImpExpTask& task = f.before.isEmpty()                            ? static_cast<CImpExpTask&>(csv)
+                                : f.before.startsWith("Opera") ? static_cast<CImpExpTask&>(opera)
+                                                               : netscape;
             const double ours = ImportLongValue(task, file, file + QStringLiteral(".tx"));
             const double plain = PlainLongValue(file, f.before.isEmpty() ? QByteArray() : f.before, f.after,
                                                 file + QStringLiteral(".plain.tx"));
