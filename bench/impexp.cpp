@@ -256,7 +256,8 @@ double ImportLongLink(const QString& file, const QString& db, double* gap) {
     ticker.start(10);
     const bool listed = dlg.LoadLinks();
     ticker.stop();
-    *gap = longest;
+    // A reading that never let the timer in is one gap from its start.
+    *gap = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e9);
     if (!listed) return -1;
     QTimer::singleShot(0, &dlg, [&dlg] {
         dlg.OnSelectAll();
