@@ -11,5 +11,6 @@ QString CImportOpera::Decode(const QByteArray& bytes, bool* cutEnd) const {
 
 void CImportOpera::Parse(const QString& text, CImportRowWriter& sink) {
     sink.SetTotal(COperaParser::CountItems(text));
-    COperaParser::Parse(text, sink);
+    // The writer is done with each row before the next, and the text outlives them all.
+    COperaParser::Parse(text, sink, true);
 }

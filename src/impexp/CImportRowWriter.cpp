@@ -401,7 +401,8 @@ bool CImportRowWriter::addBookmark(const QString& name, const QByteArray* nameUt
         }
         if (!added) fail(QString::fromLatin1(kFailedUrl));
     }
-    m_task.ItemDone(level.item, name);
+    // What the progress keeps of the name is its own (a long name may be a view of the parser's text).
+    m_task.ItemDone(level.item, ShownText(name));
     return added;
 }
 
