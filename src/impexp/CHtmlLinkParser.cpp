@@ -73,11 +73,12 @@ QString NameOf(QStringView inner) {
         QString text = inner.toString();
         return IsSimple(text) ? text : std::move(text).simplified();
     }
-    static const QRegularExpression img(QStringLiteral("<img\\b[^>]*?\\balt\\s*=\\s*\"([^\"]*)\""),
+    // Each thread its own: the link dialog reads on a thread of its own.
+    thread_local const QRegularExpression img(QStringLiteral("<img\\b[^>]*?\\balt\\s*=\\s*\"([^\"]*)\""),
                                         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = img.match(inner);
     if (m.hasMatch() && !m.captured(1).isEmpty()) return HtmlDecodeEntities(m.captured(1)).simplified();
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    thread_local const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     QString text = inner.toString();
     text.remove(tag);
     return HtmlDecodeEntities(text).simplified();
@@ -95,7 +96,7 @@ QList<CHtmlLinkParser::Link> CHtmlLinkParser::Links(const QString& html) {
 }
 
 void CHtmlLinkParser::ForEachLink(const QString& html, const std::function<bool(Link&&)>& take) {
-    static const QRegularExpression href(QStringLiteral("\\bhref\\s*=\\s*\"([^\"]*)\""),
+    thread_local const QRegularExpression href(QStringLiteral("\\bhref\\s*=\\s*\"([^\"]*)\""),
                                          QRegularExpression::CaseInsensitiveOption);
     qsizetype pos = 0;
     for (;;) {

@@ -11,7 +11,8 @@
 
 namespace {
 const QHash<QString, char32_t>& NamedEntities() {
-    static const QHash<QString, char32_t> table = [] {
+    // Never destroyed: a reading thread may still use it while the program ends.
+    static const QHash<QString, char32_t>& table = *[] {
         QHash<QString, char32_t> t{
             {QStringLiteral("amp"), 38}, {QStringLiteral("lt"), 60}, {QStringLiteral("gt"), 62},
             {QStringLiteral("quot"), 34}, {QStringLiteral("apos"), 39}, {QStringLiteral("nbsp"), 160},
@@ -40,7 +41,7 @@ const QHash<QString, char32_t>& NamedEntities() {
             "ucirc", "uuml", "yacute", "thorn", "yuml"};
         char32_t code = 161;
         for (const char* name : latin1) t.insert(QString::fromLatin1(name), code++);
-        return t;
+        return new QHash<QString, char32_t>(std::move(t));
     }();
     return table;
 }
@@ -62,7 +63,7 @@ QString OneLine(QString text) { return NormaliseLineEnds(std::move(text)).replac
 
 QString MetaCharset(const QByteArray& bytes) {
     const QString head = QString::fromLatin1(bytes.left(8192));
-    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"),
+    thread_local const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = meta.match(head);
     return m.hasMatch() ? m.captured(1).toLower() : QString();
