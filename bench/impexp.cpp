@@ -205,8 +205,9 @@ double PlainLongValue(const QString& file, const QByteArray& before, const QByte
         });
 }
 
-// One long value through an import task into a fresh file; seconds, -1 on error.
-double ImportLongValue(CImpExpTask& task, const QString& file, const QString& db) {
+// One long value through an import task into a fresh file; seconds, -1 on
+// error. *gap receives the longest gap of the event loop meanwhile.
+double ImportLongValue(CImpExpTask& task, const QString& file, const QString& db, double* gap) {
     CQDDBConnect conn;
     if (!CDBTemplate::Write(db) || !conn.OpenAccess(db, QString(), CQDDBConnect::DatabasePassword()) ||
         !conn.Execute(QStringLiteral("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
@@ -217,11 +218,21 @@ double ImportLongValue(CImpExpTask& task, const QString& file, const QString& db
     if (!tree.AddDBFile(db, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
                         QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0))
         return -1;
-    QElapsedTimer timer;
+    QElapsedTimer timer, sinceTick;
+    double longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e9);
+        sinceTick.restart();
+    });
     timer.start();
+    sinceTick.start();
+    ticker.start(10);
     task.SetPath(file);
     task.SetTarget(tree.FindFolderItem(1000000, true), 1000000);
     task.Run();
+    ticker.stop();
+    *gap = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e9);
     const double secs = double(timer.nsecsElapsed()) / 1e9;
     return task.GetError().isEmpty() ? secs : -1;
 }
@@ -408,15 +419,17 @@ int main(int argc, char** argv) {
             CImpExpTask& task = f.before.isEmpty()                            ? static_cast<CImpExpTask&>(csv)
                                 : f.before.startsWith("Opera") ? static_cast<CImpExpTask&>(opera)
                                                                : netscape;
-            const double ours = ImportLongValue(task, file, file + QStringLiteral(".tx"));
+            double gap = 0;
+            const double ours = ImportLongValue(task, file, file + QStringLiteral(".tx"), &gap);
             const double plain = PlainLongValue(file, f.before.isEmpty() ? QByteArray() : f.before, f.after,
                                                 file + QStringLiteral(".plain.tx"));
             if (ours < 0 || plain < 0) {
                 std::fprintf(stderr, "impexp: the %s file of one long value failed\n", f.format);
                 return 1;
             }
-            std::printf("one value of %d MB, %s: import %.3f s, plain read and insert %.3f s, ratio %.2f\n", longMb,
-                        f.format, ours, plain, plain > 0 ? ours / plain : 0.0);
+            std::printf("one value of %d MB, %s: import %.3f s, plain read and insert %.3f s, ratio %.2f; "
+                        "longest gap %.3f s\n",
+                        longMb, f.format, ours, plain, plain > 0 ? ours / plain : 0.0, gap);
         }
         const QByteArray before = "<html><body><p><a href=\"http://long/\">", after = "</a></p></body></html>\n";
         const QString file = dir.path() + QStringLiteral("/long-links.htm");
