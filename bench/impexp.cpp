@@ -1,8 +1,10 @@
 // Imports a Netscape bookmark file into a fresh bookmark file through the
 // import task (no window), exports it back, and sets both against a plain
 // SQLite insert of the same rows in one transaction, measured in the same run.
-// Then imports files of one long value (Netscape and CSV) and sets each
-// against a plain program that reads the file and inserts the value.
+// Then imports files of one long value (Netscape, CSV, and a page of links
+// through the link dialog) and sets each against a plain program that reads
+// the file and inserts the value; for the link dialog also the longest gap
+// of the event loop while its list is read.
 //
 //   impexp [--folders N] [--bookmarks N] [--input FILE] [--long-mb N]
 #include "BookmarkGenerator.h"
@@ -11,7 +13,9 @@
 #include "db/CQDDBConnect.h"
 #include "impexp/CExportNetscape.h"
 #include "impexp/CImportCsv.h"
+#include "impexp/CImportHtmlDlg.h"
 #include "impexp/CImportNetscape.h"
+#include "impexp/CImportOpera.h"
 #include "impexp/CNetscapeParser.h"
 #include "impexp/HtmlText.h"
 #include "impexp/IImportSink.h"
@@ -21,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <sqlite3.h>
@@ -200,8 +205,9 @@ double PlainLongValue(const QString& file, const QByteArray& before, const QByte
         });
 }
 
-// One long value through an import task into a fresh file; seconds, -1 on error.
-double ImportLongValue(CImpExpTask& task, const QString& file, const QString& db) {
+// One long value through an import task into a fresh file; seconds, -1 on
+// error. *gap receives the longest gap of the event loop meanwhile.
+double ImportLongValue(CImpExpTask& task, const QString& file, const QString& db, double* gap) {
     CQDDBConnect conn;
     if (!CDBTemplate::Write(db) || !conn.OpenAccess(db, QString(), CQDDBConnect::DatabasePassword()) ||
         !conn.Execute(QStringLiteral("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
@@ -212,13 +218,65 @@ double ImportLongValue(CImpExpTask& task, const QString& file, const QString& db
     if (!tree.AddDBFile(db, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
                         QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0))
         return -1;
-    QElapsedTimer timer;
+    QElapsedTimer timer, sinceTick;
+    double longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e9);
+        sinceTick.restart();
+    });
     timer.start();
+    sinceTick.start();
+    ticker.start(10);
     task.SetPath(file);
     task.SetTarget(tree.FindFolderItem(1000000, true), 1000000);
     task.Run();
+    ticker.stop();
+    *gap = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e9);
     const double secs = double(timer.nsecsElapsed()) / 1e9;
     return task.GetError().isEmpty() ? secs : -1;
+}
+
+// The page's one long link through the link dialog: listed, ticked and
+// added; seconds, -1 on error. *gap receives the longest gap of the event
+// loop while the list was read.
+double ImportLongLink(const QString& file, const QString& db, double* gap) {
+    CQDDBConnect conn;
+    if (!CDBTemplate::Write(db) || !conn.OpenAccess(db, QString(), CQDDBConnect::DatabasePassword()) ||
+        !conn.Execute(QStringLiteral("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
+                                     "values (1000000, 'Imported', 0, 'A')")))
+        return -1;
+    conn.Close();
+    CTabClassView tree;
+    if (!tree.AddDBFile(db, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
+                        QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0))
+        return -1;
+    QElapsedTimer timer, sinceTick;
+    double longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e9);
+        sinceTick.restart();
+    });
+    timer.start();
+    CImportHtmlDlg dlg;
+    dlg.SetTree(&tree);
+    dlg.SetTarget(tree.FindFolderItem(1000000, true), 1000000);
+    dlg.SetFilePath(file);
+    sinceTick.start();
+    ticker.start(10);
+    const bool listed = dlg.LoadLinks();
+    ticker.stop();
+    // A reading that never let the timer in is one gap from its start.
+    *gap = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e9);
+    if (!listed) return -1;
+    QTimer::singleShot(0, &dlg, [&dlg] {
+        dlg.OnSelectAll();
+        dlg.accept();
+    });
+    dlg.DoModal();
+    const double secs = double(timer.nsecsElapsed()) / 1e9;
+    return dlg.BookmarksAdded() == 1 && dlg.GetError().isEmpty() ? secs : -1;
 }
 
 } // namespace
@@ -347,6 +405,7 @@ int main(int argc, char** argv) {
         } files[] = {
             {"Netscape", "<DL><p>\n<DT><A HREF=\"http://long/\">", "</A>\n</DL><p>\n"},
             {"CSV", "", ",http://long/\r\n"},
+            {"Opera", "Opera Hotlist version 2.0\n\n#URL\n\tNAME=", "\n\tURL=http://long/\n"},
         };
         for (const auto& f : files) {
             const QString file = dir.path() + QStringLiteral("/long-") + QString::fromLatin1(f.format);
@@ -355,18 +414,38 @@ int main(int argc, char** argv) {
             out.close();
             CImportNetscape netscape;
             CImportCsv csv;
+            CImportOpera opera;
             csv.SetFields({QStringLiteral("url_name"), QStringLiteral("url_address")});
-            CImpExpTask& task = f.before.isEmpty() ? static_cast<CImpExpTask&>(csv) : netscape;
-            const double ours = ImportLongValue(task, file, file + QStringLiteral(".tx"));
+            CImpExpTask& task = f.before.isEmpty()                            ? static_cast<CImpExpTask&>(csv)
+                                : f.before.startsWith("Opera") ? static_cast<CImpExpTask&>(opera)
+                                                               : netscape;
+            double gap = 0;
+            const double ours = ImportLongValue(task, file, file + QStringLiteral(".tx"), &gap);
             const double plain = PlainLongValue(file, f.before.isEmpty() ? QByteArray() : f.before, f.after,
                                                 file + QStringLiteral(".plain.tx"));
             if (ours < 0 || plain < 0) {
                 std::fprintf(stderr, "impexp: the %s file of one long value failed\n", f.format);
                 return 1;
             }
-            std::printf("one value of %d MB, %s: import %.3f s, plain read and insert %.3f s, ratio %.2f\n", longMb,
-                        f.format, ours, plain, plain > 0 ? ours / plain : 0.0);
+            std::printf("one value of %d MB, %s: import %.3f s, plain read and insert %.3f s, ratio %.2f; "
+                        "longest gap %.3f s\n",
+                        longMb, f.format, ours, plain, plain > 0 ? ours / plain : 0.0, gap);
         }
+        const QByteArray before = "<html><body><p><a href=\"http://long/\">", after = "</a></p></body></html>\n";
+        const QString file = dir.path() + QStringLiteral("/long-links.htm");
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(before + value + after) < 0) return 1;
+        out.close();
+        double gap = 0;
+        const double ours = ImportLongLink(file, file + QStringLiteral(".tx"), &gap);
+        const double plain = PlainLongValue(file, before, after, file + QStringLiteral(".plain.tx"));
+        if (ours < 0 || plain < 0) {
+            std::fprintf(stderr, "impexp: the page of one long link failed\n");
+            return 1;
+        }
+        std::printf("one value of %d MB, link dialog: listed and added %.3f s, plain read and insert %.3f s, ratio %.2f; "
+                    "longest gap while listed %.3f s (target 0.1)\n",
+                    longMb, ours, plain, plain > 0 ? ours / plain : 0.0, gap);
     }
     return exportedOk ? 0 : 1;
 }

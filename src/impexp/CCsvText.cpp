@@ -97,6 +97,11 @@ qsizetype CCsvText::Reader::fieldEnd(qsizetype from, bool commaEnds) {
     return n;
 }
 
+QString CCsvText::Reader::slice(qsizetype from, qsizetype n) const {
+    if (m_share && n >= kSharedChars) return QString::fromRawData(m_text.constData() + from, n);
+    return QString(m_text.constData() + from, n);
+}
+
 long CCsvText::Reader::lineOf(qsizetype at) const {
     long line = 1;
     const QChar* s = m_text.constData();
@@ -125,7 +130,10 @@ bool CCsvText::Reader::Next(QStringList& fields) {
                 for (;;) {
                     const qsizetype q = find(QLatin1Char('"'), i);
                     if (q < 0) break;
-                    field.append(text.constData() + i, q - i);
+                    if (field.isNull() && q > i && !(q + 1 < n && text.at(q + 1) == QLatin1Char('"')))
+                        field = slice(i, q - i);
+                    else
+                        field.append(text.constData() + i, q - i);
                     if (q + 1 < n && text.at(q + 1) == QLatin1Char('"')) {
                         field += QLatin1Char('"');
                         i = q + 2;
@@ -148,7 +156,8 @@ bool CCsvText::Reader::Next(QStringList& fields) {
             }
             const qsizetype e = fieldEnd(i, true);
             if (m_stopped) return false;
-            field.append(text.constData() + i, e - i);
+            if (field.isNull() && e > i) field = slice(i, e - i);
+            else field.append(text.constData() + i, e - i);
             i = e;
             fields << field;
             if (i < n && text.at(i) == QLatin1Char(',')) {

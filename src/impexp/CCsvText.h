@@ -38,6 +38,11 @@ public:
     class Reader {
     public:
         explicit Reader(const QString& text, std::function<bool()> breathe = {});
+        // A long value (of kSharedChars characters and more) comes as a view
+        // of the text's own characters rather than a copy: only for a
+        // reader whose fields are done with before the text goes.
+        static constexpr qsizetype kSharedChars = 64 * 1024;
+        void ShareLongValues(bool share) { m_share = share; }
         // The next record; false at the end of the text or when stopped.
         bool Next(QStringList& fields);
         bool Stopped() const { return m_stopped; }
@@ -51,12 +56,15 @@ public:
         qsizetype fieldEnd(qsizetype from, bool commaEnds);
         bool breathe();
         long lineOf(qsizetype at) const;
+        // The characters from..from+n of the text, as a view when long and shared.
+        QString slice(qsizetype from, qsizetype n) const;
 
         const QString& m_text;
         std::function<bool()> m_breathe;
         qsizetype m_pos = 0;
         bool m_first = true;
         bool m_stopped = false;
+        bool m_share = false;
         long m_openQuoteLine = 0;
     };
     // The leading integer of a value as the C library reads it; 0 when none.

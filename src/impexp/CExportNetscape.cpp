@@ -95,8 +95,12 @@ private:
         m_utf8 = text.toUtf8();
         const char* p = m_utf8.constData();
         const qsizetype n = m_utf8.size();
+        qsizetype run = 0;   // the start of the bytes not written yet
         for (qsizetype i = 0; i < n; ++i) {
-            switch (p[i]) {
+            const char c = p[i];
+            if (c != '&' && c != '<' && c != '>' && c != '"' && c != '\r' && c != '\n') continue;
+            m_buf.append(p + run, i - run);
+            switch (c) {
             case '&': m_buf += "&amp;"; break;
             case '<': m_buf += "&lt;"; break;
             case '>': m_buf += "&gt;"; break;
@@ -105,10 +109,11 @@ private:
                 if (i + 1 < n && p[i + 1] == '\n') ++i;
                 m_buf += "\r\n";
                 break;
-            case '\n': m_buf += "\r\n"; break;
-            default: m_buf += p[i];
+            default: m_buf += "\r\n"; break;
             }
+            run = i + 1;
         }
+        m_buf.append(p + run, n - run);
     }
 
     QIODevice& m_out;

@@ -10,9 +10,12 @@
 #include <QHash>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <vector>
 
 CFolderWalker::CFolderWalker(CImpExpTask& task, IFolderVisitor& visitor) : m_task(task), m_visitor(visitor) {}
+
+CFolderWalker::~CFolderWalker() = default;
 
 QString CFolderWalker::BookmarkQuery(const QString& columns, long folderId) {
     return QStringLiteral("select %1 from tx_url \t\twhere url_type_id = %2").arg(columns).arg(folderId);
@@ -22,11 +25,14 @@ namespace {
 // Rows of a folder's first piece and the most of any later one.
 constexpr int kFirstPieceRows = 500;
 constexpr int kMostPieceRows = 5000;
+// The most folders whose rows one statement reads; the statement always
+// has this many parameters (the unused ones null), so it is prepared once.
+constexpr int kSharedFolders = 128;
 } // namespace
 
-long CFolderWalker::CountBookmarks(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item) {
-    if (!item || !connection) return 0;
+QHash<long, long> CFolderWalker::CountPerFolder(CQDDBConnect* connection) {
     QHash<long, long> perFolder;
+    if (!connection) return perFolder;
     CQDDBRecordset rs(connection);
     if (rs.Open(QStringLiteral("select url_type_id, count(*) from tx_url where url_type_id is not null group by url_type_id"))) {
         for (; !rs.IsEOF(); rs.MoveNext()) {
@@ -34,6 +40,16 @@ long CFolderWalker::CountBookmarks(CKVDBTreeView& tree, CQDDBConnect* connection
             if (rs.GetFieldLongAt(0, folder) && rs.GetFieldLongAt(1, count)) perFolder.insert(folder, count);
         }
     }
+    return perFolder;
+}
+
+long CFolderWalker::CountBookmarks(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item) {
+    if (!item || !connection) return 0;
+    return SumBookmarks(tree, CountPerFolder(connection), item);
+}
+
+long CFolderWalker::SumBookmarks(CKVDBTreeView& tree, const QHash<long, long>& perFolder, QTreeWidgetItem* item) {
+    if (!item) return 0;
     long total = 0;
     std::vector<QTreeWidgetItem*> pending{item};
     while (!pending.empty()) {
@@ -67,8 +83,88 @@ bool CFolderWalker::Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWid
     QString select = m_strColumns;
     if (!columns.contains(QStringLiteral("url_id"), Qt::CaseInsensitive)) select += QStringLiteral(", url_id");
     m_strRowSelect = QStringLiteral("select %1 from tx_url \t\twhere url_type_id = ?").arg(select);
+    QString marks = QStringLiteral("?");
+    for (int i = 1; i < kSharedFolders; ++i) marks += QStringLiteral(", ?");
+    // The folder's id after the visitor's columns (and the key), so their places stay as it asked.
+    m_strSharedSelect = QStringLiteral("select %1, url_type_id from tx_url where url_type_id in (%2) "
+                                       "order by url_type_id, url_id")
+                            .arg(select, marks);
     m_bFailed = false;
+    // The task's own count, when it made one of this file just before.
+    const QHash<long, long>* counted = m_task.CountedFolderRows();
+    m_rowCounts = counted && m_task.GetTree() && m_task.GetTree()->GetConnection() == connection
+                      ? *counted
+                      : CountPerFolder(connection);
+    planRows(item);
+    m_sharedRowLimit = kFirstPieceRows;
+    m_shared.reset();
+    m_sharedRows.clear();
     return walkFolders(item);
+}
+
+void CFolderWalker::planRows(QTreeWidgetItem* top) {
+    m_rowOrder.clear();
+    m_placeInOrder.clear();
+    const bool childrenFirst = m_visitor.WalkOrder() == IFolderVisitor::ChildrenFirst;
+    // The walk's own order, depth first without recursion: a folder's rows
+    // before its sub-folders, or after them.
+    std::vector<std::pair<QTreeWidgetItem*, int>> stack{{top, 0}};
+    if (!childrenFirst) m_rowOrder.push_back(m_pTree->GetItemFolderId(top));
+    while (!stack.empty()) {
+        auto& [item, next] = stack.back();
+        if (next < item->childCount()) {
+            QTreeWidgetItem* child = item->child(next++);
+            if (!childrenFirst) m_rowOrder.push_back(m_pTree->GetItemFolderId(child));
+            stack.push_back({child, 0});
+            continue;
+        }
+        if (childrenFirst) m_rowOrder.push_back(m_pTree->GetItemFolderId(item));
+        stack.pop_back();
+    }
+    for (size_t i = m_rowOrder.size(); i-- > 0;) m_placeInOrder.insert(m_rowOrder[i], i);
+}
+
+bool CFolderWalker::readShared(long folderId) {
+    if (m_sharedRows.contains(folderId)) return true;
+    auto place = m_placeInOrder.constFind(folderId);
+    if (place == m_placeInOrder.constEnd() || m_rowCounts.value(folderId, 0) > m_sharedRowLimit) return false;
+    // This folder and the next ones the walk reads, as many as a piece of
+    // rows holds; as with a folder's own pieces, the first is small, so the
+    // first rows come at once, and each later one is twice as large.
+    const long limit = m_sharedRowLimit;
+    m_sharedRowLimit = std::min<long>(2 * m_sharedRowLimit, kMostPieceRows);
+    QVariantList ids;
+    long rows = 0;
+    for (size_t i = *place; i < m_rowOrder.size() && ids.size() < kSharedFolders; ++i) {
+        const long id = m_rowOrder[i];
+        const long count = m_rowCounts.value(id, 0);
+        if (count > limit) continue;   // read in pieces of its own
+        if (ids.size() > 0 && rows + count > limit) break;
+        if (ids.contains(QVariant(qint64(id)))) continue;
+        ids << QVariant(qint64(id));
+        rows += count;
+    }
+    m_sharedRows.clear();
+    while (ids.size() < kSharedFolders) ids << QVariant();
+    if (!m_shared) m_shared = std::make_unique<CQDDBRecordset>(m_pConn);
+    if (!m_shared->Open(m_strSharedSelect, ids)) return false;
+    for (const QVariant& id : ids)
+        if (!id.isNull()) m_sharedRows.insert(long(id.toLongLong()), {0, 0});
+    // The rows come by folder: each folder's run of them.
+    const int idColumn = m_shared->GetFieldCount() - 1;
+    long at = 0, runStart = 0, runFolder = 0;
+    bool inRun = false;
+    for (m_shared->MoveFirst(); !m_shared->IsEOF(); m_shared->MoveNext(), ++at) {
+        long id = 0;
+        m_shared->GetFieldLongAt(idColumn, id);
+        if (inRun && id == runFolder) continue;
+        if (inRun) m_sharedRows[runFolder] = {runStart, at - runStart};
+        inRun = true;
+        runFolder = id;
+        runStart = at;
+    }
+    if (inRun) m_sharedRows[runFolder] = {runStart, at - runStart};
+    return m_sharedRows.contains(folderId);
 }
 
 bool CFolderWalker::enterFolder(QTreeWidgetItem* item, int depth, int childIndex, std::vector<FolderVisit>& open) {
@@ -88,7 +184,19 @@ bool CFolderWalker::enterFolder(QTreeWidgetItem* item, int depth, int childIndex
 void CFolderWalker::walkRows(const FolderVisit& visit) {
     if (m_task.IsAborted() || m_bFailed) return;
     bool ran = false;
-    if (m_pConn) {
+    if (m_pConn && readShared(visit.folderId)) {
+        const auto [first, count] = m_sharedRows.value(visit.folderId);
+        m_visitor.BeginBookmarks(visit);
+        ran = true;
+        CQDDBRecordset& rs = *m_shared;
+        rs.MoveFirst();
+        rs.Move(first);
+        for (long i = 0; i < count; ++i, rs.MoveNext()) {
+            if (!m_task.Step()) break;
+            const QString text = m_visitor.Bookmark(visit, rs);
+            m_task.ItemDone(visit.item, text);
+        }
+    } else if (m_pConn) {
         // A folder of any size is read in pieces, each one statement run to
         // its end: between rows the task lets events in with no read open.
         CQDDBPieceReader reader(m_pConn, m_strRowSelect, QStringLiteral("url_id"), {qint64(visit.folderId)});

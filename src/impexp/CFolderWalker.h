@@ -1,25 +1,33 @@
 #pragma once
 // One walk over a folder-tree item and the items below it, in tree order,
-// reporting to an exporter's visitor. Each folder's bookmark rows are read
-// in pieces in the order of their keys; between folders and rows the walk
+// reporting to an exporter's visitor. Each folder's bookmark rows come in
+// the order of their keys: the rows of the next folders the walk meets are
+// read together, one statement for as many folders as a piece of rows
+// holds, and a folder larger than a piece is read in pieces of its own.
+// Between statements no read is open; between folders and rows the walk
 // lets events in and stops when the task's abort flag is set; every row
 // moves the task's item counter and progress. A read that fails ends the
 // walk with the task's error.
 
 #include "impexp/IFolderVisitor.h"
 
+#include <QHash>
 #include <QString>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 class CImpExpTask;
 class CKVDBTreeView;
 class CQDDBConnect;
+class CQDDBRecordset;
 class QTreeWidgetItem;
 
 class CFolderWalker {
 public:
     CFolderWalker(CImpExpTask& task, IFolderVisitor& visitor);
+    ~CFolderWalker();
 
     // Walks item of the task's tree (its connection). True when the walk
     // ran to its end; false when it was stopped, a read failed or the tree
@@ -36,6 +44,10 @@ public:
     static long CountBookmarks(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item);
     // The same over the task's tree; 0 without one.
     static long CountBookmarks(CImpExpTask& task, QTreeWidgetItem* item);
+    // The number of bookmark rows of each folder of the file, by folder id.
+    static QHash<long, long> CountPerFolder(CQDDBConnect* connection);
+    // The bookmarks of item and every folder below it, from those numbers.
+    static long SumBookmarks(CKVDBTreeView& tree, const QHash<long, long>& perFolder, QTreeWidgetItem* item);
 
 private:
     bool walkFolders(QTreeWidgetItem* top);
@@ -43,6 +55,12 @@ private:
     // open (with its rows first when the visitor wants them first).
     bool enterFolder(QTreeWidgetItem* item, int depth, int childIndex, std::vector<FolderVisit>& open);
     void walkRows(const FolderVisit& visit);
+    // Reads, when it is not read already, the rows of the folder together
+    // with the folders the walk meets after it; false when the folder is
+    // read on its own (too many rows, or the read failed).
+    bool readShared(long folderId);
+    // The folder ids in the order the walk reads their rows.
+    void planRows(QTreeWidgetItem* top);
 
     CImpExpTask& m_task;
     IFolderVisitor& m_visitor;
@@ -50,5 +68,12 @@ private:
     CQDDBConnect* m_pConn = nullptr;
     QString m_strColumns;
     QString m_strRowSelect;   // a folder's rows, its id the parameter
+    QString m_strSharedSelect;   // the rows of several folders, their ids the parameters
     bool m_bFailed = false;
+    QHash<long, long> m_rowCounts;          // rows per folder when the walk began
+    std::vector<long> m_rowOrder;           // folder ids as the walk reads their rows
+    QHash<long, size_t> m_placeInOrder;     // folder id: its place in m_rowOrder
+    std::unique_ptr<CQDDBRecordset> m_shared;   // the rows read together
+    long m_sharedRowLimit = 0;                  // the most rows the next of them holds
+    QHash<long, std::pair<long, long>> m_sharedRows;   // folder id: its first row and row count there
 };

@@ -51,13 +51,35 @@ qsizetype AnchorTextEnd(const QString& html, qsizetype from, qsizetype& closeLen
     return html.size();
 }
 
-QString NameOf(const QString& inner) {
-    static const QRegularExpression img(QStringLiteral("<img\\b[^>]*?\\balt\\s*=\\s*\"([^\"]*)\""),
+// Whether simplified() would leave the text as it is: no blank at either
+// end, and every run of blanks inside one single space.
+bool IsSimple(QStringView text) {
+    bool lastSpace = true;   // a blank at the start needs simplifying
+    for (QChar c : text) {
+        if (!c.isSpace()) {
+            lastSpace = false;
+            continue;
+        }
+        if (lastSpace || c != QLatin1Char(' ')) return false;
+        lastSpace = true;
+    }
+    return !lastSpace || text.isEmpty();
+}
+
+QString NameOf(QStringView inner) {
+    // Plain text (a long one, most often) needs no markup removed and no
+    // entity decoded: it is copied once, and simplified in place if need be.
+    if (!inner.contains(QLatin1Char('<')) && !inner.contains(QLatin1Char('&'))) {
+        QString text = inner.toString();
+        return IsSimple(text) ? text : std::move(text).simplified();
+    }
+    // Each thread its own: the link dialog reads on a thread of its own.
+    thread_local const QRegularExpression img(QStringLiteral("<img\\b[^>]*?\\balt\\s*=\\s*\"([^\"]*)\""),
                                         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = img.match(inner);
     if (m.hasMatch() && !m.captured(1).isEmpty()) return HtmlDecodeEntities(m.captured(1)).simplified();
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    QString text = inner;
+    thread_local const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString text = inner.toString();
     text.remove(tag);
     return HtmlDecodeEntities(text).simplified();
 }
@@ -65,9 +87,17 @@ QString NameOf(const QString& inner) {
 } // namespace
 
 QList<CHtmlLinkParser::Link> CHtmlLinkParser::Links(const QString& html) {
-    static const QRegularExpression href(QStringLiteral("\\bhref\\s*=\\s*\"([^\"]*)\""),
-                                         QRegularExpression::CaseInsensitiveOption);
     QList<Link> links;
+    ForEachLink(html, [&links](Link&& link) {
+        links.append(std::move(link));
+        return true;
+    });
+    return links;
+}
+
+void CHtmlLinkParser::ForEachLink(const QString& html, const std::function<bool(Link&&)>& take) {
+    thread_local const QRegularExpression href(QStringLiteral("\\bhref\\s*=\\s*\"([^\"]*)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
     qsizetype pos = 0;
     for (;;) {
         const qsizetype start = html.indexOf(QLatin1Char('<'), pos);
@@ -90,9 +120,8 @@ QList<CHtmlLinkParser::Link> CHtmlLinkParser::Links(const QString& html) {
         if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
             !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
             continue;
-        links.append({NameOf(html.mid(end + 1, textEnd - end - 1)), address});
+        if (!take({NameOf(QStringView(html).mid(end + 1, textEnd - end - 1)), address})) return;
     }
-    return links;
 }
 
 void CHtmlLinkParser::Parse(const QString& html, IImportSink& sink) {

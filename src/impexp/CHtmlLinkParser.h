@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class IImportSink;
 
 class CHtmlLinkParser {
@@ -20,6 +22,8 @@ public:
         QString address;
     };
     static QList<Link> Links(const QString& html);
+    // Hands each link to take as it is read; take's false stops the reading.
+    static void ForEachLink(const QString& html, const std::function<bool(Link&&)>& take);
     // Reports each link as a bookmark.
     static void Parse(const QString& html, IImportSink& sink);
 };

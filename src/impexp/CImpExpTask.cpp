@@ -89,5 +89,8 @@ QString CImpExpTask::NothingFoundText(const QString& path, const QString& items)
 
 void CImpExpTask::CountTarget() {
     BeginCounting();
-    SetTotal(GetTree() && m_hTargetItem ? (unsigned long)CFolderWalker::CountBookmarks(*this, m_hTargetItem) : 0);
+    CTabClassView* tree = GetTree();
+    m_folderRows = tree ? CFolderWalker::CountPerFolder(tree->GetConnection()) : QHash<long, long>();
+    m_bFolderRowsCounted = tree != nullptr;
+    SetTotal(tree && m_hTargetItem ? (unsigned long)CFolderWalker::SumBookmarks(*tree, m_folderRows, m_hTargetItem) : 0);
 }

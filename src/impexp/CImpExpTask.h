@@ -7,6 +7,7 @@
 // command can tell the user.
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 
 class CImpExpProgressDlg;
@@ -51,6 +52,9 @@ public:
     void BeginCounting();
     // Cancel off, the total of the target's bookmarks, Cancel on.
     void CountTarget();
+    // The bookmark rows of each folder of the file as CountTarget counted
+    // them, by folder id; null before it ran.
+    const QHash<long, long>* CountedFolderRows() const { return m_bFolderRowsCounted ? &m_folderRows : nullptr; }
     void SetTotal(unsigned long total);
     // Lets waiting events in (at most every few milliseconds, so a long run
     // stays quick) and tells whether to go on.
@@ -95,4 +99,6 @@ private:
     QString m_strPendingFolder;   // used when no folder item is pending
     QString m_strPendingText;
     bool m_bPending = false;
+    QHash<long, long> m_folderRows;
+    bool m_bFolderRowsCounted = false;
 };

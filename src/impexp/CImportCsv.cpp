@@ -2,7 +2,7 @@
 
 #include "impexp/CCsvText.h"
 #include "impexp/CImportRowWriter.h"
-#include "impexp/HtmlText.h"
+#include "platform/TextEncoding.h"
 
 void CImportCsv::SetFields(const QStringList& columns) {
     m_fields.clear();
@@ -16,13 +16,15 @@ QString CImportCsv::Refusal() const {
     return QString();
 }
 
-QString CImportCsv::Decode(const QByteArray& bytes, bool* cutEnd) const { return DecodeTextFile(bytes, false, cutEnd); }
+QString CImportCsv::Decode(const QByteArray& bytes, bool* cutEnd) const { return platform::DecodeMarkedText(bytes, false, nullptr, nullptr, cutEnd); }
 
 void CImportCsv::Parse(const QString& text, CImportRowWriter& sink) {
     if (text.contains(QChar(0))) return;   // a binary file
     // The lines are the total, as records are read one after the other.
     sink.SetTotal((unsigned long)(text.count(QLatin1Char('\n')) + (text.endsWith(QLatin1Char('\n')) ? 0 : 1)));
     CCsvText::Reader reader(text, [&sink] { return sink.Breathe(); });
+    // The row is written before the next record is read, and the text outlives it.
+    reader.ShareLongValues(true);
     QStringList fields;
     m_nRecords = 0;
     while (sink.KeepGoing() && reader.Next(fields)) {

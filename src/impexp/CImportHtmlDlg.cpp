@@ -10,6 +10,7 @@
 #include "uikit/ControlIds.h"
 #include "util/TextUtil.h"
 
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QPushButton>
 
@@ -18,6 +19,10 @@ using uikit::CSkinBitmaps;
 namespace {
 constexpr int kWidth = 560, kHeight = 380;
 constexpr int kButtonW = 96, kButtonH = 26;
+// How often the links found are taken into the list, and the most rows
+// added at a time: a turn of the list stays short.
+constexpr int kTakeIntervalMs = 20;
+constexpr qsizetype kRowsPerTake = 2000;
 } // namespace
 
 CImportHtmlDlg::CImportHtmlDlg(QWidget* parent) : CSkinDialog(IDD, parent), m_wndList(new CFlatListCtrl(this)) {
@@ -51,6 +56,8 @@ CImportHtmlDlg::CImportHtmlDlg(QWidget* parent) : CSkinDialog(IDD, parent), m_wn
     connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(m_btnSelectAll, &QPushButton::clicked, this, [this] { OnSelectAll(); });
+    m_takeTimer.setInterval(kTakeIntervalMs);
+    connect(&m_takeTimer, &QTimer::timeout, this, [this] { takeLinks(); });
 }
 
 CImportHtmlDlg::~CImportHtmlDlg() = default;
@@ -60,27 +67,53 @@ int CImportHtmlDlg::OnCreate(int cx, int cy) {
     return CSkinDialog::OnCreate(cx, cy);
 }
 
-bool CImportHtmlDlg::LoadLinks() {
-    m_bLoaded = true;
-    m_wndList->clear();
-    QByteArray bytes;
-    QString error;
-    if (!ReadImportFile(GetPath(), bytes, error)) {
-        SetError(error);
-        return false;
+bool CImportHtmlDlg::LoadLinks(int waitMs) {
+    if (!m_loader.Started()) {
+        m_wndList->clear();
+        m_btnOk->setEnabled(false);
+        m_btnSelectAll->setEnabled(false);
+        m_loader.Start(GetPath());
+        m_takeTimer.start();
     }
-    const QList<CHtmlLinkParser::Link> links = CHtmlLinkParser::Links(DecodeImportBytes(bytes, true));
-    if (links.isEmpty()) {
-        SetError(NothingFoundText(GetPath(), QStringLiteral("links")));
-        return false;
+    if (!m_bLoadEnded && waitMs != 0) {
+        QEventLoop wait;
+        connect(this, &CImportHtmlDlg::LinksLoaded, &wait, &QEventLoop::quit);
+        if (waitMs > 0) QTimer::singleShot(waitMs, &wait, &QEventLoop::quit);
+        wait.exec();
     }
-    for (const CHtmlLinkParser::Link& link : links) {
-        auto* item = new QTreeWidgetItem(m_wndList, {link.name, link.address});
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-        item->setToolTip(1, ShownText(link.address));
+    return !m_bLoadEnded || m_wndList->topLevelItemCount() > 0;
+}
+
+void CImportHtmlDlg::takeLinks() {
+    const bool done = m_loader.Done();   // asked first: every link found before it ended is taken below
+    const QList<CHtmlLinkParser::Link> links = m_loader.Take(kRowsPerTake);
+    if (!links.isEmpty()) {
+        QList<QTreeWidgetItem*> items;
+        items.reserve(links.size());
+        for (const CHtmlLinkParser::Link& link : links) {
+            auto* item = new QTreeWidgetItem({link.name, link.address});
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, Qt::Unchecked);
+            item->setToolTip(1, ShownText(link.address));
+            items.append(item);
+        }
+        m_wndList->addTopLevelItems(items);
     }
-    return true;
+    if (!done || links.size() == kRowsPerTake) return;
+    m_takeTimer.stop();
+    m_bLoadEnded = true;
+    m_bCutEnd = m_loader.CutEnd();
+    m_btnOk->setEnabled(true);
+    m_btnSelectAll->setEnabled(true);
+    if (!m_loader.Error().isEmpty()) {
+        SetError(m_loader.Error());
+    } else if (m_wndList->topLevelItemCount() == 0 && !IsAborted()) {
+        SetError(NothingFoundText(GetPath(), QStringLiteral("links")) +
+                 (m_bCutEnd ? QStringLiteral("\n") + CutCharacterText() : QString()));
+    }
+    emit LinksLoaded();
+    // Shown while the reading went on, and nothing to choose from.
+    if (m_wndList->topLevelItemCount() == 0 && isVisible()) EndDialog(platform::IDCANCEL);
 }
 
 bool CImportHtmlDlg::OnInitDialog() {
@@ -89,7 +122,7 @@ bool CImportHtmlDlg::OnInitDialog() {
     const int w = m_wndList->width() - 2 * m_wndList->frameWidth();
     m_wndList->header()->resizeSection(0, w / 3);
     m_wndList->header()->resizeSection(1, w * 2 / 3 + 2);
-    if (!m_bLoaded) LoadLinks();
+    if (!m_loader.Started()) LoadLinks(0);
     return true;
 }
 
@@ -97,7 +130,15 @@ void CImportHtmlDlg::OnSelectAll() {
     for (int i = 0; i < m_wndList->topLevelItemCount(); ++i) m_wndList->topLevelItem(i)->setCheckState(0, Qt::Checked);
 }
 
+void CImportHtmlDlg::OnCancel() {
+    m_loader.Cancel();
+    m_takeTimer.stop();
+    SetAbort(true);
+    CSkinDialog::OnCancel();
+}
+
 void CImportHtmlDlg::OnOK() {
+    if (IsLoading()) return;   // Enter while the list is still coming
     CImportRowWriter sink(*this);
     for (int i = 0; i < m_wndList->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = m_wndList->topLevelItem(i);
@@ -105,6 +146,11 @@ void CImportHtmlDlg::OnOK() {
     }
     const bool committed = sink.Finish();
     m_nAdded = sink.BookmarksAdded();
-    if (sink.Failures() > 0 || !committed) SetError(sink.FailureSummary(QStringLiteral("links")));
+    if (sink.Failures() > 0 || !committed) {
+        SetError(sink.FailureSummary(QStringLiteral("links")));
+    } else if (m_bCutEnd) {
+        sink.Error(CutCharacterText());
+        SetError(sink.ParseErrorSummary(GetPath()));
+    }
     CSkinDialog::OnOK();
 }

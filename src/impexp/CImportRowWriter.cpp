@@ -3,6 +3,8 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRowEditor.h"
 #include "impexp/CImpExpTask.h"
+#include "platform/TextEncoding.h"
+#include "util/TextUtil.h"
 #include "views/CKVDBTreeView.h"
 #include "views/CTabClassView.h"
 #include "views/UrlPropRecord.h"
@@ -11,6 +13,8 @@
 #include <QTreeWidgetItem>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace {
 const char kFailedUrl[] = "Failed to add new URL!";
@@ -344,7 +348,8 @@ bool CImportRowWriter::AddBookmarkRow(const ImportRowValues& values) {
             fail(QString::fromLatin1(kFailedUrl));
         }
     }
-    m_task.ItemDone(level.item, IImportSink::Value(values, "url_name"));
+    // What the progress keeps of the name is its own (a long value may be a view of the parser's text).
+    m_task.ItemDone(level.item, ShownText(IImportSink::Value(values, "url_name")));
     return added;
 }
 
@@ -353,16 +358,33 @@ void CImportRowWriter::EndFolder() {
 }
 
 bool CImportRowWriter::AddBookmark(const QString& name, const QString& address, const QString& notes) {
+    return addBookmark(name, nullptr, address, notes);
+}
+
+bool CImportRowWriter::AddBookmarkUtf8(const QByteArray& name, const QString& address, const QString& notes) {
+    // The progress shows the start of the name only.
+    QByteArrayView head = QByteArrayView(name).first(std::min<qsizetype>(name.size(), 4 * kMaxShownChars));
+    head.chop(platform::Utf8CutTail(head));
+    return addBookmark(QString::fromUtf8(head), &name, address, notes);
+}
+
+bool CImportRowWriter::addBookmark(const QString& name, const QByteArray* nameUtf8, const QString& address,
+                                   const QString& notes) {
     ++m_nReported;
     const Level& level = m_stack.back();
     bool added = false;
     if (level.ok && level.folderId > 0 && ensureBatch()) {
         if (prepareInsert()) {
-            const QString fixed[] = {name, address, notes};
             std::vector<QByteArray> keep;
             keep.reserve(3);
             sqlite3_bind_int64(m_insert, 1, m_nextKey);
-            for (int i = 0; i < 3; ++i) BindText(m_insert, 2 + i, fixed[i], &keep);
+            if (nameUtf8)   // the bytes stay there until the insert has run
+                sqlite3_bind_text64(m_insert, 2, nameUtf8->constData(), sqlite3_uint64(nameUtf8->size()),
+                                    SQLITE_STATIC, SQLITE_UTF8);
+            else
+                BindText(m_insert, 2, name, &keep);
+            BindText(m_insert, 3, address, &keep);
+            BindText(m_insert, 4, notes, &keep);
             sqlite3_bind_int64(m_insert, 5, level.folderId);
             sqlite3_bind_text(m_insert, 6, "A", 1, SQLITE_STATIC);
             const int rc = sqlite3_step(m_insert);
@@ -379,7 +401,8 @@ bool CImportRowWriter::AddBookmark(const QString& name, const QString& address, 
         }
         if (!added) fail(QString::fromLatin1(kFailedUrl));
     }
-    m_task.ItemDone(level.item, name);
+    // What the progress keeps of the name is its own (a long name may be a view of the parser's text).
+    m_task.ItemDone(level.item, ShownText(name));
     return added;
 }
 

@@ -37,6 +37,7 @@ public:
     void SetTotal(unsigned long total) override;
     bool BeginFolder(const QString& name) override;
     bool AddBookmark(const QString& name, const QString& address, const QString& notes) override;
+    bool AddBookmarkUtf8(const QByteArray& name, const QString& address, const QString& notes) override;
     void EndFolder() override;
     // Whole rows: only the given columns are set (no bookmark defaults).
     bool BeginFolderRow(const ImportRowValues& row) override;
@@ -71,6 +72,8 @@ private:
         bool ok;
     };
     bool beginFolder(const QString& name, const ImportRowValues* row);
+    // A bookmark named by name, or by the bytes of nameUtf8 when given.
+    bool addBookmark(const QString& name, const QByteArray* nameUtf8, const QString& address, const QString& notes);
     bool ensureBatch();
     bool commitBatch();
     bool prepareInsert();

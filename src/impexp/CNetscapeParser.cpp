@@ -85,7 +85,7 @@ int SequenceLength(uchar lead) {
 QString DecodePiece(Encoding enc, const char* p, qsizetype n) {
     if (enc == Encoding::Utf8) {
         // The bytes of a character cut off are one U+FFFD, not one per byte.
-        const qsizetype tail = Utf8CutTail(QByteArrayView(p, n));
+        const qsizetype tail = platform::Utf8CutTail(QByteArrayView(p, n));
         QString text = QString::fromUtf8(p, n - tail);
         if (tail > 0) text += QChar(QChar::ReplacementCharacter);
         return text;
@@ -123,14 +123,15 @@ public:
         const qsizetype rest = m_size - keep;
         if (rest > 0 && keep > 0) std::memmove(m_buf.data(), m_buf.data() + keep, size_t(rest));
         keep = 0;
-        // A token longer than a piece doubles what is read next.
+        // A token longer than a piece doubles what is read next. The buffer
+        // grows without being filled first, and in place where it can.
         const qint64 want = rest < m_chunk ? m_chunk : rest;
-        if (m_buf.size() < size_t(rest + want)) m_buf.resize(size_t(rest + want));
+        if (m_buf.size() < rest + want) m_buf.resize(rest + want);
         const qint64 got = m_dev->read(m_buf.data() + rest, want);
         if (got < 0) m_failed = true;
         if (got <= 0) m_eof = true;
         m_size = rest + (got > 0 ? got : 0);
-        m_data = m_buf.data();
+        m_data = m_buf.constData();
         // A long value is read in pieces, with events let in between.
         if (got > 0 && m_breathe && !m_breathe()) {
             m_stopped = true;
@@ -145,7 +146,7 @@ private:
     QIODevice* m_dev = nullptr;
     qint64 m_chunk = 0;
     std::function<bool()> m_breathe;
-    std::vector<char> m_buf;
+    QByteArray m_buf;
     const char* m_data = nullptr;
     qsizetype m_size = 0;
     bool m_eof = false;
@@ -183,22 +184,15 @@ public:
             const char* s = m_src.data();
             const qsizetype n = m_src.size();
             if (s[m_pos] != '<') {
-                // A long text is searched once: the bytes looked at already are not searched again.
-                const qsizetype from = m_pos + m_textScanned;
-                const void* lt = std::memchr(s + from, '<', size_t(n - from));
-                if (!lt && !m_src.eof()) {   // the text goes on in the next piece
-                    m_textScanned = n - m_pos;
-                    m_src.More(m_pos);
-                    continue;
-                }
-                m_textScanned = 0;
+                // A text that runs past the bytes at hand is handed out in
+                // pieces: a long value never makes the window grow.
+                const void* lt = std::memchr(s + m_pos, '<', size_t(n - m_pos));
                 const qsizetype e = lt ? static_cast<const char*>(lt) - s : n;
                 text = s + m_pos;
                 textLen = e - m_pos;
                 m_pos = e;
                 return Text;
             }
-            m_textScanned = 0;
             switch (markup(tag)) {
             case NeedMore: m_src.More(m_pos); continue;   // at the end of the input the next try decides
             case Skipped: continue;
@@ -395,14 +389,18 @@ private:
     Source& m_src;
     const Encoding m_enc;
     qsizetype m_pos = 0;
-    qsizetype m_textScanned = 0;   // of the text at m_pos, the bytes known to hold no "<"
     bool m_noCommentEnd = false;   // no "-->" follows: later comments are not looked for again
     QByteArray m_openComment;
 };
 
+// A name this long that needs no cleaning goes on as the bytes it was read as.
+constexpr qsizetype kLongNameBytes = 64 * 1024;
+
 class Reader {
 public:
-    Reader(Source& src, Encoding enc, IImportSink& sink) : m_src(src), m_scanner(src, enc), m_enc(enc), m_sink(sink) {}
+    // utf8Valid: the text is known to be valid UTF-8 as a whole.
+    Reader(Source& src, Encoding enc, IImportSink& sink, bool utf8Valid = false)
+        : m_src(src), m_scanner(src, enc), m_enc(enc), m_sink(sink), m_utf8Valid(utf8Valid) {}
 
     void Run() {
         const char* text = nullptr;
@@ -595,7 +593,13 @@ private:
             break;
         case LinkName: {
             m_bookmarkPending = true;
-            m_name = CleanName(decode(m_captured));
+            m_nameBytes = QByteArray();
+            if (isCleanLongName(m_captured)) {
+                m_nameBytes = std::exchange(m_captured, QByteArray());
+                m_name = QString();
+            } else {
+                m_name = CleanName(decode(m_captured));
+            }
             m_address = HtmlDecodeEntities(NormaliseLineEnds(decode(m_linkHref))).trimmed();
             m_note = QString();
             break;
@@ -607,6 +611,16 @@ private:
         m_captured.clear();
     }
 
+    // A long name that cleaning would leave as it is: valid UTF-8 (so read
+    // as it stands), without entities or line breaks, and nothing to trim.
+    bool isCleanLongName(const QByteArray& b) const {
+        if (b.size() < kLongNameBytes || m_enc == Encoding::Windows1252) return false;
+        const char first = b.front(), last = b.back();
+        if (IsSpace(first) || IsSpace(last) || uchar(first) >= 0x80 || uchar(last) >= 0x80) return false;
+        if (b.contains('&') || b.contains('\n') || b.contains('\r')) return false;
+        return m_utf8Valid || QUtf8StringView(b).isValidUtf8();
+    }
+
     void flushBookmark() {
         if (!m_bookmarkPending) return;
         m_bookmarkPending = false;
@@ -615,10 +629,12 @@ private:
             return;
         }
         if (!m_linkHasHref || m_address.isEmpty()) {
-            m_sink.Error(QStringLiteral("A link without an address was skipped: %1").arg(m_name));
+            const QString name = m_nameBytes.isEmpty() ? m_name : QString::fromUtf8(m_nameBytes.first(60)) + QStringLiteral("...");
+            m_sink.Error(QStringLiteral("A link without an address was skipped: %1").arg(name));
             return;
         }
-        m_sink.AddBookmark(m_name, m_address, m_note);
+        if (!m_nameBytes.isEmpty()) m_sink.AddBookmarkUtf8(std::exchange(m_nameBytes, QByteArray()), m_address, m_note);
+        else m_sink.AddBookmark(m_name, m_address, m_note);
     }
 
     // A heading whose list never came: an empty folder.
@@ -643,6 +659,8 @@ private:
     bool m_linkHasHref = false;
     QByteArray m_linkHref;
     QString m_name, m_address, m_note;
+    QByteArray m_nameBytes;   // a long name kept as its bytes; m_name is then null
+    const bool m_utf8Valid;
     bool m_stopped = false;
 };
 
@@ -773,11 +791,11 @@ bool CNetscapeParser::ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunk
         Parse(text, sink);
         return true;
     }
-    if (declaredUtf8 && Utf8CutTail(last) > 0) sink.Error(CutCharacterText());
+    if (declaredUtf8 && platform::Utf8CutTail(last) > 0) sink.Error(CutCharacterText());
     sink.SetTotal(counter.count);
     if (!in.seek(start)) return false;
     Source src(in, chunkSize, [&sink] { return sink.Breathe(); });
-    Reader reader(src, enc, sink);
+    Reader reader(src, enc, sink, valid);
     reader.Run();
     return !src.failed();
 }

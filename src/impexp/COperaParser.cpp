@@ -46,7 +46,8 @@ unsigned long COperaParser::CountItems(const QString& text) {
     return n;
 }
 
-void COperaParser::Parse(const QString& text, IImportSink& sink) {
+void COperaParser::Parse(const QString& text, IImportSink& sink, bool shareLongValues) {
+    constexpr qsizetype kSharedChars = 64 * 1024;
     const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
     int depth = 0;
     Record record = Record::None;
@@ -88,8 +89,12 @@ void COperaParser::Parse(const QString& text, IImportSink& sink) {
         const int eq = int(line.indexOf(QLatin1Char('=')));
         if (eq < 0) continue;
         const QStringView key = line.left(eq).trimmed();
-        QString value = line.mid(eq + 1).toString();
-        if (value.endsWith(QLatin1Char('\r'))) value.chop(1);
+        QStringView rest = line.mid(eq + 1);
+        if (rest.endsWith(QLatin1Char('\r'))) rest.chop(1);
+        // A folder's name goes on into the tree: only a bookmark's values are shared.
+        const QString value = shareLongValues && record == Record::Url && rest.size() >= kSharedChars
+                                  ? QString::fromRawData(rest.data(), rest.size())
+                                  : rest.toString();
         if (key.compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0) name = value;
         else if (record == Record::Url && key.compare(QLatin1String("URL"), Qt::CaseInsensitive) == 0) address = value;
     }

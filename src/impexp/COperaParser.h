@@ -13,7 +13,10 @@ class IImportSink;
 
 class COperaParser {
 public:
-    static void Parse(const QString& text, IImportSink& sink);
+    // With shareLongValues a long value of a bookmark (of 64 K characters and more) is
+    // handed on as a view of the text's own characters, not a copy: only
+    // for a sink that is done with what it is given before the text goes.
+    static void Parse(const QString& text, IImportSink& sink, bool shareLongValues = false);
     // The number of folder and bookmark records, for the progress total.
     static unsigned long CountItems(const QString& text);
     // Whether the header (an "Options:" line before the first record)

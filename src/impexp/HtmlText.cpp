@@ -11,7 +11,8 @@
 
 namespace {
 const QHash<QString, char32_t>& NamedEntities() {
-    static const QHash<QString, char32_t> table = [] {
+    // Never destroyed: a reading thread may still use it while the program ends.
+    static const QHash<QString, char32_t>& table = *[] {
         QHash<QString, char32_t> t{
             {QStringLiteral("amp"), 38}, {QStringLiteral("lt"), 60}, {QStringLiteral("gt"), 62},
             {QStringLiteral("quot"), 34}, {QStringLiteral("apos"), 39}, {QStringLiteral("nbsp"), 160},
@@ -40,7 +41,7 @@ const QHash<QString, char32_t>& NamedEntities() {
             "ucirc", "uuml", "yacute", "thorn", "yuml"};
         char32_t code = 161;
         for (const char* name : latin1) t.insert(QString::fromLatin1(name), code++);
-        return t;
+        return new QHash<QString, char32_t>(std::move(t));
     }();
     return table;
 }
@@ -62,7 +63,7 @@ QString OneLine(QString text) { return NormaliseLineEnds(std::move(text)).replac
 
 QString MetaCharset(const QByteArray& bytes) {
     const QString head = QString::fromLatin1(bytes.left(8192));
-    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"),
+    thread_local const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = meta.match(head);
     return m.hasMatch() ? m.captured(1).toLower() : QString();
@@ -140,17 +141,6 @@ QString CutCharacterText() {
     return QStringLiteral("The file ends inside a character, which was read as \"\uFFFD\".");
 }
 
-qsizetype Utf8CutTail(QByteArrayView bytes) {
-    const qsizetype n = bytes.size();
-    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
-        const uchar b = uchar(bytes[n - back]);
-        if ((b & 0xC0) == 0x80) continue;   // a continuation byte: the lead is further back
-        const int need = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 1;
-        return need > back ? back : 0;
-    }
-    return 0;
-}
-
 QString DecodeWhole(QStringDecoder& dec, QByteArrayView bytes, bool* cutEnd, bool* invalid) {
     QString text = dec.decode(bytes);
     if (invalid) *invalid = dec.hasError();
@@ -170,23 +160,6 @@ QString DecodeWhole(QStringDecoder& dec, QByteArrayView bytes, bool* cutEnd, boo
     return text;
 }
 
-QString DecodeTextFile(const QByteArray& bytes, bool utf8Declared, bool* cutEnd) {
-    if (cutEnd) *cutEnd = false;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return DecodeWhole(dec, QByteArrayView(bytes).sliced(2), cutEnd);
-    }
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    QByteArrayView view = QByteArrayView(bytes).sliced(bom ? 3 : 0);
-    if (!bom && !utf8Declared) return platform::DecodeLines(view, false);
-    // Declared UTF-8 that ends inside a character: the bytes of it are one U+FFFD.
-    const qsizetype tail = Utf8CutTail(view);
-    if (cutEnd) *cutEnd = tail > 0;
-    QString text = platform::DecodeLines(view.chopped(tail), true);
-    if (tail > 0) text += QChar(QChar::ReplacementCharacter);
-    return text;
-}
-
 QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset, bool* cutEnd) {
     auto result = [charset](const QString& name, const QString& text) {
         if (charset) *charset = name;
@@ -198,7 +171,7 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
     if (honourMeta && !marked) {
         const QString meta = MetaCharset(bytes);
         if (meta == QLatin1String("utf-8") || meta == QLatin1String("utf8")) {
-            const qsizetype tail = Utf8CutTail(bytes);
+            const qsizetype tail = platform::Utf8CutTail(bytes);
             if (cutEnd) *cutEnd = tail > 0;
             QString text = QString::fromUtf8(QByteArrayView(bytes).chopped(tail));
             if (tail > 0) text += QChar(QChar::ReplacementCharacter);
@@ -220,8 +193,10 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
             }
         }
     }
+    bool any1252 = false;
+    const QString text = platform::DecodeMarkedText(bytes, false, nullptr, &any1252, cutEnd);
     const QString name = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? QStringLiteral("utf-16")
-                         : bytes.startsWith("\xEF\xBB\xBF") || platform::IsUtf8(bytes) ? QStringLiteral("utf-8")
-                                                                                       : QStringLiteral("windows-1252");
-    return result(name, DecodeTextFile(bytes, false, cutEnd));
+                         : bytes.startsWith("\xEF\xBB\xBF") || !any1252                      ? QStringLiteral("utf-8")
+                                                                                        : QStringLiteral("windows-1252");
+    return result(name, text);
 }

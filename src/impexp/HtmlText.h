@@ -34,17 +34,9 @@ QString MetaCharset(const QByteArray& bytes);
 [[nodiscard]] QString OneLine(QString text);
 // Windows-1252, with the five unassigned bytes kept as the C1 controls.
 QString DecodeWindows1252(const QByteArray& bytes);
-// The text of an imported file with its line ends as they stand: a
-// byte-order mark decides, else each line is UTF-8 or Windows-1252 on its
-// own (with utf8Declared, only the bytes that are no UTF-8 are taken as
-// Windows-1252).
-QString DecodeTextFile(const QByteArray& bytes, bool utf8Declared = false, bool* cutEnd = nullptr);
 // All of bytes through dec, as the end of the text: a character the bytes
 // end inside becomes U+FFFD and sets *cutEnd. *invalid (when given) tells
 // whether the bytes held anything that is no text of that encoding.
 QString DecodeWhole(QStringDecoder& dec, QByteArrayView bytes, bool* cutEnd, bool* invalid = nullptr);
-// The number of bytes at the end of a UTF-8 text that begin a character
-// and do not finish it; 0 when the text ends on a whole character.
-qsizetype Utf8CutTail(QByteArrayView bytes);
 // What an import says of a file that ends inside a character.
 QString CutCharacterText();

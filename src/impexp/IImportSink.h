@@ -4,6 +4,7 @@
 // A parser knows no database and no window; the import task's sink writes
 // the rows, a test's sink records them.
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -24,6 +25,12 @@ public:
     // A bookmark in the folder at hand; a null notes text means none.
     // False when it was not added.
     virtual bool AddBookmark(const QString& name, const QString& address, const QString& notes) = 0;
+    // The same with the name as the UTF-8 bytes of its text, as a parser
+    // that reads bytes may hand on a long name without turning it into text
+    // and back. By default they become text.
+    virtual bool AddBookmarkUtf8(const QByteArray& name, const QString& address, const QString& notes) {
+        return AddBookmark(QString::fromUtf8(name), address, notes);
+    }
     // For importers that carry whole rows (another bookmark file, CSV
     // columns): a folder or bookmark with these column values; the key and
     // the parent are the sink's. By default only the name, address and notes go on.

@@ -96,17 +96,55 @@ TextMark MarkOf(QByteArrayView bytes) {
     return TextMark::None;
 }
 
-QString DecodeMarkedText(QByteArrayView bytes, bool utf8Declared, TextMark* mark, bool* any1252) {
+qsizetype Utf8CutTail(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const uchar b = uchar(bytes[n - back]);
+        if ((b & 0xC0) == 0x80) continue;   // a continuation byte: the lead is further back
+        const int need = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 1;
+        return need > back ? back : 0;
+    }
+    return 0;
+}
+
+QString DecodeMarkedText(QByteArrayView bytes, bool utf8Declared, TextMark* mark, bool* any1252, bool* cutEnd) {
     const TextMark found = MarkOf(bytes);
     if (mark) *mark = found;
+    if (any1252) *any1252 = false;
+    if (cutEnd) *cutEnd = false;
+    bool cut = false;
+    QString text;
     if (found == TextMark::Utf16LE || found == TextMark::Utf16BE) {
-        if (any1252) *any1252 = false;
+        // A byte left over, or a first half of a pair with no second, is a cut character.
+        QByteArrayView units = bytes.sliced(2);
+        cut = units.size() % 2 != 0;
+        units.chop(units.size() % 2);
+        if (units.size() >= 2) {
+            const qsizetype last = units.size() - 2;
+            const char16_t u = found == TextMark::Utf16LE ? char16_t(uchar(units[last]) | uchar(units[last + 1]) << 8)
+                                                          : char16_t(uchar(units[last]) << 8 | uchar(units[last + 1]));
+            if (QChar::isHighSurrogate(u)) {
+                cut = true;
+                units.chop(2);
+            }
+        }
         QStringDecoder utf16(found == TextMark::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
                              QStringDecoder::Flag::Stateless);
-        return utf16.decode(bytes.sliced(2));
+        text = utf16.decode(units);
+    } else {
+        if (found == TextMark::Utf8) {
+            bytes = bytes.sliced(3);
+            utf8Declared = true;
+        }
+        if (!utf8Declared) return DecodeLines(bytes, false, any1252);
+        // Declared UTF-8 that ends inside a character: the bytes of it are one U+FFFD.
+        const qsizetype tail = Utf8CutTail(bytes);
+        cut = tail > 0;
+        text = DecodeLines(bytes.chopped(tail), true, any1252);
     }
-    if (found == TextMark::Utf8) return DecodeLines(bytes.sliced(3), true, any1252);
-    return DecodeLines(bytes, utf8Declared, any1252);
+    if (cut) text += QChar(QChar::ReplacementCharacter);
+    if (cutEnd) *cutEnd = cut;
+    return text;
 }
 
 QString DecodeLines(QByteArrayView bytes, bool utf8Declared, bool* any1252) {

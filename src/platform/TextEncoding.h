@@ -28,11 +28,17 @@ QString DecodeLines(QByteArrayView bytes, bool utf8Declared = false, bool* any12
 // The byte-order mark a text begins with.
 enum class TextMark { None, Utf8, Utf16LE, Utf16BE };
 TextMark MarkOf(QByteArrayView bytes);
-// A whole file's text, the mark dropped: UTF-16 by its mark; with a UTF-8
-// mark (or utf8Declared) UTF-8 line by line, else as DecodeLines reads it.
-// *mark and *any1252 (when given) tell what was found.
+// A whole file's text, the mark dropped, its line ends as they stand:
+// UTF-16 by its mark; with a UTF-8 mark (or utf8Declared) UTF-8 line by
+// line, only the bytes that are no UTF-8 taken as Windows-1252; else as
+// DecodeLines reads it. A text in UTF-16, or with a UTF-8 mark or
+// utf8Declared, that ends inside a character ends with one U+FFFD for it.
+// *mark, *any1252 and *cutEnd (when given) tell what was found.
 QString DecodeMarkedText(QByteArrayView bytes, bool utf8Declared = false, TextMark* mark = nullptr,
-                         bool* any1252 = nullptr);
+                         bool* any1252 = nullptr, bool* cutEnd = nullptr);
+// The number of bytes at the end of a UTF-8 text that begin a character
+// and do not finish it; 0 when the text ends on a whole character.
+qsizetype Utf8CutTail(QByteArrayView bytes);
 // The bytes of one line that DecodeLine reads back as the same text:
 // Windows-1252 when that is wanted and can be read back, else UTF-8.
 QByteArray EncodeLine(QStringView text, bool windows1252);

@@ -110,7 +110,9 @@ void ImportHtmlLinks() {
     dlg.SetTree(tree);
     dlg.SetTarget(tree->GetSelectedItem(), tree->GetSelectedFolderId());
     dlg.SetFilePath(chooser.m_strPath);
-    if (dlg.LoadLinks()) dlg.DoModal();
+    // A short page is read before the dialog shows; a long one goes on
+    // reading in the dialog, whose Cancel ends it.
+    if (dlg.LoadLinks(100)) dlg.DoModal();
     AfterImport(dlg);
 }
 

@@ -109,3 +109,48 @@ TEST_F(FolderWalk, ANetscapeExportThatCannotReadSaysSoAndKeepsItsClosingLines) {
     EXPECT_EQ(task.GetError(), "Unable to read the bookmarks of the folder Big.");
     EXPECT_TRUE(ReadAll(dir + "/out.htm").endsWith("</DL><p>\r\n"));
 }
+
+// The rows of many small folders are read several folders at a time: each
+// folder still gets its own rows whole, in key order, between its begin and
+// end, and the folders come in the walk's order, whichever order it is.
+TEST_F(ImpExpFixture, ManySmallFoldersEachGetTheirOwnRowsInTheWalksOrder) {
+    constexpr int kFolders = 300, kEach = 3;
+    long root = 0;
+    std::vector<long> children;
+    Build([&](BookmarkFileBuilder& b) {
+        root = b.AddFolder(0, "R");
+        for (int i = 0; i < kFolders; ++i) children.push_back(b.AddFolder(root, QString("C%1").arg(i, 3, 10, QChar('0'))));
+        // Keys dealt out over the folders in turn: no folder's rows lie together.
+        for (int k = 0; k < kFolders * kEach; ++k)
+            ASSERT_TRUE(b.Exec(QString("insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                                       "values (%1, 'k%1', 'http://k/', %2, 'A')")
+                                   .arg(5000000 + k)
+                                   .arg(children[size_t(k % kFolders)])));
+    });
+    tree.ExpandAll(Item(root));
+    struct Ordered : Recorder {
+        Order WalkOrder() const override { return order; }
+        Order order = ChildrenFirst;
+    };
+    for (IFolderVisitor::Order order : {IFolderVisitor::ChildrenFirst, IFolderVisitor::BookmarksFirst}) {
+        SCOPED_TRACE(order == IFolderVisitor::ChildrenFirst ? "children first" : "bookmarks first");
+        CImpExpTask task;
+        task.SetTree(&tree);
+        Ordered rec;
+        rec.order = order;
+        ASSERT_TRUE(CFolderWalker(task, rec).Walk(tree, Conn(), Item(root)));
+        QStringList expected{"enter R"};
+        if (order == IFolderVisitor::BookmarksFirst) expected << "begin R" << "end R ran";
+        for (int i = 0; i < kFolders; ++i) {
+            const QString c = QString("C%1").arg(i, 3, 10, QChar('0'));
+            expected << "enter " + c << "begin " + c << "end " + c + " ran" << "leave " + c;
+            QStringList names;
+            for (int j = 0; j < kEach; ++j) names << QString("k%1").arg(5000000 + i + j * kFolders);
+            EXPECT_EQ(rec.rows.value(c), names) << c.toStdString();
+        }
+        if (order == IFolderVisitor::ChildrenFirst) expected << "begin R" << "end R ran";
+        expected << "leave R";
+        EXPECT_EQ(rec.events, expected);
+        EXPECT_EQ(task.GetItemCount(), kFolders * kEach);
+    }
+}

@@ -1,10 +1,12 @@
 #pragma once
 // Answers the modal dialogs of an import or export command in turn (the
 // chooser, the CSV columns, the link list, a password), leaving the progress
-// dialog to run its task. With no answer left a dialog is rejected.
+// dialog to run its task. With no answer left a dialog is rejected. The
+// link list is answered once all its links are listed.
 
 #include "impexp/CImpExpDirDlg.h"
 #include "impexp/CImpExpProgressDlg.h"
+#include "impexp/CImportHtmlDlg.h"
 #include "uikit/ControlIds.h"
 
 #include <QApplication>
@@ -59,6 +61,7 @@ private:
             m_progress = dlg;
             return;
         }
+        if (auto* links = qobject_cast<CImportHtmlDlg*>(dlg); links && links->IsLoading()) return;
         if (m_answers.empty()) return dlg->reject();
         Answer a = std::move(m_answers.front());
         m_answers.pop_front();

@@ -4,9 +4,12 @@
 #include "impexp/CHtmlLinkParser.h"
 #include "impexp/CImportHtmlDlg.h"
 #include "support/PaintedTexts.h"
+#include "platform/MessageSeam.h"
 #include "uikit/CFlatListCtrl.h"
+#include "uikit/ControlIds.h"
 #include "util/TextUtil.h"
 
+#include <QPushButton>
 #include <QTimer>
 
 using tavlex_test::BookmarkFileBuilder;
@@ -128,4 +131,32 @@ TEST_F(ImpExpFixture, AHugeLinkTextIsCutForTheListAndStoredWhole) {
     EXPECT_EQ(painted.Longest().size(), kMaxShownChars + 1);
     EXPECT_TRUE(painted.Longest().endsWith(QChar(0x2026)));
     EXPECT_EQ(Count(QString("select length(url_name) from tx_url where url_type_id = %1").arg(into)), huge.size());
+}
+
+// The list of a long page fills while the dialog is up; Cancel then ends
+// the reading and the dialog at once, and nothing is added or reported.
+TEST_F(ImpExpFixture, CancelEndsTheLinkListWhileItIsRead) {
+    long into = 0;
+    Build([&into](BookmarkFileBuilder& b) { into = b.AddFolder(0, "Links"); });
+    QByteArray page;
+    for (int i = 0; i < 200000; ++i) page += "<li><a href=\"http://l" + QByteArray::number(i) + "/\">Link</a>\n";
+    const QString file = dir + "/long.htm";
+    ASSERT_TRUE(tavlex_test::WriteTestFile(file, page));
+    CImportHtmlDlg dlg;
+    dlg.SetTree(&tree);
+    dlg.SetTarget(Item(into), into);
+    dlg.SetFilePath(file);
+    ASSERT_TRUE(dlg.LoadLinks(0));
+    bool loadingAtCancel = false, okEnabled = true;
+    QTimer::singleShot(0, [&] {
+        loadingAtCancel = dlg.IsLoading();
+        okEnabled = uikit::FindCtrlAs<QPushButton>(&dlg, platform::IDOK)->isEnabled();
+        dlg.reject();
+    });
+    EXPECT_EQ(dlg.DoModal(), platform::IDCANCEL);
+    EXPECT_TRUE(loadingAtCancel);
+    EXPECT_FALSE(okEnabled);   // OK waits for the whole list
+    EXPECT_EQ(dlg.BookmarksAdded(), 0);
+    EXPECT_TRUE(dlg.GetError().isEmpty()) << dlg.GetError().toStdString();
+    EXPECT_EQ(Count(QString("select count(*) from tx_url where url_type_id = %1").arg(into)), 0);
 }

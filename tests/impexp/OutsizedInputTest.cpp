@@ -6,6 +6,7 @@
 
 #include "impexp/CCsvFieldDlg.h"
 #include "impexp/CImpExpProgressDlg.h"
+#include "impexp/CImportHtmlDlg.h"
 #include "shell/ImpExpCommands.h"
 #include "shell/ImpExpFormatCommands.h"
 #include "support/FakeMessageSeam.h"
@@ -51,7 +52,7 @@ QByteArray Utf16Le(const QString& text) { return "\xFF\xFE" + QStringEncoder(QSt
 TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
     const QByteArray longValue(8 * 1024 * 1024, 'x');
     const QByteArray utf8 = "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC";
-    enum Format { Netscape, Csv, Opera, Mosaic };
+    enum Format { Netscape, Csv, Opera, Mosaic, Links };
     const struct {
         const char* what;
         Format format;
@@ -63,6 +64,10 @@ TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
         {"Netscape, a name of 8 MB", Netscape,
          "<DL><p>\n<DT><A HREF=\"http://a/\">A</A>\n<DT><A HREF=\"http://long/\">" + longValue + "</A>\n</DL><p>\n",
          "A|http://a/\n8388608 chars|http://long/", nullptr, 5},
+        // A long name that needs cleaning: its entity decoded, its line break one blank.
+        {"Netscape, a long name with an entity over two lines", Netscape,
+         "<DL><p>\n<DT><A HREF=\"http://e/\">" + QByteArray(100000, 'e') + "&amp;\n   e</A>\n</DL><p>\n",
+         "100003 chars|http://e/", nullptr, 0},
         {"CSV, a value of 8 MB", Csv, "A,http://a/\r\n" + longValue + ",http://long/\r\n",
          "A|http://a/\n8388608 chars|http://long/", nullptr, 5},
         {"Opera, a name of 8 MB", Opera,
@@ -92,6 +97,18 @@ TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
         {"Netscape, a stray byte and no charset", Netscape,
          "<DL><p>\n<DT><A HREF=\"http://u/\">" + utf8 + "</A>\n<DT><A HREF=\"http://w/\">Na\xEFve</A>\n</DL><p>\n",
          "Caf\u00e9 \u65e5\u672c|http://u/\nNa\u00efve|http://w/", nullptr, 0},
+        // The links of a page: its list comes in while the dialog stays live.
+        {"Links, a link text of 8 MB", Links,
+         "<p><a href=\"http://a/\">A</a>\n<a href=\"http://long/\">" + longValue + "</a></p>\n",
+         "A|http://a/\n8388608 chars|http://long/", nullptr, 3},
+        {"Links, declared UTF-8 cut inside a character", Links,
+         "<meta charset=\"utf-8\">\n<a href=\"http://c/\">Caf\xC3", "Caf\ufffd|http://c/", "ends inside a character",
+         0},
+        {"Links, UTF-16 cut inside a character", Links, Utf16Le(QString::fromUtf8("<a href=\"http://u/\">n\u00e9</a>")) + "x",
+         "n\u00e9|http://u/", "ends inside a character", 0},
+        {"Links, a stray byte and no charset", Links,
+         "<a href=\"http://u/\">" + utf8 + "</a>\n<a href=\"http://w/\">Na\xEFve</a>\n",
+         "Caf\u00e9 \u65e5\u672c|http://u/\nNa\u00efve|http://w/", nullptr, 0},
     };
     int i = 0;
     for (const auto& c : cases) {
@@ -107,6 +124,9 @@ TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
         QObject::connect(&ticker, &QTimer::timeout, [&ticks] {
             auto* progress = qobject_cast<CImpExpProgressDlg*>(QApplication::activeModalWidget());
             if (progress && progress->HasRunTask()) ++ticks;
+            // The link dialog reads before it shows and goes on in it.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* links = qobject_cast<CImportHtmlDlg*>(w); links && links->IsLoading()) ++ticks;
         });
         ticker.start(0);
         FormatAnswerer answers;
@@ -115,6 +135,15 @@ TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
         case Netscape: shell::ImportNetscape(); break;
         case Opera: shell::ImportOpera(); break;
         case Mosaic: shell::ImportMosaic(); break;
+        case Links:
+            answers.Then([](QDialog* d) {
+                auto* dlg = qobject_cast<CImportHtmlDlg*>(d);
+                if (!dlg) return d->reject();
+                dlg->OnSelectAll();
+                dlg->accept();
+            });
+            shell::ImportHtmlLinks();
+            break;
         case Csv:
             answers.Then([](QDialog* d) {
                 auto* dlg = qobject_cast<CCsvFieldDlg*>(d);
@@ -126,7 +155,8 @@ TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
             break;
         }
         ticker.stop();
-        EXPECT_EQ(answers.progressShown, 1);
+        EXPECT_EQ(answers.progressShown, c.format == Links ? 0 : 1);
+        EXPECT_EQ(answers.left(), 0);
         const QString kept = c.format == Mosaic ? Query(QString("select url_name, url_address from tx_url where "
                                                                 "url_type_id in (select type_id from tx_type where "
                                                                 "parent_id = %1)").arg(folder))

@@ -47,3 +47,30 @@ TEST(TextEncoding, AnEncodedLineReadsBackAsItsText) {
         EXPECT_EQ(platform::DecodeLine(bytes), text) << c.text;
     }
 }
+
+// A text whose mark (or declaration) says how its characters are made tells
+// when it ends inside one: that character is one U+FFFD. Without either, the
+// last bytes are Windows-1252 characters like any stray byte.
+TEST(TextEncoding, AMarkedTextThatEndsInsideACharacterSaysSo) {
+    const struct {
+        QByteArray bytes;
+        bool declared;
+        const char* text;
+        bool cut;
+    } cases[] = {
+        {QByteArray("\xFF\xFEn\0\xE9\0x", 7), false, "n\u00e9\ufffd", true},        // a byte left over
+        {QByteArray("\xFF\xFEn\0\x3D\xD8", 6), false, "n\ufffd", true},             // half a pair
+        {QByteArray("\xFE\xFF\xD8\x3D\xDE\x00", 6), false, "\U0001F600", false},    // a whole pair
+        {"\xEF\xBB\xBF" "Caf\xC3", false, "Caf\ufffd", true},
+        {"Caf\xE6\x97", true, "Caf\ufffd", true},
+        {"Caf\xC3\xA9", true, "Caf\u00e9", false},
+        {"Caf\xC3", false, "Caf\u00c3", false},
+    };
+    for (const auto& c : cases) {
+        bool cut = !c.cut;
+        platform::TextMark mark = platform::TextMark::None;
+        EXPECT_EQ(platform::DecodeMarkedText(c.bytes, c.declared, &mark, nullptr, &cut), QString::fromUtf8(c.text))
+            << c.bytes.toHex().constData();
+        EXPECT_EQ(cut, c.cut) << c.bytes.toHex().constData();
+    }
+}
