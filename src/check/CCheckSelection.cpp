@@ -3,6 +3,14 @@
 #include "check/CScheduleThread.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "db/TxValueConv.h"
+
+#include <QVector>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 const char kCheckable[] = "select url_id from tx_url where \t\t\t(edit_flag not in ('D', 'X')) and "
@@ -10,6 +18,8 @@ const char kCheckable[] = "select url_id from tx_url where \t\t\t(edit_flag not 
 // Never checked first, then the longest unchecked: a run that was cut short
 // is taken up where it ended instead of checking the same rows again.
 const char kLeastRecentFirst[] = " order by url_lastchktime, url_id";
+// Stale marks cleared per statement: each is a short write of its own.
+constexpr int kStaleMarksPerStatement = 500;
 } // namespace
 
 QString CCheckSelection::FileStatement() {
@@ -47,16 +57,60 @@ int CCheckSelection::QueueFolder(CScheduleThread& scheduler, CQDDBConnect* conne
     return scheduler.Enqueue(path, ids);
 }
 
-bool CCheckSelection::ClearStaleMarks(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path) {
+namespace {
+// The marks of these rows cleared through a connection of its own, in
+// transactions of a few hundred rows; false at the first failure.
+bool ClearMarksOnOwnConnection(const QString& path, const QVector<long>& ids) {
+    try {
+        CQDDBConnect conn;
+        if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return false;
+        for (qsizetype from = 0; from < ids.size(); from += kStaleMarksPerStatement) {
+            const qsizetype count = std::min<qsizetype>(kStaleMarksPerStatement, ids.size() - from);
+            if (!conn.Execute(QStringLiteral("update tx_url set url_ischecking = 'N' where url_ischecking = 'Y' "
+                                             "and url_id in (%1)")
+                                  .arg(IdListText(ids, from, count))))
+                return false;
+        }
+        return true;
+    } catch (const QString&) {
+        return false;
+    }
+}
+} // namespace
+
+bool CCheckSelection::ClearStaleMarks(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path,
+                                      const std::function<void()>& between) {
     if (!connection || !connection->IsOpen()) return false;
-    bool cleared = false;
+    // Which rows carry a mark is read while no check of the file runs (the
+    // index of marked rows answers it at once). A row marked then is claimed
+    // by nothing, and no check takes a marked row: clearing exactly those
+    // rows stays right once the gate is passed.
+    QVector<long> ids;
+    bool read = false;
     scheduler.RunUnlessChecking(path, [&] {
         CQDDBRecordset rs(connection);
-        // A read first (the index of claimed rows answers it at once): a file
-        // without marks is not written, and needs no write lock.
-        if (!rs.Open(QStringLiteral("select url_id from tx_url where url_ischecking = 'Y' limit 1"))) return;
-        cleared = rs.IsEOF() ||
-                  rs.Open(QStringLiteral("update tx_url set url_ischecking = 'N' where url_ischecking = 'Y'"));
+        if (!rs.Open(QStringLiteral("select url_id from tx_url where url_ischecking = 'Y'"))) return;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            long id = 0;
+            if (rs.GetFieldLongAt(0, id)) ids.append(id);
+        }
+        read = true;
     });
+    if (!read) return false;
+    // A file without marks is not written, and needs no write lock.
+    if (ids.isEmpty()) return true;
+    // The write and its flush to disk run beside this thread, which keeps
+    // turning its events (between) until they are done.
+    std::atomic<bool> finished{false};
+    bool cleared = false;
+    std::thread writer([&, file = connection->GetFilePath()] {
+        cleared = ClearMarksOnOwnConnection(file, ids);
+        finished = true;
+    });
+    while (!finished) {
+        if (between) between();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    writer.join();
     return cleared;
 }

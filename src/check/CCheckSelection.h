@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class CQDDBConnect;
 class CScheduleThread;
 
@@ -22,6 +24,8 @@ public:
     static int QueueFile(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path);
     static int QueueFolder(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path, long folderId);
     // Sets url_ischecking back to 'N' where it is 'Y', unless a check of the
-    // file runs; true when the marks were cleared.
-    static bool ClearStaleMarks(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path);
+    // file runs; true when the marks were cleared. Many marks are cleared a
+    // part at a time, with between() called from one part to the next.
+    static bool ClearStaleMarks(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path,
+                                const std::function<void()>& between = {});
 };

@@ -30,6 +30,7 @@ void CUrlBulkEditor::Start(Operation operation, const QVector<long>& urlIds, lon
     m_nNext = 0;
     m_nDone = 0;
     m_nCommits = 0;
+    m_nLastCommitMs = -1;
     m_bCounted = false;
     m_bFailed = false;
     m_strError.clear();
@@ -66,7 +67,11 @@ bool CUrlBulkEditor::Step() {
         fail(why);
         return false;
     }
-    if (!m_pConn->CommitTrans()) {
+    QElapsedTimer committing;
+    committing.start();
+    const bool committed = m_pConn->CommitTrans();
+    m_nLastCommitMs = committing.elapsed();
+    if (!committed) {
         const QString why = EngineError(db);
         m_pConn->RollbackTrans();
         if (m_op == Copy) m_newIds.resize(m_newIds.size() - done);
@@ -103,8 +108,13 @@ bool CUrlBulkEditor::runBatch(long& done, int& next) {
             return false;
         }
         next += count;
-    } while (next < end && clock.elapsed() < kBatchMs);
+    } while (next < end && clock.elapsed() < batchBudgetMs());
     return true;
+}
+
+int CUrlBulkEditor::batchBudgetMs() const {
+    if (m_nLastCommitMs < 0) return kFirstBatchMs;
+    return int(std::clamp<qint64>(kStepMs - m_nLastCommitMs, kMinBatchMs, kBatchMs));
 }
 
 bool CUrlBulkEditor::moveOrDelete(int from, int count, long& done) {

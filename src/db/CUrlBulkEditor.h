@@ -23,6 +23,12 @@ public:
     // About how long one batch may hold the write lock: with its commit and
     // the window's turn between two batches, well under a tenth of a second.
     static constexpr int kBatchMs = 40;
+    // A batch and the commit after it together stay within kStepMs: a slow
+    // commit (the disk's flush under load) shortens the next batch, down to
+    // kMinBatchMs. The first batch, whose commit is not known yet, is short.
+    static constexpr int kStepMs = 55;
+    static constexpr int kMinBatchMs = 5;
+    static constexpr int kFirstBatchMs = 10;
 
     explicit CUrlBulkEditor(CQDDBConnect* connection);
     ~CUrlBulkEditor();
@@ -56,6 +62,7 @@ public:
 
 private:
     bool runBatch(long& done, int& next);
+    int batchBudgetMs() const;
     bool moveOrDelete(int from, int count, long& done);
     bool copyRows(int from, int count, long& done);
     bool prepareCopy();
@@ -70,6 +77,7 @@ private:
     int m_nBatchRows = 0;
     long m_nDone = 0;
     long m_nCommits = 0;
+    qint64 m_nLastCommitMs = -1;   // how long the last commit took; -1 before the first
     bool m_bFailed = false;
     bool m_bCounted = false;   // a delete has raised the counter
     QString m_strError;

@@ -265,6 +265,9 @@ bool CFrameServices::RunSteps(const std::function<bool(StepProgress&)>& step) {
     };
     QElapsedTimer clock;
     clock.start();
+    // What the command did before its first step (reading the selection, a
+    // question) has held the window already: let it draw before the work.
+    pump(QEventLoop::ExcludeUserInputEvents);
     do {
         if (!step(progress)) return true;
         pump(QEventLoop::ExcludeUserInputEvents);

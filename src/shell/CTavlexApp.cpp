@@ -127,13 +127,15 @@ bool CTavlexApp::InitInstance(const QStringList& args) {
     ChooseStartupFile(cmdInfo);
 
     // 15. Whatever the command line asked, the first New builds the window.
+    PaintSplashWhenShown(false);
     OnFileNew();
     if (!m_mainWnd) {
         DestroySplashWindow();
         return false;
     }
 
-    // 16-17.
+    // 16-17. The splash is painted before the main window covers it.
+    PaintSplashWhenShown(true);
     RestoreWindowState();
     m_mainWnd->setAcceptDrops(true);
     DestroySplashWindow();
@@ -338,17 +340,25 @@ void CTavlexApp::ShowSplashWindow() {
         return;
     }
     m_splash = splash;
+    m_bSplashPainted = false;
     splash->show();
-    // Painting a window the window manager has not mapped yet draws nothing,
-    // and no event is handled until the main window is up: wait (briefly)
-    // for it to be shown, then paint it at once.
-    QElapsedTimer waited;
-    waited.start();
-    while (splash->windowHandle() && !splash->windowHandle()->isExposed() && waited.elapsed() < kSplashWaitMs) {
+    m_splashShown.start();
+    // The window manager maps it while the main window is being built.
+}
+
+// Painting a window the window manager has not mapped yet draws nothing, and
+// no event is handled until the main window is up.
+void CTavlexApp::PaintSplashWhenShown(bool wait) {
+    QWidget* splash = m_splash.data();
+    if (!splash || m_bSplashPainted) return;
+    for (;;) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!splash->windowHandle() || splash->windowHandle()->isExposed()) break;
+        if (!wait || m_splashShown.elapsed() >= kSplashWaitMs) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     splash->repaint();
+    m_bSplashPainted = true;
 }
 
 void CTavlexApp::DestroySplashWindow() { delete m_splash.data(); }

@@ -9,6 +9,7 @@
 
 #include <QLockFile>
 #include <QWidget>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -87,6 +88,9 @@ private:
     // Steps of the start-up that later parts of the program fill in.
     void ShowSplashWindow();
     void DestroySplashWindow();
+    // Paints the splash once the window manager has shown it; with wait, waits
+    // for that until the splash has been up kSplashWaitMs in all.
+    void PaintSplashWhenShown(bool wait);
     void ApplyToolkitLook();
     void InstallFlatLookHook();
     bool CreateMainFrame();
@@ -115,5 +119,7 @@ private:
     std::unique_ptr<CTavlexDoc> m_doc;
     QPointer<QWidget> m_mainWnd;
     QPointer<QWidget> m_splash;
+    QElapsedTimer m_splashShown;
+    bool m_bSplashPainted = false;
     QStringList m_args;
 };

@@ -2,6 +2,7 @@
 
 #include "uikit/CAnimOverlay.h"
 #include "uikit/CAnimRandom.h"
+#include "uikit/CScreenInverter.h"
 
 #include <QGuiApplication>
 
@@ -44,6 +45,15 @@ IAnimRenderer* CWndAnimEffect::Renderer(const QRect& area) {
     if (m_pRenderer) return m_pRenderer;
     if (g_screenRenderer) return g_screenRenderer;
     if (!CanAnimateScreen()) return nullptr;
+    // Drawing on the screen itself costs nothing but the lines; the overlay
+    // first copies the whole area from the screen and back.
+    if (CScreenInverter::Available()) {
+        auto inverter = std::make_unique<CScreenInverter>();
+        if (inverter->IsReady()) {
+            m_ownRenderer = std::move(inverter);
+            return m_ownRenderer.get();
+        }
+    }
     m_ownRenderer = std::make_unique<CAnimOverlay>(area);
     return m_ownRenderer.get();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Opening effects (five line-drawn figures growing into a window's
 // rectangle) and the closing zoom rectangle. The figures of every step are
-// computed here and handed to a renderer; the default renderer is a screen
-// overlay (CAnimOverlay), and where none can be placed nothing is drawn.
+// computed here and handed to a renderer; the default renderer draws on the
+// X screen itself (CScreenInverter) where it can, else a screen overlay
+// (CAnimOverlay), and where neither can be placed nothing is drawn.
 
 #include "uikit/CAnimMatrix.h"
 #include "uikit/IAnimRenderer.h"

@@ -56,8 +56,11 @@ void CCurrentFileOps::IncModifyTimes(long count) {
     if (!desc || count <= 0) return;
     desc->lModifyTimes += count;
     // A failed write is made good by the next change, which writes the count kept here.
+    // A file that holds the count already (a bulk edit raises it with each
+    // batch) is not written again, which spares a flush to disk.
     if (m_tree.GetConnection())
-        m_tree.GetRecordset()->Open(QStringLiteral("update tx_file set modify_times = %1").arg(desc->lModifyTimes));
+        m_tree.GetRecordset()->Open(QStringLiteral("update tx_file set modify_times = %1 where modify_times is not %1")
+                                        .arg(desc->lModifyTimes));
 }
 
 bool CCurrentFileOps::CheckModifyPassword() {

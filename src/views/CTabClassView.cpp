@@ -21,13 +21,17 @@
 #include "views/CTavlexView.h"
 #include "views/IFrameServices.h"
 
+#include <QCoreApplication>
 #include <QDrag>
+#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalBlocker>
+
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -193,8 +197,39 @@ void CTabClassView::ShowFileCounts() {
         return;
     }
     frame.SetStatusMode(IFrameServices::StatusText, frame.GetCheckAnimation());
-    frame.SetStatusTexts(QStringLiteral("Folders: %1 ; Bookmarks: %2").arg(GetFolderCount()).arg(GetUrlCount()),
+    frame.SetStatusTexts(QStringLiteral("Folders: %1 ; Bookmarks: %2").arg(GetFolderCount()).arg(CachedUrlCount()),
                          GetCurFilePath());
+}
+
+long CTabClassView::CachedUrlCount() {
+    // Counting a large file's bookmarks reads a whole index, and the counts
+    // show after every folder listed. The engine tells whether anything was
+    // committed since: another connection's commit changes the file's data
+    // version, this connection's own writes its change total.
+    CQDDBConnect* conn = GetConnection();
+    sqlite3* db = conn && conn->IsOpen() ? conn->GetConnection() : nullptr;
+    if (!db) return GetUrlCount();
+    qint64 version = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "pragma data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    const qint64 changes = sqlite3_total_changes64(db);
+    const QString path = GetCurFilePath();
+    // A file put in place of another (a compressed copy, a reopened path) is
+    // a new connection whose figures start again: the file's own stamp tells.
+    const QFileInfo file(path);
+    const QString stamp = QStringLiteral("%1 %2").arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch());
+    if (version < 0 || m_urlCount.path != path || m_urlCount.stamp != stamp || m_urlCount.dataVersion != version ||
+        m_urlCount.ownChanges != changes) {
+        m_urlCount.count = GetUrlCount();
+        // A count that failed reads as 0: counted again the next time.
+        m_urlCount.path = m_urlCount.count > 0 ? path : QString();
+        m_urlCount.stamp = stamp;
+        m_urlCount.dataVersion = version;
+        m_urlCount.ownChanges = changes;
+    }
+    return m_urlCount.count;
 }
 
 void CTabClassView::OnLoadProgress(int loaded, int total) {
@@ -207,7 +242,9 @@ void CTabClassView::OnLoadProgress(int loaded, int total) {
 void CTabClassView::OnFileLoaded(HTREEITEM fileItem) {
     // Marks left by checks that never ended (a crash, a kill) would keep
     // their bookmarks out of every later check.
-    CCheckSelection::ClearStaleMarks(*m_pScheduler, GetConnection(), GetCurFilePath());
+    CCheckSelection::ClearStaleMarks(*m_pScheduler, GetConnection(), GetCurFilePath(), [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     if (ProfileInt("SystemOption", "ExpTree") != 0) ExpandAll(fileItem);
     if (m_bListLoadDeferred) {
         m_bListLoadDeferred = false;

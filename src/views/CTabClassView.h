@@ -143,6 +143,8 @@ private:
     void RunListLoad();
     void LoadSelection();
     void ShowFileCounts();
+    // The file's bookmarks, counted again only when the file may have changed.
+    long CachedUrlCount();
 
     CCurrentFileOps m_fileOps;
     CFolderHistory m_history;
@@ -155,6 +157,12 @@ private:
     bool m_bListLoading = false;
     bool m_bListLoadAgain = false;
     bool m_bListLoadDeferred = false;   // asked for while a file's folders loaded
+    // The last bookmark count: of which file, and the file's state it counted.
+    struct UrlCountCache {
+        QString path, stamp;
+        qint64 dataVersion = -1, ownChanges = -1;
+        long count = 0;
+    } m_urlCount;
     bool m_bClickListed = false;   // the click under way listed the selected folder again
     std::unique_ptr<CClipboardMonitor> m_pClipMonitor;
 };

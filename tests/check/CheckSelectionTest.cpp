@@ -82,6 +82,28 @@ TEST_F(SelectionFixture, MarksLeftByAnEndedRunAreClearedWhenNoCheckOfTheFileRuns
     EXPECT_EQ(CCheckSelection::QueueFile(scheduler, conn, path), 4);
 }
 
+// More marks than one write clears: every marked row is cleared, no other
+// row is written.
+TEST_F(SelectionFixture, ManyStaleMarksAreClearedExactlyInWritesOfTheirOwn) {
+    CQDDBConnect* conn = &file->connection();
+    ASSERT_TRUE(conn->Execute(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1200) "
+        "insert into tx_url (url_id, url_name, url_type_id, url_ischecking, edit_flag) "
+        "select 100000 + i, 'marked', %1, case when i % 2 = 0 then 'Y' else 'y' end, 'A' from n")
+                                  .arg(folder)));
+    ASSERT_EQ(markedCount(conn), 1201);
+    const QString unmarked = QStringLiteral("select count(*) as v from tx_url where url_ischecking is null");
+    const long withoutMark = tavlex_test::Scalar(path, unmarked).toLong();
+    EXPECT_TRUE(CCheckSelection::ClearStaleMarks(scheduler, conn, path, [] {}));
+    EXPECT_EQ(markedCount(conn), 0);
+    CQDDBRecordset rs(conn);
+    ASSERT_TRUE(rs.Open(QStringLiteral("select count(*) as n from tx_url where url_ischecking = 'N'")));
+    long cleared = -1;
+    rs.GetFieldLong("n", cleared);
+    EXPECT_EQ(cleared, 1201 + 1) << "the marked rows and the one that was 'N' already";
+    EXPECT_EQ(tavlex_test::Scalar(path, unmarked).toLong(), withoutMark) << "rows without a mark stay without one";
+}
+
 TEST_F(SelectionFixture, CheckFileTakesUpWhereTheLastRunEnded) {
     CQDDBConnect* conn = &file->connection();
     const long recent = file->AddBookmark(sub, "recent", "http://h/", {{"url_lastchktime", "2026-03-02 10:00:00"}});

@@ -90,6 +90,29 @@ TEST_F(PaneFixture, SelectingAFolderListsItsBookmarksAndShowsTheFileCounts) {
     EXPECT_EQ(list.GetCurFolderId(), c);
 }
 
+// The counts are not read again while nothing was written, but follow a
+// write of another connection as well as one of the window's own.
+TEST_F(PaneFixture, TheFileCountsFollowWritesOfAnyConnection) {
+    ASSERT_TRUE(Open());
+    tree.SelectItem(Item(a));
+    Settle();
+    ASSERT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 4");
+    {
+        CQDDBConnect other;
+        ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(other.Execute(QStringLiteral("insert into tx_url (url_id, url_name, url_type_id, edit_flag) "
+                                                 "values (9001, 'added', %1, 'A')")
+                                      .arg(a)));
+    }
+    tree.SelectItem(Item(bId));
+    Settle();
+    EXPECT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 5");
+    ASSERT_TRUE(tree.GetConnection()->Execute(QStringLiteral("delete from tx_url where url_id = 9001")));
+    tree.SelectItem(Item(a));
+    Settle();
+    EXPECT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 4");
+}
+
 TEST_F(PaneFixture, SelectionsMadeInARowLoadTheListOnceForTheLast) {
     ASSERT_TRUE(Open());
     Settle();
