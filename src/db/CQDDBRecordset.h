@@ -26,6 +26,11 @@ public:
     // The same with values for the statement's ? parameters, in order (an
     // integer, a real, a text, bytes or a null QVariant).
     bool Open(const QString& sql, const QVariantList& params);
+    // Runs a query as Open does, but hands its rows out as texts, each cell
+    // as GetFieldTextAt reads it, row after row in one vector: a long read of
+    // texts without a value per cell. The set stays closed; GetFieldNames
+    // names the columns.
+    bool ReadTexts(const QString& sql, const QVariantList& params, std::vector<QString>& cells);
     bool IsClosed() const { return !m_open; }
     bool Close();
 
@@ -71,6 +76,7 @@ private:
     bool readFloat(const QString* name, int index, double& value);
     int readBytes(const QString* name, int index, void* buffer, int size);
     void clearResult();
+    bool run(const QString& sql, const QVariantList& params, std::vector<QString>* cells);
 
     CQDDBConnect* m_conn;
     bool m_open = false;

@@ -273,33 +273,32 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
             count.GetFieldLongAt(0, total);
     }
     CQDDBRecordset rs(connection);
-    std::vector<int> columnAt;   // record-set column of each shown id
+    std::vector<QString> cells;   // a piece's rows, their cells one after another
+    std::vector<int> columnAt;    // the piece's column of each shown id
     int validAt = -1;
+    size_t columns = 0;
     int r = 0;
-    QString idText, text;
-    while (reader.ReadPiece(rs)) {
+    const QString empty;
+    auto cellAt = [&](size_t row, int column) -> const QString& {
+        return column >= 0 ? cells[row + size_t(column)] : empty;
+    };
+    while (reader.ReadPieceTexts(rs, cells)) {
         if (columnAt.empty()) {
-            for (int id : ids) columnAt.push_back(int(rs.GetFieldNames().indexOf(GetColumnName(id))));
-            validAt = int(rs.GetFieldNames().indexOf(m_strColNames[COL_ISVALID]));
+            const QStringList names = rs.GetFieldNames();
+            columns = size_t(names.size());
+            for (int id : ids) columnAt.push_back(int(names.indexOf(GetColumnName(id))));
+            validAt = int(names.indexOf(m_strColNames[COL_ISVALID]));
         }
         QVector<CKVListModel::Row> rows;
-        rows.reserve(rs.GetRecordCount());
-        for (; !rs.IsEOF(); rs.MoveNext()) {
+        // A row whose first shown value cannot be read is left out: every row, when the column is missing.
+        if (columnAt[0] >= 0) rows.reserve(qsizetype(cells.size() / columns));
+        for (size_t at = 0; columnAt[0] >= 0 && at < cells.size(); at += columns) {
             CKVListModel::Row row;
-            // A row whose first shown value cannot be read is left out.
-            if (!rs.GetFieldTextAt(columnAt[0], text)) continue;
             row.cells.reserve(ids.size());
-            row.cells.append(FormatCellText(ids.first(), text));
-            rs.GetFieldTextAt(0, idText);
-            row.data = idText.trimmed().toLong();
-            text.clear();
-            rs.GetFieldTextAt(validAt, text);
-            row.image = text == QLatin1String("Y") ? 0 : 1;
-            for (int i = 1; i < ids.size(); ++i) {
-                text.clear();
-                rs.GetFieldTextAt(columnAt[size_t(i)], text);
-                row.cells.append(FormatCellText(ids[i], text));
-            }
+            row.cells.append(FormatCellText(ids.first(), cells[at + size_t(columnAt[0])]));
+            row.data = cells[at].toLong();
+            row.image = cellAt(at, validAt) == QLatin1String("Y") ? 0 : 1;
+            for (int i = 1; i < ids.size(); ++i) row.cells.append(FormatCellText(ids[i], cellAt(at, columnAt[size_t(i)])));
             rows.append(std::move(row));
         }
         Model()->InsertRows(r, std::move(rows));
