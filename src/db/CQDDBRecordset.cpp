@@ -52,6 +52,19 @@ void CQDDBRecordset::clearResult() {
     m_pos = 0;
 }
 
+QString CQDDBRecordset::StatementText(sqlite3_stmt* st, int c) {
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return QString::number(qint64(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT: return QString::number(sqlite3_column_double(st, c), 'g', 15);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
+        return TrimCellText(QString::fromUtf8(bytes, bytes ? sqlite3_column_bytes(st, c) : 0));
+    }
+    default: return QString(); // NULL
+    }
+}
+
 bool CQDDBRecordset::Open(const QString& sql) { return Open(sql, QVariantList()); }
 
 bool CQDDBRecordset::Open(const QString& sql, const QVariantList& params) { return run(sql, params, nullptr); }
@@ -140,19 +153,7 @@ bool CQDDBRecordset::run(const QString& sql, const QVariantList& params, std::ve
         ++taken;
         if (cells) {
             // Each cell as readText makes it, without a value in between.
-            for (int c = 0; c < cols; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER: cells->push_back(QString::number(qint64(sqlite3_column_int64(st, c)))); break;
-                case SQLITE_FLOAT: cells->push_back(QString::number(sqlite3_column_double(st, c), 'g', 15)); break;
-                case SQLITE_TEXT:
-                case SQLITE_BLOB: {
-                    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
-                    cells->push_back(TrimCellText(QString::fromUtf8(bytes, bytes ? sqlite3_column_bytes(st, c) : 0)));
-                    break;
-                }
-                default: cells->emplace_back(); break; // NULL
-                }
-            }
+            for (int c = 0; c < cols; ++c) cells->push_back(StatementText(st, c));
             continue;
         }
         std::vector<QVariant> row(static_cast<size_t>(cols));

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CQDDBConnect;
+struct sqlite3_stmt;
 
 class CQDDBRecordset {
 public:
@@ -31,6 +32,8 @@ public:
     // texts without a value per cell. The set stays closed; GetFieldNames
     // names the columns.
     bool ReadTexts(const QString& sql, const QVariantList& params, std::vector<QString>& cells);
+    // A cell of a statement's current row as GetFieldTextAt would read it.
+    static QString StatementText(sqlite3_stmt* statement, int column);
     bool IsClosed() const { return !m_open; }
     bool Close();
 

@@ -345,35 +345,52 @@ bool CTavlexView::AppendUrlRow(long urlId) {
     return true;
 }
 
+QStringList CTavlexView::RowTextColumns() const {
+    const CColumnDefSet* set = GetColumnDefSet();
+    const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
+    if (ids.isEmpty()) return {};
+    QStringList names{m_strColNames[COL_URL_ID], m_strColNames[COL_ISVALID]};
+    for (int id : ids) names << GetColumnName(id);
+    return names;
+}
+
+CKVListModel::Row CTavlexView::RowFromTexts(const QVector<int>& ids, const QString* texts) const {
+    CKVListModel::Row row;
+    row.data = texts[0].toLong();
+    row.image = texts[1] == QLatin1String("Y") ? 0 : 1;   // the row's own validity, as in a folder load
+    row.cells.reserve(ids.size());
+    for (int i = 0; i < ids.size(); ++i) row.cells.append(FormatCellText(ids[i], texts[2 + i]));
+    return row;
+}
+
 bool CTavlexView::AppendUrlRows(const QVector<long>& urlIds) {
     CQDDBConnect* conn = ConnectionForUse();
     if (!conn) return false;
     const CColumnDefSet* set = GetColumnDefSet();
     const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
     if (ids.isEmpty()) return false;
-    QString columns = m_strColNames[COL_URL_ID] + QStringLiteral(", ") + m_strColNames[COL_ISVALID];
-    for (int id : ids) columns += QStringLiteral(", ") + GetColumnName(id);
-    constexpr int kIdsPerRead = 1000;
+    // The rows are read a few hundred ids at a time through one statement
+    // with a fixed count of places, made once and kept: no statement text
+    // grows with the ids, and none is parsed anew for each batch.
+    constexpr int kIdsPerRead = 500;
+    QString places = QStringLiteral("?");
+    for (int i = 1; i < kIdsPerRead; ++i) places += QStringLiteral(", ?");
+    const QString sql = QStringLiteral("select %1 from %2 where url_id in (%3)")
+                            .arg(RowTextColumns().join(QStringLiteral(", ")), m_strTableName, places);
     QHash<long, CKVListModel::Row> found;
     found.reserve(urlIds.size());
+    CQDDBRecordset rs(conn);
+    std::vector<QString> cells;   // the rows read, their cells one after another
+    const size_t perRow = size_t(ids.size()) + 2;
+    QVariantList params;
     for (int from = 0; from < urlIds.size(); from += kIdsPerRead) {
-        const QString list = IdListText(urlIds, from, std::min<int>(kIdsPerRead, urlIds.size() - from));
-        CQDDBRecordset rs(conn);
-        if (!rs.Open(QStringLiteral("select %1 from %2 where url_id in (%3)").arg(columns, m_strTableName, list)))
-            return false;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            CKVListModel::Row row;
-            long id = 0;
-            QString text;
-            rs.GetFieldLongAt(0, id);
-            rs.GetFieldTextAt(1, text);
-            row.data = id;
-            row.image = text == QLatin1String("Y") ? 0 : 1;   // the row's own validity, as in a folder load
-            for (int i = 0; i < ids.size(); ++i) {
-                rs.GetFieldTextAt(2 + i, text);
-                row.cells.append(FormatCellText(ids[i], text));
-            }
-            found.insert(id, std::move(row));
+        params.clear();
+        for (int i = 0; i < kIdsPerRead; ++i)   // places left over take NULL, which matches no row
+            params << (from + i < urlIds.size() ? QVariant(qint64(urlIds[from + i])) : QVariant());
+        if (!rs.ReadTexts(sql, params, cells)) return false;
+        for (size_t at = 0; at + perRow <= cells.size(); at += perRow) {
+            CKVListModel::Row row = RowFromTexts(ids, &cells[at]);
+            found.insert(long(row.data), std::move(row));
         }
     }
     // As many single appends would leave them: the last one first, above the rows there.
@@ -384,6 +401,18 @@ bool CTavlexView::AppendUrlRows(const QVector<long>& urlIds) {
         if (at != found.constEnd()) rows.append(*at);
     }
     Model()->InsertRows(0, std::move(rows));
+    return true;
+}
+
+bool CTavlexView::AppendUrlRowTexts(const QVector<QStringList>& rows) {
+    const CColumnDefSet* set = GetColumnDefSet();
+    const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
+    if (ids.isEmpty()) return false;
+    QVector<CKVListModel::Row> listed;
+    listed.reserve(rows.size());
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        if (it->size() == ids.size() + 2) listed.append(RowFromTexts(ids, it->constData()));
+    Model()->InsertRows(0, std::move(listed));
     return true;
 }
 

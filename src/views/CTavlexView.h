@@ -4,6 +4,7 @@
 // "No" for the flags, a valid or crossed-out page icon, sorting by four
 // columns, in-place rename and printing as a table.
 #include "views/CKVDBListView.h"
+#include "views/CKVListModel.h"
 #include "views/CRecentUrlList.h"
 
 #include <QFont>
@@ -64,6 +65,12 @@ public:
     // The same for many bookmarks, read and inserted in a few steps; the list
     // ends as appending them one by one would leave it.
     bool AppendUrlRows(const QVector<long>& urlIds);
+    // The columns of tx_url a listed row is made of: url_id, url_isvalid,
+    // then the shown ones in their order.
+    QStringList RowTextColumns() const;
+    // The same for rows already read, each the texts of RowTextColumns as a
+    // record set reads them; a row of another length is left out.
+    bool AppendUrlRowTexts(const QVector<QStringList>& rows);
     void ShowUrlCount();
     void ShowLoadProgress(int done, int all);
     void SetCaptionText(const QString& text);
@@ -182,6 +189,8 @@ private:
     QStringList SelectedAddresses();
 
     QString ReadCell(CQDDBRecordset& rs, int columnId) const;
+    // A list row from the texts of RowTextColumns.
+    CKVListModel::Row RowFromTexts(const QVector<int>& ids, const QString* texts) const;
     // The folder's select; withValid adds url_isvalid after the shown columns.
     QString SelectSql(bool withValid) const;
     QRect PageRect(const QRect& deviceRect, const QPrinter& printer) const;
