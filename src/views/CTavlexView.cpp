@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -220,13 +221,20 @@ namespace {
 // milliseconds each.
 constexpr int kLoadFirstRows = 200;
 constexpr int kLoadMostRows = 2000;
+constexpr int kLoadEventsEveryMs = 33;
+// A folder whose rest, at the pace of its first piece, comes in about the
+// time between two event pumps is read whole after that piece and shown
+// once: more pieces would only paint it more often.
+constexpr qint64 kLoadRestInOneNs = 30 * 1000 * 1000;
 int g_loadFirstRows = kLoadFirstRows;
 int g_loadMostRows = kLoadMostRows;
+bool g_loadPiecesFixed = false;   // pieces set for a test: every one comes and is reported
 } // namespace
 
 void CTavlexView::SetLoadPieceRows(int first, int most) {
     g_loadFirstRows = first > 0 ? first : kLoadFirstRows;
     g_loadMostRows = most > 0 ? most : kLoadMostRows;
+    g_loadPiecesFixed = first > 0 || most > 0;
 }
 
 QString CTavlexView::SelectSql(bool withValid) const {
@@ -273,6 +281,8 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
             count.GetFieldLongAt(0, total);
     }
     CQDDBRecordset rs(connection);
+    QElapsedTimer sinceEvents, firstPiece;
+    firstPiece.start();
     std::vector<QString> cells;   // a piece's rows, their cells one after another
     std::vector<int> columnAt;    // the piece's column of each shown id
     int validAt = -1;
@@ -303,7 +313,21 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         }
         Model()->InsertRows(r, std::move(rows));
         r = GetItemCount();
+        if (!g_loadPiecesFixed && reader.GetPieceCount() == 1 && !reader.AtEnd() && r > 0 &&
+            firstPiece.nsecsElapsed() / r * std::max<long>(0, total - r) <= kLoadRestInOneNs) {
+            const int rest = int(std::max<long>(total - r, 0)) + 1;   // one short piece: the last
+            reader.SetPieceRows(rest, rest);
+            continue;
+        }
         ShowLoadProgress(r, reader.AtEnd() ? r : std::max<int>(int(total), r + 1));
+        // Outside the status bar's progress mode (a refresh) nothing lets
+        // events in but the load itself: after its first piece, then every
+        // few dozen milliseconds, as the progress does.
+        if (!reader.AtEnd() && FrameServices().GetStatusMode() != IFrameServices::StatusProgress &&
+            (!sinceEvents.isValid() || sinceEvents.elapsed() >= kLoadEventsEveryMs)) {
+            PumpMessage(this);
+            sinceEvents.start();
+        }
         // The progress report lets the window handle input: when another
         // folder was chosen, the list was cleared or the file changed
         // meanwhile, this load is over.
