@@ -55,7 +55,8 @@ public:
     // Lists the folder's rows in pieces, letting events in between them when
     // the status bar shows the progress.
     bool LoadFolderUrls(CQDDBConnect* connection, long folderId);
-    // Rows of a load's first piece and the most of a later one (0: the usual); for tests.
+    // Rows of a load's first piece and the most of a later one, every piece then
+    // coming as set (0: the usual, which may read a small folder's rest at once); for tests.
     static void SetLoadPieceRows(int first, int most);
     // Stops a load that is running (it ends at its next row).
     void CancelLoad() { ++m_nLoadSerial; }
