@@ -4,7 +4,8 @@
 //   the folder tree, through the status bar's progress mode, until the list
 //   holds every row; with the time to its first rows and the longest gap
 //   of the event loop meanwhile (a 10 ms timer);
-// - a refresh: the bookmark list's own load of the folder (as F5 does).
+// - a refresh: the bookmark list's own load of the folder (as F5 does), with
+//   the longest gap of the event loop meanwhile.
 //
 //   list_load [--bookmarks N] [--runs N] [--file FILE.tx] [--window]
 //
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
     list->SetViewMode(3);
 
     double clickBest = 1e9, refreshBest = 1e9, plainBest = 1e9;
-    double firstRowsBest = 1e9, gapWorst = 0;
+    double firstRowsBest = 1e9, gapWorst = 0, refreshGapWorst = 0;
     int clickRows = 0, refreshRows = 0;
     long plainRows = 0;
     // A 10 ms timer: the longest time between two of its calls is the
@@ -142,10 +143,16 @@ int main(int argc, char** argv) {
         gapWorst = std::max(gapWorst, gap);
         if (firstRows >= 0) firstRowsBest = std::min(firstRowsBest, firstRows);
 
+        // A refresh (F5, or after a change) has no progress in the status bar.
+        gap = 0;
+        tick.start();
+        sinceTick.start();
         t.start();
         list->RefreshList();
         QApplication::processEvents();
         refreshBest = std::min(refreshBest, t.nsecsElapsed() / 1e9);
+        refreshGapWorst = std::max(refreshGapWorst, std::max(gap, sinceTick.nsecsElapsed() / 1e9));
+        tick.stop();
         refreshRows = list->GetItemCount();
 
         plainBest = std::min(plainBest, tavlex_bench::PlainRead(conn.GetConnection(), list->BuildSelectSql().toUtf8(), &plainRows));
@@ -161,6 +168,7 @@ int main(int argc, char** argv) {
                 perThousand(refreshBest, refreshRows));
     std::printf("click: first rows shown after %.1f ms (best of %d); longest gap %.3f s (target: at most 0.1 s)\n",
                 firstRowsBest < 1e9 ? firstRowsBest * 1000 : -1.0, runs, gapWorst);
+    std::printf("refresh: longest gap %.3f s (target: at most 0.1 s)\n", refreshGapWorst);
     std::printf("ratio click / plain select:   %.1f (target: at most 3)\n", plainBest > 0 ? clickBest / plainBest : 0.0);
     std::printf("ratio refresh / plain select: %.1f (target: at most 3)\n",
                 plainBest > 0 ? refreshBest / plainBest : 0.0);

@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
                     "plain select %zu in %.1f ms; ratio %.2f (target: %s)\n",
                     s.what, paneBest * 1000, (paneBest - delay) * 1000, kStartDelayMs, listed,
                     plainCount, plain * 1000, plain > 0 ? std::max(0.0, paneBest - delay) / plain : 0.0,
-                    fewHits ? "at most 3" : "listed within 1 s after the start delay");
+                    fewHits ? "at most 3" : "listed within 0.3 s after the start delay");
         same = same && size_t(listed) == plainCount;
     }
     tavlex.ExitInstance();

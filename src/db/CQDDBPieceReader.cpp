@@ -26,14 +26,40 @@ void CQDDBPieceReader::fail(const QString& text) {
     m_lastError = text;
 }
 
+QVariantList CQDDBPieceReader::pieceParams() const {
+    QVariantList params = m_params;
+    params << QVariant(m_started ? m_lastKey : std::numeric_limits<qint64>::min()) << QVariant(qint64(m_nextRows));
+    return params;
+}
+
+int CQDDBPieceReader::keyColumn(const CQDDBRecordset& rs) const {
+    for (int c = 0; c < rs.m_names.size(); ++c)
+        if (rs.m_names.at(c).compare(m_key, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+bool CQDDBPieceReader::took(long rows, bool keyOk, qint64 lastKey, CQDDBRecordset& rs) {
+    if (!keyOk) {
+        // Without an integer key the next range could not start after this one.
+        rs.Close();
+        fail(QStringLiteral("error executing the SQL statement: the key %1 is not an integer column of the rows").arg(m_key));
+        return false;
+    }
+    m_lastKey = lastKey;
+    m_started = true;
+    m_rowsRead += rows;
+    ++m_pieces;
+    if (rows < m_nextRows) m_state = State::Done;   // a short piece is the last one
+    m_nextRows = int(std::min<qint64>(qint64(m_nextRows) * 2, m_mostRows));
+    return true;
+}
+
 bool CQDDBPieceReader::ReadPiece(CQDDBRecordset& rs) {
     if (m_state != State::Reading) {
         if (!rs.IsClosed()) rs.Close();
         return false;
     }
-    QVariantList params = m_params;
-    params << QVariant(m_started ? m_lastKey : std::numeric_limits<qint64>::min()) << QVariant(qint64(m_nextRows));
-    if (!rs.Open(m_sql, params)) {
+    if (!rs.Open(m_sql, pieceParams())) {
         fail(rs.GetLastError());
         return false;
     }
@@ -43,22 +69,32 @@ bool CQDDBPieceReader::ReadPiece(CQDDBRecordset& rs) {
         rs.Close();
         return false;
     }
-    int keyAt = -1;
-    for (int c = 0; c < rs.m_names.size() && keyAt < 0; ++c)
-        if (rs.m_names.at(c).compare(m_key, Qt::CaseInsensitive) == 0) keyAt = c;
-    const QVariant& last = keyAt >= 0 ? rs.m_rows.back()[size_t(keyAt)] : QVariant();
-    if (last.typeId() != QMetaType::LongLong) {
-        // Without an integer key the next range could not start after this one.
-        rs.Close();
-        fail(QStringLiteral("error executing the SQL statement: the key %1 is not an integer column of the rows").arg(m_key));
+    const int at = keyColumn(rs);
+    const QVariant& last = at >= 0 ? rs.m_rows.back()[size_t(at)] : QVariant();
+    if (!took(rows, last.typeId() == QMetaType::LongLong, last.toLongLong(), rs)) return false;
+    rs.MoveFirst();
+    return true;
+}
+
+bool CQDDBPieceReader::ReadPieceTexts(CQDDBRecordset& rs, std::vector<QString>& cells) {
+    cells.clear();
+    if (m_state != State::Reading) return false;
+    if (!rs.ReadTexts(m_sql, pieceParams(), cells)) {
+        fail(rs.GetLastError());
         return false;
     }
-    m_lastKey = last.toLongLong();
-    m_started = true;
-    m_rowsRead += rows;
-    ++m_pieces;
-    if (rows < m_nextRows) m_state = State::Done;   // a short piece is the last one
-    m_nextRows = int(std::min<qint64>(qint64(m_nextRows) * 2, m_mostRows));
-    rs.MoveFirst();
+    const int columns = rs.GetFieldCount();
+    const long rows = columns > 0 ? long(cells.size() / size_t(columns)) : 0;
+    if (rows == 0) {
+        m_state = State::Done;
+        return false;
+    }
+    const int at = keyColumn(rs);
+    bool keyOk = false;
+    const qint64 last = at >= 0 ? cells[size_t(rows - 1) * size_t(columns) + size_t(at)].toLongLong(&keyOk) : 0;
+    if (!took(rows, keyOk, last, rs)) {
+        cells.clear();
+        return false;
+    }
     return true;
 }

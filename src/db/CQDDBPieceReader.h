@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <vector>
+
 class CQDDBConnect;
 class CQDDBRecordset;
 
@@ -30,6 +32,11 @@ public:
     // that met it reports (Failed, GetLastError); later calls read nothing.
     bool ReadPiece(CQDDBRecordset& rs);
 
+    // The same, the piece's rows handed out as texts (CQDDBRecordset::ReadTexts):
+    // GetFieldCount cells a row, row after row; rs only runs the statement
+    // and names the columns.
+    bool ReadPieceTexts(CQDDBRecordset& rs, std::vector<QString>& cells);
+
     bool AtEnd() const { return m_state != State::Reading; }
     bool Failed() const { return m_state == State::Failed; }
     QString GetLastError() const { return m_lastError; }
@@ -39,6 +46,10 @@ public:
 private:
     enum class State { Reading, Done, Failed };
     void fail(const QString& text);
+    QVariantList pieceParams() const;
+    int keyColumn(const CQDDBRecordset& rs) const;   // -1 without one
+    // After a piece of rows whose last key is lastKey: true, or false when the key was not an integer.
+    bool took(long rows, bool keyOk, qint64 lastKey, CQDDBRecordset& rs);
 
     CQDDBConnect* m_conn;
     QString m_sql;

@@ -52,9 +52,29 @@ void CQDDBRecordset::clearResult() {
     m_pos = 0;
 }
 
+QString CQDDBRecordset::StatementText(sqlite3_stmt* st, int c) {
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return QString::number(qint64(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT: return QString::number(sqlite3_column_double(st, c), 'g', 15);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
+        return TrimCellText(QString::fromUtf8(bytes, bytes ? sqlite3_column_bytes(st, c) : 0));
+    }
+    default: return QString(); // NULL
+    }
+}
+
 bool CQDDBRecordset::Open(const QString& sql) { return Open(sql, QVariantList()); }
 
-bool CQDDBRecordset::Open(const QString& sql, const QVariantList& params) {
+bool CQDDBRecordset::Open(const QString& sql, const QVariantList& params) { return run(sql, params, nullptr); }
+
+bool CQDDBRecordset::ReadTexts(const QString& sql, const QVariantList& params, std::vector<QString>& cells) {
+    cells.clear();
+    return run(sql, params, &cells);
+}
+
+bool CQDDBRecordset::run(const QString& sql, const QVariantList& params, std::vector<QString>* cells) {
     clearResult();
     const QString msg = QString::fromLatin1(kMsgOpen);
     if (!m_conn || !m_conn->IsOpen()) {
@@ -127,8 +147,15 @@ bool CQDDBRecordset::Open(const QString& sql, const QVariantList& params) {
         }
     }
     std::vector<std::vector<QVariant>> rows;
+    long taken = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (m_maxRecords > 0 && long(rows.size()) >= m_maxRecords) continue;
+        if (m_maxRecords > 0 && taken >= m_maxRecords) continue;
+        ++taken;
+        if (cells) {
+            // Each cell as readText makes it, without a value in between.
+            for (int c = 0; c < cols; ++c) cells->push_back(StatementText(st, c));
+            continue;
+        }
         std::vector<QVariant> row(static_cast<size_t>(cols));
         for (int c = 0; c < cols; ++c) {
             switch (sqlite3_column_type(st, c)) {
@@ -165,6 +192,10 @@ bool CQDDBRecordset::Open(const QString& sql, const QVariantList& params) {
     }
     if (cols == 0) return true; // no result: the set stays closed
     m_names = names;
+    if (cells) {
+        m_declTypes = types;
+        return true;   // the rows went out as texts: the set stays closed
+    }
     m_declTypes = types;
     m_rows = std::move(rows);
     m_pos = 0;

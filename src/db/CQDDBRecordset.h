@@ -13,6 +13,7 @@
 #include <vector>
 
 class CQDDBConnect;
+struct sqlite3_stmt;
 
 class CQDDBRecordset {
 public:
@@ -26,6 +27,13 @@ public:
     // The same with values for the statement's ? parameters, in order (an
     // integer, a real, a text, bytes or a null QVariant).
     bool Open(const QString& sql, const QVariantList& params);
+    // Runs a query as Open does, but hands its rows out as texts, each cell
+    // as GetFieldTextAt reads it, row after row in one vector: a long read of
+    // texts without a value per cell. The set stays closed; GetFieldNames
+    // names the columns.
+    bool ReadTexts(const QString& sql, const QVariantList& params, std::vector<QString>& cells);
+    // A cell of a statement's current row as GetFieldTextAt would read it.
+    static QString StatementText(sqlite3_stmt* statement, int column);
     bool IsClosed() const { return !m_open; }
     bool Close();
 
@@ -71,6 +79,7 @@ private:
     bool readFloat(const QString* name, int index, double& value);
     int readBytes(const QString* name, int index, void* buffer, int size);
     void clearResult();
+    bool run(const QString& sql, const QVariantList& params, std::vector<QString>* cells);
 
     CQDDBConnect* m_conn;
     bool m_open = false;

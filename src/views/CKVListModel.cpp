@@ -105,9 +105,9 @@ int CKVListModel::InsertRows(int row, QVector<Row> rows) {
     if (row == m_rows.size()) {
         m_rows.append(std::move(rows));
     } else {
-        rows.append(m_rows.mid(row));
-        m_rows.resize(row);
-        m_rows.append(std::move(rows));
+        // The rows below move down in one go, without copying them.
+        m_rows.insert(row, rows.size(), Row());
+        std::move(rows.begin(), rows.end(), m_rows.begin() + row);
     }
     endInsertRows();
     return row;

@@ -54,13 +54,21 @@ public:
         m_pending.append(urlId);
         if (m_pending.size() >= kHitBatch || !m_bListed) Flush();
     }
+    // A whole file's pass reads what the list shows of each hit with it.
+    QStringList HitColumns() const override { return m_list ? m_list->RowTextColumns() : QStringList(); }
+    void OnHitRow(long, const QStringList& texts) override {
+        m_pendingRows.append(texts);
+        if (m_pendingRows.size() >= kHitBatch || !m_bListed) Flush();
+    }
     void Flush() {
-        // Ids of a file that is no longer the current one are not listed.
-        if (m_list && !m_pending.isEmpty() && sameFile()) {
+        // Hits of a file that is no longer the current one are not listed.
+        if (m_list && (!m_pending.isEmpty() || !m_pendingRows.isEmpty()) && sameFile()) {
             m_bListed = true;
-            m_list->AppendUrlRows(m_pending);
+            if (!m_pending.isEmpty()) m_list->AppendUrlRows(m_pending);
+            if (!m_pendingRows.isEmpty()) m_list->AppendUrlRowTexts(m_pendingRows);
         }
         m_pending.clear();
+        m_pendingRows.clear();
     }
     void PumpMessage() override {
         if (m_sincePump.elapsed() < 15) return;
@@ -83,6 +91,7 @@ private:
     QString m_testing;
     QElapsedTimer m_sincePump;
     QVector<long> m_pending;
+    QVector<QStringList> m_pendingRows;
     bool m_bListed = false;
     static constexpr int kHitBatch = 2000;
 };

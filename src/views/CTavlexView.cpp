@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -220,13 +221,20 @@ namespace {
 // milliseconds each.
 constexpr int kLoadFirstRows = 200;
 constexpr int kLoadMostRows = 2000;
+constexpr int kLoadEventsEveryMs = 33;
+// A folder whose rest, at the pace of its first piece, comes in about the
+// time between two event pumps is read whole after that piece and shown
+// once: more pieces would only paint it more often.
+constexpr qint64 kLoadRestInOneNs = 30 * 1000 * 1000;
 int g_loadFirstRows = kLoadFirstRows;
 int g_loadMostRows = kLoadMostRows;
+bool g_loadPiecesFixed = false;   // pieces set for a test: every one comes and is reported
 } // namespace
 
 void CTavlexView::SetLoadPieceRows(int first, int most) {
     g_loadFirstRows = first > 0 ? first : kLoadFirstRows;
     g_loadMostRows = most > 0 ? most : kLoadMostRows;
+    g_loadPiecesFixed = first > 0 || most > 0;
 }
 
 QString CTavlexView::SelectSql(bool withValid) const {
@@ -273,38 +281,53 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
             count.GetFieldLongAt(0, total);
     }
     CQDDBRecordset rs(connection);
-    std::vector<int> columnAt;   // record-set column of each shown id
+    QElapsedTimer sinceEvents, firstPiece;
+    firstPiece.start();
+    std::vector<QString> cells;   // a piece's rows, their cells one after another
+    std::vector<int> columnAt;    // the piece's column of each shown id
     int validAt = -1;
+    size_t columns = 0;
     int r = 0;
-    QString idText, text;
-    while (reader.ReadPiece(rs)) {
+    const QString empty;
+    auto cellAt = [&](size_t row, int column) -> const QString& {
+        return column >= 0 ? cells[row + size_t(column)] : empty;
+    };
+    while (reader.ReadPieceTexts(rs, cells)) {
         if (columnAt.empty()) {
-            for (int id : ids) columnAt.push_back(int(rs.GetFieldNames().indexOf(GetColumnName(id))));
-            validAt = int(rs.GetFieldNames().indexOf(m_strColNames[COL_ISVALID]));
+            const QStringList names = rs.GetFieldNames();
+            columns = size_t(names.size());
+            for (int id : ids) columnAt.push_back(int(names.indexOf(GetColumnName(id))));
+            validAt = int(names.indexOf(m_strColNames[COL_ISVALID]));
         }
         QVector<CKVListModel::Row> rows;
-        rows.reserve(rs.GetRecordCount());
-        for (; !rs.IsEOF(); rs.MoveNext()) {
+        // A row whose first shown value cannot be read is left out: every row, when the column is missing.
+        if (columnAt[0] >= 0) rows.reserve(qsizetype(cells.size() / columns));
+        for (size_t at = 0; columnAt[0] >= 0 && at < cells.size(); at += columns) {
             CKVListModel::Row row;
-            // A row whose first shown value cannot be read is left out.
-            if (!rs.GetFieldTextAt(columnAt[0], text)) continue;
             row.cells.reserve(ids.size());
-            row.cells.append(FormatCellText(ids.first(), text));
-            rs.GetFieldTextAt(0, idText);
-            row.data = idText.trimmed().toLong();
-            text.clear();
-            rs.GetFieldTextAt(validAt, text);
-            row.image = text == QLatin1String("Y") ? 0 : 1;
-            for (int i = 1; i < ids.size(); ++i) {
-                text.clear();
-                rs.GetFieldTextAt(columnAt[size_t(i)], text);
-                row.cells.append(FormatCellText(ids[i], text));
-            }
+            row.cells.append(FormatCellText(ids.first(), cells[at + size_t(columnAt[0])]));
+            row.data = cells[at].toLong();
+            row.image = cellAt(at, validAt) == QLatin1String("Y") ? 0 : 1;
+            for (int i = 1; i < ids.size(); ++i) row.cells.append(FormatCellText(ids[i], cellAt(at, columnAt[size_t(i)])));
             rows.append(std::move(row));
         }
         Model()->InsertRows(r, std::move(rows));
         r = GetItemCount();
+        if (!g_loadPiecesFixed && reader.GetPieceCount() == 1 && !reader.AtEnd() && r > 0 &&
+            firstPiece.nsecsElapsed() / r * std::max<long>(0, total - r) <= kLoadRestInOneNs) {
+            const int rest = int(std::max<long>(total - r, 0)) + 1;   // one short piece: the last
+            reader.SetPieceRows(rest, rest);
+            continue;
+        }
         ShowLoadProgress(r, reader.AtEnd() ? r : std::max<int>(int(total), r + 1));
+        // Outside the status bar's progress mode (a refresh) nothing lets
+        // events in but the load itself: after its first piece, then every
+        // few dozen milliseconds, as the progress does.
+        if (!reader.AtEnd() && FrameServices().GetStatusMode() != IFrameServices::StatusProgress &&
+            (!sinceEvents.isValid() || sinceEvents.elapsed() >= kLoadEventsEveryMs)) {
+            PumpMessage(this);
+            sinceEvents.start();
+        }
         // The progress report lets the window handle input: when another
         // folder was chosen, the list was cleared or the file changed
         // meanwhile, this load is over.
@@ -346,35 +369,52 @@ bool CTavlexView::AppendUrlRow(long urlId) {
     return true;
 }
 
+QStringList CTavlexView::RowTextColumns() const {
+    const CColumnDefSet* set = GetColumnDefSet();
+    const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
+    if (ids.isEmpty()) return {};
+    QStringList names{m_strColNames[COL_URL_ID], m_strColNames[COL_ISVALID]};
+    for (int id : ids) names << GetColumnName(id);
+    return names;
+}
+
+CKVListModel::Row CTavlexView::RowFromTexts(const QVector<int>& ids, const QString* texts) const {
+    CKVListModel::Row row;
+    row.data = texts[0].toLong();
+    row.image = texts[1] == QLatin1String("Y") ? 0 : 1;   // the row's own validity, as in a folder load
+    row.cells.reserve(ids.size());
+    for (int i = 0; i < ids.size(); ++i) row.cells.append(FormatCellText(ids[i], texts[2 + i]));
+    return row;
+}
+
 bool CTavlexView::AppendUrlRows(const QVector<long>& urlIds) {
     CQDDBConnect* conn = ConnectionForUse();
     if (!conn) return false;
     const CColumnDefSet* set = GetColumnDefSet();
     const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
     if (ids.isEmpty()) return false;
-    QString columns = m_strColNames[COL_URL_ID] + QStringLiteral(", ") + m_strColNames[COL_ISVALID];
-    for (int id : ids) columns += QStringLiteral(", ") + GetColumnName(id);
-    constexpr int kIdsPerRead = 1000;
+    // The rows are read a few hundred ids at a time through one statement
+    // with a fixed count of places, made once and kept: no statement text
+    // grows with the ids, and none is parsed anew for each batch.
+    constexpr int kIdsPerRead = 500;
+    QString places = QStringLiteral("?");
+    for (int i = 1; i < kIdsPerRead; ++i) places += QStringLiteral(", ?");
+    const QString sql = QStringLiteral("select %1 from %2 where url_id in (%3)")
+                            .arg(RowTextColumns().join(QStringLiteral(", ")), m_strTableName, places);
     QHash<long, CKVListModel::Row> found;
     found.reserve(urlIds.size());
+    CQDDBRecordset rs(conn);
+    std::vector<QString> cells;   // the rows read, their cells one after another
+    const size_t perRow = size_t(ids.size()) + 2;
+    QVariantList params;
     for (int from = 0; from < urlIds.size(); from += kIdsPerRead) {
-        const QString list = IdListText(urlIds, from, std::min<int>(kIdsPerRead, urlIds.size() - from));
-        CQDDBRecordset rs(conn);
-        if (!rs.Open(QStringLiteral("select %1 from %2 where url_id in (%3)").arg(columns, m_strTableName, list)))
-            return false;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            CKVListModel::Row row;
-            long id = 0;
-            QString text;
-            rs.GetFieldLongAt(0, id);
-            rs.GetFieldTextAt(1, text);
-            row.data = id;
-            row.image = text == QLatin1String("Y") ? 0 : 1;   // the row's own validity, as in a folder load
-            for (int i = 0; i < ids.size(); ++i) {
-                rs.GetFieldTextAt(2 + i, text);
-                row.cells.append(FormatCellText(ids[i], text));
-            }
-            found.insert(id, std::move(row));
+        params.clear();
+        for (int i = 0; i < kIdsPerRead; ++i)   // places left over take NULL, which matches no row
+            params << (from + i < urlIds.size() ? QVariant(qint64(urlIds[from + i])) : QVariant());
+        if (!rs.ReadTexts(sql, params, cells)) return false;
+        for (size_t at = 0; at + perRow <= cells.size(); at += perRow) {
+            CKVListModel::Row row = RowFromTexts(ids, &cells[at]);
+            found.insert(long(row.data), std::move(row));
         }
     }
     // As many single appends would leave them: the last one first, above the rows there.
@@ -385,6 +425,18 @@ bool CTavlexView::AppendUrlRows(const QVector<long>& urlIds) {
         if (at != found.constEnd()) rows.append(*at);
     }
     Model()->InsertRows(0, std::move(rows));
+    return true;
+}
+
+bool CTavlexView::AppendUrlRowTexts(const QVector<QStringList>& rows) {
+    const CColumnDefSet* set = GetColumnDefSet();
+    const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
+    if (ids.isEmpty()) return false;
+    QVector<CKVListModel::Row> listed;
+    listed.reserve(rows.size());
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        if (it->size() == ids.size() + 2) listed.append(RowFromTexts(ids, it->constData()));
+    Model()->InsertRows(0, std::move(listed));
     return true;
 }
 

@@ -4,6 +4,7 @@
 // "No" for the flags, a valid or crossed-out page icon, sorting by four
 // columns, in-place rename and printing as a table.
 #include "views/CKVDBListView.h"
+#include "views/CKVListModel.h"
 #include "views/CRecentUrlList.h"
 
 #include <QFont>
@@ -54,7 +55,8 @@ public:
     // Lists the folder's rows in pieces, letting events in between them when
     // the status bar shows the progress.
     bool LoadFolderUrls(CQDDBConnect* connection, long folderId);
-    // Rows of a load's first piece and the most of a later one (0: the usual); for tests.
+    // Rows of a load's first piece and the most of a later one, every piece then
+    // coming as set (0: the usual, which may read a small folder's rest at once); for tests.
     static void SetLoadPieceRows(int first, int most);
     // Stops a load that is running (it ends at its next row).
     void CancelLoad() { ++m_nLoadSerial; }
@@ -64,6 +66,12 @@ public:
     // The same for many bookmarks, read and inserted in a few steps; the list
     // ends as appending them one by one would leave it.
     bool AppendUrlRows(const QVector<long>& urlIds);
+    // The columns of tx_url a listed row is made of: url_id, url_isvalid,
+    // then the shown ones in their order.
+    QStringList RowTextColumns() const;
+    // The same for rows already read, each the texts of RowTextColumns as a
+    // record set reads them; a row of another length is left out.
+    bool AppendUrlRowTexts(const QVector<QStringList>& rows);
     void ShowUrlCount();
     void ShowLoadProgress(int done, int all);
     void SetCaptionText(const QString& text);
@@ -182,6 +190,8 @@ private:
     QStringList SelectedAddresses();
 
     QString ReadCell(CQDDBRecordset& rs, int columnId) const;
+    // A list row from the texts of RowTextColumns.
+    CKVListModel::Row RowFromTexts(const QVector<int>& ids, const QString* texts) const;
     // The folder's select; withValid adds url_isvalid after the shown columns.
     QString SelectSql(bool withValid) const;
     QRect PageRect(const QRect& deviceRect, const QPrinter& printer) const;

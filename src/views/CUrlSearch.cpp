@@ -128,6 +128,10 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
     const bool dated = c.nDateField >= 1 && c.nDateField <= 3;
     const int dateAt = dated ? next++ : -1;
     if (dated) columns += QStringLiteral(", ") + QLatin1String(kDateNames[c.nDateField]);
+    // What the host lists of each hit comes with the row, so the hits need no second read.
+    const QStringList hitColumns = host.HitColumns();
+    const int hitAt = next;
+    for (const QString& name : hitColumns) columns += QStringLiteral(", ") + name;
     const QString where = QStringLiteral("(url_isvalid = '%1' and url_isduplicated = '%2' and url_isupdated = '%3')")
                               .arg(QLatin1Char(BoolToYN(c.bValid)))
                               .arg(QLatin1Char(BoolToYN(c.bDuplicated)))
@@ -140,6 +144,7 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
     const bool asciiBlind = !c.bCaseSensitive && m_bNeedleAscii;
     const QByteArray asciiNeedle = c.strText.toLatin1();
     std::vector<std::vector<long>> hits(order.size());
+    std::vector<std::vector<QStringList>> hitTexts(hitColumns.isEmpty() ? 0 : order.size());
     QString texts[8];
     qint64 last = 0;
     bool first = true;
@@ -183,7 +188,12 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
                     matched = MatchText(texts);
                 }
             }
-            if (matched) hits[size_t(*at)].push_back(urlId);
+            if (!matched) continue;
+            hits[size_t(*at)].push_back(urlId);
+            if (hitColumns.isEmpty()) continue;
+            QStringList& hitRow = hitTexts[size_t(*at)].emplace_back();
+            hitRow.reserve(hitColumns.size());
+            for (int i = 0; i < hitColumns.size(); ++i) hitRow << CQDDBRecordset::StatementText(st, hitAt + i);
         }
         sqlite3_finalize(st);
         first = false;
@@ -192,10 +202,11 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
     // What was found before a stop in the pass is still listed.
     const bool stoppedInPass = m_bStop;
     for (size_t f = 0; f < hits.size(); ++f) {
-        for (long urlId : hits[f]) {
+        for (size_t h = 0; h < hits[f].size(); ++h) {
             if (m_bStop && !stoppedInPass) return;
             ++m_nHits;
-            host.OnHit(urlId);
+            if (hitColumns.isEmpty()) host.OnHit(hits[f][h]);
+            else host.OnHitRow(hits[f][h], hitTexts[f][h]);
             host.PumpMessage();
         }
     }

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
         virtual void OnTestRow(const QString& name) {}
         // A bookmark passed every filter.
         virtual void OnHit(long urlId) = 0;
+        // Columns of tx_url whose texts a hit of a whole file's pass brings
+        // along (OnHitRow), read in the same pass; none: hits come as ids.
+        virtual QStringList HitColumns() const { return {}; }
+        // A hit with the texts of HitColumns, each as a record set reads it.
+        virtual void OnHitRow(long urlId, const QStringList& texts) { OnHit(urlId); }
         // Lets the user's input in; may set the stop flag.
         virtual void PumpMessage() {}
     };

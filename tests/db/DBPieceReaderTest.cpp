@@ -41,6 +41,30 @@ protected:
         return ids;
     }
 
+    // The next piece's rows, each as its cells' texts, read as records or as texts.
+    static bool NextPiece(CQDDBPieceReader& reader, CQDDBRecordset& rs, bool asTexts, std::vector<QStringList>& rows) {
+        rows.clear();
+        if (asTexts) {
+            std::vector<QString> cells;
+            if (!reader.ReadPieceTexts(rs, cells)) return false;
+            const size_t n = size_t(rs.GetFieldCount());
+            for (size_t at = 0; n > 0 && at < cells.size(); at += n)
+                rows.emplace_back(QStringList(cells.begin() + qsizetype(at), cells.begin() + qsizetype(at + n)));
+            return true;
+        }
+        if (!reader.ReadPiece(rs)) return false;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            QStringList row;
+            for (int c = 0; c < rs.GetFieldCount(); ++c) {
+                QString v;
+                rs.GetFieldTextAt(c, v);
+                row << v;
+            }
+            rows.push_back(row);
+        }
+        return true;
+    }
+
     std::unique_ptr<tavlex_test::BookmarkFileBuilder> file;
 };
 
@@ -58,30 +82,31 @@ TEST_F(PieceReaderTest, ALongResultComesBackWholeAndInKeyOrder) {
         {5, 64, {1}, "select id, txt from t where grp = ?", "where grp = 1"},   // a parameter, an index
         {2, 8, {7}, "select id, txt from t where grp = ?", "where grp = 7"},    // nothing at all
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QString("%1 in %2..%3").arg(c.select).arg(c.first).arg(c.most).toStdString());
-        CQDDBPieceReader reader(&conn(), c.select, "id", c.params);
-        reader.SetPieceRows(c.first, c.most);
-        CQDDBRecordset rs(&conn());
-        QStringList ids;
-        int pieces = 0;
-        while (reader.ReadPiece(rs)) {
-            ++pieces;
-            int rows = 0;
-            for (QString id, txt; !rs.IsEOF(); rs.MoveNext(), ++rows) {
-                ASSERT_TRUE(rs.GetFieldText("id", id));
-                ASSERT_TRUE(rs.GetFieldText("txt", txt));
-                EXPECT_EQ(txt, "row " + id);
-                ids << id;
+    for (const bool asTexts : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString("%1 in %2..%3%4").arg(c.select).arg(c.first).arg(c.most).arg(asTexts ? ", as texts" : "").toStdString());
+            CQDDBPieceReader reader(&conn(), c.select, "id", c.params);
+            reader.SetPieceRows(c.first, c.most);
+            CQDDBRecordset rs(&conn());
+            const int idAt = c.select.startsWith("select id") ? 0 : 1;
+            QStringList ids;
+            std::vector<QStringList> rows;
+            while (NextPiece(reader, rs, asTexts, rows)) {
+                for (const QStringList& row : rows) {
+                    ASSERT_EQ(row.size(), 2);
+                    EXPECT_EQ(row[1 - idAt], "row " + row[idAt]);
+                    ids << row[idAt];
+                }
+                EXPECT_GE(int(rows.size()), 1);
+                EXPECT_LE(int(rows.size()), c.most);
             }
-            EXPECT_GE(rows, 1);
-            EXPECT_LE(rows, c.most);
+            EXPECT_FALSE(reader.Failed()) << reader.GetLastError().toStdString();
+            EXPECT_TRUE(reader.AtEnd());
+            EXPECT_EQ(ids, PlainIds(c.where));
+            EXPECT_EQ(reader.GetRowsRead(), ids.size());
+            EXPECT_FALSE(NextPiece(reader, rs, asTexts, rows));   // at the end it stays there
+            EXPECT_TRUE(rows.empty());
         }
-        EXPECT_FALSE(reader.Failed()) << reader.GetLastError().toStdString();
-        EXPECT_TRUE(reader.AtEnd());
-        EXPECT_EQ(ids, PlainIds(c.where));
-        EXPECT_EQ(reader.GetRowsRead(), ids.size());
-        EXPECT_FALSE(reader.ReadPiece(rs));   // at the end it stays there
     }
 }
 
@@ -121,29 +146,34 @@ TEST_F(PieceReaderTest, AFailureInTheMiddleIsReportedOnceAndEndsTheRead) {
         {"a column goes", "alter table t drop column txt", "select id, txt from t", "id"},
         {"the key is no integer", nullptr, "select txt as k, id from t", "k"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        CQDDBPieceReader reader(&conn(), c.select, c.key);
-        reader.SetPieceRows(5, 5);
-        CQDDBRecordset rs(&conn());
-        int pieces = 0, rows = 0;
-        while (reader.ReadPiece(rs)) {
-            ++pieces;
-            for (; !rs.IsEOF(); rs.MoveNext()) ++rows;
-            if (c.change) ASSERT_TRUE(file->Exec(c.change));
+    for (const bool asTexts : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (asTexts ? ", as texts" : ""));
+            SetUp();
+            CQDDBPieceReader reader(&conn(), c.select, c.key);
+            reader.SetPieceRows(5, 5);
+            CQDDBRecordset rs(&conn());
+            int pieces = 0, rows = 0;
+            std::vector<QStringList> piece;
+            while (NextPiece(reader, rs, asTexts, piece)) {
+                ++pieces;
+                rows += int(piece.size());
+                if (c.change) {
+                    ASSERT_TRUE(file->Exec(c.change));
+                }
+            }
+            EXPECT_EQ(pieces, c.change ? 1 : 0);
+            EXPECT_EQ(rows, c.change ? 5 : 0);
+            EXPECT_TRUE(reader.Failed());
+            EXPECT_TRUE(reader.AtEnd());
+            EXPECT_TRUE(reader.GetLastError().startsWith("error executing the SQL statement")) << reader.GetLastError().toStdString();
+            EXPECT_TRUE(rs.IsClosed());
+            // Asked again, it reads nothing more and keeps the first reason.
+            const QString reason = reader.GetLastError();
+            EXPECT_FALSE(NextPiece(reader, rs, asTexts, piece));
+            EXPECT_EQ(reader.GetLastError(), reason);
+            EXPECT_EQ(reader.GetPieceCount(), pieces);
         }
-        EXPECT_EQ(pieces, c.change ? 1 : 0);
-        EXPECT_EQ(rows, c.change ? 5 : 0);
-        EXPECT_TRUE(reader.Failed());
-        EXPECT_TRUE(reader.AtEnd());
-        EXPECT_TRUE(reader.GetLastError().startsWith("error executing the SQL statement")) << reader.GetLastError().toStdString();
-        EXPECT_TRUE(rs.IsClosed());
-        // Asked again, it reads nothing more and keeps the first reason.
-        const QString reason = reader.GetLastError();
-        EXPECT_FALSE(reader.ReadPiece(rs));
-        EXPECT_EQ(reader.GetLastError(), reason);
-        EXPECT_EQ(reader.GetPieceCount(), pieces);
     }
 }
 

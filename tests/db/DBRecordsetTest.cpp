@@ -61,6 +61,28 @@ TEST_F(RecordsetTest, FieldReadingRules) {
         }
     }
 
+    // Read as texts, every cell is what GetFieldTextAt gives for it.
+    {
+        std::vector<QString> cells;
+        CQDDBRecordset texts(&conn());
+        ASSERT_TRUE(texts.ReadTexts("select * from t where id > ? order by id", {0}, cells));
+        EXPECT_TRUE(texts.IsClosed());
+        ASSERT_EQ(texts.GetFieldCount(), 5);
+        ASSERT_TRUE(rs.Open("select * from t order by id"));
+        size_t at = 0;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            for (int c = 0; c < 5; ++c, ++at) {
+                QString want;
+                ASSERT_TRUE(rs.GetFieldTextAt(c, want));
+                ASSERT_LT(at, cells.size());
+                EXPECT_EQ(cells[at], want) << "row " << at / 5 << " column " << c;
+            }
+        EXPECT_EQ(at, cells.size());
+        EXPECT_FALSE(texts.ReadTexts("select nope from t", {}, cells));
+        EXPECT_TRUE(cells.empty());
+        EXPECT_TRUE(texts.GetLastError().startsWith("error executing the SQL statement"));
+    }
+
     // At EOF: text unchanged and FALSE; long 0 and FALSE.
     ASSERT_TRUE(rs.Open("select * from t where id = 99"));
     EXPECT_TRUE(rs.IsEOF());

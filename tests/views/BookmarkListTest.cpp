@@ -282,6 +282,36 @@ TEST_F(ListFixture, ABigFolderComesInPiecesThatAStopOrAFailureLeavesNoPartOf) {
     frame.onProgress = nullptr;
 }
 
+// A refresh has no progress to let events in: the load does it between its
+// pieces, and a folder picked meanwhile is what the list then shows.
+TEST_F(ListFixture, ARefreshInPiecesLetsEventsInAndGivesWayToAnotherFolder) {
+    ASSERT_NE(frame.statusMode, IFrameServices::StatusProgress);
+    struct Pieces {
+        Pieces() { CTavlexView::SetLoadPieceRows(2, 3); }
+        ~Pieces() { CTavlexView::SetLoadPieceRows(0, 0); }
+    } pieces;
+    QStringList expected{"zulu", "Alpha", "mike"};
+    for (int i = 1; i <= 9; ++i) {
+        file->AddBookmark(folder, QString("b%1").arg(i), QString("http://b%1.example/").arg(i));
+        expected << QString("b%1").arg(i);
+    }
+    int listedThen = -1;
+    QTimer::singleShot(0, &view, [&] {
+        listedThen = view.GetItemCount();
+        EXPECT_TRUE(view.LoadFolderUrls(&file->connection(), other));
+    });
+    EXPECT_FALSE(view.LoadFolderUrls(&file->connection(), folder));
+    EXPECT_EQ(listedThen, 2);   // the first piece was listed when events came in
+    EXPECT_EQ(Names(), QStringList{"elsewhere"});
+    EXPECT_EQ(view.GetCurFolderId(), other);
+    EXPECT_TRUE(frame.progress.isEmpty());
+
+    // With nothing waiting, the refresh lists the whole folder in key order.
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(frame.caption, "list.tx\\Folder             Total 12 URLs");
+}
+
 TEST_F(ListFixture, AppendedRowsGoOnTopWithTheirOwnValidityIcon) {
     ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), other));
     ASSERT_TRUE(view.AppendUrlRow(zulu));

@@ -1,5 +1,6 @@
 #include "FakeFrameServices.h"
 
+#include "db/CQDDBConnect.h"
 #include "platform/MessageSeam.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/TestEnv.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QMap>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -175,6 +177,42 @@ TEST_F(SearchPane, ManyHitsShowTheLastFoundFirst) {
     for (int r = 0; r < kHits && firstWrong < 0; ++r)
         if (list.GetItemText(r, 0) != QStringLiteral("bulk %1").arg(kHits - r, 5, 10, QLatin1Char('0'))) firstWrong = r;
     EXPECT_EQ(firstWrong, -1) << "that row shows " << list.GetItemText(firstWrong, 0).toStdString();
+}
+
+// A whole file's pass reads what the list shows of each hit along with it:
+// every hit shows the cells and the icon its folder's own listing shows.
+TEST_F(SearchPane, HitsOfAWholeFileShowWhatTheirFolderListingShows) {
+    {
+        CQDDBConnect other;
+        ASSERT_TRUE(other.OpenAccess(tree.GetCurFilePath(), QString(), CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(other.Execute(QStringLiteral(
+            "update tx_url set url_level = 3, url_needauth = 'Y', url_notes = 'note  ', url_keywords = NULL, "
+            "url_lastchktime = '2026-12-17 09:30:00', url_doclen = 1234 where url_name = 'Weather'")));
+    }
+    list.GetColumnDefSet()->SetVisible({1, 2, 3, 4, 5, 6, 8, 13, 16});
+    list.ApplyColumns();
+    auto rowsById = [this] {
+        QMap<qint64, QStringList> rows;
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            QStringList cells{QString::number(list.GetItemImage(r))};
+            for (int c = 0; c < list.GetHeaderItemCount(); ++c) cells << list.GetItemText(r, c);
+            rows.insert(list.GetItemData(r), cells);
+        }
+        return rows;
+    };
+    tree.SelectItem(Folder(QStringLiteral("Misc")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
+    const QMap<qint64, QStringList> listed = rowsById();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed.values().contains(QStringList({"0", "Weather", "http://weather.example/",
+                                                       QString(3, QChar(0x2605)), "note", "", "Yes", "Yes",
+                                                       "2026-12-17 09:30:00", "1234"})));
+    FindCtrlAs<QRadioButton>(&pane, CSearchOptionsView::IDC_SCOPE_FILE)->setChecked(true);
+    FindCtrlAs<QLineEdit>(&pane, CSearchOptionsView::IDC_TEXT)->setText(QString());   // every bookmark
+    SearchNow()->click();
+    const QMap<qint64, QStringList> hits = rowsById();
+    ASSERT_EQ(hits.size(), 4);
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) EXPECT_EQ(hits.value(it.key()), it.value());
 }
 
 TEST_F(SearchPane, CancelKeepsTheHitsFoundSoFar) {
