@@ -106,8 +106,10 @@ bool CQDDBConnect::openFile(const QString& path, const QString& dbPassword) {
         return false;
     }
     sqlite3* db = nullptr;
+    // Serialized: an import may store a long value from a helper thread while
+    // the window's thread waits on its events.
     int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         SetLastError(msg, rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
         if (db) sqlite3_close(db);

@@ -7,6 +7,9 @@
 
 #include <QTreeWidgetItem>
 
+#include <chrono>
+#include <future>
+
 CImpExpTask::CImpExpTask() = default;
 
 CImpExpTask::~CImpExpTask() = default;
@@ -44,6 +47,12 @@ bool CImpExpTask::Breathe() {
     PumpMessage();
     m_pumpClock.start();
     return !m_bAbort;
+}
+
+void CImpExpTask::RunAside(const std::function<void()>& work) {
+    std::future<void> done = std::async(std::launch::async, work);
+    while (done.wait_for(std::chrono::milliseconds(kPumpIntervalMs / 2)) != std::future_status::ready) Step();
+    done.get();
 }
 
 void CImpExpTask::ItemDone(HTREEITEM folderItem, const QString& text) {

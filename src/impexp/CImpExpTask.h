@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 class CImpExpProgressDlg;
 class CTabClassView;
 class QTreeWidgetItem;
@@ -62,6 +64,10 @@ public:
     // The same at once, however short the time since the last pump: between
     // the pieces of work on one long value.
     bool Breathe();
+    // Runs work, which must touch nothing the window's thread uses (no
+    // connection, no widget), on a thread of its own and lets events in
+    // meanwhile; returns when it is done.
+    void RunAside(const std::function<void()>& work);
     // One item handled: the counter rises and the dialog shows the folder
     // path of the item and the text, at most about 30 times a second.
     void ItemDone(HTREEITEM folderItem, const QString& text);

@@ -173,6 +173,15 @@ bool CImportRowWriter::prepareInsert() {
 
 void CImportRowWriter::SetTotal(unsigned long total) { m_task.SetTotal(total); }
 
+void CImportRowWriter::RunRow(qsizetype length, const std::function<void()>& write) {
+    // Converting and storing a value of megabytes takes a good part of a
+    // second: off the window's thread, whose connection is serialized.
+    if (length >= kLongRowChars)
+        m_task.RunAside(write);
+    else
+        write();
+}
+
 bool CImportRowWriter::KeepGoing() {
     if (m_bInBatch && m_batchClock.elapsed() >= kCommitIntervalMs) commitBatch();
     return m_task.Step();
@@ -283,16 +292,21 @@ bool CImportRowWriter::insertRow(bool folder, const ImportRowValues& values, con
         if (next < 0) return false;
     }
     std::vector<QByteArray> keep;
-    sqlite3_bind_int64(st, 1, next);
-    sqlite3_bind_int64(st, 2, parentId);
-    int index = 3;
-    if (name) BindText(st, index++, *name, &keep);
     bool ok = true;
-    for (size_t k = 0; k < columns.size() && ok; ++k, ++index) {
-        if (shape.kinds[size_t(columns[k])] == 2) BindText(st, index, *texts[k], &keep);
-        else ok = BindNumber(st, index, *texts[k], &keep);
-    }
-    const int rc = ok ? sqlite3_step(st) : SQLITE_MISMATCH;
+    int rc = SQLITE_MISMATCH;
+    qsizetype length = name ? name->size() : 0;
+    for (const QString* text : texts) length += text->size();
+    RunRow(length, [&] {
+        sqlite3_bind_int64(st, 1, next);
+        sqlite3_bind_int64(st, 2, parentId);
+        int index = 3;
+        if (name) BindText(st, index++, *name, &keep);
+        for (size_t k = 0; k < columns.size() && ok; ++k, ++index) {
+            if (shape.kinds[size_t(columns[k])] == 2) BindText(st, index, *texts[k], &keep);
+            else ok = BindNumber(st, index, *texts[k], &keep);
+        }
+        if (ok) rc = sqlite3_step(st);
+    });
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE) {
@@ -377,17 +391,20 @@ bool CImportRowWriter::addBookmark(const QString& name, const QByteArray* nameUt
         if (prepareInsert()) {
             std::vector<QByteArray> keep;
             keep.reserve(3);
-            sqlite3_bind_int64(m_insert, 1, m_nextKey);
-            if (nameUtf8)   // the bytes stay there until the insert has run
-                sqlite3_bind_text64(m_insert, 2, nameUtf8->constData(), sqlite3_uint64(nameUtf8->size()),
-                                    SQLITE_STATIC, SQLITE_UTF8);
-            else
-                BindText(m_insert, 2, name, &keep);
-            BindText(m_insert, 3, address, &keep);
-            BindText(m_insert, 4, notes, &keep);
-            sqlite3_bind_int64(m_insert, 5, level.folderId);
-            sqlite3_bind_text(m_insert, 6, "A", 1, SQLITE_STATIC);
-            const int rc = sqlite3_step(m_insert);
+            int rc = SQLITE_ERROR;
+            RunRow((nameUtf8 ? nameUtf8->size() : name.size()) + address.size() + notes.size(), [&] {
+                sqlite3_bind_int64(m_insert, 1, m_nextKey);
+                if (nameUtf8)   // the bytes stay there until the insert has run
+                    sqlite3_bind_text64(m_insert, 2, nameUtf8->constData(), sqlite3_uint64(nameUtf8->size()),
+                                        SQLITE_STATIC, SQLITE_UTF8);
+                else
+                    BindText(m_insert, 2, name, &keep);
+                BindText(m_insert, 3, address, &keep);
+                BindText(m_insert, 4, notes, &keep);
+                sqlite3_bind_int64(m_insert, 5, level.folderId);
+                sqlite3_bind_text(m_insert, 6, "A", 1, SQLITE_STATIC);
+                rc = sqlite3_step(m_insert);
+            });
             sqlite3_reset(m_insert);
             for (int i = 2; i <= 4; ++i) sqlite3_bind_null(m_insert, i);   // the bytes go with keep
             if (rc == SQLITE_DONE) {

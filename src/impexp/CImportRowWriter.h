@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class CImpExpTask;
@@ -66,6 +67,9 @@ public:
     QString ParseErrorSummary(const QString& path) const;
 
 private:
+    // Rows of at least this many characters are written off the window's thread.
+    static constexpr qsizetype kLongRowChars = 1 << 20;
+    void RunRow(qsizetype length, const std::function<void()>& write);
     struct Level {
         QTreeWidgetItem* item;
         long folderId;   // -1: nothing is added here

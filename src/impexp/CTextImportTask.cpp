@@ -35,14 +35,18 @@ bool CTextImportTask::ImportInto(CImportRowWriter& sink) {
     }
     QByteArray bytes;
     QString error;
-    if (!ReadImportFile(m_strPath, bytes, error)) {
+    bool read = false;
+    RunAside([&] { read = ReadImportFile(m_strPath, bytes, error); });
+    if (!read) {
         SetError(error);
         return false;
     }
     BeginCounting();
     bool cutEnd = false;
     if (sink.Breathe()) {
-        QString text = Decode(bytes, &cutEnd);
+        // A file of many megabytes takes a while to decode: off the window's thread.
+        QString text;
+        RunAside([&] { text = Decode(bytes, &cutEnd); });
         bytes = QByteArray();
         if (cutEnd) sink.Error(CutCharacterText());
         if (sink.Breathe()) Parse(text, sink);
