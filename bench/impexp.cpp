@@ -9,6 +9,7 @@
 //   impexp [--folders N] [--bookmarks N] [--input FILE] [--long-mb N]
 #include "BookmarkGenerator.h"
 #include "PlainInsert.h"
+#include "WindowSteps.h"
 
 #include "db/CQDDBConnect.h"
 #include "impexp/CExportNetscape.h"
@@ -205,70 +206,46 @@ double PlainLongValue(const QString& file, const QByteArray& before, const QByte
         });
 }
 
-// One long value through an import task into a fresh file; seconds, -1 on
-// error. *gap receives the longest gap of the event loop meanwhile.
-double ImportLongValue(CImpExpTask& task, const QString& file, const QString& db, double* gap) {
+// A fresh file of one folder (key 1000000) for a long value, opened in tree.
+bool OpenOneFolderFile(const QString& db, CTabClassView& tree) {
     CQDDBConnect conn;
     if (!CDBTemplate::Write(db) || !conn.OpenAccess(db, QString(), CQDDBConnect::DatabasePassword()) ||
         !conn.Execute(QStringLiteral("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
                                      "values (1000000, 'Imported', 0, 'A')")))
-        return -1;
+        return false;
     conn.Close();
+    return tree.AddDBFile(db, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
+                          QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0);
+}
+
+// One long value through an import task into a fresh file; seconds, -1 on
+// error. *gap receives the longest gap of the event loop meanwhile.
+double ImportLongValue(CImpExpTask& task, const QString& file, const QString& db, double* gap) {
     CTabClassView tree;
-    if (!tree.AddDBFile(db, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
-                        QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0))
-        return -1;
-    QElapsedTimer timer, sinceTick;
-    double longest = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e9);
-        sinceTick.restart();
+    if (!OpenOneFolderFile(db, tree)) return -1;
+    const tavlex_bench::Figures f = tavlex_bench::Measure([&] {
+        task.SetPath(file);
+        task.SetTarget(tree.FindFolderItem(1000000, true), 1000000);
+        task.Run();
     });
-    timer.start();
-    sinceTick.start();
-    ticker.start(10);
-    task.SetPath(file);
-    task.SetTarget(tree.FindFolderItem(1000000, true), 1000000);
-    task.Run();
-    ticker.stop();
-    *gap = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e9);
-    const double secs = double(timer.nsecsElapsed()) / 1e9;
-    return task.GetError().isEmpty() ? secs : -1;
+    *gap = f.longestGap;
+    return task.GetError().isEmpty() ? f.seconds : -1;
 }
 
 // The page's one long link through the link dialog: listed, ticked and
 // added; seconds, -1 on error. *gap receives the longest gap of the event
 // loop while the list was read.
 double ImportLongLink(const QString& file, const QString& db, double* gap) {
-    CQDDBConnect conn;
-    if (!CDBTemplate::Write(db) || !conn.OpenAccess(db, QString(), CQDDBConnect::DatabasePassword()) ||
-        !conn.Execute(QStringLiteral("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
-                                     "values (1000000, 'Imported', 0, 'A')")))
-        return -1;
-    conn.Close();
     CTabClassView tree;
-    if (!tree.AddDBFile(db, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
-                        QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0))
-        return -1;
-    QElapsedTimer timer, sinceTick;
-    double longest = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e9);
-        sinceTick.restart();
-    });
+    if (!OpenOneFolderFile(db, tree)) return -1;
+    QElapsedTimer timer;
     timer.start();
     CImportHtmlDlg dlg;
     dlg.SetTree(&tree);
     dlg.SetTarget(tree.FindFolderItem(1000000, true), 1000000);
     dlg.SetFilePath(file);
-    sinceTick.start();
-    ticker.start(10);
-    const bool listed = dlg.LoadLinks();
-    ticker.stop();
-    // A reading that never let the timer in is one gap from its start.
-    *gap = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e9);
+    bool listed = false;
+    *gap = tavlex_bench::Measure([&] { listed = dlg.LoadLinks(); }).longestGap;
     if (!listed) return -1;
     QTimer::singleShot(0, &dlg, [&dlg] {
         dlg.OnSelectAll();
