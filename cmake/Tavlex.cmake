@@ -58,7 +58,9 @@ function(tavlex_tests name)
   set(target tavlex_tests_${name})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE tavlex_test_support ${ARG_DEPS})
-  target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
+  # In a unity batch a test's fixture in an anonymous namespace comes from an
+  # included file, which GCC warns about for each test of the fixture.
+  target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter -Wno-subobject-linkage)
   target_precompile_headers(${target} REUSE_FROM tavlex_test_support)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

@@ -400,9 +400,9 @@ private:
     QByteArray m_openComment;
 };
 
-class Reader {
+class NetscapeReader {
 public:
-    Reader(Source& src, Encoding enc, IImportSink& sink) : m_src(src), m_scanner(src, enc), m_enc(enc), m_sink(sink) {}
+    NetscapeReader(Source& src, Encoding enc, IImportSink& sink) : m_src(src), m_scanner(src, enc), m_enc(enc), m_sink(sink) {}
 
     void Run() {
         const char* text = nullptr;
@@ -692,7 +692,7 @@ bool IsWindows1252Family(const QString& charset) {
 void CNetscapeParser::Parse(const QString& text, IImportSink& sink) {
     const QByteArray bytes = text.toUtf8();
     Source src(bytes);
-    Reader reader(src, Encoding::Utf8, sink);
+    NetscapeReader reader(src, Encoding::Utf8, sink);
     reader.Run();
 }
 
@@ -777,7 +777,7 @@ bool CNetscapeParser::ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunk
     sink.SetTotal(counter.count);
     if (!in.seek(start)) return false;
     Source src(in, chunkSize, [&sink] { return sink.Breathe(); });
-    Reader reader(src, enc, sink);
+    NetscapeReader reader(src, enc, sink);
     reader.Run();
     return !src.failed();
 }
