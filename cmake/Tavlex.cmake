@@ -13,6 +13,15 @@ function(tavlex_use_pch target)
   endif()
 endfunction()
 
+# The moc output of a target is compiled without the precompiled header:
+# with no Q_OBJECT class (most tests and benchmarks) it is an empty file,
+# which compiles in a tenth of a second alone and in seconds with the header
+# to load.
+function(tavlex_mocs_without_pch target)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # tavlex_library(<name> [DEPS ...])
 # Builds every .cpp/.h/.qrc of the calling folder into the static library tavlex_<name>.
 function(tavlex_library name)
@@ -62,6 +71,7 @@ function(tavlex_tests name)
   # included file, which GCC warns about for each test of the fixture.
   target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter -Wno-subobject-linkage)
   target_precompile_headers(${target} REUSE_FROM tavlex_test_support)
+  tavlex_mocs_without_pch(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
