@@ -51,6 +51,11 @@ else()
   set(TAVLEX_TEST_TIMEOUT 120)
 endif()
 
+# The test code is optimized less (-O1), which halves its compile time; the
+# program's code it tests keeps the build's level. The test support makes the
+# tests' precompiled header with the same level.
+set(TAVLEX_TEST_OPT $<$<NOT:$<CONFIG:Debug>>:-O1>)
+
 # tavlex_tests(<name> [DEPS ...])
 # Builds every .cpp of the calling test folder into tavlex_tests_<name>; each
 # test case runs in its own process with private, temporary home folders
@@ -69,7 +74,8 @@ function(tavlex_tests name)
   target_link_libraries(${target} PRIVATE tavlex_test_support ${ARG_DEPS})
   # In a unity batch a test's fixture in an anonymous namespace comes from an
   # included file, which GCC warns about for each test of the fixture.
-  target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter -Wno-subobject-linkage
+    ${TAVLEX_TEST_OPT})
   target_precompile_headers(${target} REUSE_FROM tavlex_test_support)
   tavlex_mocs_without_pch(${target})
   gtest_discover_tests(${target}
