@@ -13,6 +13,64 @@ function(tavlex_use_pch target)
   endif()
 endfunction()
 
+# The moc output of a target is compiled without the precompiled header:
+# with no Q_OBJECT class (most tests and benchmarks) it is an empty file,
+# which compiles in a tenth of a second alone and in seconds with the header
+# to load.
+function(tavlex_mocs_without_pch target)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# tavlex_unity_sources(<out var> <target> <source>...)
+# Unity build: sets <out var> to the given sources with their .cpp files
+# compiled in batches of TAVLEX_UNITY_BATCH, one compiler run a batch. Each
+# batch is a file of the build folder that includes its sources by paths
+# relative to itself, so the batches of another clone or worktree (with its
+# build folder at the same place in it) are the same files and hit the
+# compiler cache. A source with compile definitions of its own stays alone.
+function(tavlex_unity_sources out target)
+  if(NOT TAVLEX_UNITY)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(result)
+  set(content)
+  set(count 0)
+  set(index 0)
+  foreach(src ${ARGN})
+    get_source_file_property(defs ${src} COMPILE_DEFINITIONS)
+    if(NOT src MATCHES "\\.cpp$" OR defs)
+      list(APPEND result ${src})
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${dir} ${src})
+    string(APPEND content "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL TAVLEX_UNITY_BATCH)
+      file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "${content}")
+      list(APPEND result ${dir}/unity_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(content)
+      set(count 0)
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "${content}")
+    list(APPEND result ${dir}/unity_${index}.cpp)
+  endif()
+  # The sources stay in the target, for editors, but are compiled through
+  # their batches only.
+  foreach(src ${ARGN})
+    if(src MATCHES "\\.cpp$" AND NOT src IN_LIST result)
+      set_source_files_properties(${src} PROPERTIES HEADER_FILE_ONLY ON)
+      list(APPEND result ${src})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # tavlex_library(<name> [DEPS ...])
 # Builds every .cpp/.h/.qrc of the calling folder into the static library tavlex_<name>.
 function(tavlex_library name)
@@ -28,6 +86,7 @@ function(tavlex_library name)
     file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp CONTENT "// nothing here yet\n")
     set(srcs ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp)
   endif()
+  tavlex_unity_sources(srcs ${target} ${srcs})
   add_library(${target} STATIC ${srcs} ${ARG_UNPARSED_ARGUMENTS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -41,6 +100,11 @@ if(TAVLEX_SANITIZE)
 else()
   set(TAVLEX_TEST_TIMEOUT 120)
 endif()
+
+# The test code is optimized less (-O1), which halves its compile time; the
+# program's code it tests keeps the build's level. The test support makes the
+# tests' precompiled header with the same level.
+set(TAVLEX_TEST_OPT $<$<NOT:$<CONFIG:Debug>>:-O1>)
 
 # tavlex_tests(<name> [DEPS ...])
 # Builds every .cpp of the calling test folder into tavlex_tests_<name>; each
@@ -56,10 +120,15 @@ function(tavlex_tests name)
     return()
   endif()
   set(target tavlex_tests_${name})
+  tavlex_unity_sources(srcs ${target} ${srcs})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE tavlex_test_support ${ARG_DEPS})
-  target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
+  # In a unity batch a test's fixture in an anonymous namespace comes from an
+  # included file, which GCC warns about for each test of the fixture.
+  target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter -Wno-subobject-linkage
+    ${TAVLEX_TEST_OPT})
   target_precompile_headers(${target} REUSE_FROM tavlex_test_support)
+  tavlex_mocs_without_pch(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

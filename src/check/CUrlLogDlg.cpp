@@ -14,15 +14,15 @@
 #include <QStyle>
 
 namespace {
-constexpr int kWidth = 520, kHeight = 380, kButtonW = 88, kButtonH = 26;
+constexpr int kUrlLogWidth = 520, kUrlLogHeight = 380, kUrlLogButtonW = 88, kUrlLogButtonH = 26;
 const char kGeneral[] = "General";
 const char kSaveDir[] = "LOGSaveFileDir";
 } // namespace
 
 CUrlLogDlg::CUrlLogDlg(QWidget* parent) : uikit::CSkinDialog(IDD, parent) {
-    setFixedSize(kWidth, kHeight);
-    const int left = kLeft + 10, right = kWidth - kRight - 10;
-    const int buttonY = kHeight - kBottom - kButtonH - 10;
+    setFixedSize(kUrlLogWidth, kUrlLogHeight);
+    const int left = kLeft + 10, right = kUrlLogWidth - kRight - 10;
+    const int buttonY = kUrlLogHeight - kBottom - kUrlLogButtonH - 10;
     m_edit = new QPlainTextEdit(this);
     uikit::SetCtrlId(m_edit, IDC_LOG_EDIT);
     m_edit->setReadOnly(true);
@@ -37,7 +37,7 @@ CUrlLogDlg::CUrlLogDlg(QWidget* parent) : uikit::CSkinDialog(IDD, parent) {
     auto button = [this](int id, const char* text, int x) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
         uikit::SetCtrlId(b, id);
-        b->setGeometry(x, kHeight - kBottom - kButtonH - 10, kButtonW, kButtonH);
+        b->setGeometry(x, kUrlLogHeight - kBottom - kUrlLogButtonH - 10, kUrlLogButtonW, kUrlLogButtonH);
         b->setIconSize(QSize(16, 16));
         QPalette p = b->palette();
         p.setColor(QPalette::Button, FaceColor());
@@ -45,11 +45,11 @@ CUrlLogDlg::CUrlLogDlg(QWidget* parent) : uikit::CSkinDialog(IDD, parent) {
         return b;
     };
     m_btnSaveAs = button(IDC_SAVE_AS, "&Save As", left);
-    m_btnClear = button(IDC_CLEAR, "&Clear", left + kButtonW + 6);
+    m_btnClear = button(IDC_CLEAR, "&Clear", left + kUrlLogButtonW + 6);
     m_btnClear->hide();
-    m_btnOk = button(platform::IDOK, "&Ok", right - 2 * kButtonW - 6);
+    m_btnOk = button(platform::IDOK, "&Ok", right - 2 * kUrlLogButtonW - 6);
     m_btnOk->hide();
-    m_btnExit = button(platform::IDCANCEL, "&Exit", right - kButtonW);
+    m_btnExit = button(platform::IDCANCEL, "&Exit", right - kUrlLogButtonW);
     connect(m_btnSaveAs, &QPushButton::clicked, this, &CUrlLogDlg::OnSaveAs);
     connect(m_btnClear, &QPushButton::clicked, this, &CUrlLogDlg::OnClear);
     connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });

@@ -9,12 +9,12 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kWidth = 280, kHeight = 230, kButtonW = 84, kButtonH = 26;
+constexpr int kUrlStatusWidth = 280, kUrlStatusHeight = 230, kUrlStatusButtonW = 84, kUrlStatusButtonH = 26;
 } // namespace
 
 CUrlStatusDlg::CUrlStatusDlg(QWidget* parent) : uikit::CSkinDialog(IDD, parent) {
-    setFixedSize(kWidth, kHeight);
-    const int left = kLeft + 12, right = kWidth - kRight - 12;
+    setFixedSize(kUrlStatusWidth, kUrlStatusHeight);
+    const int left = kLeft + 12, right = kUrlStatusWidth - kRight - 12;
     auto* group = new QGroupBox(QStringLiteral("&Status"), this);
     group->setGeometry(left, kTop + 4, right - left, 106);
     auto box = [this](int id, const char* text, int y) {
@@ -30,7 +30,7 @@ CUrlStatusDlg::CUrlStatusDlg(QWidget* parent) : uikit::CSkinDialog(IDD, parent) 
     auto button = [this](int id, const char* text, int x, int bitmap) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
         uikit::SetCtrlId(b, id);
-        b->setGeometry(x, kHeight - kBottom - kButtonH - 12, kButtonW, kButtonH);
+        b->setGeometry(x, kUrlStatusHeight - kBottom - kUrlStatusButtonH - 12, kUrlStatusButtonW, kUrlStatusButtonH);
         b->setIcon(QIcon(uikit::CSkinBitmaps::Load(bitmap)));
         b->setIconSize(QSize(16, 16));
         QPalette p = b->palette();
@@ -38,8 +38,8 @@ CUrlStatusDlg::CUrlStatusDlg(QWidget* parent) : uikit::CSkinDialog(IDD, parent) 
         b->setPalette(p);
         return b;
     };
-    QPushButton* ok = button(platform::IDOK, "&Ok", right - 2 * kButtonW - 8, uikit::CSkinBitmaps::IDB_OK);
-    QPushButton* cancel = button(platform::IDCANCEL, "&Cancel", right - kButtonW, uikit::CSkinBitmaps::IDB_CANCEL);
+    QPushButton* ok = button(platform::IDOK, "&Ok", right - 2 * kUrlStatusButtonW - 8, uikit::CSkinBitmaps::IDB_OK);
+    QPushButton* cancel = button(platform::IDCANCEL, "&Cancel", right - kUrlStatusButtonW, uikit::CSkinBitmaps::IDB_CANCEL);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });

@@ -6,7 +6,7 @@
 #include "db/CQDDBRecordset.h"
 
 namespace {
-QString yn(bool on) { return on ? QStringLiteral("'Y'") : QStringLiteral("'N'"); }
+QString ynQuoted(bool on) { return on ? QStringLiteral("'Y'") : QStringLiteral("'N'"); }
 } // namespace
 
 bool CUrlStatusOps::DeleteInvalidUrls(CQDDBConnect* connection) {
@@ -29,7 +29,7 @@ bool CUrlStatusOps::WriteStatusFlags(CQDDBConnect* connection, const QList<long>
         CQDDBRecordset rs(connection);
         if (!rs.Open(QStringLiteral("update tx_url set url_isvalid = %1, url_isduplicated = %2, url_isupdated = %3, "
                                     "edit_flag = 'E' where url_id = %4")
-                         .arg(yn(valid), yn(duplicated), yn(updated))
+                         .arg(ynQuoted(valid), ynQuoted(duplicated), ynQuoted(updated))
                          .arg(id)))
             return false;
     }

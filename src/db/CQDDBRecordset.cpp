@@ -16,7 +16,7 @@ const char kMsgCount[] = "error getting the record count";
 const char kMsgPosition[] = "error determining the cursor position";
 const char kMsgGetMax[] = "error getting the maximum number of records returned";
 const char kMsgSetMax[] = "error setting the maximum number of records returned";
-const char kMsgClose[] = "error closing the record set";
+const char kMsgCloseRecordset[] = "error closing the record set";
 const char kMsgMove[] = "error moving the cursor";
 const char kMsgField[] = "error getting the field value";
 const char kMsgToLong[] = "field data type conversion error, the value cannot be converted to an integer";
@@ -205,7 +205,7 @@ bool CQDDBRecordset::run(const QString& sql, const QVariantList& params, std::ve
 
 bool CQDDBRecordset::Close() {
     if (!m_open) {
-        SetLastError(QString::fromLatin1(kMsgClose) + QStringLiteral(": the record set is not open"));
+        SetLastError(QString::fromLatin1(kMsgCloseRecordset) + QStringLiteral(": the record set is not open"));
         return false;
     }
     clearResult();

@@ -18,12 +18,12 @@ using uikit::AddOkCancelButtons;
 using uikit::OkCancelButtons;
 
 namespace {
-constexpr int kWidth = 420, kHeight = 190;
-constexpr int kX = 22, kButtonW = 84, kButtonH = 26;
+constexpr int kDirDlgWidth = 420, kDirDlgHeight = 190;
+constexpr int kX = 22, kDirDlgButtonW = 84, kDirDlgButtonH = 26;
 } // namespace
 
 CImpExpDirDlg::CImpExpDirDlg(QWidget* parent) : CSkinDialog(IDD, parent) {
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kDirDlgWidth, kDirDlgHeight);
     auto grey = [](QPushButton* b) {
         b->setAutoFillBackground(true);
         QPalette pal = b->palette();
@@ -35,7 +35,7 @@ CImpExpDirDlg::CImpExpDirDlg(QWidget* parent) : CSkinDialog(IDD, parent) {
     m_dirLabel->setGeometry(kX, 58, 300, 18);
     m_pathEdit = new QLineEdit(this);
     SetCtrlId(m_pathEdit, IDC_PATH);
-    m_pathEdit->setGeometry(kX, 80, kWidth - kRight - 12 - kX - 34, 24);
+    m_pathEdit->setGeometry(kX, 80, kDirDlgWidth - kRight - 12 - kX - 34, 24);
     m_dirLabel->setBuddy(m_pathEdit);
     m_btnBrowse = new QPushButton(this);
     SetCtrlId(m_btnBrowse, IDC_BROWSE);
@@ -55,8 +55,8 @@ CImpExpDirDlg::CImpExpDirDlg(QWidget* parent) : CSkinDialog(IDD, parent) {
     SetCtrlId(m_btnSettings, IDC_SETTINGS);
     m_btnSettings->hide();
 
-    const int buttonY = kHeight - kBottom - kButtonH - 8;
-    const OkCancelButtons buttons = AddOkCancelButtons(this, kWidth - kRight, buttonY, kButtonW, kButtonH, false);
+    const int buttonY = kDirDlgHeight - kBottom - kDirDlgButtonH - 8;
+    const OkCancelButtons buttons = AddOkCancelButtons(this, kDirDlgWidth - kRight, buttonY, kDirDlgButtonW, kDirDlgButtonH, false);
     m_btnOk = buttons.ok;
     m_btnCancel = buttons.cancel;
     grey(m_btnOk);

@@ -17,16 +17,16 @@ using uikit::CSkinBitmaps;
 using uikit::SetCtrlId;
 
 namespace {
-constexpr int kWidth = 440, kHeight = 200;
+constexpr int kProgressWidth = 440, kProgressHeight = 200;
 constexpr int kCaptionX = 22, kValueX = 96, kRowY = 58, kRowStep = 24, kRowH = 18;
-constexpr int kButtonW = 84, kButtonH = 26;
+constexpr int kProgressButtonW = 84, kProgressButtonH = 26;
 } // namespace
 
 CImpExpProgressDlg::CImpExpProgressDlg(QWidget* parent) : CSkinDialog(IDD, parent) {
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kProgressWidth, kProgressHeight);
     setWindowTitle(QStringLiteral("Please wait..."));
     SetTitle(QStringLiteral("Please wait..."));
-    const int valueW = kWidth - kRight - 12 - kValueX;
+    const int valueW = kProgressWidth - kRight - 12 - kValueX;
     auto row = [this, valueW](int index, int captionId, int valueId) {
         const int y = kRowY + index * kRowStep;
         auto* caption = new QLabel(this);
@@ -44,7 +44,7 @@ CImpExpProgressDlg::CImpExpProgressDlg(QWidget* parent) : CSkinDialog(IDD, paren
 
     m_progress = new CTextProgressCtrl(this);
     SetCtrlId(m_progress, IDC_PROGRESS);
-    m_progress->setGeometry(kCaptionX, kRowY + 3 * kRowStep + 2, kWidth - kRight - 12 - kCaptionX, 20);
+    m_progress->setGeometry(kCaptionX, kRowY + 3 * kRowStep + 2, kProgressWidth - kRight - 12 - kCaptionX, 20);
 
     auto button = [this](int id, const char* text, int bitmap) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
@@ -57,12 +57,12 @@ CImpExpProgressDlg::CImpExpProgressDlg(QWidget* parent) : CSkinDialog(IDD, paren
         b->setPalette(pal);
         return b;
     };
-    const int buttonY = kHeight - kBottom - kButtonH - 8;
+    const int buttonY = kProgressHeight - kBottom - kProgressButtonH - 8;
     m_btnOk = button(platform::IDOK, "&Ok", CSkinBitmaps::IDB_OK);
-    m_btnOk->setGeometry(kWidth - kRight - 2 * kButtonW - 20, buttonY, kButtonW, kButtonH);
+    m_btnOk->setGeometry(kProgressWidth - kRight - 2 * kProgressButtonW - 20, buttonY, kProgressButtonW, kProgressButtonH);
     m_btnOk->hide();   // never shown
     m_btnCancel = button(platform::IDCANCEL, "&Cancel", CSkinBitmaps::IDB_CANCEL);
-    m_btnCancel->setGeometry((kWidth - kButtonW) / 2, buttonY, kButtonW, kButtonH);
+    m_btnCancel->setGeometry((kProgressWidth - kProgressButtonW) / 2, buttonY, kProgressButtonW, kProgressButtonH);
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 

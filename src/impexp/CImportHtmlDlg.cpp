@@ -17,8 +17,8 @@
 using uikit::CSkinBitmaps;
 
 namespace {
-constexpr int kWidth = 560, kHeight = 380;
-constexpr int kButtonW = 96, kButtonH = 26;
+constexpr int kImportHtmlWidth = 560, kImportHtmlHeight = 380;
+constexpr int kImportHtmlButtonW = 96, kImportHtmlButtonH = 26;
 // How often the links found are taken into the list, and the most rows
 // added at a time: a turn of the list stays short.
 constexpr int kTakeIntervalMs = 20;
@@ -26,13 +26,13 @@ constexpr qsizetype kRowsPerTake = 2000;
 } // namespace
 
 CImportHtmlDlg::CImportHtmlDlg(QWidget* parent) : CSkinDialog(IDD, parent), m_wndList(new CFlatListCtrl(this)) {
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kImportHtmlWidth, kImportHtmlHeight);
     SetTitle(QStringLiteral("Import URLs from HTML file"));
     uikit::SetCtrlId(m_wndList, IDC_LIST);
     m_wndList->setRootIsDecorated(false);
     m_wndList->setAllColumnsShowFocus(true);
     m_wndList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_wndList->setGeometry(kLeft + 10, kTop + 8, kWidth - kLeft - kRight - 20, kHeight - kTop - kBottom - kButtonH - 30);
+    m_wndList->setGeometry(kLeft + 10, kTop + 8, kImportHtmlWidth - kLeft - kRight - 20, kImportHtmlHeight - kTop - kBottom - kImportHtmlButtonH - 30);
     m_wndList->setColumnCount(2);
     m_wndList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("URL")});
     auto button = [this](int id, const char* text, int bitmap, int x) {
@@ -42,7 +42,7 @@ CImportHtmlDlg::CImportHtmlDlg(QWidget* parent) : CSkinDialog(IDD, parent), m_wn
             b->setIcon(QIcon(CSkinBitmaps::Load(bitmap)));
             b->setIconSize(QSize(16, 16));
         }
-        b->setGeometry(x, kHeight - kBottom - kButtonH - 10, kButtonW, kButtonH);
+        b->setGeometry(x, kImportHtmlHeight - kBottom - kImportHtmlButtonH - 10, kImportHtmlButtonW, kImportHtmlButtonH);
         b->setAutoFillBackground(true);
         QPalette pal = b->palette();
         pal.setColor(QPalette::Button, FaceColor());
@@ -50,8 +50,8 @@ CImportHtmlDlg::CImportHtmlDlg(QWidget* parent) : CSkinDialog(IDD, parent), m_wn
         return b;
     };
     m_btnSelectAll = button(IDC_SELECT_ALL, "&Select All", 0, kLeft + 10);
-    m_btnOk = button(platform::IDOK, "&Ok", CSkinBitmaps::IDB_OK, kWidth - kRight - 2 * kButtonW - 20);
-    m_btnCancel = button(platform::IDCANCEL, "&Cancel", CSkinBitmaps::IDB_CANCEL, kWidth - kRight - kButtonW - 10);
+    m_btnOk = button(platform::IDOK, "&Ok", CSkinBitmaps::IDB_OK, kImportHtmlWidth - kRight - 2 * kImportHtmlButtonW - 20);
+    m_btnCancel = button(platform::IDCANCEL, "&Cancel", CSkinBitmaps::IDB_CANCEL, kImportHtmlWidth - kRight - kImportHtmlButtonW - 10);
     m_btnOk->setDefault(true);
     connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });

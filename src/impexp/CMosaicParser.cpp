@@ -14,7 +14,7 @@ bool IsLink(const QString& value) {
     return comma >= 0 && value.left(comma).compare(QLatin1String("MENU"), Qt::CaseInsensitive) == 0;
 }
 
-struct Reader {
+struct MosaicReader {
     const QList<IniSection>& sections;
     IImportSink& sink;
     QHash<QString, int> index;   // lower-case name -> first section of that name
@@ -138,13 +138,13 @@ unsigned long CMosaicParser::CountItems(const QList<IniSection>& sections) {
 }
 
 void CMosaicParser::Parse(const QList<IniSection>& sections, IImportSink& sink) {
-    Reader reader{sections, sink, {}, {}};
+    MosaicReader reader{sections, sink, {}, {}};
     QStringList tops;
     for (int i = 0; i < sections.size(); ++i) {
         const QString key = sections[i].name.trimmed().toLower();
         if (reader.index.contains(key)) continue;
         reader.index.insert(key, i);
-        if (!Reader::value(&sections[i], "Menu_Type").isEmpty()) tops << sections[i].name;
+        if (!MosaicReader::value(&sections[i], "Menu_Type").isEmpty()) tops << sections[i].name;
     }
     reader.readList(tops);
 }

@@ -396,10 +396,10 @@ private:
 // A name this long that needs no cleaning goes on as the bytes it was read as.
 constexpr qsizetype kLongNameBytes = 64 * 1024;
 
-class Reader {
+class NetscapeReader {
 public:
     // utf8Valid: the text is known to be valid UTF-8 as a whole.
-    Reader(Source& src, Encoding enc, IImportSink& sink, bool utf8Valid = false)
+    NetscapeReader(Source& src, Encoding enc, IImportSink& sink, bool utf8Valid = false)
         : m_src(src), m_scanner(src, enc), m_enc(enc), m_sink(sink), m_utf8Valid(utf8Valid) {}
 
     void Run() {
@@ -710,7 +710,7 @@ bool IsWindows1252Family(const QString& charset) {
 void CNetscapeParser::Parse(const QString& text, IImportSink& sink) {
     const QByteArray bytes = text.toUtf8();
     Source src(bytes);
-    Reader reader(src, Encoding::Utf8, sink);
+    NetscapeReader reader(src, Encoding::Utf8, sink);
     reader.Run();
 }
 
@@ -795,7 +795,7 @@ bool CNetscapeParser::ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunk
     sink.SetTotal(counter.count);
     if (!in.seek(start)) return false;
     Source src(in, chunkSize, [&sink] { return sink.Breathe(); });
-    Reader reader(src, enc, sink, valid);
+    NetscapeReader reader(src, enc, sink, valid);
     reader.Run();
     return !src.failed();
 }

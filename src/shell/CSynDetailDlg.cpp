@@ -16,13 +16,13 @@
 using uikit::CSkinBitmaps;
 
 namespace {
-constexpr int kWidth = 420, kHeight = 270;
-constexpr int kButtonW = 84, kButtonH = 26;
+constexpr int kSynDetailWidth = 420, kSynDetailHeight = 270;
+constexpr int kSynDetailButtonW = 84, kSynDetailButtonH = 26;
 } // namespace
 
 CSynDetailDlg::CSynDetailDlg(QWidget* parent) : CSkinDialog(IDD, parent) {
-    setFixedSize(kWidth, kHeight);
-    const int x0 = kLeft + 12, labelW = 110, editX = x0 + labelW, editW = kWidth - kRight - 12 - 34 - editX;
+    setFixedSize(kSynDetailWidth, kSynDetailHeight);
+    const int x0 = kLeft + 12, labelW = 110, editX = x0 + labelW, editW = kSynDetailWidth - kRight - 12 - 34 - editX;
     auto row = [&](int y, const QString& label, int editId, int browseId) {
         auto* l = new QLabel(label, this);
         l->setGeometry(x0, y, labelW, 22);
@@ -60,7 +60,7 @@ CSynDetailDlg::CSynDetailDlg(QWidget* parent) : CSkinDialog(IDD, parent) {
     exportSetting->setGeometry(x0 + 170, y, 130, 24);
 
     const uikit::OkCancelButtons buttons =
-        uikit::AddOkCancelButtons(this, kWidth - kRight, kHeight - kBottom - kButtonH - 10, kButtonW, kButtonH, true);
+        uikit::AddOkCancelButtons(this, kSynDetailWidth - kRight, kSynDetailHeight - kBottom - kSynDetailButtonH - 10, kSynDetailButtonW, kSynDetailButtonH, true);
     m_btnOk = buttons.ok;
     m_btnCancel = buttons.cancel;
     connect(importSetting, &QPushButton::clicked, this, [this] { OnImportSetting(); });

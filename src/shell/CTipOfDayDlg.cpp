@@ -15,7 +15,7 @@
 namespace shell {
 
 namespace {
-const QColor kFace(207, 207, 207);
+const QColor kTipFace(207, 207, 207);
 const QColor kShadow(128, 128, 128);
 const QColor kHeadingColor(140, 81, 8);
 const QColor kTipColor(30, 43, 187);
@@ -132,8 +132,8 @@ int CTipOfDayDlg::OnCreate(int, int) {
     setWindowTitle(QString::fromLatin1(kCaption));
     setFixedSize(400, kButtonsY + 38);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kFace);
-    pal.setColor(QPalette::Button, kFace);
+    pal.setColor(QPalette::Window, kTipFace);
+    pal.setColor(QPalette::Button, kTipFace);
     setPalette(pal);
     setAutoFillBackground(true);
 

@@ -14,7 +14,7 @@ namespace shell {
 
 namespace {
 const QString kTip = QStringLiteral("Tip");
-platform::SettingsStore& store() { return platform::SettingsStore::instance(); }
+platform::SettingsStore& tipStore() { return platform::SettingsStore::instance(); }
 std::function<void()>& Reporter() {
     static std::function<void()> report;
     return report;
@@ -52,11 +52,11 @@ CTipReader::CTipReader(const QString& path) {
         m_tip = QString::fromLatin1(kNoFile);
         return;
     }
-    qint64 pos = store().GetProfileInt(kTip, QStringLiteral("FilePos"), 0);
+    qint64 pos = tipStore().GetProfileInt(kTip, QStringLiteral("FilePos"), 0);
     const QString stamp = TimeText(file);
-    if (stamp != store().GetProfileString(kTip, QStringLiteral("TimeStamp"))) {
+    if (stamp != tipStore().GetProfileString(kTip, QStringLiteral("TimeStamp"))) {
         pos = 0;
-        store().WriteProfileString(kTip, QStringLiteral("TimeStamp"), stamp);
+        tipStore().WriteProfileString(kTip, QStringLiteral("TimeStamp"), stamp);
     }
     if (pos < 0 || !m_file.seek(pos)) trouble();
     else ReadNextTip();
@@ -66,7 +66,7 @@ CTipReader::~CTipReader() { Close(); }
 
 void CTipReader::Close() {
     if (!m_file.isOpen()) return;
-    store().WriteProfileInt(kTip, QStringLiteral("FilePos"), int(qMin<qint64>(m_file.pos(), INT_MAX)));
+    tipStore().WriteProfileInt(kTip, QStringLiteral("FilePos"), int(qMin<qint64>(m_file.pos(), INT_MAX)));
     m_file.close();
 }
 

@@ -12,8 +12,8 @@ namespace shell {
 void RegisterEditCommands(CommandTable& t) {
     CommandConditions& c = t.Conditions();
     auto onList = [&c] { return c.focusOnList && c.focusOnList(); };
-    auto list = [] { return GetTavlexView(); };
-    auto tree = [] { return GetFolderTreeView(); };
+    auto list = [] { return ::GetTavlexView(); };
+    auto tree = [] { return ::GetFolderTreeView(); };
 
     // By the pane with the focus: the list's operation, else the tree's.
     auto byFocus = [&t, onList, list, tree](int id, auto listOp, auto treeOp) {

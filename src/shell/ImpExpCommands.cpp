@@ -40,7 +40,7 @@ void ExportChm() {
 }
 
 void CompressFile() {
-    CTabClassView* tree = GetFolderTreeView();
+    CTabClassView* tree = ::GetFolderTreeView();
     if (!tree || !tree->CheckModifyPassword()) return;
     CCompressFileTask task;
     CImpExpCommand::RunTaskDialog(ImpExpCommandSpec(), task, QStringLiteral("Directory:"));

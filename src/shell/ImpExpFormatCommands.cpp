@@ -41,7 +41,7 @@ bool AskCsvFields(QStringList& fields) {
 // the change counter moves once, and failures are told.
 void AfterImport(CImpExpTask& task) {
     CTabClassView* tree = task.GetTree();
-    if (CTavlexView* list = GetTavlexView()) list->RefreshList();
+    if (CTavlexView* list = ::GetTavlexView()) list->RefreshList();
     if (tree && task.HasChangedFile()) tree->IncModifyTimes();
     CImpExpCommand::ReportError(task);
 }
@@ -98,7 +98,7 @@ void ImportCsv() {
 }
 
 void ImportHtmlLinks() {
-    CTabClassView* tree = GetFolderTreeView();
+    CTabClassView* tree = ::GetFolderTreeView();
     if (!tree || !tree->CheckModifyPassword()) return;
     CImpExpDirDlg chooser;
     chooser.SetTitle(QStringLiteral("Import URLs from HTML"));
@@ -117,7 +117,7 @@ void ImportHtmlLinks() {
 }
 
 void ImportIETypedUrls() {
-    CTabClassView* tree = GetFolderTreeView();
+    CTabClassView* tree = ::GetFolderTreeView();
     if (!tree || !tree->CheckModifyPassword()) return;
     if (CTypedUrlReader::Addresses().isEmpty()) {
         platform::TxMessageBox(QStringLiteral("No typed Internet Explorer addresses were found."),

@@ -18,9 +18,9 @@
 namespace shell {
 
 namespace {
-constexpr int SEP = 0;
+constexpr int kTabMenuSep = 0;
 // Menu 205, the preview tabs' context menu.
-const int kTabMenu[] = {32880, 32888, SEP, 32875, 32876, 32877, 32878, 32879, SEP, 32886, 32887};
+const int kTabMenu[] = {32880, 32888, kTabMenuSep, 32875, 32876, 32877, 32878, 32879, kTabMenuSep, 32886, 32887};
 } // namespace
 
 void InstallPreviewPanes(CMainFrame* frame) {
@@ -48,7 +48,7 @@ void InstallPreviewPanes(CMainFrame* frame) {
         if (!guard) return nullptr;
         auto* menu = new QMenu(parent);
         for (int id : kTabMenu) {
-            if (id == SEP) menu->addSeparator();
+            if (id == kTabMenuSep) menu->addSeparator();
             else if (QAction* a = guard->Commands().Action(id)) menu->addAction(a);
         }
         guard->Commands().UpdatePass();

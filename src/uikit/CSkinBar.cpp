@@ -17,7 +17,7 @@ namespace uikit {
 
 namespace {
 
-const QColor kFace(207, 207, 207);
+const QColor kBarFace(207, 207, 207);
 
 // Skin bitmaps of the frame.
 enum Bitmap {
@@ -84,7 +84,7 @@ QPixmap CSkinBar::PiecePixmap(int bitmapId) {
     const QSize s = PieceSize(bitmapId);
     if (s.isEmpty()) return {};
     QPixmap pm(s);
-    pm.fill(kFace);
+    pm.fill(kBarFace);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect r(QPoint(0, 0), s);
@@ -130,7 +130,7 @@ CSkinBar::CSkinBar(int templateId, QWidget* frame, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground, false);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kFace);
+    pal.setColor(QPalette::Window, kBarFace);
     setPalette(pal);
     setMouseTracking(true);
 

@@ -48,7 +48,7 @@ QIcon MakeIcon(QStyle::StandardPixmap normal, QStyle::StandardPixmap selected) {
 
 // One folder icon for every folder item of the style at hand: a large file
 // or import makes thousands of items, and a style icon costs far more than a copy.
-QIcon FolderIcon() {
+QIcon KvdbFolderIcon() {
     static QPointer<QStyle> style;
     static QIcon* icon = nullptr;   // kept to the end, past the application object
     QStyle* s = QApplication::style();
@@ -338,7 +338,7 @@ HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HT
     HTREEITEM fileItem = IsFolderItem(parent) ? GetFolderInfo(parent)->hFileItem : parent;
     auto* item = new QTreeWidgetItem(QStringList{name});
     item->setFlags(item->flags() | Qt::ItemIsEditable);
-    item->setIcon(0, FolderIcon());
+    item->setIcon(0, KvdbFolderIcon());
     item->setData(0, kDataRole, QVariant::fromValue(quintptr(TreeNodeData::ForFolder(fileItem, folderId).release())));
     parent->addChild(item);
     return item;

@@ -17,8 +17,8 @@
 using uikit::CSkinBitmaps;
 
 namespace {
-constexpr int kWidth = 380, kHeight = 180;
-constexpr int kButtonW = 84, kButtonH = 26;
+constexpr int kMonitorWidth = 380, kMonitorHeight = 180;
+constexpr int kMonitorButtonW = 84, kMonitorButtonH = 26;
 
 void Grey(QPushButton* b) {
     QPalette pal = b->palette();
@@ -29,7 +29,7 @@ void Grey(QPushButton* b) {
 
 CMonitorSettingDlg::CMonitorSettingDlg(CQDDBConnect* connection, QWidget* parent)
     : CSkinDialog(IDD, parent), m_pConnection(connection) {
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kMonitorWidth, kMonitorHeight);
     const int x0 = kLeft + 12;
     auto* enable = new QCheckBox(QStringLiteral("&Enable monitor"), this);
     uikit::SetCtrlId(enable, IDC_ENABLE);
@@ -39,7 +39,7 @@ CMonitorSettingDlg::CMonitorSettingDlg(CQDDBConnect* connection, QWidget* parent
     auto* path = new QLineEdit(this);
     uikit::SetCtrlId(path, IDC_FOLDER_PATH);
     path->setReadOnly(true);
-    const int pathX = x0 + 54, pathW = kWidth - kRight - 12 - 32 - pathX;
+    const int pathX = x0 + 54, pathW = kMonitorWidth - kRight - 12 - 32 - pathX;
     path->setGeometry(pathX, kTop + 44, pathW, 22);
     label->setBuddy(path);
     m_btnBrowse = new QPushButton(this);
@@ -50,7 +50,7 @@ CMonitorSettingDlg::CMonitorSettingDlg(CQDDBConnect* connection, QWidget* parent
     Grey(m_btnBrowse);
 
     const uikit::OkCancelButtons buttons =
-        uikit::AddOkCancelButtons(this, kWidth - kRight, kHeight - kBottom - kButtonH - 10, kButtonW, kButtonH, true);
+        uikit::AddOkCancelButtons(this, kMonitorWidth - kRight, kMonitorHeight - kBottom - kMonitorButtonH - 10, kMonitorButtonW, kMonitorButtonH, true);
     m_btnOk = buttons.ok;
     m_btnCancel = buttons.cancel;
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowseFolder(); });

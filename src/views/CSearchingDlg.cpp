@@ -16,7 +16,7 @@ using uikit::SetCtrlId;
 
 namespace {
 
-constexpr int kWidth = 340, kHeight = 150;
+constexpr int kSearchingWidth = 340, kSearchingHeight = 150;
 
 // A magnifying glass moving once across a page of lines, first frame to last.
 class SearchAnimation : public QWidget {
@@ -65,24 +65,24 @@ private:
 } // namespace
 
 CSearchingDlg::CSearchingDlg(QWidget* parent) : CSkinDialog(IDD, parent) {
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kSearchingWidth, kSearchingHeight);
     m_wndAnimate = new SearchAnimation(this);
     SetCtrlId(m_wndAnimate, IDC_ANIMATE);
     m_wndAnimate->move(kLeft + 14, kTop + 6);
     m_wndItemText = new QLabel(this);
     SetCtrlId(m_wndItemText, IDC_ITEM_TEXT);
-    m_wndItemText->setGeometry(kLeft + 90, kTop + 6, kWidth - kLeft - kRight - 100, 44);
+    m_wndItemText->setGeometry(kLeft + 90, kTop + 6, kSearchingWidth - kLeft - kRight - 100, 44);
     m_wndItemText->setWordWrap(true);
     m_wndItemText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto button = [this](int id, const char* text, int x) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
         SetCtrlId(b, id);
-        b->setGeometry(x, kHeight - kBottom - 36, 84, 26);
+        b->setGeometry(x, kSearchingHeight - kBottom - 36, 84, 26);
         b->setAutoDefault(false);
         return b;
     };
-    m_btnCancel = button(platform::IDCANCEL, "&Cancel", kWidth - kRight - 84 - 10);
-    m_btnOK = button(platform::IDOK, "OK", kWidth - kRight - 2 * 84 - 20);
+    m_btnCancel = button(platform::IDCANCEL, "&Cancel", kSearchingWidth - kRight - 84 - 10);
+    m_btnOK = button(platform::IDOK, "OK", kSearchingWidth - kRight - 2 * 84 - 20);
     m_btnOK->hide();
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 }

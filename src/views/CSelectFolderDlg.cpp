@@ -16,22 +16,22 @@
 using uikit::CSkinBitmaps;
 
 namespace {
-constexpr int kWidth = 320, kHeight = 400;
-constexpr int kButtonW = 84, kButtonH = 26;
+constexpr int kSelectFolderWidth = 320, kSelectFolderHeight = 400;
+constexpr int kSelectFolderButtonW = 84, kSelectFolderButtonH = 26;
 } // namespace
 
 CSelectFolderDlg::CSelectFolderDlg(CQDDBConnect* connection, QWidget* parent)
     : CSkinDialog(IDD, parent), m_wndPath(new QLabel(this)), m_wndFolderTree(new CFolderTreeCtrl(connection, this)) {
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kSelectFolderWidth, kSelectFolderHeight);
     uikit::SetCtrlId(m_wndPath, IDC_FOLDER_PATH);
-    m_wndPath->setGeometry(kLeft + 10, kTop + 6, kWidth - kLeft - kRight - 20, 20);
+    m_wndPath->setGeometry(kLeft + 10, kTop + 6, kSelectFolderWidth - kLeft - kRight - 20, 20);
     uikit::SetCtrlId(m_wndFolderTree, IDC_FOLDER_TREE);
     m_wndFolderTree->setFrameShape(QFrame::StyledPanel);
     const int treeTop = kTop + 30;
-    const int buttonY = kHeight - kBottom - kButtonH - 10;
-    m_wndFolderTree->setGeometry(kLeft + 10, treeTop, kWidth - kLeft - kRight - 20, buttonY - 10 - treeTop);
+    const int buttonY = kSelectFolderHeight - kBottom - kSelectFolderButtonH - 10;
+    m_wndFolderTree->setGeometry(kLeft + 10, treeTop, kSelectFolderWidth - kLeft - kRight - 20, buttonY - 10 - treeTop);
 
-    const uikit::OkCancelButtons buttons = uikit::AddOkCancelButtons(this, kWidth - kRight, buttonY, kButtonW, kButtonH, false);
+    const uikit::OkCancelButtons buttons = uikit::AddOkCancelButtons(this, kSelectFolderWidth - kRight, buttonY, kSelectFolderButtonW, kSelectFolderButtonH, false);
     m_btnOk = buttons.ok;
     m_btnCancel = buttons.cancel;
     connect(m_wndFolderTree, &QTreeWidget::currentItemChanged, this, [this] {

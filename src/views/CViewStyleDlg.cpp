@@ -23,7 +23,7 @@ using uikit::SetCtrlId;
 
 namespace {
 
-constexpr int kWidth = 420, kHeight = 330;
+constexpr int kViewStyleWidth = 420, kViewStyleHeight = 330;
 
 struct IntValue {
     const char* name;
@@ -54,7 +54,7 @@ CViewStyleDlg::CViewStyleDlg(QWidget* parent)
     : CSkinDialog(IDD, parent), m_clrTWText(DefaultTextColor()), m_clrTWBack(DefaultBackColor()),
       m_clrOWText(DefaultTextColor()), m_clrOWBack(DefaultBackColor()), m_clrUWText(DefaultTextColor()),
       m_clrUWBack(DefaultBackColor()) {
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kViewStyleWidth, kViewStyleHeight);
     auto check = [](QWidget* parent, int id, const char* text, int x, int y) {
         auto* c = new QCheckBox(QString::fromLatin1(text), parent);
         SetCtrlId(c, id);
@@ -67,7 +67,7 @@ CViewStyleDlg::CViewStyleDlg(QWidget* parent)
         p->setGeometry(x, y, 130, 26);
         return p;
     };
-    const int left = kLeft + 10, width = kWidth - kLeft - kRight - 20;
+    const int left = kLeft + 10, width = kViewStyleWidth - kLeft - kRight - 20;
     auto* folder = new QGroupBox(QStringLiteral("\"&Folder\" window"), this);
     folder->setGeometry(left, kTop + 6, width, 100);
     check(folder, IDC_TW_TRACK, "&Mouse hottrack", 14, 24);
@@ -104,12 +104,12 @@ CViewStyleDlg::CViewStyleDlg(QWidget* parent)
     auto button = [this](int id, const char* text, int x) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
         SetCtrlId(b, id);
-        b->setGeometry(x, kHeight - kBottom - 40, 84, 26);
+        b->setGeometry(x, kViewStyleHeight - kBottom - 40, 84, 26);
         b->setAutoDefault(false);
         return b;
     };
-    m_btnOK = button(platform::IDOK, "&Ok", kWidth - kRight - 2 * 84 - 20);
-    m_btnCancel = button(platform::IDCANCEL, "&Cancel", kWidth - kRight - 84 - 10);
+    m_btnOK = button(platform::IDOK, "&Ok", kViewStyleWidth - kRight - 2 * 84 - 20);
+    m_btnCancel = button(platform::IDCANCEL, "&Cancel", kViewStyleWidth - kRight - 84 - 10);
     m_btnOK->setDefault(true);
     connect(m_btnOK, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });

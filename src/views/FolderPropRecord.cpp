@@ -4,11 +4,11 @@
 
 namespace {
 
-using ColumnField = RecordField<FolderPropRecord>;
+using FolderField = RecordField<FolderPropRecord>;
 
 // The name, the parent, then the twenty property columns in the order the
 // folder commands write and read them.
-const ColumnField kColumns[] = {
+const FolderField kFolderColumns[] = {
     {"type_name", &FolderPropRecord::strName},
     {"parent_id", &FolderPropRecord::lParentId},
     {"keywords", &FolderPropRecord::strKeywords},
@@ -35,7 +35,7 @@ const ColumnField kColumns[] = {
 
 // DefTypeProperty, in the order the values are read. The names differ from
 // DefUrlProperty's for the same meanings; files and older set-ups use them.
-const ColumnField kDefaults[] = {
+const FolderField kFolderDefaults[] = {
     {"Type_Name", &FolderPropRecord::strName},
     {"Key_Words", &FolderPropRecord::strKeywords},
     {"Need_Pwd", &FolderPropRecord::cNeedPwd},
@@ -59,17 +59,17 @@ const ColumnField kDefaults[] = {
     {"Down_Visited", &FolderPropRecord::cDownloadVisited},
 };
 
-const QString kSection = QStringLiteral("DefTypeProperty");
-const QString kPassword = QStringLiteral("Pwd");
+const QString kFolderSection = QStringLiteral("DefTypeProperty");
+const QString kFolderPassword = QStringLiteral("Pwd");
 
 } // namespace
 
-bool FolderPropRecord::WriteRow(CQDDBRowEditor& row) const { return WriteRecordFields(*this, row, kColumns); }
+bool FolderPropRecord::WriteRow(CQDDBRowEditor& row) const { return WriteRecordFields(*this, row, kFolderColumns); }
 
-bool FolderPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, kColumns); }
+bool FolderPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, kFolderColumns); }
 
 void FolderPropRecord::LoadDefaults() {
-    LoadRecordDefaults(*this, kSection, kPassword, kDefaults);
+    LoadRecordDefaults(*this, kFolderSection, kFolderPassword, kFolderDefaults);
 }
 
-void FolderPropRecord::SaveDefaults() const { SaveRecordDefaults(*this, kSection, kPassword, kDefaults); }
+void FolderPropRecord::SaveDefaults() const { SaveRecordDefaults(*this, kFolderSection, kFolderPassword, kFolderDefaults); }

@@ -9,10 +9,10 @@
 
 namespace {
 
-using ColumnField = RecordField<UrlPropRecord>;
+using UrlField = RecordField<UrlPropRecord>;
 
 // Index + 1 is the column id of the bookmark list's column table.
-const ColumnField kColumns[] = {
+const UrlField kUrlColumns[] = {
     {"url_name", &UrlPropRecord::strName},
     {"url_address", &UrlPropRecord::strAddress},
     {"url_level", &UrlPropRecord::lLevel},
@@ -57,10 +57,10 @@ const ColumnField kColumns[] = {
     {"url_downld_path", &UrlPropRecord::strDownloadPath},
     {"url_downld_visited", &UrlPropRecord::cDownloadVisited},
 };
-static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == UrlPropRecord::kLastColumn);
+static_assert(sizeof(kUrlColumns) / sizeof(kUrlColumns[0]) == UrlPropRecord::kLastColumn);
 
 // DefUrlProperty, in the order the values are read and written.
-const ColumnField kDefaults[] = {
+const UrlField kUrlDefaults[] = {
     {"Name", &UrlPropRecord::strName},
     {"Address", &UrlPropRecord::strAddress},
     {"Level", &UrlPropRecord::lLevel},
@@ -100,22 +100,22 @@ const char* const kSheetColumns[] = {
     "url_downld_path", "url_downld_visited",
 };
 
-const QString kSection = QStringLiteral("DefUrlProperty");
-const QString kPassword = QStringLiteral("Authpwd");
+const QString kUrlSection = QStringLiteral("DefUrlProperty");
+const QString kUrlPassword = QStringLiteral("Authpwd");
 
 } // namespace
 
 QString UrlPropRecord::ColumnName(int columnId) {
-    return columnId >= kFirstColumn && columnId <= kLastColumn ? QString::fromLatin1(kColumns[columnId - 1].column)
+    return columnId >= kFirstColumn && columnId <= kLastColumn ? QString::fromLatin1(kUrlColumns[columnId - 1].column)
                                                                : QString();
 }
 
 bool UrlPropRecord::WriteRow(CQDDBRowEditor& row, bool withNotes) const {
-    return WriteRecordFields(*this, row, kColumns, withNotes ? nullptr : "url_notes");
+    return WriteRecordFields(*this, row, kUrlColumns, withNotes ? nullptr : "url_notes");
 }
 
 bool UrlPropRecord::WriteSheetColumns(CQDDBRowEditor& row) const {
-    for (const ColumnField& c : kColumns) {
+    for (const UrlField& c : kUrlColumns) {
         const bool edited = std::any_of(std::begin(kSheetColumns), std::end(kSheetColumns),
                                         [&](const char* name) { return qstrcmp(name, c.column) == 0; });
         if (edited && !WriteRecordField(*this, row, c)) return false;
@@ -133,11 +133,11 @@ bool UrlPropRecord::WriteSheetOverRow(CQDDBConnect* conn, long urlId) const {
     return ok;
 }
 
-bool UrlPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, kColumns); }
+bool UrlPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, kUrlColumns); }
 
 void UrlPropRecord::LoadDefaults() {
-    LoadRecordDefaults(*this, kSection, kPassword, kDefaults);
+    LoadRecordDefaults(*this, kUrlSection, kUrlPassword, kUrlDefaults);
     lLevel = ClampLevel(lLevel);
 }
 
-void UrlPropRecord::SaveDefaults() const { SaveRecordDefaults(*this, kSection, kPassword, kDefaults); }
+void UrlPropRecord::SaveDefaults() const { SaveRecordDefaults(*this, kUrlSection, kUrlPassword, kUrlDefaults); }

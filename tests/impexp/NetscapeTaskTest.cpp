@@ -45,7 +45,7 @@ struct NetscapeTask : ImpExpFixture {
     long top = 0, sub = 0, target = 0;
 };
 
-const char kGolden[] =
+const char kNetscapeGolden[] =
     "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
     "<!-- This is an automatically generated file.\r\n"
     "It will be read and overwritten.\r\n"
@@ -78,7 +78,7 @@ const char kGolden[] =
 TEST_F(NetscapeTask, ExportWritesTheHeaderFoldersBookmarksAndNotesLineByLine) {
     const QString file = dir + "/out.htm";
     ASSERT_TRUE(Export(top, file));
-    EXPECT_EQ(ReadAll(file).toStdString(), std::string(kGolden));
+    EXPECT_EQ(ReadAll(file).toStdString(), std::string(kNetscapeGolden));
 }
 
 TEST_F(NetscapeTask, AnEmptyFolderAndAFileNodeExportAsFoldersOfTheirOwn) {

@@ -27,7 +27,7 @@ struct OperaTask : ImpExpFixture {
     long top = 0, sub = 0, target = 0;
 };
 
-const char kGolden[] =
+const char kOperaGolden[] =
     "Opera Hotlist version 2.0\r\n"
     "Options: encoding = utf8, version=3\r\n"
     "\r\n#FOLDER\r\n\tNAME=Top\r\n\tCREATED=0\r\n\tVISITED=0\r\n\tORDER=0\r\n\tDESCRIPTION=\r\n\tSHORT NAME=\r\n"
@@ -50,7 +50,7 @@ TEST_F(OperaTask, ExportWritesTheHeaderAndOneRecordPerFolderAndAddress) {
     task.SetPath(dir + "/out.adr");
     task.SetTarget(Item(top), top);
     ASSERT_TRUE(task.Run());
-    EXPECT_EQ(ReadAll(dir + "/out.adr").toStdString(), std::string(kGolden));
+    EXPECT_EQ(ReadAll(dir + "/out.adr").toStdString(), std::string(kOperaGolden));
     EXPECT_EQ(task.GetItemCount(), 5);   // the row without an address counts too
 }
 

@@ -49,9 +49,9 @@ bool SetUserValue(const QString& key, const QString& name, const QString& value)
 }
 
 // Calls answer with every modal dialog that comes up while it lives.
-class ModalAnswerer {
+class ActiveModalAnswerer {
 public:
-    explicit ModalAnswerer(std::function<void(QWidget*)> answer) : m_answer(std::move(answer)) {
+    explicit ActiveModalAnswerer(std::function<void(QWidget*)> answer) : m_answer(std::move(answer)) {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (QWidget* w = QApplication::activeModalWidget()) {
                 ++m_count;
@@ -270,7 +270,7 @@ TEST(SynPropSheet, OpensEmptyEveryTimeAndStoresNothing) {
             // Synchronise selected has no task to run and opens nothing.
             uikit::FindCtrlAs<QPushButton>(list, CPgSynPropList::IDC_SYN_SELECTED)->click();
             // Add opens the details dialog.
-            ModalAnswerer closeDetails([&](QWidget* w) {
+            ActiveModalAnswerer closeDetails([&](QWidget* w) {
                 if (auto* d = qobject_cast<CSynDetailDlg*>(w)) {
                     ++detailsShown;
                     EXPECT_EQ(d->Title(), "网址同步详细信息");
@@ -296,7 +296,7 @@ TEST(SynDetailDlg, ItsButtonsOpenTheSettingDialogs) {
     CSynDetailDlg dlg;
     ASSERT_TRUE(dlg.Create());
     QStringList seen;
-    ModalAnswerer answer([&](QWidget* w) {
+    ActiveModalAnswerer answer([&](QWidget* w) {
         if (auto* in = qobject_cast<CImportSettingDlg*>(w)) {
             seen << in->Title();
             auto* radio = uikit::FindCtrlAs<QRadioButton>(in, CImportSettingDlg::IDC_IN_FILE);

@@ -36,7 +36,7 @@ using platform::SettingsStore;
 
 namespace {
 
-SettingsStore& Store() { return SettingsStore::instance(); }
+SettingsStore& AppStore() { return SettingsStore::instance(); }
 
 QString NewTxFile(const QString& dir, const QString& name) {
     const QString p = dir + "/" + name;
@@ -82,8 +82,8 @@ TEST(CTavlexApp, ChooseStartupFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Store().WriteProfileInt("SystemOption", "OpenFile", c.openFile);
-        Store().WriteProfileString("Recent File List", "File1", c.file1);
+        AppStore().WriteProfileInt("SystemOption", "OpenFile", c.openFile);
+        AppStore().WriteProfileString("Recent File List", "File1", c.file1);
         CTavlexApp app;
         CCommandLineInfo info;
         info.Parse(c.args);
@@ -112,8 +112,8 @@ TEST(RunScript, LeavesTheStartFileToTheProgramOnlyWhenItReopensAnExistingFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Store().WriteProfileInt("SystemOption", "OpenFile", c.openFile);
-        Store().WriteProfileString("Recent File List", "File1", c.file1);
+        AppStore().WriteProfileInt("SystemOption", "OpenFile", c.openFile);
+        AppStore().WriteProfileString("Recent File List", "File1", c.file1);
         QProcess sh;
         sh.start("bash", {"-c", "source \"$0/scripts/common.sh\" && tavlex_reopened_file", tavlex_test::SourceDir()});
         ASSERT_TRUE(sh.waitForFinished(10000));
@@ -124,30 +124,30 @@ TEST(RunScript, LeavesTheStartFileToTheProgramOnlyWhenItReopensAnExistingFile) {
 
 TEST(CRecentFileList, SizeIsBoundedAndOrderKept) {
     struct { int stored, size; } sizes[] = {{0, 1}, {-4, 1}, {1, 1}, {10, 10}, {15, 15}, {16, 15}, {1000, 15}};
-    for (auto& s : sizes) EXPECT_EQ(CRecentFileList(Store(), s.stored).GetSize(), s.size) << s.stored;
+    for (auto& s : sizes) EXPECT_EQ(CRecentFileList(AppStore(), s.stored).GetSize(), s.size) << s.stored;
 
-    CRecentFileList list(Store(), 3);
+    CRecentFileList list(AppStore(), 3);
     // A file added again moves to the top and is listed once.
     for (const char* f : {"/a.tx", "/b.tx", "/a.tx"}) list.Add(f);
     EXPECT_EQ(list.Files(), (QStringList{"/a.tx", "/b.tx"}));
     for (const char* f : {"/c.tx", "/a.tx", "/d.tx"}) list.Add(f);
     EXPECT_EQ(list.Files(), (QStringList{"/d.tx", "/a.tx", "/c.tx"}));
     list.WriteList();
-    CRecentFileList shorter(Store(), 2);
+    CRecentFileList shorter(AppStore(), 2);
     shorter.ReadList();
     EXPECT_EQ(shorter.Files(), (QStringList{"/d.tx", "/a.tx"}));
     shorter.Remove(0);
     shorter.WriteList();
-    EXPECT_EQ(Store().GetProfileString("Recent File List", "File1"), "/a.tx");
-    EXPECT_FALSE(Store().HasValue("Recent File List", "File2"));
+    EXPECT_EQ(AppStore().GetProfileString("Recent File List", "File1"), "/a.tx");
+    EXPECT_FALSE(AppStore().HasValue("Recent File List", "File2"));
 }
 
 TEST(CTavlexApp, StartUpOpensTheRecentFileAndKeepsOneInstance) {
     const QString dir = tavlex_test::MakeTempSubdir("start");
     const QString file = NewTxFile(dir, "last.tx");
-    Store().WriteProfileInt("SystemOption", "OpenFile", 1);
-    Store().WriteProfileInt("SystemOption", "RecentFileNum", 0);
-    Store().WriteProfileString("Recent File List", "File1", file);
+    AppStore().WriteProfileInt("SystemOption", "OpenFile", 1);
+    AppStore().WriteProfileInt("SystemOption", "RecentFileNum", 0);
+    AppStore().WriteProfileString("Recent File List", "File1", file);
     tavlex_test::FakeMessageSeam seam;
 
     CTavlexApp app;
@@ -200,7 +200,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
     // Cancel: nothing at all.
     app.OnCommand(CTavlexApp::ID_FILE_NEW);
     EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
-    EXPECT_FALSE(Store().HasValue("General", "TXNewFileDir"));
+    EXPECT_FALSE(AppStore().HasValue("General", "TXNewFileDir"));
     ASSERT_EQ(seam.fileRequests.size(), 1u);
     EXPECT_EQ(seam.fileRequests[0].kind, platform::FileDialogRequest::Save);
     EXPECT_EQ(seam.fileRequests[0].directory, "NewUrlDBFile.tx");
@@ -212,7 +212,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
     EXPECT_EQ(FolderCount(path), 0) << "a new, empty bookmark file";
     EXPECT_TRUE(app.FileHost().IsFileOpen(path));
     EXPECT_EQ(app.RecentFileList()->operator[](0), QFileInfo(path).absoluteFilePath());
-    EXPECT_EQ(Store().GetProfileString("General", "TXNewFileDir"), dir + "/");
+    EXPECT_EQ(AppStore().GetProfileString("General", "TXNewFileDir"), dir + "/");
     EXPECT_TRUE(seam.boxes.empty());
 
     // The next New starts in the remembered folder.
@@ -256,7 +256,7 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     app.OnCommand(CTavlexApp::ID_FILE_OPEN);
     EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     EXPECT_EQ(app.RecentFileList()->GetCount(), 0);
-    EXPECT_EQ(Store().GetProfileString("General", "TXFileDir"), dir + "/");
+    EXPECT_EQ(AppStore().GetProfileString("General", "TXFileDir"), dir + "/");
     shell::CMainFrame* frame = shell::GetMainFrame();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->StatusBar()->GetPaneText(frame->StatusBar()->CommandToIndex(0)), "Ready")
@@ -299,7 +299,7 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     EXPECT_FALSE(app.MainWnd()->isVisible());
     EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     app.ExitInstance();
-    EXPECT_EQ(Store().GetProfileString("Recent File List", "File1"), good);
+    EXPECT_EQ(AppStore().GetProfileString("Recent File List", "File1"), good);
 }
 
 TEST(CTavlexApp, FilesOpenSideBySideInTheTreeAndAllCloseAtExit) {
@@ -346,8 +346,8 @@ TEST(CTavlexApp, RecentFileMenuListsAndOpensTheRecentFiles) {
     const QString dir = tavlex_test::MakeTempSubdir("recent");
     const QString kept = NewTxFile(dir, "kept & sound.tx");
     const QString gone = dir + "/gone.tx";
-    Store().WriteProfileString("Recent File List", "File1", gone);
-    Store().WriteProfileString("Recent File List", "File2", kept);
+    AppStore().WriteProfileString("Recent File List", "File1", gone);
+    AppStore().WriteProfileString("Recent File List", "File2", kept);
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
     ASSERT_TRUE(app.InitInstance({}));
@@ -419,7 +419,7 @@ TEST(CTavlexApp, NewTellsTheUserWhenTheCopyFailsHalfWay) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "old contents");
     EXPECT_EQ(app.FileHost().OpenFileCount(), 0);
-    EXPECT_FALSE(Store().HasValue("General", "TXNewFileDir"));
+    EXPECT_FALSE(AppStore().HasValue("General", "TXNewFileDir"));
 }
 
 TEST(CTavlexApp, FilesDroppedOnTheWindowOpenAndLeadTheRecentList) {

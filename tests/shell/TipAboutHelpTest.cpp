@@ -27,14 +27,14 @@ using shell::CTipReader;
 
 namespace {
 
-SettingsStore& Store() { return SettingsStore::instance(); }
+SettingsStore& TipStore() { return SettingsStore::instance(); }
 
 QString TipsFile(const QByteArray& text, const QString& name = "tips.txt") {
     const QString path = tavlex_test::MakeTempSubdir("tips") + "/" + name;
     EXPECT_TRUE(tavlex_test::WriteTestFile(path, text));
     // A new file starts at its beginning even when its time text matches the last one's.
-    Store().DeleteValue("Tip", "FilePos");
-    Store().DeleteValue("Tip", "TimeStamp");
+    TipStore().DeleteValue("Tip", "FilePos");
+    TipStore().DeleteValue("Tip", "TimeStamp");
     return path;
 }
 
@@ -81,8 +81,8 @@ TEST(CTipReader, ShowsTipLinesInOrderAndWrapsWithinAndAcrossRuns) {
     }
     // The position is kept between runs: the next run goes on after "Second tip".
     EXPECT_EQ(TipsOverRuns(path, 4), (QStringList{"Third tip", "First tip", "Second tip", "Third tip"}));
-    EXPECT_GT(Store().GetProfileInt("Tip", "FilePos", 0), 0);
-    EXPECT_FALSE(Store().GetProfileString("Tip", "TimeStamp").isEmpty());
+    EXPECT_GT(TipStore().GetProfileInt("Tip", "FilePos", 0), 0);
+    EXPECT_FALSE(TipStore().GetProfileString("Tip", "TimeStamp").isEmpty());
 }
 
 TEST(CTipReader, AChangedFileStartsAgainAtItsFirstTip) {
@@ -121,7 +121,7 @@ TEST(CTipReader, FilesWithoutTipsEndAfterOnePass) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Store().WriteProfileInt("Tip", "FilePos", 0);
+        TipStore().WriteProfileInt("Tip", "FilePos", 0);
         int trouble = 0;
         CTipReader::SetTroubleReporter([&] { ++trouble; });
         CTipReader reader(TipsFile(c.text, QString("%1.txt").arg(c.name)));
@@ -133,14 +133,14 @@ TEST(CTipReader, FilesWithoutTipsEndAfterOnePass) {
         CTipReader::SetTroubleReporter(nullptr);
     }
     // No file: the no-file text, and nothing is written to FilePos.
-    Store().DeleteValue("Tip", "FilePos");
+    TipStore().DeleteValue("Tip", "FilePos");
     {
         CTipReader missing(tavlex_test::TestEnv::tempDir() + "/no-such-tips.txt");
         EXPECT_FALSE(missing.IsOpen());
         EXPECT_EQ(missing.Tip(), CTipReader::kNoFile);
         EXPECT_FALSE(missing.ReadNextTip());
     }
-    EXPECT_FALSE(Store().HasValue("Tip", "FilePos"));
+    EXPECT_FALSE(TipStore().HasValue("Tip", "FilePos"));
 }
 
 TEST(CTipOfDayDlg, ExitWritesStartUpAndCancelDoesNot) {
@@ -162,8 +162,8 @@ TEST(CTipOfDayDlg, ExitWritesStartUpAndCancelDoesNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.startUpBefore < 0) Store().DeleteValue("Tip", "StartUp");
-        else Store().WriteProfileInt("Tip", "StartUp", c.startUpBefore);
+        if (c.startUpBefore < 0) TipStore().DeleteValue("Tip", "StartUp");
+        else TipStore().WriteProfileInt("Tip", "StartUp", c.startUpBefore);
         shell::CTipOfDayDlg dlg(path);
         EXPECT_EQ(dlg.WantsToShowAtStartup(), c.startUpBefore <= 0);
         QTimer::singleShot(0, [&] {
@@ -179,13 +179,13 @@ TEST(CTipOfDayDlg, ExitWritesStartUpAndCancelDoesNot) {
         });
         const int result = dlg.DoModal();
         EXPECT_EQ(result, c.exit ? 1 : 2);
-        if (c.startUpAfter < 0) EXPECT_FALSE(Store().HasValue("Tip", "StartUp"));
-        else EXPECT_EQ(Store().GetProfileInt("Tip", "StartUp", -5), c.startUpAfter);
+        if (c.startUpAfter < 0) EXPECT_FALSE(TipStore().HasValue("Tip", "StartUp"));
+        else EXPECT_EQ(TipStore().GetProfileInt("Tip", "StartUp", -5), c.startUpAfter);
     }
 }
 
 TEST(CTipOfDayDlg, NextShowsTheNextTipAndThePictureIsDrawn) {
-    Store().WriteProfileInt("Tip", "StartUp", 0);
+    TipStore().WriteProfileInt("Tip", "StartUp", 0);
     shell::CTipOfDayDlg dlg(TipsFile("Press F2 to rename the selected folder or bookmark in place; the new name is "
                                      "written to the bookmark file at once, and a name that cannot be written keeps "
                                      "the old one.\nSecond tip\n"));
@@ -216,7 +216,7 @@ TEST(CTipOfDayDlg, NextShowsTheNextTipAndThePictureIsDrawn) {
 }
 
 TEST(CAboutDlg, ColoursTextsLinksAndClickToClose) {
-    Store().WriteProfileString("Maker", "WebAddress", "http://www.example.org/");
+    TipStore().WriteProfileString("Maker", "WebAddress", "http://www.example.org/");
     shell::CAboutDlg dlg;
     ASSERT_TRUE(dlg.Create());
     auto* version = uikit::FindCtrlAs<QLabel>(&dlg, shell::CAboutDlg::IDC_VERSION);
@@ -299,7 +299,7 @@ TEST(HelpCommands, MailsToTheMakerAndToFriends) {
     tavlex_test::FakePrograms bin;
     bin.add("xdg-email");
     CMapiMail::SetProgramSearchPath({bin.dir()});
-    Store().WriteProfileString("Maker", "MailAddress", "help@example.org");
+    TipStore().WriteProfileString("Maker", "MailAddress", "help@example.org");
     EXPECT_TRUE(shell::OnSendMailToUs());
     QStringList args = bin.args("xdg-email");
     EXPECT_TRUE(args.contains(shell::SuggestionSubject()));

@@ -44,19 +44,19 @@ using tavlex_test::ModalAnswerer;
 
 namespace {
 
-platform::SettingsStore& Store() { return platform::SettingsStore::instance(); }
+platform::SettingsStore& WindowStore() { return platform::SettingsStore::instance(); }
 
 shell::CMainFrame* Frame(CTavlexApp& app) { return qobject_cast<shell::CMainFrame*>(app.MainWnd()); }
 
 QString Pane(CTavlexApp& app, int index) { return Frame(app)->StatusBar()->GetPaneText(index); }
 
-HTREEITEM Named(CTabClassView* tree, const QString& name) {
+HTREEITEM TreeItemNamed(CTabClassView* tree, const QString& name) {
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         if ((*it)->text(0) == name) return *it;
     return nullptr;
 }
 
-void Focus(QWidget* w) {
+void FocusWidget(QWidget* w) {
     w->window()->activateWindow();
     QApplication::setActiveWindow(w->window());
     w->setFocus();
@@ -98,7 +98,7 @@ TEST(WindowState, CountsFollowEachChangeAndACloseLeavesNothingOfTheFile) {
     EXPECT_EQ(Pane(r.app, 2), file);
 
     // A delete from the list shows the new count at once.
-    Focus(r.list->ReportView());
+    FocusWidget(r.list->ReportView());
     r.list->SetItemSelected(0, true);
     r.seam.QueueAnswer(platform::IDYES);
     ASSERT_TRUE(r.frame()->Commands().Execute(32797));
@@ -106,7 +106,7 @@ TEST(WindowState, CountsFollowEachChangeAndACloseLeavesNothingOfTheFile) {
     EXPECT_EQ(Pane(r.app, 1), "Folders: 2 ; Bookmarks: 1");
 
     // Closing the last file: no counts, no path, no history entry of its folders.
-    tree->SelectItem(Named(tree, "Sport"));
+    tree->SelectItem(TreeItemNamed(tree, "Sport"));
     ASSERT_TRUE(Settled(tree));
     ASSERT_EQ(tree->History().GetCount(), 2);
     r.app.OnCommand(CTavlexApp::ID_FILE_CLOSE);
@@ -151,7 +151,7 @@ TEST(WindowState, NamesShowAsTheyAreNow) {
 
     // A folder renamed in place: the list's caption follows.
     HTREEITEM folder = tree->FindFolderItem(news, true);
-    Focus(tree);
+    FocusWidget(tree);
     EXPECT_TRUE(r.frame()->CaptionText().contains("\\News\\")) << r.frame()->CaptionText().toStdString();
     ASSERT_TRUE(r.frame()->Commands().Execute(32796));
     auto editors = tree->viewport()->findChildren<QLineEdit*>();
@@ -187,7 +187,7 @@ TEST(WindowState, TheSavedHotTrackingComesBackAfterARestartAndSurvivesClicks) {
             uikit::FindCtrlAs<QPushButton>(d, platform::IDOK)->click();
         }});
         ASSERT_TRUE(first.frame()->Commands().Execute(32812));
-        EXPECT_EQ(Store().GetProfileInt("TXViewStyle", "TWMouseTrack", 0), 1);
+        EXPECT_EQ(WindowStore().GetProfileInt("TXViewStyle", "TWMouseTrack", 0), 1);
         first.app.ExitInstance();
     }
     Running r;
@@ -200,7 +200,7 @@ TEST(WindowState, TheSavedHotTrackingComesBackAfterARestartAndSurvivesClicks) {
         EXPECT_TRUE(tree->GetTreeStyle() & CKVDBTreeView::TVS_TRACKSELECT);
         EXPECT_TRUE(tree->hasMouseTracking());
     }
-    Store().WriteProfileInt("TXViewStyle", "TWMouseTrack", 0);
+    WindowStore().WriteProfileInt("TXViewStyle", "TWMouseTrack", 0);
 }
 
 TEST(WindowState, CommandStatesFollowTheSelectionAtOnce) {
@@ -209,7 +209,7 @@ TEST(WindowState, CommandStatesFollowTheSelectionAtOnce) {
     Running r;
     ASSERT_TRUE(r.Start(file, news));
     shell::CommandTable& cmd = r.frame()->Commands();
-    Focus(r.list->ReportView());
+    FocusWidget(r.list->ReportView());
     r.list->ReportView()->selectionModel()->clear();
     cmd.UpdatePass();
     ASSERT_FALSE(cmd.Action(32797)->isEnabled());
@@ -292,7 +292,7 @@ TEST(WindowState, AClickOnTheSelectedFolderListsItWhileTheListShowsSearchHits) {
     r.list->ClearFolder();
     ASSERT_TRUE(r.list->AppendUrlRow(hit));
     frame->WorkspaceTabs()->setCurrentIndex(0);
-    Focus(tree);
+    FocusWidget(tree);
     auto renaming = [tree] {
         for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
             if (e->isVisible()) return true;

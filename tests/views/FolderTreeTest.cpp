@@ -29,7 +29,7 @@ using tavlex_test::PasswordAnswerer;
 
 namespace {
 
-bool Open(CKVDBTreeView& tree, const QString& path) { return tavlex_test::OpenInTree(tree, path); }
+bool OpenTreeFile(CKVDBTreeView& tree, const QString& path) { return tavlex_test::OpenInTree(tree, path); }
 
 // A tree that records how deep the tree is each time a folder comes in.
 class RecordingTree : public CTabClassView {
@@ -89,7 +89,7 @@ TEST(FolderTree, LoadsLevelByLevelAndHidesDeletedSubtrees) {
         b.AddFolder(bb, QStringLiteral("Null flag"), QString());
     }
     RecordingTree tree;
-    ASSERT_TRUE(Open(tree, path));
+    ASSERT_TRUE(OpenTreeFile(tree, path));
     // Every folder of one depth comes in before any folder one level deeper.
     EXPECT_EQ(tree.depths, (std::vector<int>{2, 2, 3, 3, 4}));
     EXPECT_EQ(Paths(tree), (QStringList{"T\\A\\", "T\\A\\A1\\", "T\\A\\A1\\A1a\\", "T\\A\\A2\\", "T\\B\\"}));
@@ -109,8 +109,8 @@ TEST(FolderTree, EmptyTitleReadsUntitledAndSecondLoadCountsFromZero) {
         b.AddFolder(0, QStringLiteral("Only"));
     }
     RecordingTree tree;
-    ASSERT_TRUE(Open(tree, one));
-    ASSERT_TRUE(Open(tree, two));
+    ASSERT_TRUE(OpenTreeFile(tree, one));
+    ASSERT_TRUE(OpenTreeFile(tree, two));
     ASSERT_EQ(tree.GetRootItem()->childCount(), 2);
     EXPECT_EQ(tree.GetRootItem()->child(0)->text(0), QStringLiteral("Untitled file (one.tx)"));
     EXPECT_EQ(tree.GetLoadedFolderCount(), 1);
@@ -161,9 +161,9 @@ TEST(FolderTree, OpenPasswordIsAskedAndItsAnswerDecides) {
         SCOPED_TRACE(c.name);
         FakeMessageSeam seam;
         CTabClassView tree;
-        ASSERT_TRUE(Open(tree, plain));
+        ASSERT_TRUE(OpenTreeFile(tree, plain));
         PasswordAnswerer answerer(c.answers);
-        EXPECT_EQ(Open(tree, c.path), c.opens);
+        EXPECT_EQ(OpenTreeFile(tree, c.path), c.opens);
         EXPECT_EQ(answerer.shown(), c.asked);
         EXPECT_EQ(int(seam.boxes.size()), c.errorBoxes);
         if (c.errorBoxes) {
@@ -192,15 +192,15 @@ TEST(FolderTree, AFileOpenAlreadyIsShownOnceAndBecomesCurrent) {
     RecordingTree tree;
     {
         PasswordAnswerer answerer({QStringLiteral("pw")});
-        ASSERT_TRUE(Open(tree, a));
+        ASSERT_TRUE(OpenTreeFile(tree, a));
     }
-    ASSERT_TRUE(Open(tree, b));
+    ASSERT_TRUE(OpenTreeFile(tree, b));
     // By another name of the same file: its node is selected, nothing is asked.
     for (const QString& name : {a, dir + QStringLiteral("/./a.tx"), dir + QStringLiteral("/link.tx")}) {
         SCOPED_TRACE(name.toStdString());
         tree.SelectItem(tree.GetFileNode(1));
         PasswordAnswerer answerer({});
-        EXPECT_TRUE(Open(tree, name));
+        EXPECT_TRUE(OpenTreeFile(tree, name));
         EXPECT_EQ(answerer.shown(), 0);
         EXPECT_EQ(tree.GetFileCount(), 2);
         EXPECT_EQ(tree.GetRootItem()->childCount(), 2);
@@ -222,8 +222,8 @@ TEST(FolderTree, SelectionRepointsTheConnectionAcrossFilesButNotOnTheRoot) {
         idB2 = fb.AddFolder(idB, QStringLiteral("FB2"));
     }
     RecordingTree tree;
-    ASSERT_TRUE(Open(tree, a));
-    ASSERT_TRUE(Open(tree, b));
+    ASSERT_TRUE(OpenTreeFile(tree, a));
+    ASSERT_TRUE(OpenTreeFile(tree, b));
     HTREEITEM fileA = tree.GetFileNode(0), fileB = tree.GetFileNode(1);
     tree.SelectItem(fileA->child(0));
     EXPECT_EQ(tree.GetCurFileIndex(), 0);
@@ -266,7 +266,7 @@ TEST(FolderTree, FolderPathNamesTheLabelsDownToTheItem) {
         b.AddFolder(b.AddFolder(0, QStringLiteral("A")), QStringLiteral("B"));
     }
     CTabClassView tree;
-    ASSERT_TRUE(Open(tree, path));
+    ASSERT_TRUE(OpenTreeFile(tree, path));
     HTREEITEM file = tree.GetFileNode(0);
     struct Row {
         HTREEITEM item;
@@ -295,7 +295,7 @@ TEST(FolderTree, CountsAndFilePropertyUpdates) {
     }
     FakeMessageSeam seam;
     CTabClassView tree;
-    ASSERT_TRUE(Open(tree, path));
+    ASSERT_TRUE(OpenTreeFile(tree, path));
     EXPECT_EQ(tree.GetFolderCount(), 2);
     EXPECT_EQ(tree.GetUrlCount(), 2);
     EXPECT_EQ(tree.GetValidUrlCount(), 1);
@@ -319,7 +319,7 @@ TEST(FolderTree, SaveAsMovesTheFileOnlyWhenTheCopyWorked) {
     const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("saveas"));
     const QString path = NewFile(dir, QStringLiteral("s.tx"), QStringLiteral("S"));
     CTabClassView tree;
-    ASSERT_TRUE(Open(tree, path));
+    ASSERT_TRUE(OpenTreeFile(tree, path));
     EXPECT_FALSE(tree.SaveFileAs(dir + QStringLiteral("/no/such/dir/x.tx")));
     EXPECT_EQ(tree.GetCurFilePath(), path);
     ASSERT_NE(tree.GetConnection(), nullptr);
@@ -347,7 +347,7 @@ TEST(FolderTree, SaveAsMovesTheFileOnlyWhenTheCopyWorked) {
         BookmarkFileBuilder b(other);
         b.AddFolder(0, QStringLiteral("kept"));
     }
-    ASSERT_TRUE(Open(tree, other));
+    ASSERT_TRUE(OpenTreeFile(tree, other));
     tree.SelectItem(tree.GetFileNode(0));
     FakeMessageSeam seam;
     EXPECT_FALSE(tree.SaveFileAs(other));
@@ -371,7 +371,7 @@ TEST(FolderTree, AWideLevelLoadsWholeInTheTreeAndTheChooser) {
         b.AddFolder(kWide, QStringLiteral("Deep"));
     }
     CTabClassView tree;
-    ASSERT_TRUE(Open(tree, path));
+    ASSERT_TRUE(OpenTreeFile(tree, path));
     EXPECT_EQ(tree.GetLoadedFolderCount(), kWide + 1);
     HTREEITEM file = tree.GetFileNode(0);
     ASSERT_EQ(file->childCount(), kWide);
@@ -401,7 +401,7 @@ TEST(FolderTree, AFolderThatIsItsOwnParentLoadsOnce) {
         b.AddFolder(0, QStringLiteral("Other"));
     }
     CTabClassView tree;
-    ASSERT_TRUE(Open(tree, path));
+    ASSERT_TRUE(OpenTreeFile(tree, path));
     EXPECT_EQ(tree.GetLoadedFolderCount(), 2);
     EXPECT_EQ(Paths(tree).size(), 2);
     EXPECT_TRUE(Paths(tree).contains(QStringLiteral("T\\Zero\\")));
@@ -430,10 +430,10 @@ TEST(FolderTree, ASelectionMadeWhileFoldersLoadWaitsForTheLoad) {
         fb.AddFolder(0, QStringLiteral("B2"));
     }
     RecordingTree tree;
-    ASSERT_TRUE(Open(tree, a));
+    ASSERT_TRUE(OpenTreeFile(tree, a));
     // A click on a folder of A while B's folders come in.
     tree.onProgress = [&] { tree.SelectItem(tree.GetFileNode(0)->child(0)); };
-    ASSERT_TRUE(Open(tree, b));
+    ASSERT_TRUE(OpenTreeFile(tree, b));
     EXPECT_EQ(Paths(tree), (QStringList{"A\\FA\\", "B\\B1\\", "B\\B1\\B1a\\", "B\\B2\\"}));
     EXPECT_EQ(tree.GetCurFileIndex(), 0);
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), a);
@@ -447,12 +447,12 @@ TEST(FolderTree, ASelectionMadeWhileFoldersLoadWaitsForTheLoad) {
     std::vector<bool> refused;
     tree.onProgress = [&] {
         EXPECT_TRUE(tree.IsLoading());
-        refused = {!tree.CloseCurFile(), !tree.SaveFileAs(dir + QStringLiteral("/elsewhere.tx")), !Open(tree, c),
+        refused = {!tree.CloseCurFile(), !tree.SaveFileAs(dir + QStringLiteral("/elsewhere.tx")), !OpenTreeFile(tree, c),
                    !tree.SendFile()};
         tree.SetFileReadOnly(true);
     };
     FakeMessageSeam seam;
-    ASSERT_TRUE(Open(tree, b));
+    ASSERT_TRUE(OpenTreeFile(tree, b));
     EXPECT_FALSE(tree.IsLoading());
     EXPECT_EQ(refused, (std::vector<bool>{true, true, true, true}));
     EXPECT_TRUE(seam.boxes.empty());
@@ -472,8 +472,8 @@ TEST(FolderTree, SwitchingFilesWhileAnotherConnectionWritesAlwaysEndsConnected) 
         fb.AddFolder(0, QStringLiteral("FB"));
     }
     RecordingTree tree;
-    ASSERT_TRUE(Open(tree, a));
-    ASSERT_TRUE(Open(tree, b));
+    ASSERT_TRUE(OpenTreeFile(tree, a));
+    ASSERT_TRUE(OpenTreeFile(tree, b));
     HTREEITEM folderA = tree.GetFileNode(0)->child(0), folderB = tree.GetFileNode(1)->child(0);
 
     // Small commits on both files, one after the other, for as long as the tree switches.
@@ -526,8 +526,8 @@ TEST(FolderTree, AFailedRepointIsToldAndTriedAgainOnTheNextUse) {
     const QString a = NewFile(dir, QStringLiteral("a.tx"), QStringLiteral("A"));
     const QString b = NewFile(dir, QStringLiteral("b.tx"), QStringLiteral("B"));
     RecordingTree tree;
-    ASSERT_TRUE(Open(tree, a));
-    ASSERT_TRUE(Open(tree, b));
+    ASSERT_TRUE(OpenTreeFile(tree, a));
+    ASSERT_TRUE(OpenTreeFile(tree, b));
     tree.SetBusyTimeout(0);
 
     // Another program keeps A locked past the time-out.
@@ -596,7 +596,7 @@ TEST(FolderTree, OpeningAFileClearsTheMarksOfChecksThatNeverEndedAndOnlyThose) {
         }
         {
             CTabClassView tree;
-            ASSERT_TRUE(Open(tree, path));
+            ASSERT_TRUE(OpenTreeFile(tree, path));
         }
         for (size_t i = 0; i < ids.size(); ++i)
             EXPECT_EQ(tavlex_test::UrlCell(path, ids[i], QStringLiteral("url_ischecking")),
@@ -609,7 +609,7 @@ TEST(FolderTree, OpeningAFileClearsTheMarksOfChecksThatNeverEndedAndOnlyThose) {
         };
         const QByteArray before = header();
         CTabClassView tree;
-        ASSERT_TRUE(Open(tree, path));
+        ASSERT_TRUE(OpenTreeFile(tree, path));
         EXPECT_EQ(header(), before) << "the change counter moved";
     }
 }
@@ -629,7 +629,7 @@ TEST(FolderTree, OnlyFoldersUnderAWholeNumberParentAreLoaded) {
                                .arg(a)));
     }
     CTabClassView tree;
-    ASSERT_TRUE(Open(tree, path));
+    ASSERT_TRUE(OpenTreeFile(tree, path));
     QStringList paths = Paths(tree);
     paths.sort();
     EXPECT_EQ(paths, (QStringList{"T\\A\\", "T\\A\\under A\\", "T\\zero as text\\"}));

@@ -9,20 +9,20 @@
 using tavlex_test::EditFixture;
 
 namespace {
-platform::SettingsStore& Store() { return platform::SettingsStore::instance(); }
+platform::SettingsStore& RecordStore() { return platform::SettingsStore::instance(); }
 } // namespace
 
 using RecordAdd = EditFixture;
 
 TEST_F(RecordAdd, AddUrlRecordTakesDefaultsButNameAddressAndFolderFromItsArguments) {
     const QString sec = QStringLiteral("DefUrlProperty");
-    Store().WriteProfileString(sec, QStringLiteral("Name"), QStringLiteral("default name"));
-    Store().WriteProfileString(sec, QStringLiteral("Address"), QStringLiteral("http://default.example/"));
-    Store().WriteProfileString(sec, QStringLiteral("Notes"), QStringLiteral("default notes"));
-    Store().WriteProfileInt(sec, QStringLiteral("Level"), 4);
-    Store().WriteProfileInt(sec, QStringLiteral("Do_Update"), 'Y');
-    Store().WriteProfileInt(sec, QStringLiteral("Chk_Interval"), 7);
-    Store().WriteProfileString(sec, QStringLiteral("Mailto"), QStringLiteral("me@example.org"));
+    RecordStore().WriteProfileString(sec, QStringLiteral("Name"), QStringLiteral("default name"));
+    RecordStore().WriteProfileString(sec, QStringLiteral("Address"), QStringLiteral("http://default.example/"));
+    RecordStore().WriteProfileString(sec, QStringLiteral("Notes"), QStringLiteral("default notes"));
+    RecordStore().WriteProfileInt(sec, QStringLiteral("Level"), 4);
+    RecordStore().WriteProfileInt(sec, QStringLiteral("Do_Update"), 'Y');
+    RecordStore().WriteProfileInt(sec, QStringLiteral("Chk_Interval"), 7);
+    RecordStore().WriteProfileString(sec, QStringLiteral("Mailto"), QStringLiteral("me@example.org"));
     const long before = ModifyTimes();
 
     struct Case {
@@ -80,12 +80,12 @@ TEST_F(RecordAdd, DefaultsRoundTripKeepsThePasswordProtected) {
     rec.cIntervalValue = 'W';
     rec.cDownloadVisited = 'Y';
     rec.SaveDefaults();
-    const QString stored = Store().GetProfileString("DefUrlProperty", "Authpwd");
+    const QString stored = RecordStore().GetProfileString("DefUrlProperty", "Authpwd");
     EXPECT_TRUE(platform::CProtectedString::IsProtected(stored));
     EXPECT_FALSE(stored.contains("s3cret"));
-    EXPECT_EQ(Store().GetProfileInt("DefUrlProperty", "Needauth", 0), 'Y');
-    EXPECT_EQ(Store().GetProfileInt("DefUrlProperty", "Interval_Value", 0), 'W');
-    EXPECT_EQ(Store().Entries("DefUrlProperty").size(), 28);
+    EXPECT_EQ(RecordStore().GetProfileInt("DefUrlProperty", "Needauth", 0), 'Y');
+    EXPECT_EQ(RecordStore().GetProfileInt("DefUrlProperty", "Interval_Value", 0), 'W');
+    EXPECT_EQ(RecordStore().Entries("DefUrlProperty").size(), 28);
 
     UrlPropRecord back;
     back.LoadDefaults();
@@ -99,7 +99,7 @@ TEST_F(RecordAdd, DefaultsRoundTripKeepsThePasswordProtected) {
     EXPECT_EQ(back.strFolderPath, "");
 
     // A clear value left by an older installation is still read.
-    Store().WriteProfileString("DefUrlProperty", "Authpwd", "legacy");
+    RecordStore().WriteProfileString("DefUrlProperty", "Authpwd", "legacy");
     UrlPropRecord legacy;
     legacy.LoadDefaults();
     EXPECT_EQ(legacy.strAuthPwd, "legacy");
@@ -107,7 +107,7 @@ TEST_F(RecordAdd, DefaultsRoundTripKeepsThePasswordProtected) {
 
 TEST_F(RecordAdd, LoadedLevelsAreClamped) {
     for (auto [stored, want] : {std::pair{-3, 0L}, std::pair{9, 5L}, std::pair{2, 2L}}) {
-        Store().WriteProfileInt("DefUrlProperty", "Level", stored);
+        RecordStore().WriteProfileInt("DefUrlProperty", "Level", stored);
         UrlPropRecord rec;
         rec.LoadDefaults();
         EXPECT_EQ(rec.lLevel, want) << stored;
@@ -132,10 +132,10 @@ TEST_F(RecordAdd, FolderDefaultsAreReadUnderTheirStoredNames) {
         {"Download_File", nullptr, 'Y'},  {"Down_Path", "/down", 0},    {"Down_Visited", nullptr, 'Y'},
     };
     for (const auto& v : stored) {
-        if (v.text) Store().WriteProfileString(sec, QString::fromLatin1(v.key), QString::fromUtf8(v.text));
-        else Store().WriteProfileInt(sec, QString::fromLatin1(v.key), v.code);
+        if (v.text) RecordStore().WriteProfileString(sec, QString::fromLatin1(v.key), QString::fromUtf8(v.text));
+        else RecordStore().WriteProfileInt(sec, QString::fromLatin1(v.key), v.code);
     }
-    Store().WriteProfileString(sec, QStringLiteral("Pwd"), QStringLiteral("legacy digest"));
+    RecordStore().WriteProfileString(sec, QStringLiteral("Pwd"), QStringLiteral("legacy digest"));
 
     FolderPropRecord rec;
     rec.LoadDefaults();

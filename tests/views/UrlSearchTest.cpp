@@ -53,7 +53,7 @@ private:
     CQDDBConnect* m_conn;
 };
 
-const QMap<QString, QString> kShown = {{QStringLiteral("url_isvalid"), QStringLiteral("Y")},
+const QMap<QString, QString> kUrlSearchShown = {{QStringLiteral("url_isvalid"), QStringLiteral("Y")},
                                        {QStringLiteral("url_isduplicated"), QStringLiteral("N")},
                                        {QStringLiteral("url_isupdated"), QStringLiteral("Y")}};
 
@@ -73,11 +73,11 @@ protected:
         A1 = file->AddFolder(A, QStringLiteral("A1"));
         A1a = file->AddFolder(A1, QStringLiteral("A1a"));
         B = file->AddFolder(0, QStringLiteral("B"));
-        a1 = file->AddBookmark(A, QStringLiteral("a1 News"), QStringLiteral("http://a1.example/"), kShown);
-        a2 = file->AddBookmark(A, QStringLiteral("a2 Weather"), QStringLiteral("http://a2.example/"), kShown);
-        b1 = file->AddBookmark(A1, QStringLiteral("b1 news"), QStringLiteral("http://b1.example/"), kShown);
-        c1 = file->AddBookmark(A1a, QStringLiteral("c1"), QStringLiteral("http://c1.example/NEWS"), kShown);
-        d1 = file->AddBookmark(B, QStringLiteral("d1 Newspaper"), QStringLiteral("http://d1.example/"), kShown);
+        a1 = file->AddBookmark(A, QStringLiteral("a1 News"), QStringLiteral("http://a1.example/"), kUrlSearchShown);
+        a2 = file->AddBookmark(A, QStringLiteral("a2 Weather"), QStringLiteral("http://a2.example/"), kUrlSearchShown);
+        b1 = file->AddBookmark(A1, QStringLiteral("b1 news"), QStringLiteral("http://b1.example/"), kUrlSearchShown);
+        c1 = file->AddBookmark(A1a, QStringLiteral("c1"), QStringLiteral("http://c1.example/NEWS"), kUrlSearchShown);
+        d1 = file->AddBookmark(B, QStringLiteral("d1 Newspaper"), QStringLiteral("http://d1.example/"), kUrlSearchShown);
         root.folderId = -1;
         nA = root.add(A);
         nA1 = nA->add(A1);
@@ -250,10 +250,10 @@ TEST_F(SearchWalk, StatusFiltersMatchExactly) {
     const long nullFlag = file->AddBookmark(A, QStringLiteral("no flags"), QStringLiteral("http://n.example/"));
     const long dup = file->AddBookmark(
         A, QStringLiteral("dup"), QStringLiteral("http://dup.example/"),
-        With(kShown, {{QStringLiteral("url_isduplicated"), QStringLiteral("Y")}}));
+        With(kUrlSearchShown, {{QStringLiteral("url_isduplicated"), QStringLiteral("Y")}}));
     const long invalid = file->AddBookmark(A, QStringLiteral("bad"), QStringLiteral("http://bad.example/"),
-                                           With(kShown, {{QStringLiteral("url_isvalid"), QStringLiteral("N")}}));
-    const long deleted = file->AddBookmark(A, QStringLiteral("gone"), QStringLiteral("http://gone.example/"), kShown,
+                                           With(kUrlSearchShown, {{QStringLiteral("url_isvalid"), QStringLiteral("N")}}));
+    const long deleted = file->AddBookmark(A, QStringLiteral("gone"), QStringLiteral("http://gone.example/"), kUrlSearchShown,
                                            QStringLiteral("D"));
     SearchCriteria c;
     c.bIncludeSubfolders = false;
@@ -327,8 +327,8 @@ TEST_F(SearchWalk, StopKeepsTheHitsFoundSoFar) {
 
 TEST_F(SearchWalk, AWholeFileIsReadInOnePassInTheWalksOrder) {
     // Rows added later to an earlier folder still come out with that folder.
-    const long late = file->AddBookmark(A, QStringLiteral("late news"), QStringLiteral("http://late.example/"), kShown);
-    file->AddBookmark(0, QStringLiteral("orphan news"), QStringLiteral("http://orphan.example/"), kShown);
+    const long late = file->AddBookmark(A, QStringLiteral("late news"), QStringLiteral("http://late.example/"), kUrlSearchShown);
+    file->AddBookmark(0, QStringLiteral("orphan news"), QStringLiteral("http://orphan.example/"), kUrlSearchShown);
     NodeHost host(&file->connection());
     CUrlSearch s;
     SearchCriteria c;
@@ -396,7 +396,7 @@ TEST_F(SearchWalk, TheWholeFilePassMatchesTextAsTheFolderSearchDoes) {
     };
     for (const auto& k : cases) {
         const long id = file->AddBookmark(B, QString::fromUtf8(k.name), QStringLiteral("http://t.example/"),
-                                          With(kShown, {{QStringLiteral("url_notes"), QString::fromUtf8(k.notes)}}));
+                                          With(kUrlSearchShown, {{QStringLiteral("url_notes"), QString::fromUtf8(k.notes)}}));
         SearchCriteria c;
         c.strText = QString::fromUtf8(k.needle);
         c.bInName = c.bInNotes = true;
@@ -425,7 +425,7 @@ TEST(UrlSearchDeep, TenThousandLevelsAreSearchedWithoutACallPerLevel) {
         parent = file.AddFolder(parent, QStringLiteral("F%1").arg(i));
         at = at->add(parent);
     }
-    deepest = file.AddBookmark(parent, QStringLiteral("deep one"), QStringLiteral("http://deep.example/"), kShown);
+    deepest = file.AddBookmark(parent, QStringLiteral("deep one"), QStringLiteral("http://deep.example/"), kUrlSearchShown);
     ASSERT_TRUE(file.connection().Execute(QStringLiteral("commit")));
     std::vector<long> fromTop, whole;
     auto search = [&](Node* start, std::vector<long>& hits) {

@@ -23,12 +23,12 @@ using uikit::FindCtrlAs;
 
 namespace {
 
-platform::SettingsStore& Store() { return platform::SettingsStore::instance(); }
-const QString kSection = QStringLiteral("TXViewStyle");
+platform::SettingsStore& StyleStore() { return platform::SettingsStore::instance(); }
+const QString kStyleSection = QStringLiteral("TXViewStyle");
 
 struct ViewStyle : ::testing::Test {
     void SetUp() override {
-        Store().DeleteSection(kSection);
+        StyleStore().DeleteSection(kStyleSection);
         SetFolderTreeView(&tree);
         ASSERT_TRUE(list.Create());
     }
@@ -66,7 +66,7 @@ TEST_F(ViewStyle, WithoutTheSectionEverythingHasTheSystemLook) {
     EXPECT_EQ(ListBack(), sys.color(QPalette::Base));
     EXPECT_FALSE(tree.GetTreeStyle() & CKVDBTreeView::TVS_TRACKSELECT);
     EXPECT_FALSE(list.GetHeader()->font().bold());
-    EXPECT_TRUE(Store().Entries(kSection).isEmpty());   // reading writes nothing
+    EXPECT_TRUE(StyleStore().Entries(kStyleSection).isEmpty());   // reading writes nothing
 
     CViewStyleDlg dlg;
     ASSERT_TRUE(dlg.Create());
@@ -83,8 +83,8 @@ TEST_F(ViewStyle, WithoutTheSectionEverythingHasTheSystemLook) {
 }
 
 TEST_F(ViewStyle, OkStoresAllFourteenValuesAndAppliesThemAtOnce) {
-    Store().WriteProfileInt(kSection, QStringLiteral("OWMouseTrack"), 1);   // hidden: carried through
-    Store().WriteProfileString(kSection, QStringLiteral("TXBBmpPath"), QStringLiteral("/pics/back.bmp"));
+    StyleStore().WriteProfileInt(kStyleSection, QStringLiteral("OWMouseTrack"), 1);   // hidden: carried through
+    StyleStore().WriteProfileString(kStyleSection, QStringLiteral("TXBBmpPath"), QStringLiteral("/pics/back.bmp"));
     CViewStyleDlg dlg;
     ASSERT_TRUE(dlg.Create());
     dlg.Picker(CViewStyleDlg::IDC_TW_BACK)->SetColor(QColor(10, 20, 30));
@@ -94,19 +94,19 @@ TEST_F(ViewStyle, OkStoresAllFourteenValuesAndAppliesThemAtOnce) {
     FindCtrlAs<QPushButton>(&dlg, platform::IDOK)->click();
     EXPECT_EQ(dlg.result(), platform::IDOK);
 
-    QStringList names = Store().Entries(kSection);
+    QStringList names = StyleStore().Entries(kStyleSection);
     names.sort(Qt::CaseSensitive);
     QStringList expected = {"TXBBmpPath", "OWAtuoExpCol", "OWMouseTrack", "TWAutoExpCol", "TWMouseTrack",
                             "UWBackBmp",  "UWBoldText",   "UWMouseTrack", "clrTWText",    "clrTWBack",
                             "clrOWText",  "clrOWBack",    "clrUWText",    "clrUWBack"};
     expected.sort(Qt::CaseSensitive);
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(Store().GetProfileInt(kSection, "clrTWBack", -1), 0x1E140A);
-    EXPECT_EQ(Store().GetProfileInt(kSection, "clrUWText", -1), 0x0000C8);
-    EXPECT_EQ(Store().GetProfileInt(kSection, "TWMouseTrack", -1), 1);
-    EXPECT_EQ(Store().GetProfileInt(kSection, "OWMouseTrack", -1), 1);
-    EXPECT_EQ(Store().GetProfileString(kSection, "TXBBmpPath"), QStringLiteral("/pics/back.bmp"));
-    EXPECT_EQ(Store().GetProfileInt(kSection, "TWAutoExpCol", -1), 0);
+    EXPECT_EQ(StyleStore().GetProfileInt(kStyleSection, "clrTWBack", -1), 0x1E140A);
+    EXPECT_EQ(StyleStore().GetProfileInt(kStyleSection, "clrUWText", -1), 0x0000C8);
+    EXPECT_EQ(StyleStore().GetProfileInt(kStyleSection, "TWMouseTrack", -1), 1);
+    EXPECT_EQ(StyleStore().GetProfileInt(kStyleSection, "OWMouseTrack", -1), 1);
+    EXPECT_EQ(StyleStore().GetProfileString(kStyleSection, "TXBBmpPath"), QStringLiteral("/pics/back.bmp"));
+    EXPECT_EQ(StyleStore().GetProfileInt(kStyleSection, "TWAutoExpCol", -1), 0);
 
     EXPECT_EQ(TreeBack(), QColor(10, 20, 30));
     EXPECT_EQ(ListText(), QColor(200, 0, 0));
@@ -134,7 +134,7 @@ TEST_F(ViewStyle, CancelWritesAndAppliesNothing) {
     FindCtrlAs<QCheckBox>(&dlg, CViewStyleDlg::IDC_UW_BOLD)->setChecked(true);
     FindCtrlAs<QPushButton>(&dlg, platform::IDCANCEL)->click();
     EXPECT_EQ(dlg.result(), platform::IDCANCEL);
-    EXPECT_TRUE(Store().Entries(kSection).isEmpty());
+    EXPECT_TRUE(StyleStore().Entries(kStyleSection).isEmpty());
     EXPECT_EQ(TreeBack(), before);
     EXPECT_FALSE(list.GetHeader()->font().bold());
 }
