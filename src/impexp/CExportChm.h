@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+class QDate;
+
 struct ChmPageInfo {
     QString fileName;
     QString title;

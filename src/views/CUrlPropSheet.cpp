@@ -7,6 +7,8 @@
 #include "views/CPgUrlPropAdvance.h"
 #include "views/CPgUrlPropEdit.h"
 
+#include <QPushButton>
+
 namespace {
 int On(QChar flag) { return flag == QLatin1Char('Y') ? 1 : 0; }
 QChar YN(int checked) { return QLatin1Char(BoolToYN(checked == 1)); }

@@ -24,9 +24,13 @@ void FakePrograms::add(const QString& name, int exitCode) {
     script.open(QIODevice::WriteOnly | QIODevice::Truncate);
     script.write("#!/bin/sh\n"
                  "d=\"$(dirname \"$0\")\"; n=\"$(basename \"$0\")\"\n"
-                 ": > \"$d/$n.args\"\n"
-                 "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$d/$n.args\"; done\n"
-                 "if [ -t 0 ]; then : > \"$d/$n.stdin\"; else cat > \"$d/$n.stdin\"; fi\n"
+                 // What it read, then its arguments, each file whole once it
+                 // is there: a test that sees the arguments sees them all.
+                 "if [ -t 0 ]; then : > \"$d/$n.stdin.part\"; else cat > \"$d/$n.stdin.part\"; fi\n"
+                 "mv \"$d/$n.stdin.part\" \"$d/$n.stdin\"\n"
+                 ": > \"$d/$n.args.part\"\n"
+                 "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$d/$n.args.part\"; done\n"
+                 "mv \"$d/$n.args.part\" \"$d/$n.args\"\n"
                  "exit \"$(cat \"$d/$n.rc\")\"\n");
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
