@@ -28,7 +28,8 @@ endfunction()
 # batch is a file of the build folder that includes its sources by paths
 # relative to itself, so the batches of another clone or worktree (with its
 # build folder at the same place in it) are the same files and hit the
-# compiler cache. A source with compile definitions of its own stays alone.
+# compiler cache. A source with compile definitions of its own, or marked
+# SKIP_UNITY_BUILD_INCLUSION, stays alone.
 function(tavlex_unity_sources out target)
   if(NOT TAVLEX_UNITY)
     set(${out} ${ARGN} PARENT_SCOPE)
@@ -41,7 +42,8 @@ function(tavlex_unity_sources out target)
   set(index 0)
   foreach(src ${ARGN})
     get_source_file_property(defs ${src} COMPILE_DEFINITIONS)
-    if(NOT src MATCHES "\\.cpp$" OR defs)
+    get_source_file_property(alone ${src} SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT src MATCHES "\\.cpp$" OR defs OR alone)
       list(APPEND result ${src})
       continue()
     endif()
