@@ -225,12 +225,15 @@ TEST_F(ListFixture, ALoadInterruptedByAnotherFolderOrAClearLeavesOnlyTheNewRows)
     frame.onProgress = nullptr;
 }
 
+// Folder loads in pieces of two rows, then three, while it lives.
+struct SmallListPieces {
+    SmallListPieces() { CTavlexView::SetLoadPieceRows(2, 3); }
+    ~SmallListPieces() { CTavlexView::SetLoadPieceRows(0, 0); }
+};
+
 TEST_F(ListFixture, ABigFolderComesInPiecesThatAStopOrAFailureLeavesNoPartOf) {
     frame.statusMode = IFrameServices::StatusProgress;
-    struct Pieces {
-        Pieces() { CTavlexView::SetLoadPieceRows(2, 3); }
-        ~Pieces() { CTavlexView::SetLoadPieceRows(0, 0); }
-    } pieces;
+    const SmallListPieces pieces;
     QStringList expected{"zulu", "Alpha", "mike"};
     for (int i = 1; i <= 9; ++i) {
         file->AddBookmark(folder, QString("b%1").arg(i), QString("http://b%1.example/").arg(i),
@@ -286,10 +289,7 @@ TEST_F(ListFixture, ABigFolderComesInPiecesThatAStopOrAFailureLeavesNoPartOf) {
 // pieces, and a folder picked meanwhile is what the list then shows.
 TEST_F(ListFixture, ARefreshInPiecesLetsEventsInAndGivesWayToAnotherFolder) {
     ASSERT_NE(frame.statusMode, IFrameServices::StatusProgress);
-    struct Pieces {
-        Pieces() { CTavlexView::SetLoadPieceRows(2, 3); }
-        ~Pieces() { CTavlexView::SetLoadPieceRows(0, 0); }
-    } pieces;
+    const SmallListPieces pieces;
     QStringList expected{"zulu", "Alpha", "mike"};
     for (int i = 1; i <= 9; ++i) {
         file->AddBookmark(folder, QString("b%1").arg(i), QString("http://b%1.example/").arg(i));
