@@ -263,15 +263,25 @@ bool CQDDBConnect::BeginTrans() {
 }
 
 bool CQDDBConnect::CommitTrans() {
+    return CommitTrans([](const std::function<void()>& commit) { commit(); });
+}
+
+bool CQDDBConnect::CommitTrans(const std::function<void(const std::function<void()>&)>& run) {
     if (!m_db) {
         SetLastError(QString::fromLatin1(kMsgCommit));
         return false;
     }
-    char* err = nullptr;
-    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-        SetLastError(QString::fromLatin1(kMsgCommit), rc, QString::fromUtf8(err ? err : sqlite3_errstr(rc)));
+    sqlite3* db = m_db;
+    int rc = SQLITE_MISUSE;
+    QString why;
+    run([db, &rc, &why] {
+        char* err = nullptr;
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) why = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
         sqlite3_free(err);
+    });
+    if (rc != SQLITE_OK) {
+        SetLastError(QString::fromLatin1(kMsgCommit), rc, why);
         return false;
     }
     m_inTrans = 0;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -38,6 +40,10 @@ public:
     // A writing transaction: holds the file's write lock from here to the commit.
     bool BeginTrans();
     bool CommitTrans();
+    // The same with the engine's commit handed to run, which may run it on
+    // another thread (the connection is serialized) and returns when it is
+    // done: a commit of megabytes takes a while to reach the disk.
+    bool CommitTrans(const std::function<void(const std::function<void()>&)>& run);
     bool RollbackTrans();
 
     sqlite3* GetConnection() const { return m_db; }

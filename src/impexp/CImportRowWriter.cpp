@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const char kFailedUrl[] = "Failed to add new URL!";
@@ -112,7 +113,10 @@ bool CImportRowWriter::commitBatch() {
     for (sqlite3_stmt* st : std::as_const(m_rowInserts)) sqlite3_finalize(st);
     m_rowInserts.clear();
     m_bInBatch = false;
-    if (m_pConn->CommitTrans()) return true;
+    const bool committed = std::exchange(m_bLongInBatch, false)
+                               ? m_pConn->CommitTrans([this](const std::function<void()>& commit) { m_task.RunAside(commit); })
+                               : m_pConn->CommitTrans();
+    if (committed) return true;
     fail(m_pConn->GetLastError());
     m_pConn->RollbackTrans();
     m_bBroken = true;
@@ -176,8 +180,10 @@ void CImportRowWriter::SetTotal(unsigned long total) { m_task.SetTotal(total); }
 void CImportRowWriter::RunRow(qsizetype length, const std::function<void()>& write) {
     // Converting and storing a value of megabytes takes a good part of a
     // second: off the window's thread, whose connection is serialized.
-    if (length >= kLongRowChars)
+    if (length >= kLongRowChars) {
+        m_bLongInBatch = true;   // and its commit too
         m_task.RunAside(write);
+    }
     else
         write();
 }

@@ -70,6 +70,7 @@ private:
     // Rows of at least this many characters are written off the window's thread.
     static constexpr qsizetype kLongRowChars = 1 << 20;
     void RunRow(qsizetype length, const std::function<void()>& write);
+    bool m_bLongInBatch = false;   // a row of RunRow's in the open batch
     struct Level {
         QTreeWidgetItem* item;
         long folderId;   // -1: nothing is added here

@@ -115,6 +115,8 @@ public:
     bool eof() const { return m_eof; }
     bool failed() const { return m_failed; }
     bool stopped() const { return m_stopped; }
+    // Bytes not handed out yet, at most: what is buffered and what the device still holds.
+    qint64 unread() const { return m_size + (m_dev && !m_dev->isSequential() ? m_dev->size() - m_dev->pos() : 0); }
 
     // Drops the bytes before keep (keep becomes 0) and reads more; false
     // when nothing more came.
@@ -455,6 +457,10 @@ private:
 
     void onText(const char* p, qsizetype n) {
         if (m_capture != None) {
+            // A long text gets room for the rest of the file at once, instead
+            // of being copied each time it outgrows its buffer.
+            if (m_captured.size() >= kLongNameBytes && m_captured.size() + n > m_captured.capacity())
+                m_captured.reserve(m_captured.size() + n + qsizetype(m_src.unread()));
             m_captured.append(p, n);
         } else if (!isBlank(p, n)) {
             m_afterDT = false;
