@@ -18,9 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <future>
 #include <vector>
 
 namespace {
@@ -328,15 +326,15 @@ bool CCompressFileTask::runAside(sqlite3* db, const std::function<bool()>& work,
     }
     const long long readBefore = now;
     state.pagesRead = now;
-    std::future<bool> done = std::async(std::launch::async, work);
-    while (done.wait_for(std::chrono::milliseconds(kPumpIntervalMs / 2)) != std::future_status::ready) {
-        if (!Step() && !state.stop) {
-            state.stop = true;
-            if (db) sqlite3_interrupt(db);
-        }
-        if (waiting) waiting(state.pagesRead - readBefore);
-    }
-    const bool ok = done.get();
+    bool ok = false;
+    RunAside([&] { ok = work(); },
+             [&] {
+                 if (IsAborted() && !state.stop) {
+                     state.stop = true;
+                     if (db) sqlite3_interrupt(db);
+                 }
+                 if (waiting) waiting(state.pagesRead - readBefore);
+             });
     if (db) sqlite3_progress_handler(db, 0, nullptr, nullptr);
     return ok;
 }

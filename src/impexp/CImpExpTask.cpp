@@ -49,9 +49,12 @@ bool CImpExpTask::Breathe() {
     return !m_bAbort;
 }
 
-void CImpExpTask::RunAside(const std::function<void()>& work) {
+void CImpExpTask::RunAside(const std::function<void()>& work, const std::function<void()>& eachTurn) {
     std::future<void> done = std::async(std::launch::async, work);
-    while (done.wait_for(std::chrono::milliseconds(kPumpIntervalMs / 2)) != std::future_status::ready) Step();
+    while (done.wait_for(std::chrono::milliseconds(kPumpIntervalMs / 2)) != std::future_status::ready) {
+        Step();
+        if (eachTurn) eachTurn();
+    }
     done.get();
 }
 

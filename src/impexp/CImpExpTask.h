@@ -66,8 +66,8 @@ public:
     bool Breathe();
     // Runs work, which must touch nothing the window's thread uses (no
     // connection, no widget), on a thread of its own and lets events in
-    // meanwhile; returns when it is done.
-    void RunAside(const std::function<void()>& work);
+    // meanwhile, calling eachTurn after each pump; returns when it is done.
+    void RunAside(const std::function<void()>& work, const std::function<void()>& eachTurn = {});
     // One item handled: the counter rises and the dialog shows the folder
     // path of the item and the text, at most about 30 times a second.
     void ItemDone(HTREEITEM folderItem, const QString& text);
