@@ -1,5 +1,6 @@
 #include "impexp/CImportNetscape.h"
 
+#include "impexp/CImportRelay.h"
 #include "impexp/CImportRowWriter.h"
 #include "impexp/CNetscapeParser.h"
 
@@ -19,8 +20,10 @@ bool CImportNetscape::ImportInto(CImportRowWriter& sink) {
         return false;
     }
     BeginCounting();
-    // The parser counts the items (the sink sets the total) before it reads them.
-    const bool read = CNetscapeParser::ParseDevice(file, sink);
+    // The parser counts the items (the sink sets the total) before it reads
+    // them, on a thread of its own, so that parsing overlaps the inserts.
+    const bool read =
+        CImportRelay::Run(sink, [&file](IImportSink& queue) { return CNetscapeParser::ParseDevice(file, queue); });
     file.close();
     FlushProgress();
     m_nFolders = sink.FoldersAdded();
