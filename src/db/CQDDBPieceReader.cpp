@@ -98,3 +98,26 @@ bool CQDDBPieceReader::ReadPieceTexts(CQDDBRecordset& rs, std::vector<QString>& 
     }
     return true;
 }
+
+bool CQDDBPieceReader::ReadPieceUtf8(CQDDBRecordset& rs, CQDDBRecordset::Utf8Cells& cells) {
+    cells.clear();
+    if (m_state != State::Reading) return false;
+    if (!rs.ReadUtf8Texts(m_sql, pieceParams(), cells)) {
+        fail(rs.GetLastError());
+        return false;
+    }
+    const int columns = rs.GetFieldCount();
+    const long rows = columns > 0 ? long(cells.size() / size_t(columns)) : 0;
+    if (rows == 0) {
+        m_state = State::Done;
+        return false;
+    }
+    const int at = keyColumn(rs);
+    bool keyOk = false;
+    const qint64 last = at >= 0 ? cells.cell(size_t(rows - 1) * size_t(columns) + size_t(at)).toLongLong(&keyOk) : 0;
+    if (!took(rows, keyOk, last, rs)) {
+        cells.clear();
+        return false;
+    }
+    return true;
+}

@@ -5,6 +5,8 @@
 // are handed out, so no statement and no lock is held between two pieces:
 // the caller may let events in there, and other connections may write.
 
+#include "db/CQDDBRecordset.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -12,7 +14,6 @@
 #include <vector>
 
 class CQDDBConnect;
-class CQDDBRecordset;
 
 class CQDDBPieceReader {
 public:
@@ -36,6 +37,8 @@ public:
     // GetFieldCount cells a row, row after row; rs only runs the statement
     // and names the columns.
     bool ReadPieceTexts(CQDDBRecordset& rs, std::vector<QString>& cells);
+    // The same in UTF-8 (CQDDBRecordset::ReadUtf8Texts).
+    bool ReadPieceUtf8(CQDDBRecordset& rs, CQDDBRecordset::Utf8Cells& cells);
 
     bool AtEnd() const { return m_state != State::Reading; }
     bool Failed() const { return m_state == State::Failed; }

@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <climits>
 #include <cstring>
@@ -65,6 +67,56 @@ QString CQDDBRecordset::StatementText(sqlite3_stmt* st, int c) {
     }
 }
 
+char* CQDDBRecordset::Utf8Cells::room(qsizetype n) {
+    const qsizetype at = used();
+    if (bytes.size() - at < n) bytes.resize(std::max({at + n, 2 * bytes.size(), qsizetype(64 * 1024)}));
+    return bytes.data() + at;
+}
+
+namespace {
+bool IsAsciiText(const char* p, qsizetype n) {
+    quint64 high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        high |= w;
+    }
+    for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+} // namespace
+
+void CQDDBRecordset::AddStatementUtf8(sqlite3_stmt* st, int c, Utf8Cells& cells) {
+    const int type = sqlite3_column_type(st, c);
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+        qsizetype n = p ? sqlite3_column_bytes(st, c) : 0;
+        if (IsAsciiText(p, n)) {
+            // ASCII comes out of the string as it went in, less the trailing
+            // blanks TrimCellText drops; other bytes take the string's way.
+            while (n > 0 && (p[n - 1] == ' ' || (p[n - 1] >= '\t' && p[n - 1] <= '\r'))) --n;
+            if (n > 0) std::memcpy(cells.room(n), p, size_t(n));
+            cells.add(n);
+            return;
+        }
+    }
+    if (type == SQLITE_INTEGER) {
+        // The digits QString::number writes, without a string in between.
+        char* at = cells.room(24);
+        const auto [end, ec] = std::to_chars(at, at + 24, qint64(sqlite3_column_int64(st, c)));
+        cells.add(end - at);
+        return;
+    }
+    if (type == SQLITE_NULL) {
+        cells.add(0);
+        return;
+    }
+    const QByteArray text = StatementText(st, c).toUtf8();
+    if (!text.isEmpty()) std::memcpy(cells.room(text.size()), text.constData(), size_t(text.size()));
+    cells.add(text.size());
+}
+
 bool CQDDBRecordset::Open(const QString& sql) { return Open(sql, QVariantList()); }
 
 bool CQDDBRecordset::Open(const QString& sql, const QVariantList& params) { return run(sql, params, nullptr); }
@@ -74,7 +126,14 @@ bool CQDDBRecordset::ReadTexts(const QString& sql, const QVariantList& params, s
     return run(sql, params, &cells);
 }
 
-bool CQDDBRecordset::run(const QString& sql, const QVariantList& params, std::vector<QString>* cells) {
+bool CQDDBRecordset::ReadUtf8Texts(const QString& sql, const QVariantList& params, Utf8Cells& cells) {
+    cells.clear();
+    if (run(sql, params, nullptr, &cells)) return true;
+    cells.clear();
+    return false;
+}
+
+bool CQDDBRecordset::run(const QString& sql, const QVariantList& params, std::vector<QString>* cells, Utf8Cells* utf8) {
     clearResult();
     const QString msg = QString::fromLatin1(kMsgOpen);
     if (!m_conn || !m_conn->IsOpen()) {
@@ -156,6 +215,10 @@ bool CQDDBRecordset::run(const QString& sql, const QVariantList& params, std::ve
             for (int c = 0; c < cols; ++c) cells->push_back(StatementText(st, c));
             continue;
         }
+        if (utf8) {
+            for (int c = 0; c < cols; ++c) AddStatementUtf8(st, c, *utf8);
+            continue;
+        }
         std::vector<QVariant> row(static_cast<size_t>(cols));
         for (int c = 0; c < cols; ++c) {
             switch (sqlite3_column_type(st, c)) {
@@ -192,7 +255,7 @@ bool CQDDBRecordset::run(const QString& sql, const QVariantList& params, std::ve
     }
     if (cols == 0) return true; // no result: the set stays closed
     m_names = names;
-    if (cells) {
+    if (cells || utf8) {
         m_declTypes = types;
         return true;   // the rows went out as texts: the set stays closed
     }

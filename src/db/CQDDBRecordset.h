@@ -5,6 +5,7 @@
 // case. After construction nothing throws.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -34,6 +35,29 @@ public:
     bool ReadTexts(const QString& sql, const QVariantList& params, std::vector<QString>& cells);
     // A cell of a statement's current row as GetFieldTextAt would read it.
     static QString StatementText(sqlite3_stmt* statement, int column);
+
+    // Cells as UTF-8, row after row, all in one buffer: cell i ends at
+    // ends[i] and starts where cell i - 1 ends (the first at 0). The buffer
+    // may hold room beyond the last cell.
+    struct Utf8Cells {
+        QByteArray bytes;
+        std::vector<qsizetype> ends;
+        void clear() { ends.clear(); }   // keeps the room for the next rows
+        size_t size() const { return ends.size(); }
+        QByteArrayView cell(size_t i) const {
+            const qsizetype from = i ? ends[i - 1] : 0;
+            return QByteArrayView(bytes.constData() + from, ends[i] - from);
+        }
+        // Where the next cell's n bytes go; add ends it.
+        char* room(qsizetype n);
+        void add(qsizetype n) { ends.push_back(used() + n); }
+        qsizetype used() const { return ends.empty() ? 0 : ends.back(); }
+    };
+    // As ReadTexts, each cell the UTF-8 of the text GetFieldTextAt reads:
+    // a long read of texts for writing out, without a string per cell.
+    bool ReadUtf8Texts(const QString& sql, const QVariantList& params, Utf8Cells& cells);
+    // A cell of a statement's current row as StatementText makes it, in UTF-8, added to cells.
+    static void AddStatementUtf8(sqlite3_stmt* statement, int column, Utf8Cells& cells);
     bool IsClosed() const { return !m_open; }
     bool Close();
 
@@ -79,7 +103,7 @@ private:
     bool readFloat(const QString* name, int index, double& value);
     int readBytes(const QString* name, int index, void* buffer, int size);
     void clearResult();
-    bool run(const QString& sql, const QVariantList& params, std::vector<QString>* cells);
+    bool run(const QString& sql, const QVariantList& params, std::vector<QString>* cells, Utf8Cells* utf8 = nullptr);
 
     CQDDBConnect* m_conn;
     bool m_open = false;

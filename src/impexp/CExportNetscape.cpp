@@ -7,6 +7,9 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <cstring>
+
 const char* const CExportNetscape::kHeader =
     "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
     "<!-- This is an automatically generated file.\n"
@@ -30,16 +33,20 @@ QByteArray Lines(const char* text) {
 // blocks; texts go in escaped, as UTF-8, with every line end CR LF.
 class NetscapeWriter : public IFolderVisitor {
 public:
-    explicit NetscapeWriter(QIODevice& out) : m_out(out) { m_buf.reserve(kBlock + 4096); }
+    explicit NetscapeWriter(QIODevice& out) : m_out(out) {
+        m_buf.resize(kBlock + 4096);
+        m_at = m_buf.data();
+        m_end = m_at + m_buf.size();
+    }
     ~NetscapeWriter() override { Flush(); }
 
     bool EnterFolder(const FolderVisit& f) override {
         indent(f.depth);
-        m_buf += "<DT><H3 FOLDER  ADD_DATE=\"0\">";
+        literal("<DT><H3 FOLDER  ADD_DATE=\"0\">");
         escaped(f.label.isEmpty() ? QStringLiteral("Untitled") : f.label);
-        m_buf += "</H3>\r\n";
+        literal("</H3>\r\n");
         indent(f.depth);
-        m_buf += "\t<DL><p>\r\n";
+        literal("\t<DL><p>\r\n");
         spill();
         return true;
     }
@@ -49,76 +56,113 @@ public:
         row.GetFieldTextAt(0, name);
         row.GetFieldTextAt(1, address);
         row.GetFieldTextAt(2, notes);
-        if (!address.isEmpty()) {
-            indent(f.depth);
-            m_buf += "\t\t<DT><A HREF=\"";
-            escaped(address);
-            m_buf += "\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">";
-            escaped(name.isEmpty() ? QStringLiteral("Untitled") : name);
-            m_buf += "</A>\r\n";
-            if (!notes.isEmpty()) {
-                indent(f.depth);
-                m_buf += "\t\t\t<DD>";
-                escaped(notes);
-                m_buf += "\r\n";
-            }
-            spill();
-        }
+        writeBookmark(f.depth, name.toUtf8(), address.toUtf8(), notes.toUtf8());
         return name + QStringLiteral(".url");
+    }
+
+    bool TakesUtf8Rows() const override { return true; }
+    QString BookmarkUtf8(const FolderVisit& f, const Utf8Row& row) override {
+        const QByteArrayView name = row.Cell(0);
+        writeBookmark(f.depth, name, row.Cell(1), row.Cell(2));
+        // name + ".url" in one string: ASCII as Latin-1, anything else from UTF-8.
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
+        if (!ascii) return QString::fromUtf8(name) + QStringLiteral(".url");
+        QString text;
+        text.reserve(name.size() + 4);
+        text.append(QLatin1StringView(name.data(), name.size()));
+        text.append(QLatin1StringView(".url"));
+        return text;
     }
 
     void LeaveFolder(const FolderVisit& f) override {
         indent(f.depth);
-        m_buf += "\t</DL><p>\r\n";
+        literal("\t</DL><p>\r\n");
         spill();
     }
 
     bool Failed() const { return m_failed; }
     void put(const QByteArray& bytes) {
-        m_buf += bytes;
+        append(bytes.constData(), bytes.size());
         spill();
     }
     void Flush() {
-        if (!m_failed && !m_buf.isEmpty() && m_out.write(m_buf) != m_buf.size()) m_failed = true;
-        m_buf.clear();   // keeps its capacity
+        const qsizetype n = m_at - m_buf.constData();
+        if (!m_failed && n > 0 && m_out.write(m_buf.constData(), n) != n) m_failed = true;
+        m_at = m_buf.data();   // the buffer is kept for the next block
     }
 
 private:
     static constexpr qsizetype kBlock = 256 * 1024;
 
     void spill() {
-        if (m_buf.size() >= kBlock) Flush();
+        if (m_at - m_buf.constData() >= kBlock) Flush();
     }
-    void indent(int depth) { m_buf.append(qsizetype(4) * depth, ' '); }
+    // Room for n more bytes at m_at.
+    void room(qsizetype n) {
+        if (m_end - m_at >= n) return;
+        const qsizetype used = m_at - m_buf.constData();
+        m_buf.resize(std::max(2 * m_buf.size(), used + n));
+        m_at = m_buf.data() + used;
+        m_end = m_buf.data() + m_buf.size();
+    }
+    void append(const char* p, qsizetype n) {
+        room(n);
+        std::memcpy(m_at, p, size_t(n));
+        m_at += n;
+    }
+    template <size_t N> void literal(const char (&text)[N]) { append(text, qsizetype(N - 1)); }
+    void indent(int depth) {
+        const qsizetype n = qsizetype(4) * depth;
+        room(n);
+        std::memset(m_at, ' ', size_t(n));
+        m_at += n;
+    }
+    void writeBookmark(int depth, QByteArrayView name, QByteArrayView address, QByteArrayView notes) {
+        if (address.isEmpty()) return;
+        indent(depth);
+        literal("\t\t<DT><A HREF=\"");
+        escaped(address);
+        literal("\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">");
+        escaped(name.isEmpty() ? QByteArrayView("Untitled") : name);
+        literal("</A>\r\n");
+        if (!notes.isEmpty()) {
+            indent(depth);
+            literal("\t\t\t<DD>");
+            escaped(notes);
+            literal("\r\n");
+        }
+        spill();
+    }
+    void escaped(const QString& text) { escaped(QByteArrayView(text.toUtf8())); }
     // & < > " escaped; CR LF, CR and LF all become CR LF.
-    void escaped(const QString& text) {
-        m_utf8 = text.toUtf8();
-        const char* p = m_utf8.constData();
-        const qsizetype n = m_utf8.size();
+    void escaped(QByteArrayView text) {
+        const char* p = text.data();
+        const qsizetype n = text.size();
         qsizetype run = 0;   // the start of the bytes not written yet
         for (qsizetype i = 0; i < n; ++i) {
             const char c = p[i];
             if (c != '&' && c != '<' && c != '>' && c != '"' && c != '\r' && c != '\n') continue;
-            m_buf.append(p + run, i - run);
+            append(p + run, i - run);
             switch (c) {
-            case '&': m_buf += "&amp;"; break;
-            case '<': m_buf += "&lt;"; break;
-            case '>': m_buf += "&gt;"; break;
-            case '"': m_buf += "&quot;"; break;
+            case '&': literal("&amp;"); break;
+            case '<': literal("&lt;"); break;
+            case '>': literal("&gt;"); break;
+            case '"': literal("&quot;"); break;
             case '\r':
                 if (i + 1 < n && p[i + 1] == '\n') ++i;
-                m_buf += "\r\n";
+                literal("\r\n");
                 break;
-            default: m_buf += "\r\n"; break;
+            default: literal("\r\n"); break;
             }
             run = i + 1;
         }
-        m_buf.append(p + run, n - run);
+        append(p + run, n - run);
     }
 
     QIODevice& m_out;
-    QByteArray m_buf;
-    QByteArray m_utf8;
+    QByteArray m_buf;         // its first bytes, up to m_at, wait for the device
+    char* m_at = nullptr;
+    char* m_end = nullptr;
     bool m_failed = false;
 };
 

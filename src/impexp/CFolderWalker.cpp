@@ -85,11 +85,13 @@ bool CFolderWalker::Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWid
     m_strRowSelect = QStringLiteral("select %1 from tx_url \t\twhere url_type_id = ?").arg(select);
     QString marks = QStringLiteral("?");
     for (int i = 1; i < kSharedFolders; ++i) marks += QStringLiteral(", ?");
-    // The folder's id after the visitor's columns (and the key), so their places stay as it asked.
+    m_bFailed = false;
+    m_bUtf8 = m_visitor.TakesUtf8Rows();
+    // The folder's id after the visitor's columns (and the key), so their
+    // places stay as it asked; rows in UTF-8 are not asked for their key.
     m_strSharedSelect = QStringLiteral("select %1, url_type_id from tx_url where url_type_id in (%2) "
                                        "order by url_type_id, url_id")
-                            .arg(select, marks);
-    m_bFailed = false;
+                            .arg(m_bUtf8 ? m_strColumns : select, marks);
     // The task's own count, when it made one of this file just before.
     const QHash<long, long>* counted = m_task.CountedFolderRows();
     m_rowCounts = counted && m_task.GetTree() && m_task.GetTree()->GetConnection() == connection
@@ -98,6 +100,7 @@ bool CFolderWalker::Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWid
     planRows(item);
     m_sharedRowLimit = kFirstPieceRows;
     m_shared.reset();
+    m_sharedCells.clear();
     m_sharedRows.clear();
     return walkFolders(item);
 }
@@ -133,37 +136,50 @@ bool CFolderWalker::readShared(long folderId) {
     // first rows come at once, and each later one is twice as large.
     const long limit = m_sharedRowLimit;
     m_sharedRowLimit = std::min<long>(2 * m_sharedRowLimit, kMostPieceRows);
-    QVariantList ids;
+    std::vector<long> picked;
     long rows = 0;
-    for (size_t i = *place; i < m_rowOrder.size() && ids.size() < kSharedFolders; ++i) {
+    for (size_t i = *place; i < m_rowOrder.size() && picked.size() < size_t(kSharedFolders); ++i) {
         const long id = m_rowOrder[i];
         const long count = m_rowCounts.value(id, 0);
         if (count > limit) continue;   // read in pieces of its own
-        if (ids.size() > 0 && rows + count > limit) break;
-        if (ids.contains(QVariant(qint64(id)))) continue;
-        ids << QVariant(qint64(id));
+        if (!picked.empty() && rows + count > limit) break;
+        if (std::find(picked.begin(), picked.end(), id) != picked.end()) continue;
+        picked.push_back(id);
         rows += count;
     }
     m_sharedRows.clear();
+    QVariantList ids;
+    ids.reserve(kSharedFolders);
+    for (long id : picked) ids << QVariant(qint64(id));
     while (ids.size() < kSharedFolders) ids << QVariant();
     if (!m_shared) m_shared = std::make_unique<CQDDBRecordset>(m_pConn);
-    if (!m_shared->Open(m_strSharedSelect, ids)) return false;
-    for (const QVariant& id : ids)
-        if (!id.isNull()) m_sharedRows.insert(long(id.toLongLong()), {0, 0});
+    if (m_bUtf8 ? !m_shared->ReadUtf8Texts(m_strSharedSelect, ids, m_sharedCells)
+                : !m_shared->Open(m_strSharedSelect, ids))
+        return false;
+    for (long id : picked) m_sharedRows.insert(id, {0, 0});
     // The rows come by folder: each folder's run of them.
-    const int idColumn = m_shared->GetFieldCount() - 1;
-    long at = 0, runStart = 0, runFolder = 0;
+    const int columns = m_shared->GetFieldCount();
+    const int idColumn = columns - 1;
+    const long total = m_bUtf8 ? (columns > 0 ? long(m_sharedCells.size() / size_t(columns)) : 0)
+                               : long(m_shared->GetRecordCount());
+    long runStart = 0, runFolder = 0;
     bool inRun = false;
-    for (m_shared->MoveFirst(); !m_shared->IsEOF(); m_shared->MoveNext(), ++at) {
+    if (!m_bUtf8) m_shared->MoveFirst();
+    for (long at = 0; at < total; ++at) {
         long id = 0;
-        m_shared->GetFieldLongAt(idColumn, id);
+        if (m_bUtf8) {
+            id = long(m_sharedCells.cell(size_t(at) * size_t(columns) + size_t(idColumn)).toLongLong());
+        } else {
+            m_shared->GetFieldLongAt(idColumn, id);
+            m_shared->MoveNext();
+        }
         if (inRun && id == runFolder) continue;
         if (inRun) m_sharedRows[runFolder] = {runStart, at - runStart};
         inRun = true;
         runFolder = id;
         runStart = at;
     }
-    if (inRun) m_sharedRows[runFolder] = {runStart, at - runStart};
+    if (inRun) m_sharedRows[runFolder] = {runStart, total - runStart};
     return m_sharedRows.contains(folderId);
 }
 
@@ -188,6 +204,11 @@ void CFolderWalker::walkRows(const FolderVisit& visit) {
         const auto [first, count] = m_sharedRows.value(visit.folderId);
         m_visitor.BeginBookmarks(visit);
         ran = true;
+        if (m_bUtf8) {
+            visitUtf8Rows(visit, m_sharedCells, m_shared->GetFieldCount(), first, count);
+            m_visitor.EndBookmarks(visit, ran);
+            return;
+        }
         CQDDBRecordset& rs = *m_shared;
         rs.MoveFirst();
         rs.Move(first);
@@ -203,7 +224,16 @@ void CFolderWalker::walkRows(const FolderVisit& visit) {
         reader.SetPieceRows(kFirstPieceRows, kMostPieceRows);
         CQDDBRecordset rs(m_pConn);
         bool stopped = false;
-        while (!stopped && reader.ReadPiece(rs)) {
+        if (m_bUtf8) {
+            CQDDBRecordset::Utf8Cells cells;
+            while (!stopped && reader.ReadPieceUtf8(rs, cells)) {
+                if (!ran) m_visitor.BeginBookmarks(visit);
+                ran = true;
+                const int columns = rs.GetFieldCount();
+                stopped = !visitUtf8Rows(visit, cells, columns, 0, long(cells.size() / size_t(columns)));
+            }
+        }
+        while (!m_bUtf8 && !stopped && reader.ReadPiece(rs)) {
             if (!ran) m_visitor.BeginBookmarks(visit);
             ran = true;
             for (; !rs.IsEOF(); rs.MoveNext()) {
@@ -227,6 +257,19 @@ void CFolderWalker::walkRows(const FolderVisit& visit) {
         }
     }
     m_visitor.EndBookmarks(visit, ran);
+}
+
+bool CFolderWalker::visitUtf8Rows(const FolderVisit& visit, const CQDDBRecordset::Utf8Cells& cells, int columns,
+                                  long first, long count) {
+    Utf8Row row;
+    row.cells = &cells;
+    for (long i = first; i < first + count; ++i) {
+        if (!m_task.Step()) return false;
+        row.first = size_t(i) * size_t(columns);
+        const QString text = m_visitor.BookmarkUtf8(visit, row);
+        m_task.ItemDone(visit.item, text);
+    }
+    return true;
 }
 
 bool CFolderWalker::walkFolders(QTreeWidgetItem* top) {

@@ -9,6 +9,7 @@
 // moves the task's item counter and progress. A read that fails ends the
 // walk with the task's error.
 
+#include "db/CQDDBRecordset.h"
 #include "impexp/IFolderVisitor.h"
 
 #include <QHash>
@@ -21,7 +22,6 @@
 class CImpExpTask;
 class CKVDBTreeView;
 class CQDDBConnect;
-class CQDDBRecordset;
 class QTreeWidgetItem;
 
 class CFolderWalker {
@@ -55,6 +55,10 @@ private:
     // open (with its rows first when the visitor wants them first).
     bool enterFolder(QTreeWidgetItem* item, int depth, int childIndex, std::vector<FolderVisit>& open);
     void walkRows(const FolderVisit& visit);
+    // Hands the visitor the rows [first, first + count) of cells, as UTF-8
+    // rows of columns cells each; false when the task was stopped.
+    bool visitUtf8Rows(const FolderVisit& visit, const CQDDBRecordset::Utf8Cells& cells, int columns, long first,
+                       long count);
     // Reads, when it is not read already, the rows of the folder together
     // with the folders the walk meets after it; false when the folder is
     // read on its own (too many rows, or the read failed).
@@ -70,10 +74,12 @@ private:
     QString m_strRowSelect;   // a folder's rows, its id the parameter
     QString m_strSharedSelect;   // the rows of several folders, their ids the parameters
     bool m_bFailed = false;
+    bool m_bUtf8 = false;                   // the visitor takes its rows in UTF-8
     QHash<long, long> m_rowCounts;          // rows per folder when the walk began
     std::vector<long> m_rowOrder;           // folder ids as the walk reads their rows
     QHash<long, size_t> m_placeInOrder;     // folder id: its place in m_rowOrder
     std::unique_ptr<CQDDBRecordset> m_shared;   // the rows read together
+    CQDDBRecordset::Utf8Cells m_sharedCells;    // the same in UTF-8, for a visitor that takes them so
     long m_sharedRowLimit = 0;                  // the most rows the next of them holds
     QHash<long, std::pair<long, long>> m_sharedRows;   // folder id: its first row and row count there
 };

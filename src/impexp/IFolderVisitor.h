@@ -3,10 +3,12 @@
 // (CFolderWalker): each folder entered, its bookmarks, and each folder left.
 // The walk reads each folder's rows once, with the columns the visitor asks for.
 
+#include "db/CQDDBRecordset.h"
+
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
-class CQDDBRecordset;
 class QTreeWidgetItem;
 
 struct FolderVisit {
@@ -15,6 +17,14 @@ struct FolderVisit {
     long folderId = -1;   // -1 for a file node or the root: no bookmarks of its own
     int depth = 0;        // 0 for the folder the walk starts at
     int childIndex = 0;   // its place among its parent's sub-folders
+};
+
+// One bookmark row in UTF-8: each cell the bytes of the text
+// CQDDBRecordset::GetFieldTextAt reads from it, in the visitor's column order.
+struct Utf8Row {
+    const CQDDBRecordset::Utf8Cells* cells = nullptr;
+    size_t first = 0;   // the row's first cell
+    QByteArrayView Cell(int column) const { return cells->cell(first + size_t(column)); }
 };
 
 class IFolderVisitor {
@@ -38,6 +48,10 @@ public:
     // One row of the folder, positioned in row; returns the text the
     // progress shows for it.
     virtual QString Bookmark(const FolderVisit& folder, CQDDBRecordset& row) = 0;
+    // A visitor that writes UTF-8 may take its rows that way: the walk then
+    // calls BookmarkUtf8 for each row in place of Bookmark.
+    virtual bool TakesUtf8Rows() const { return false; }
+    virtual QString BookmarkUtf8(const FolderVisit& folder, const Utf8Row& row) { return QString(); }
     // After the folder's rows; ran tells whether its query ran.
     virtual void EndBookmarks(const FolderVisit& folder, bool ran) {}
     // The folder ends, also when the walk was stopped inside it.
