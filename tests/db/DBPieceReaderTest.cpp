@@ -41,10 +41,24 @@ protected:
         return ids;
     }
 
-    // The next piece's rows, each as its cells' texts, read as records or as texts.
-    static bool NextPiece(CQDDBPieceReader& reader, CQDDBRecordset& rs, bool asTexts, std::vector<QStringList>& rows) {
+    enum class As { Records, Texts, Utf8 };
+    static const char* Name(As as) { return as == As::Records ? "" : as == As::Texts ? ", as texts" : ", as UTF-8"; }
+
+    // The next piece's rows, each as its cells' texts, read as records, as texts or as UTF-8.
+    static bool NextPiece(CQDDBPieceReader& reader, CQDDBRecordset& rs, As as, std::vector<QStringList>& rows) {
         rows.clear();
-        if (asTexts) {
+        if (as == As::Utf8) {
+            CQDDBRecordset::Utf8Cells cells;
+            if (!reader.ReadPieceUtf8(rs, cells)) return false;
+            const size_t n = size_t(rs.GetFieldCount());
+            for (size_t at = 0; n > 0 && at < cells.size(); at += n) {
+                QStringList row;
+                for (size_t c = 0; c < n; ++c) row << QString::fromUtf8(cells.cell(at + c));
+                rows.push_back(row);
+            }
+            return true;
+        }
+        if (as == As::Texts) {
             std::vector<QString> cells;
             if (!reader.ReadPieceTexts(rs, cells)) return false;
             const size_t n = size_t(rs.GetFieldCount());
@@ -82,16 +96,16 @@ TEST_F(PieceReaderTest, ALongResultComesBackWholeAndInKeyOrder) {
         {5, 64, {1}, "select id, txt from t where grp = ?", "where grp = 1"},   // a parameter, an index
         {2, 8, {7}, "select id, txt from t where grp = ?", "where grp = 7"},    // nothing at all
     };
-    for (const bool asTexts : {false, true}) {
+    for (const As as : {As::Records, As::Texts, As::Utf8}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(QString("%1 in %2..%3%4").arg(c.select).arg(c.first).arg(c.most).arg(asTexts ? ", as texts" : "").toStdString());
+            SCOPED_TRACE(QString("%1 in %2..%3%4").arg(c.select).arg(c.first).arg(c.most).arg(Name(as)).toStdString());
             CQDDBPieceReader reader(&conn(), c.select, "id", c.params);
             reader.SetPieceRows(c.first, c.most);
             CQDDBRecordset rs(&conn());
             const int idAt = c.select.startsWith("select id") ? 0 : 1;
             QStringList ids;
             std::vector<QStringList> rows;
-            while (NextPiece(reader, rs, asTexts, rows)) {
+            while (NextPiece(reader, rs, as, rows)) {
                 for (const QStringList& row : rows) {
                     ASSERT_EQ(row.size(), 2);
                     EXPECT_EQ(row[1 - idAt], "row " + row[idAt]);
@@ -104,7 +118,7 @@ TEST_F(PieceReaderTest, ALongResultComesBackWholeAndInKeyOrder) {
             EXPECT_TRUE(reader.AtEnd());
             EXPECT_EQ(ids, PlainIds(c.where));
             EXPECT_EQ(reader.GetRowsRead(), ids.size());
-            EXPECT_FALSE(NextPiece(reader, rs, asTexts, rows));   // at the end it stays there
+            EXPECT_FALSE(NextPiece(reader, rs, as, rows));   // at the end it stays there
             EXPECT_TRUE(rows.empty());
         }
     }
@@ -146,16 +160,16 @@ TEST_F(PieceReaderTest, AFailureInTheMiddleIsReportedOnceAndEndsTheRead) {
         {"a column goes", "alter table t drop column txt", "select id, txt from t", "id"},
         {"the key is no integer", nullptr, "select txt as k, id from t", "k"},
     };
-    for (const bool asTexts : {false, true}) {
+    for (const As as : {As::Records, As::Texts, As::Utf8}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (asTexts ? ", as texts" : ""));
+            SCOPED_TRACE(std::string(c.what) + Name(as));
             SetUp();
             CQDDBPieceReader reader(&conn(), c.select, c.key);
             reader.SetPieceRows(5, 5);
             CQDDBRecordset rs(&conn());
             int pieces = 0, rows = 0;
             std::vector<QStringList> piece;
-            while (NextPiece(reader, rs, asTexts, piece)) {
+            while (NextPiece(reader, rs, as, piece)) {
                 ++pieces;
                 rows += int(piece.size());
                 if (c.change) {
@@ -170,7 +184,7 @@ TEST_F(PieceReaderTest, AFailureInTheMiddleIsReportedOnceAndEndsTheRead) {
             EXPECT_TRUE(rs.IsClosed());
             // Asked again, it reads nothing more and keeps the first reason.
             const QString reason = reader.GetLastError();
-            EXPECT_FALSE(NextPiece(reader, rs, asTexts, piece));
+            EXPECT_FALSE(NextPiece(reader, rs, as, piece));
             EXPECT_EQ(reader.GetLastError(), reason);
             EXPECT_EQ(reader.GetPieceCount(), pieces);
         }

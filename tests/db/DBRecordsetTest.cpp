@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 namespace {
 
 class RecordsetTest : public ::testing::Test {
@@ -115,6 +118,44 @@ TEST_F(RecordsetTest, FieldReadingRules) {
     EXPECT_EQ(rs.GetFieldBytes("b", buf, 4), 0);
     ASSERT_TRUE(rs.Open("select * from t where id = 1"));
     EXPECT_EQ(rs.GetFieldBytes("b", buf, 4), -1) << "NULL";
+}
+
+// Read as UTF-8, every cell is the bytes of the text GetFieldTextAt gives
+// for it, whatever the value: ASCII passes as it stands, less its trailing
+// blanks, and anything else as the string makes it.
+TEST_F(RecordsetTest, Utf8TextsAreTheBytesOfTheTexts) {
+    ASSERT_TRUE(file->Exec("create table u (id INTEGER PRIMARY KEY, v)"));   // no affinity: values stay as given
+    const std::string values[] = {
+        "NULL", "''", "'plain'", "'a' || char(9, 10, 11, 12, 13, 32)", "'  lead'", "'a' || char(31)",
+        "'\u00e9t\u00e9'", "'x' || char(160)", "'x' || char(12288)", "'x' || char(133)", "'x' || char(160) || 'y'",
+        "cast(x'41ff42' as text)", "cast(x'eda080' as text)", "cast(x'efbbbf41' as text)", "cast(x'410042' as text)",
+        "42", "-9223372036854775808", "0", "2.5", "1e300", "-0.0", "x''", "x'0102'", "x'612020'", "x'c3a9'",
+        "'" + std::string(70000, 'w') + "'",   // longer than the first room of the buffer
+    };
+    for (size_t i = 0; i < std::size(values); ++i)
+        ASSERT_TRUE(file->Exec(QString("insert into u values (%1, %2)").arg(i).arg(QString::fromStdString(values[i]))));
+    const QString sql = "select id, v from u where id >= ? order by id";
+    CQDDBRecordset rs(&conn()), texts(&conn());
+    CQDDBRecordset::Utf8Cells cells;
+    for (int pass = 0; pass < 2; ++pass) {   // the second into the room the first left
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(texts.ReadUtf8Texts(sql, {pass}, cells));
+        EXPECT_TRUE(texts.IsClosed());
+        ASSERT_EQ(texts.GetFieldCount(), 2);
+        ASSERT_TRUE(rs.Open(sql, {pass}));
+        size_t at = 0;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            for (int c = 0; c < 2; ++c, ++at) {
+                QString want;
+                ASSERT_TRUE(rs.GetFieldTextAt(c, want));
+                ASSERT_LT(at, cells.size());
+                EXPECT_EQ(cells.cell(at).toByteArray(), want.toUtf8()) << "value " << values[at / 2 + size_t(pass)].substr(0, 40);
+            }
+        EXPECT_EQ(at, cells.size());
+    }
+    EXPECT_FALSE(texts.ReadUtf8Texts("select nope from u", {}, cells));
+    EXPECT_EQ(cells.size(), 0u);
+    EXPECT_TRUE(texts.GetLastError().startsWith("error executing the SQL statement"));
 }
 
 TEST_F(RecordsetTest, StatementsCursorAndClosedSet) {

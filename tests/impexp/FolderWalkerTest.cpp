@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::ImpExpFixture;
@@ -29,11 +30,26 @@ struct Recorder : IFolderVisitor {
     }
     void BeginBookmarks(const FolderVisit& f) override { events << "begin " + f.label; }
     QString Bookmark(const FolderVisit& f, CQDDBRecordset& row) override {
-        QString name;
-        row.GetFieldTextAt(0, name);
-        rows[f.label] << name;
+        QStringList texts;
+        for (int c = 0; c < 3; ++c) {
+            QString text;
+            row.GetFieldTextAt(c, text);
+            texts << text;
+        }
+        return record(f, texts);
+    }
+    // With utf8 set, the rows come as UTF-8 instead.
+    bool TakesUtf8Rows() const override { return utf8; }
+    QString BookmarkUtf8(const FolderVisit& f, const Utf8Row& row) override {
+        QStringList texts;
+        for (int c = 0; c < 3; ++c) texts << QString::fromUtf8(row.Cell(c));
+        return record(f, texts);
+    }
+    QString record(const FolderVisit& f, const QStringList& texts) {
+        rows[f.label] << texts[0];
+        cells << f.label + ": " + texts.join('|');
         if (onRow) onRow();
-        return name;
+        return texts[0];
     }
     void EndBookmarks(const FolderVisit& f, bool ran) override {
         events << QString("end %1 %2").arg(f.label, ran ? "ran" : "failed");
@@ -41,7 +57,9 @@ struct Recorder : IFolderVisitor {
     void LeaveFolder(const FolderVisit& f) override { events << "leave " + f.label; }
     QStringList events;
     QMap<QString, QStringList> rows;
+    QStringList cells;   // every row's name, address and notes, in the order they came
     std::function<void()> onRow;
+    bool utf8 = false;
 };
 
 struct FolderWalk : ImpExpFixture {
@@ -84,20 +102,62 @@ TEST_F(FolderWalk, ABigFolderComesWholeInKeyOrderBetweenItsBeginAndEnd) {
 }
 
 TEST_F(FolderWalk, AReadThatBreaksOffEndsTheWalkWithOneError) {
-    CImpExpTask task;
-    task.SetTree(&tree);
-    Recorder rec;
-    // The file changes under the walk after its first rows.
-    rec.onRow = [&] {
-        if (rec.rows.value("Big").size() == 1)
-            ASSERT_TRUE(Conn()->Execute("alter table tx_url rename column url_notes to url_gone"));
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "rows in UTF-8" : "rows in a record set");
+        CImpExpTask task;
+        task.SetTree(&tree);
+        Recorder rec;
+        rec.utf8 = utf8;
+        // The file changes under the walk after its first rows.
+        rec.onRow = [&] {
+            if (rec.rows.value("Big").size() == 1) {
+                ASSERT_TRUE(Conn()->Execute("alter table tx_url rename column url_notes to url_gone"));
+            }
+        };
+        EXPECT_FALSE(CFolderWalker(task, rec).Walk(tree, Conn(), Item(top)));
+        EXPECT_LT(rec.rows.value("Big").size(), kBigRows);
+        EXPECT_EQ(task.GetError(), "Unable to read the bookmarks of the folder Big.");
+        // The folders open are closed (the one broken off with what it began);
+        // nothing after it is read.
+        EXPECT_EQ(rec.events, (QStringList{"enter Top", "enter Big", "begin Big", "end Big ran", "leave Big", "leave Top"}));
+        ASSERT_TRUE(Conn()->Execute("alter table tx_url rename column url_gone to url_notes"));
+    }
+}
+
+// A visitor that takes its rows in UTF-8 sees what one that reads them from
+// a record set sees: the same rows and texts (blanks at the end dropped,
+// other text whole), the same events, the same count, also when stopped.
+TEST_F(FolderWalk, RowsInUtf8AreTheRowsOfTheRecordSet) {
+    const char* values[] = {
+        "'pad \t ', 'http://a.example/?x=1&y=2', 'two' || char(13, 10) || 'lines'",
+        "'Gr\u00fc\u00dfe\u00a0', 'http://b.example/', NULL",   // a blank that is not ASCII
+        "NULL, 'http://c.example/', '  lead'",
+        "cast(x'41ff42' as text), 'http://d.example/', 42",          // bytes that are not UTF-8; a number
+        "x'6e616d6520', '', 2.5",                                     // a blob, no address, a real
     };
-    EXPECT_FALSE(CFolderWalker(task, rec).Walk(tree, Conn(), Item(top)));
-    EXPECT_LT(rec.rows.value("Big").size(), kBigRows);
-    EXPECT_EQ(task.GetError(), "Unable to read the bookmarks of the folder Big.");
-    // The folders open are closed (the one broken off with what it began);
-    // nothing after it is read.
-    EXPECT_EQ(rec.events, (QStringList{"enter Top", "enter Big", "begin Big", "end Big ran", "leave Big", "leave Top"}));
+    for (size_t i = 0; i < std::size(values); ++i)
+        ASSERT_TRUE(Conn()->Execute(QString("insert into tx_url (url_id, url_name, url_address, url_notes, url_type_id, "
+                                            "edit_flag) values (%1, %2, %3, 'A')")
+                                        .arg(9100000 + i)
+                                        .arg(QString::fromUtf8(values[i]))
+                                        .arg(after)));
+    for (const long stopAt : {0L, 700L, long(kBigRows) + 3}) {   // never, inside Big's second piece, inside After
+        SCOPED_TRACE(stopAt);
+        CImpExpTask fromRecords, fromUtf8;
+        fromRecords.SetTree(&tree);
+        fromUtf8.SetTree(&tree);
+        Recorder records, texts;
+        texts.utf8 = true;
+        records.onRow = [&] { if (records.cells.size() == stopAt) fromRecords.SetAbort(true); };
+        texts.onRow = [&] { if (texts.cells.size() == stopAt) fromUtf8.SetAbort(true); };
+        EXPECT_EQ(CFolderWalker(fromRecords, records).Walk(tree, Conn(), Item(top)), stopAt == 0);
+        EXPECT_EQ(CFolderWalker(fromUtf8, texts).Walk(tree, Conn(), Item(top)), stopAt == 0);
+        EXPECT_EQ(texts.events, records.events);
+        EXPECT_EQ(texts.cells, records.cells);
+        EXPECT_EQ(texts.cells.size(), stopAt ? stopAt : kBigRows + 1 + qsizetype(std::size(values)));
+        EXPECT_EQ(fromUtf8.GetItemCount(), fromRecords.GetItemCount());
+        EXPECT_TRUE(fromUtf8.GetError().isEmpty());
+    }
 }
 
 TEST_F(FolderWalk, ANetscapeExportThatCannotReadSaysSoAndKeepsItsClosingLines) {
@@ -132,12 +192,17 @@ TEST_F(ImpExpFixture, ManySmallFoldersEachGetTheirOwnRowsInTheWalksOrder) {
         Order WalkOrder() const override { return order; }
         Order order = ChildrenFirst;
     };
-    for (IFolderVisitor::Order order : {IFolderVisitor::ChildrenFirst, IFolderVisitor::BookmarksFirst}) {
+    using Order = IFolderVisitor::Order;
+    const std::pair<bool, Order> runs[] = {{false, Order::ChildrenFirst}, {false, Order::BookmarksFirst},
+                                           {true, Order::ChildrenFirst}, {true, Order::BookmarksFirst}};
+    for (const auto& [utf8, order] : runs) {
         SCOPED_TRACE(order == IFolderVisitor::ChildrenFirst ? "children first" : "bookmarks first");
+        SCOPED_TRACE(utf8 ? "rows in UTF-8" : "rows in a record set");
         CImpExpTask task;
         task.SetTree(&tree);
         Ordered rec;
         rec.order = order;
+        rec.utf8 = utf8;
         ASSERT_TRUE(CFolderWalker(task, rec).Walk(tree, Conn(), Item(root)));
         QStringList expected{"enter R"};
         if (order == IFolderVisitor::BookmarksFirst) expected << "begin R" << "end R ran";
