@@ -106,6 +106,7 @@ private:
         m_end = m_buf.data() + m_buf.size();
     }
     void append(const char* p, qsizetype n) {
+        if (n <= 0) return;
         room(n);
         std::memcpy(m_at, p, size_t(n));
         m_at += n;
