@@ -8,8 +8,10 @@
 #include "platform/SettingsStore.h"
 #include "views/UrlPropRecord.h"
 #include "uikit/CTextProgressCtrl.h"
+#include "uikit/ControlIds.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -95,6 +97,37 @@ TEST_F(NetscapeTask, AnEmptyFolderAndAFileNodeExportAsFoldersOfTheirOwn) {
     EXPECT_EQ(all.count("<DT><A "), 4);
     EXPECT_EQ(all.count("<DL><p>"), 6);
     EXPECT_EQ(all.count("</DL><p>"), 6);
+}
+
+// The progress shows the file, the folder path and the last bookmark's name
+// with ".url", also for a name that is not ASCII, and the bar ends full.
+TEST_F(NetscapeTask, TheProgressEndsOnTheLastBookmarkAndItsFolder) {
+    const struct {
+        long* folder;
+        QString item;
+    } cases[] = {
+        {&sub, "Inner.url"},
+        {&top, "Gr\u00fc\u00dfe \u65e5\u672c.url"},   // the last of Top's own, after its sub-folders
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        const QString file = dir + "/progress.htm";
+        CImpExpProgressDlg dlg;
+        CExportNetscape task;
+        task.SetPath(file);
+        task.SetTarget(Item(*c.folder), *c.folder);
+        task.SetProgressDlg(&dlg);
+        ASSERT_TRUE(task.Run());
+        // A label shows the whole text, or an elided one with the whole in its tip.
+        auto shown = [&](int id) {
+            auto* label = uikit::FindCtrlAs<QLabel>(&dlg, id);
+            return !label ? QString("<no label>") : label->toolTip().isEmpty() ? label->text() : label->toolTip();
+        };
+        EXPECT_EQ(shown(CImpExpProgressDlg::IDC_PATH), file);
+        EXPECT_EQ(shown(CImpExpProgressDlg::IDC_FOLDER), tree.GetFolderPath(Item(*c.folder)));
+        EXPECT_EQ(shown(CImpExpProgressDlg::IDC_ITEM), c.item);
+        EXPECT_EQ(dlg.ProgressBar()->GetPos(), 100);
+    }
 }
 
 TEST_F(NetscapeTask, ARoundTripRecreatesTheTreeWithNamesAddressesAndNotes) {
