@@ -1,6 +1,8 @@
 // Imports a Netscape bookmark file into a fresh bookmark file through the
 // import task (no window), exports it back, and sets both against a plain
-// SQLite insert of the same rows in one transaction, measured in the same run.
+// SQLite insert of the same rows in one transaction (the values every new
+// bookmark carries included; also one of the parsed values alone) and a
+// plain select and write, measured in the same run.
 // Then imports files of one long value (Netscape, CSV, and a page of links
 // through the link dialog) and sets each against a plain program that reads
 // the file and inserts the value; for the link dialog also the longest gap
