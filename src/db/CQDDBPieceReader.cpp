@@ -76,10 +76,21 @@ bool CQDDBPieceReader::ReadPiece(CQDDBRecordset& rs) {
     return true;
 }
 
-bool CQDDBPieceReader::ReadPieceTexts(CQDDBRecordset& rs, std::vector<QString>& cells) {
+namespace {
+bool PieceReadCells(CQDDBRecordset& rs, const QString& sql, const QVariantList& params, std::vector<QString>& cells) {
+    return rs.ReadTexts(sql, params, cells);
+}
+bool PieceReadCells(CQDDBRecordset& rs, const QString& sql, const QVariantList& params, CQDDBRecordset::Utf8Cells& cells) {
+    return rs.ReadUtf8Texts(sql, params, cells);
+}
+const QString& PieceCellText(const std::vector<QString>& cells, size_t i) { return cells[i]; }
+QByteArrayView PieceCellText(const CQDDBRecordset::Utf8Cells& cells, size_t i) { return cells.cell(i); }
+} // namespace
+
+template <class Cells> bool CQDDBPieceReader::readCells(CQDDBRecordset& rs, Cells& cells) {
     cells.clear();
     if (m_state != State::Reading) return false;
-    if (!rs.ReadTexts(m_sql, pieceParams(), cells)) {
+    if (!PieceReadCells(rs, m_sql, pieceParams(), cells)) {
         fail(rs.GetLastError());
         return false;
     }
@@ -91,7 +102,7 @@ bool CQDDBPieceReader::ReadPieceTexts(CQDDBRecordset& rs, std::vector<QString>& 
     }
     const int at = keyColumn(rs);
     bool keyOk = false;
-    const qint64 last = at >= 0 ? cells[size_t(rows - 1) * size_t(columns) + size_t(at)].toLongLong(&keyOk) : 0;
+    const qint64 last = at >= 0 ? PieceCellText(cells, size_t(rows - 1) * size_t(columns) + size_t(at)).toLongLong(&keyOk) : 0;
     if (!took(rows, keyOk, last, rs)) {
         cells.clear();
         return false;
@@ -99,25 +110,6 @@ bool CQDDBPieceReader::ReadPieceTexts(CQDDBRecordset& rs, std::vector<QString>& 
     return true;
 }
 
-bool CQDDBPieceReader::ReadPieceUtf8(CQDDBRecordset& rs, CQDDBRecordset::Utf8Cells& cells) {
-    cells.clear();
-    if (m_state != State::Reading) return false;
-    if (!rs.ReadUtf8Texts(m_sql, pieceParams(), cells)) {
-        fail(rs.GetLastError());
-        return false;
-    }
-    const int columns = rs.GetFieldCount();
-    const long rows = columns > 0 ? long(cells.size() / size_t(columns)) : 0;
-    if (rows == 0) {
-        m_state = State::Done;
-        return false;
-    }
-    const int at = keyColumn(rs);
-    bool keyOk = false;
-    const qint64 last = at >= 0 ? cells.cell(size_t(rows - 1) * size_t(columns) + size_t(at)).toLongLong(&keyOk) : 0;
-    if (!took(rows, keyOk, last, rs)) {
-        cells.clear();
-        return false;
-    }
-    return true;
-}
+bool CQDDBPieceReader::ReadPieceTexts(CQDDBRecordset& rs, std::vector<QString>& cells) { return readCells(rs, cells); }
+
+bool CQDDBPieceReader::ReadPieceUtf8(CQDDBRecordset& rs, CQDDBRecordset::Utf8Cells& cells) { return readCells(rs, cells); }

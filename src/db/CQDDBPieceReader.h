@@ -53,6 +53,8 @@ private:
     int keyColumn(const CQDDBRecordset& rs) const;   // -1 without one
     // After a piece of rows whose last key is lastKey: true, or false when the key was not an integer.
     bool took(long rows, bool keyOk, qint64 lastKey, CQDDBRecordset& rs);
+    // ReadPieceTexts and ReadPieceUtf8, for either kind of cells.
+    template <class Cells> bool readCells(CQDDBRecordset& rs, Cells& cells);
 
     CQDDBConnect* m_conn;
     QString m_sql;
