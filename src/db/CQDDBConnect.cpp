@@ -243,7 +243,12 @@ bool CQDDBConnect::SetCommandTimeout(long seconds) {
 long CQDDBConnect::GetConnectionTimeout() { return m_connectionTimeout; }
 long CQDDBConnect::GetCommandTimeout() { return m_commandTimeout; }
 
-bool CQDDBConnect::BeginTrans() {
+bool CQDDBConnect::BeginTrans() { return beginTrans(true, nullptr); }
+
+bool CQDDBConnect::TryBeginTrans(bool* busy) { return beginTrans(false, busy); }
+
+bool CQDDBConnect::beginTrans(bool wait, bool* busy) {
+    if (busy) *busy = false;
     if (!m_db) {
         SetLastError(QString::fromLatin1(kMsgBegin));
         return false;
@@ -252,7 +257,10 @@ bool CQDDBConnect::BeginTrans() {
     // Immediate: the write lock is taken here, waiting for another writer as
     // long as the busy time-out allows. A deferred transaction that reads
     // first could not wait for the lock when it comes to write.
+    if (!wait) sqlite3_busy_timeout(m_db, 0);
     const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, &err);
+    if (!wait) sqlite3_busy_timeout(m_db, int(m_commandTimeout * 1000));
+    if (busy) *busy = rc == SQLITE_BUSY;
     if (rc != SQLITE_OK) {
         SetLastError(QString::fromLatin1(kMsgBegin), rc, QString::fromUtf8(err ? err : sqlite3_errstr(rc)));
         sqlite3_free(err);

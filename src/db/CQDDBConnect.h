@@ -39,6 +39,10 @@ public:
     long GetCommandTimeout();
     // A writing transaction: holds the file's write lock from here to the commit.
     bool BeginTrans();
+    // The same without the busy wait: while another connection holds the
+    // write lock it fails at once with *busy set, so that the caller can
+    // let events in and try again.
+    bool TryBeginTrans(bool* busy);
     bool CommitTrans();
     // The same with the engine's commit handed to run, which may run it on
     // another thread (the connection is serialized) and returns when it is
@@ -71,6 +75,7 @@ public:
     static QString DatabasePassword();
 
 private:
+    bool beginTrans(bool wait, bool* busy);
     bool openFile(const QString& path, const QString& dbPassword);
 
     void clearStatementCache();

@@ -15,6 +15,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -91,11 +93,20 @@ void CImportRowWriter::fail(const QString& text) {
 bool CImportRowWriter::ensureBatch() {
     if (m_bBroken || !m_pConn) return false;
     if (m_bInBatch) return true;
-    // The write lock is taken at the start, so a batch never fails half-way on a busy file.
-    if (!m_pConn->Execute(QStringLiteral("BEGIN IMMEDIATE"))) {
-        m_bBroken = true;
-        fail(m_pConn->GetLastError());
-        return false;
+    // The write lock is taken at the start, so a batch never fails half-way
+    // on a busy file. While another program holds it the window goes on
+    // handling events (Cancel too), for as long as the busy time-out allows.
+    QElapsedTimer waited;
+    waited.start();
+    bool busy = false;
+    while (!m_pConn->TryBeginTrans(&busy)) {
+        if (!busy || waited.elapsed() >= qint64(m_pConn->GetCommandTimeout()) * 1000) {
+            m_bBroken = true;
+            fail(m_pConn->GetLastError());
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(CImpExpTask::kPumpIntervalMs / 2));
+        if (!m_task.Breathe()) return false;
     }
     m_bInBatch = true;
     m_batchClock.start();

@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 using tavlex_test::BookmarkFileBuilder;
@@ -483,4 +484,67 @@ TEST(ConcurrentImport, AnImportWaitsForAnotherWritersLock) {
     EXPECT_EQ(tavlex_test::Scalar(path, "select count(*) as v from tx_url u join tx_type t on u.url_type_id = t.type_id "
                                         "where t.type_name = 'Imported'"), "300");
     EXPECT_EQ(tavlex_test::FileColumn(path, "file_title"), "held");
+}
+
+// While another program holds the write lock, the import waits with the
+// window's events let in: here a timer of the window's thread is what ends
+// the hold, or cancels the import. A wait that blocked the thread would
+// leave the hold to its own limit.
+TEST(ConcurrentImport, WaitingForAnotherWritersLockLetsEventsIn) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled while waiting" : "the hold ended by a timer");
+        const QString path =
+            tavlex_test::MakeTempSubdir(cancel ? "importlockcancel" : "importlocktimer") + "/import.tx";
+        long target = 0;
+        {
+            BookmarkFileBuilder b(path);
+            target = b.AddFolder(0, "Target");
+        }
+        CQDDBConnect conn, other;
+        ASSERT_TRUE(conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(other.Execute("begin immediate"));
+        std::promise<void> endHold;
+        std::future<void> holdEnds = endHold.get_future();
+        std::atomic<bool> endedByTimer{false}, holdOver{false};
+        std::thread holder([&] {
+            endedByTimer = holdEnds.wait_for(std::chrono::seconds(4)) == std::future_status::ready;
+            other.CommitTrans();
+            holdOver = true;
+        });
+        CImpExpTask task;
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (++ticks != 5) return;
+            if (cancel) task.SetAbort(true);
+            else endHold.set_value();
+        });
+        timer.start();
+        long added = -1, failures = -1;
+        {
+            CImportRowWriter writer(task, &conn, target);
+            if (writer.KeepGoing()) writer.BeginFolder("Imported");
+            for (int i = 0; i < 50 && writer.KeepGoing(); ++i)
+                writer.AddBookmark(QString("b%1").arg(i), QString("http://host/%1").arg(i), QString());
+            writer.EndFolder();
+            writer.Finish();
+            added = writer.BookmarksAdded();
+            failures = writer.Failures();
+        }
+        timer.stop();
+        const bool heldAtTheEnd = !holdOver;
+        if (cancel) endHold.set_value();
+        holder.join();
+        EXPECT_EQ(failures, 0);
+        if (cancel) {
+            EXPECT_TRUE(heldAtTheEnd) << "the cancelled import waited out the other program's hold";
+            EXPECT_EQ(added, 0);
+        } else {
+            EXPECT_TRUE(endedByTimer) << "no event was let in while the import waited for the lock";
+            EXPECT_EQ(added, 50);
+        }
+        EXPECT_EQ(tavlex_test::Scalar(path, "select count(*) as v from tx_url"), cancel ? "0" : "50");
+    }
 }
