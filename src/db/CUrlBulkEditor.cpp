@@ -10,7 +10,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <thread>
 
 namespace {
 // Ids per statement of a move or delete.
@@ -33,6 +35,7 @@ void CUrlBulkEditor::Start(Operation operation, const QVector<long>& urlIds, lon
     m_nLastCommitMs = -1;
     m_bCounted = false;
     m_bFailed = false;
+    m_busyClock.invalidate();
     m_strError.clear();
     m_newIds.clear();
     if (!m_pConn || !m_pConn->IsOpen()) fail(QStringLiteral("the file is not open"));
@@ -52,11 +55,23 @@ bool CUrlBulkEditor::RunAll() {
 bool CUrlBulkEditor::Step() {
     if (IsFinished()) return false;
     sqlite3* db = m_pConn->GetConnection();
-    // Immediate: a busy file is waited for here, before anything is written.
-    if (!m_pConn->BeginTrans()) {
+    // Immediate: a busy file is waited for here, before anything is written;
+    // while another program holds it, the step ends at once and the next one
+    // tries again (the caller lets events in between), for as long as the
+    // busy time-out allows.
+    bool busy = false;
+    if (!m_pConn->TryBeginTrans(&busy)) {
+        if (busy) {
+            if (!m_busyClock.isValid()) m_busyClock.start();
+            if (m_busyClock.elapsed() < qint64(m_pConn->GetCommandTimeout()) * 1000) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kMinBatchMs));
+                return true;
+            }
+        }
         fail(EngineError(db));
         return false;
     }
+    m_busyClock.invalidate();
     long done = 0;
     int next = m_nNext;
     const bool batched = runBatch(done, next);

@@ -78,6 +78,7 @@ private:
     long m_nDone = 0;
     long m_nCommits = 0;
     qint64 m_nLastCommitMs = -1;   // how long the last commit took; -1 before the first
+    QElapsedTimer m_busyClock;      // since the file was first found held by another program
     bool m_bFailed = false;
     bool m_bCounted = false;   // a delete has raised the counter
     QString m_strError;

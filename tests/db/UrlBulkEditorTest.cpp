@@ -163,6 +163,26 @@ TEST_F(BulkFile, ABusyFileFailsAtTheStartOfABatchAndWritesNothing) {
     EXPECT_EQ(Count(QString("url_type_id = %1").arg(a)), 300);
 }
 
+// While another program holds the file, a step ends at once without writing
+// (the window lets events in before the next), and the work goes on once the
+// file is free.
+TEST_F(BulkFile, AHeldFileIsAskedForAgainAtTheNextStep) {
+    CQDDBConnect other;
+    ASSERT_TRUE(other.OpenAccess(file->path(), QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(other.Execute("begin immediate"));
+    CUrlBulkEditor editor(&conn());
+    editor.Start(CUrlBulkEditor::Move, ids, b);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(editor.Step());
+        EXPECT_FALSE(editor.HasFailed()) << editor.GetError().toStdString();
+        EXPECT_EQ(editor.GetCommits(), 0);
+    }
+    other.Execute("rollback");
+    EXPECT_TRUE(editor.RunAll());
+    EXPECT_EQ(editor.GetDone(), 300);
+    EXPECT_EQ(Count(QString("url_type_id = %1").arg(b)), 302);
+}
+
 // The program killed between two batches: what the committed batches did is
 // counted in the file, since each batch raises the counter in its own
 // transaction (a move or copy by its rows, a delete once).
