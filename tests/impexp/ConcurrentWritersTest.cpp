@@ -450,19 +450,29 @@ TEST_F(ConcurrentWriters, AnAddressCopiedDuringCompressIsAddedWhenItEnds) {
     EXPECT_EQ(Query("pragma integrity_check"), "ok");
 }
 
-// Another program holds the write lock for two seconds while an import
-// starts its batches: the import waits for it and completes.
-TEST(ConcurrentImport, AnImportWaitsForAnotherWritersLock) {
-    const QString path = tavlex_test::MakeTempSubdir("importlock") + "/import.tx";
+namespace {
+// A new file at path with one folder "Target" (its key returned, 0 on a
+// failure), opened by conn, and by other, which holds its write lock.
+long HoldNewImportFile(const QString& path, CQDDBConnect& conn, CQDDBConnect& other) {
     long target = 0;
     {
         BookmarkFileBuilder b(path);
         target = b.AddFolder(0, "Target");
     }
+    const bool held = conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()) &&
+                      other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()) &&
+                      other.Execute("begin immediate");
+    return held ? target : 0;
+}
+} // namespace
+
+// Another program holds the write lock for two seconds while an import
+// starts its batches: the import waits for it and completes.
+TEST(ConcurrentImport, AnImportWaitsForAnotherWritersLock) {
+    const QString path = tavlex_test::MakeTempSubdir("importlock") + "/import.tx";
     CQDDBConnect conn, other;
-    ASSERT_TRUE(conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
-    ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
-    ASSERT_TRUE(other.Execute("begin immediate"));
+    const long target = HoldNewImportFile(path, conn, other);
+    ASSERT_GT(target, 0);
     ASSERT_TRUE(other.Execute("update tx_file set file_title = 'held'"));
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -495,15 +505,9 @@ TEST(ConcurrentImport, WaitingForAnotherWritersLockLetsEventsIn) {
         SCOPED_TRACE(cancel ? "cancelled while waiting" : "the hold ended by a timer");
         const QString path =
             tavlex_test::MakeTempSubdir(cancel ? "importlockcancel" : "importlocktimer") + "/import.tx";
-        long target = 0;
-        {
-            BookmarkFileBuilder b(path);
-            target = b.AddFolder(0, "Target");
-        }
         CQDDBConnect conn, other;
-        ASSERT_TRUE(conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
-        ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
-        ASSERT_TRUE(other.Execute("begin immediate"));
+        const long target = HoldNewImportFile(path, conn, other);
+        ASSERT_GT(target, 0);
         std::promise<void> endHold;
         std::future<void> holdEnds = endHold.get_future();
         std::atomic<bool> endedByTimer{false}, holdOver{false};
