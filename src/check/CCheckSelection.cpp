@@ -4,13 +4,11 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "db/TxValueConv.h"
+#include "util/RunBeside.h"
 
 #include <QVector>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 const char kCheckable[] = "select url_id from tx_url where \t\t\t(edit_flag not in ('D', 'X')) and "
@@ -20,6 +18,10 @@ const char kCheckable[] = "select url_id from tx_url where \t\t\t(edit_flag not 
 const char kLeastRecentFirst[] = " order by url_lastchktime, url_id";
 // Stale marks cleared per statement: each is a short write of its own.
 constexpr int kStaleMarksPerStatement = 500;
+// Ids handed to the check queue at a time: each is a short hold of its lock.
+constexpr int kIdsPerEnqueue = 4096;
+// How often the calling thread turns its events while work runs beside it.
+constexpr int kTurnMs = 2;
 } // namespace
 
 QString CCheckSelection::FileStatement() {
@@ -42,28 +44,54 @@ bool CCheckSelection::SelectIds(CQDDBConnect* connection, const QString& sql, QL
     return true;
 }
 
-int CCheckSelection::QueueFile(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path) {
-    QList<long> ids;
-    // The statement runs before the gate is taken.
-    if (!SelectIds(connection, FileStatement(), ids)) return -1;
-    return scheduler.Enqueue(path, ids);
+int CCheckSelection::QueueFile(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path,
+                               const std::function<void()>& between) {
+    return queueSelected(scheduler, connection, path, FileStatement(), between);
 }
 
 int CCheckSelection::QueueFolder(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path,
-                                 long folderId) {
+                                 long folderId, const std::function<void()>& between) {
     if (folderId < 0) return 0;
-    QList<long> ids;
-    if (!SelectIds(connection, FolderStatement(folderId), ids)) return -1;
-    return scheduler.Enqueue(path, ids);
+    return queueSelected(scheduler, connection, path, FolderStatement(folderId), between);
+}
+
+namespace {
+// Runs work on a connection of its own to the bookmark file at path; false
+// when it does not open or work fails.
+bool OnOwnConnection(const QString& path, const std::function<bool(CQDDBConnect&)>& work) {
+    try {
+        CQDDBConnect conn;
+        return conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()) && work(conn);
+    } catch (const QString&) {
+        return false;
+    }
+}
+} // namespace
+
+int CCheckSelection::queueSelected(CScheduleThread& scheduler, CQDDBConnect* connection, const QString& path,
+                                   const QString& sql, const std::function<void()>& between) {
+    if (!connection || !connection->IsOpen()) return -1;
+    // A whole file's rows are read and sorted, and queued, beside the calling
+    // thread; the queue takes them a few thousand at a time, so that nothing
+    // waits long on its lock. The statement runs before the gate is taken.
+    int queued = -1;
+    RunBeside(
+        [&, file = connection->GetFilePath()] {
+            QList<long> ids;
+            if (!OnOwnConnection(file, [&](CQDDBConnect& own) { return SelectIds(&own, sql, ids); })) return;
+            queued = 0;
+            for (qsizetype from = 0; from < ids.size(); from += kIdsPerEnqueue)
+                queued += scheduler.Enqueue(path, ids.mid(from, kIdsPerEnqueue));
+        },
+        between, kTurnMs);
+    return queued;
 }
 
 namespace {
 // The marks of these rows cleared through a connection of its own, in
 // transactions of a few hundred rows; false at the first failure.
 bool ClearMarksOnOwnConnection(const QString& path, const QVector<long>& ids) {
-    try {
-        CQDDBConnect conn;
-        if (!conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return false;
+    return OnOwnConnection(path, [&](CQDDBConnect& conn) {
         for (qsizetype from = 0; from < ids.size(); from += kStaleMarksPerStatement) {
             const qsizetype count = std::min<qsizetype>(kStaleMarksPerStatement, ids.size() - from);
             if (!conn.Execute(QStringLiteral("update tx_url set url_ischecking = 'N' where url_ischecking = 'Y' "
@@ -72,9 +100,7 @@ bool ClearMarksOnOwnConnection(const QString& path, const QVector<long>& ids) {
                 return false;
         }
         return true;
-    } catch (const QString&) {
-        return false;
-    }
+    });
 }
 } // namespace
 
@@ -101,16 +127,8 @@ bool CCheckSelection::ClearStaleMarks(CScheduleThread& scheduler, CQDDBConnect* 
     if (ids.isEmpty()) return true;
     // The write and its flush to disk run beside this thread, which keeps
     // turning its events (between) until they are done.
-    std::atomic<bool> finished{false};
     bool cleared = false;
-    std::thread writer([&, file = connection->GetFilePath()] {
-        cleared = ClearMarksOnOwnConnection(file, ids);
-        finished = true;
-    });
-    while (!finished) {
-        if (between) between();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    writer.join();
+    RunBeside([&, file = connection->GetFilePath()] { cleared = ClearMarksOnOwnConnection(file, ids); }, between,
+              kTurnMs);
     return cleared;
 }

@@ -3,12 +3,10 @@
 #include "impexp/CFolderWalker.h"
 #include "impexp/CImpExpProgressDlg.h"
 #include "util/DialogUtil.h"
+#include "util/RunBeside.h"
 #include "views/CTabClassView.h"
 
 #include <QTreeWidgetItem>
-
-#include <chrono>
-#include <future>
 
 CImpExpTask::CImpExpTask() = default;
 
@@ -50,12 +48,13 @@ bool CImpExpTask::Breathe() {
 }
 
 void CImpExpTask::RunAside(const std::function<void()>& work, const std::function<void()>& eachTurn) {
-    std::future<void> done = std::async(std::launch::async, work);
-    while (done.wait_for(std::chrono::milliseconds(kPumpIntervalMs / 2)) != std::future_status::ready) {
-        Step();
-        if (eachTurn) eachTurn();
-    }
-    done.get();
+    RunBeside(
+        work,
+        [&] {
+            Step();
+            if (eachTurn) eachTurn();
+        },
+        kPumpIntervalMs / 2);
 }
 
 void CImpExpTask::ItemDone(HTREEITEM folderItem, const QString& text) {

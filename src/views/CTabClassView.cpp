@@ -617,13 +617,16 @@ void CTabClassView::OnInitialUpdate() {
 
 bool CTabClassView::CheckFile() {
     if (!CheckModifyPassword()) return false;
-    return CCheckSelection::QueueFile(*m_pScheduler, GetConnection(), GetCurFilePath()) >= 0;
+    // A million rows take a second or two to read and queue: events go on meanwhile.
+    return CCheckSelection::QueueFile(*m_pScheduler, GetConnection(), GetCurFilePath(),
+                                      [] { QCoreApplication::processEvents(); }) >= 0;
 }
 
 bool CTabClassView::CheckFolder() {
     if (!CheckModifyPassword()) return false;
     const long folderId = IsFolderSelected() ? GetSelectedFolderId() : -1;
-    return CCheckSelection::QueueFolder(*m_pScheduler, GetConnection(), GetCurFilePath(), folderId) >= 0;
+    return CCheckSelection::QueueFolder(*m_pScheduler, GetConnection(), GetCurFilePath(), folderId,
+                                        [] { QCoreApplication::processEvents(); }) >= 0;
 }
 
 bool CTabClassView::CheckSelectedUrls() {

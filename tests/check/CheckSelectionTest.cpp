@@ -118,3 +118,28 @@ TEST_F(SelectionFixture, CheckFileTakesUpWhereTheLastRunEnded) {
     EXPECT_EQ(CCheckSelection::QueueFolder(scheduler, conn, path, sub), 4);
     EXPECT_EQ(queued(scheduler, path), (QList<long>{inSub, never, older, recent}));
 }
+
+// More rows than the queue takes at a time: all are queued, in the order
+// of the statement across the handovers.
+TEST_F(SelectionFixture, AFileOfManyRowsIsQueuedWholeAndInOrder) {
+    CQDDBConnect* conn = &file->connection();
+    ASSERT_TRUE(conn->Execute(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
+        "insert into tx_url (url_id, url_name, url_type_id, url_lastchktime, edit_flag) "
+        "select 200000 + i, 'many', %1, printf('2026-01-01 00:%02d:%02d', (10000 - i) / 60 % 60, (10000 - i) % 60), "
+        "'A' from n")
+                                  .arg(folder)));
+    const long expected = tavlex_test::Scalar(path, "select count(*) as v from tx_url where edit_flag not in ('D', "
+                                                    "'X') and coalesce(url_ischecking, 'N') <> 'Y'")
+                              .toLong();
+    EXPECT_EQ(CCheckSelection::QueueFile(scheduler, conn, path, [] {}), expected);
+    QList<long> order;
+    CQDDBRecordset rs(conn);
+    ASSERT_TRUE(rs.Open(CCheckSelection::FileStatement()));
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        long id = 0;
+        rs.GetFieldLongAt(0, id);
+        order << id;
+    }
+    EXPECT_EQ(queued(scheduler, path), order);
+}
