@@ -397,15 +397,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Best of three, as the first run also pays for warming the allocator and the file system.
-    double plainSecs = -1, narrowSecs = -1;
-    for (int run = 0; run < 3; ++run) {
+    double plainSecs = 1e9, narrowSecs = 1e9;
+    bool plainFailed = false;
+    for (int run = 0; run < 3 && !plainFailed; ++run) {
         const double wide = PlainInsert(dir.path() + QStringLiteral("/plain.tx"), collected, defaults);
         const double narrow = PlainInsert(dir.path() + QStringLiteral("/narrow.tx"), collected);
-        if (wide < 0 || narrow < 0) plainSecs = narrowSecs = -1e9;
-        if (plainSecs < 0 || wide < plainSecs) plainSecs = wide;
-        if (narrowSecs < 0 || narrow < narrowSecs) narrowSecs = narrow;
+        plainFailed = wide < 0 || narrow < 0;
+        plainSecs = std::min(plainSecs, wide);
+        narrowSecs = std::min(narrowSecs, narrow);
     }
-    if (plainSecs < 0 || narrowSecs < 0) {
+    if (plainFailed) {
         std::fprintf(stderr, "impexp: the plain insert failed\n");
         return 1;
     }

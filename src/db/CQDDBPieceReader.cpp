@@ -41,7 +41,7 @@ int CQDDBPieceReader::keyColumn(const CQDDBRecordset& rs) const {
 bool CQDDBPieceReader::took(long rows, bool keyOk, qint64 lastKey, CQDDBRecordset& rs) {
     if (!keyOk) {
         // Without an integer key the next range could not start after this one.
-        rs.Close();
+        if (!rs.IsClosed()) rs.Close();
         fail(QStringLiteral("error executing the SQL statement: the key %1 is not an integer column of the rows").arg(m_key));
         return false;
     }

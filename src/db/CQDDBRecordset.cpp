@@ -255,11 +255,8 @@ bool CQDDBRecordset::run(const QString& sql, const QVariantList& params, std::ve
     }
     if (cols == 0) return true; // no result: the set stays closed
     m_names = names;
-    if (cells || utf8) {
-        m_declTypes = types;
-        return true;   // the rows went out as texts: the set stays closed
-    }
     m_declTypes = types;
+    if (cells || utf8) return true;   // the rows went out as texts: the set stays closed
     m_rows = std::move(rows);
     m_pos = 0;
     m_open = true;

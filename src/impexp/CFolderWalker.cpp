@@ -17,10 +17,6 @@ CFolderWalker::CFolderWalker(CImpExpTask& task, IFolderVisitor& visitor) : m_tas
 
 CFolderWalker::~CFolderWalker() = default;
 
-QString CFolderWalker::BookmarkQuery(const QString& columns, long folderId) {
-    return QStringLiteral("select %1 from tx_url \t\twhere url_type_id = %2").arg(columns).arg(folderId);
-}
-
 namespace {
 // Rows of a folder's first piece and the most of any later one.
 constexpr int kFirstPieceRows = 500;
@@ -43,11 +39,6 @@ QHash<long, long> CFolderWalker::CountPerFolder(CQDDBConnect* connection) {
     return perFolder;
 }
 
-long CFolderWalker::CountBookmarks(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item) {
-    if (!item || !connection) return 0;
-    return SumBookmarks(tree, CountPerFolder(connection), item);
-}
-
 long CFolderWalker::SumBookmarks(CKVDBTreeView& tree, const QHash<long, long>& perFolder, QTreeWidgetItem* item) {
     if (!item) return 0;
     long total = 0;
@@ -59,11 +50,6 @@ long CFolderWalker::SumBookmarks(CKVDBTreeView& tree, const QHash<long, long>& p
         for (int i = 0; i < it->childCount(); ++i) pending.push_back(it->child(i));
     }
     return total;
-}
-
-long CFolderWalker::CountBookmarks(CImpExpTask& task, QTreeWidgetItem* item) {
-    CTabClassView* tree = task.GetTree();
-    return tree ? CountBookmarks(*tree, tree->GetConnection(), item) : 0;
 }
 
 bool CFolderWalker::Walk(QTreeWidgetItem* item) {

@@ -36,17 +36,10 @@ public:
     // The same over an explicit tree and connection.
     bool Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item);
 
-    // "select <columns> from tx_url \t\twhere url_type_id = <id>".
-    static QString BookmarkQuery(const QString& columns, long folderId);
-
-    // The bookmarks of item and every folder below it (as CountUrls counts
-    // them), with one query over the file rather than one per folder.
-    static long CountBookmarks(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item);
-    // The same over the task's tree; 0 without one.
-    static long CountBookmarks(CImpExpTask& task, QTreeWidgetItem* item);
     // The number of bookmark rows of each folder of the file, by folder id.
     static QHash<long, long> CountPerFolder(CQDDBConnect* connection);
-    // The bookmarks of item and every folder below it, from those numbers.
+    // The bookmarks of item and every folder below it (as CountUrls counts
+    // them), from those numbers.
     static long SumBookmarks(CKVDBTreeView& tree, const QHash<long, long>& perFolder, QTreeWidgetItem* item);
 
 private:

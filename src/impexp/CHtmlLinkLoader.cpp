@@ -28,25 +28,30 @@ void CHtmlLinkLoader::Start(const QString& path) {
     m_state = std::make_shared<State>();
     // The thread owns a share of the state: it may outlive the loader.
     std::thread([state = m_state, path] {
-        QByteArray bytes;
-        QString error;
-        if (!ReadImportFile(path, bytes, error)) {
-            std::lock_guard<std::mutex> hold(state->lock);
-            state->error = error;
-        } else if (!state->cancel) {
-            bool cut = false;
-            const QString html = DecodeImportBytes(bytes, true, nullptr, &cut);
-            bytes = QByteArray();
-            {
+        try {
+            QByteArray bytes;
+            QString error;
+            if (!ReadImportFile(path, bytes, error)) {
                 std::lock_guard<std::mutex> hold(state->lock);
-                state->cutEnd = cut;
+                state->error = error;
+            } else if (!state->cancel) {
+                bool cut = false;
+                const QString html = DecodeImportBytes(bytes, true, nullptr, &cut);
+                bytes = QByteArray();
+                {
+                    std::lock_guard<std::mutex> hold(state->lock);
+                    state->cutEnd = cut;
+                }
+                CHtmlLinkParser::ForEachLink(html, [&state](CHtmlLinkParser::Link&& link) {
+                    if (state->cancel) return false;
+                    std::lock_guard<std::mutex> hold(state->lock);
+                    state->found.append(std::move(link));
+                    return true;
+                });
             }
-            CHtmlLinkParser::ForEachLink(html, [&state](CHtmlLinkParser::Link&& link) {
-                if (state->cancel) return false;
-                std::lock_guard<std::mutex> hold(state->lock);
-                state->found.append(std::move(link));
-                return true;
-            });
+        } catch (...) {   // out of memory on a huge page: told as a file that could not be read
+            std::lock_guard<std::mutex> hold(state->lock);
+            state->error = QStringLiteral("Unable to read the file %1.").arg(path);
         }
         state->done = true;
     }).detach();

@@ -51,27 +51,11 @@ qsizetype AnchorTextEnd(const QString& html, qsizetype from, qsizetype& closeLen
     return html.size();
 }
 
-// Whether simplified() would leave the text as it is: no blank at either
-// end, and every run of blanks inside one single space.
-bool IsSimple(QStringView text) {
-    bool lastSpace = true;   // a blank at the start needs simplifying
-    for (QChar c : text) {
-        if (!c.isSpace()) {
-            lastSpace = false;
-            continue;
-        }
-        if (lastSpace || c != QLatin1Char(' ')) return false;
-        lastSpace = true;
-    }
-    return !lastSpace || text.isEmpty();
-}
-
 QString NameOf(QStringView inner) {
     // Plain text (a long one, most often) needs no markup removed and no
     // entity decoded: it is copied once, and simplified in place if need be.
     if (!inner.contains(QLatin1Char('<')) && !inner.contains(QLatin1Char('&'))) {
-        QString text = inner.toString();
-        return IsSimple(text) ? text : std::move(text).simplified();
+        return inner.toString().simplified();   // a temporary: simplified in place
     }
     // Each thread its own: the link dialog reads on a thread of its own.
     thread_local const QRegularExpression img(QStringLiteral("<img\\b[^>]*?\\balt\\s*=\\s*\"([^\"]*)\""),

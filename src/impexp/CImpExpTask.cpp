@@ -1,5 +1,6 @@
 #include "impexp/CImpExpTask.h"
 
+#include "db/CQDDBConnect.h"
 #include "impexp/CFolderWalker.h"
 #include "impexp/CImpExpProgressDlg.h"
 #include "util/DialogUtil.h"
@@ -101,7 +102,15 @@ QString CImpExpTask::NothingFoundText(const QString& path, const QString& items)
 void CImpExpTask::CountTarget() {
     BeginCounting();
     CTabClassView* tree = GetTree();
-    m_folderRows = tree ? CFolderWalker::CountPerFolder(tree->GetConnection()) : QHash<long, long>();
+    m_folderRows.clear();
+    if (CQDDBConnect* conn = tree ? tree->GetConnection() : nullptr) {
+        // One pass over a whole file's index: beside the window's thread, on a connection of its own.
+        RunAside([&, file = conn->GetFilePath()] {
+            CQDDBConnect own;
+            if (own.OpenAccess(file, QString(), CQDDBConnect::DatabasePassword()))
+                m_folderRows = CFolderWalker::CountPerFolder(&own);
+        });
+    }
     m_bFolderRowsCounted = tree != nullptr;
     SetTotal(tree && m_hTargetItem ? (unsigned long)CFolderWalker::SumBookmarks(*tree, m_folderRows, m_hTargetItem) : 0);
 }

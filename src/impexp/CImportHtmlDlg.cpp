@@ -2,7 +2,6 @@
 
 #include "impexp/CHtmlLinkParser.h"
 #include "impexp/CImportRowWriter.h"
-#include "impexp/CTextImportTask.h"
 #include "impexp/HtmlText.h"
 #include "platform/MessageSeam.h"
 #include "uikit/CFlatListCtrl.h"
@@ -134,13 +133,19 @@ void CImportHtmlDlg::OnCancel() {
     m_loader.Cancel();
     m_takeTimer.stop();
     SetAbort(true);
-    CSkinDialog::OnCancel();
+    // While the links are written, the writing stops, and OK ends the dialog.
+    if (!m_bWriting) CSkinDialog::OnCancel();
 }
 
 void CImportHtmlDlg::OnOK() {
-    if (IsLoading()) return;   // Enter while the list is still coming
+    // Enter while the list is still coming, or OK again while the links are
+    // written (the writing lets events in).
+    if (IsLoading() || m_bWriting) return;
+    m_bWriting = true;
+    m_btnOk->setEnabled(false);
+    m_btnSelectAll->setEnabled(false);
     CImportRowWriter sink(*this);
-    for (int i = 0; i < m_wndList->topLevelItemCount(); ++i) {
+    for (int i = 0; i < m_wndList->topLevelItemCount() && sink.KeepGoing(); ++i) {
         const QTreeWidgetItem* item = m_wndList->topLevelItem(i);
         if (item->checkState(0) == Qt::Checked) sink.AddBookmark(item->text(0), item->text(1), QString());
     }
@@ -152,5 +157,6 @@ void CImportHtmlDlg::OnOK() {
         sink.Error(CutCharacterText());
         SetError(sink.ParseErrorSummary(GetPath()));
     }
-    CSkinDialog::OnOK();
+    m_bWriting = false;
+    CSkinDialog::OnOK();   // with what was written before a Cancel
 }

@@ -59,5 +59,6 @@ private:
     QTimer m_takeTimer;
     bool m_bLoadEnded = false;
     bool m_bCutEnd = false;
+    bool m_bWriting = false;   // OK is writing the chosen links
     long m_nAdded = 0;
 };

@@ -93,6 +93,7 @@ void CImportRowWriter::fail(const QString& text) {
 bool CImportRowWriter::ensureBatch() {
     if (m_bBroken || !m_pConn) return false;
     if (m_bInBatch) return true;
+    if (m_task.IsAborted()) return false;   // cancelled while a batch waited for the lock
     // The write lock is taken at the start, so a batch never fails half-way
     // on a busy file. While another program holds it the window goes on
     // handling events (Cancel too), for as long as the busy time-out allows.

@@ -602,6 +602,7 @@ private:
             m_nameBytes = QByteArray();
             if (isCleanLongName(m_captured)) {
                 m_nameBytes = std::exchange(m_captured, QByteArray());
+                m_nameBytes.squeeze();   // the room kept for the rest of the file goes with the capture
                 m_name = QString();
             } else {
                 m_name = CleanName(decode(m_captured));
@@ -622,7 +623,9 @@ private:
     bool isCleanLongName(const QByteArray& b) const {
         if (b.size() < kLongNameBytes || m_enc == Encoding::Windows1252) return false;
         const char first = b.front(), last = b.back();
-        if (IsSpace(first) || IsSpace(last) || uchar(first) >= 0x80 || uchar(last) >= 0x80) return false;
+        // Trimming also takes a vertical tab, which the markup's blanks leave out.
+        auto trimmed = [](char c) { return IsSpace(c) || c == '\v' || uchar(c) >= 0x80; };
+        if (trimmed(first) || trimmed(last)) return false;
         if (b.contains('&') || b.contains('\n') || b.contains('\r')) return false;
         return m_utf8Valid || QUtf8StringView(b).isValidUtf8();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/TextEncoding.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -49,6 +50,27 @@ const QHash<QString, char32_t>& NamedEntities() {
 // From the "&" to the ";" of the longest entity read.
 constexpr int kMaxEntityLength = 12;
 
+// All of bytes through dec, as the end of the text: a character the bytes
+// end inside becomes U+FFFD and sets *cutEnd. *invalid tells whether the
+// bytes held anything that is no text of that encoding.
+QString DecodeWhole(QStringDecoder& dec, QByteArrayView bytes, bool* cutEnd, bool* invalid) {
+    QString text = dec.decode(bytes);
+    if (invalid) *invalid = dec.hasError();
+    // A decoder keeps the bytes of a character that is not finished yet and
+    // says nothing of them: a line end decoded after them comes out as
+    // something else.
+    bool cut = false;
+    if (!bytes.isEmpty() && dec.isValid() && !dec.hasError()) {
+        QStringEncoder enc(dec.name());
+        if (enc.isValid()) {
+            const QByteArray probe = enc.encode(u"\n");
+            cut = QString(dec.decode(probe)) != QLatin1String("\n");
+        }
+    }
+    if (cut) text += QChar(QChar::ReplacementCharacter);
+    if (cutEnd) *cutEnd = cut;
+    return text;
+}
 } // namespace
 
 QString NormaliseLineEnds(QString text) {
@@ -141,24 +163,6 @@ QString CutCharacterText() {
     return QStringLiteral("The file ends inside a character, which was read as \"\uFFFD\".");
 }
 
-QString DecodeWhole(QStringDecoder& dec, QByteArrayView bytes, bool* cutEnd, bool* invalid) {
-    QString text = dec.decode(bytes);
-    if (invalid) *invalid = dec.hasError();
-    // A decoder keeps the bytes of a character that is not finished yet and
-    // says nothing of them: a line end decoded after them comes out as
-    // something else.
-    bool cut = false;
-    if (!bytes.isEmpty() && dec.isValid() && !dec.hasError()) {
-        QStringEncoder enc(dec.name());
-        if (enc.isValid()) {
-            const QByteArray probe = enc.encode(u"\n");
-            cut = QString(dec.decode(probe)) != QLatin1String("\n");
-        }
-    }
-    if (cut) text += QChar(QChar::ReplacementCharacter);
-    if (cutEnd) *cutEnd = cut;
-    return text;
-}
 
 QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* charset, bool* cutEnd) {
     auto result = [charset](const QString& name, const QString& text) {

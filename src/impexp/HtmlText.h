@@ -4,10 +4,7 @@
 // an imported file into text.
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
-
-class QStringDecoder;
 
 // Escapes & < > and " for text and attribute values.
 QString HtmlEscape(const QString& text);
@@ -34,9 +31,5 @@ QString MetaCharset(const QByteArray& bytes);
 [[nodiscard]] QString OneLine(QString text);
 // Windows-1252, with the five unassigned bytes kept as the C1 controls.
 QString DecodeWindows1252(const QByteArray& bytes);
-// All of bytes through dec, as the end of the text: a character the bytes
-// end inside becomes U+FFFD and sets *cutEnd. *invalid (when given) tells
-// whether the bytes held anything that is no text of that encoding.
-QString DecodeWhole(QStringDecoder& dec, QByteArrayView bytes, bool* cutEnd, bool* invalid = nullptr);
 // What an import says of a file that ends inside a character.
 QString CutCharacterText();

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QThread>
 
 namespace uikit {
 
@@ -55,16 +54,7 @@ void CAnimOverlay::Flush() {
     Paint();
 }
 
-void CAnimOverlay::Sleep(int ms) {
-    // The effect keeps its pace, not each pause: on a busy machine a pause of
-    // a millisecond lasts a whole time slice, and the twenty of an opening
-    // held the window back for most of a second. Time the drawing has taken
-    // counts towards the pauses.
-    if (!m_clock.isValid()) m_clock.start();
-    m_nDueMs += qMax(0, ms);
-    const qint64 left = m_nDueMs - m_clock.elapsed();
-    if (left > 0) QThread::msleep(ulong(left));
-}
+void CAnimOverlay::Sleep(int ms) { m_pace.Sleep(ms); }
 
 void CAnimOverlay::Paint() {
     if (!m_store || !isVisible()) return;

@@ -11,7 +11,6 @@
 
 #include "uikit/IAnimRenderer.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
 #include <QWindow>
@@ -49,8 +48,7 @@ private:
     QRect m_area;
     QRegion m_changed;   // in window coordinates
     int m_nPaints = 0;   // paints sent so far
-    QElapsedTimer m_clock;   // since the first pause: the effect's own time
-    qint64 m_nDueMs = 0;     // when the pauses asked for so far end, on that clock
+    CAnimPace m_pace;
     std::unique_ptr<QBackingStore> m_store;
 };
 

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
-#include <QThread>
+#include <QScreen>
 #include <QVector>
 
 #include <xcb/xcb.h>
@@ -98,6 +98,9 @@ bool HasCompositor(xcb_connection_t* c) {
 bool CScreenInverter::Available() {
     static const bool available = [] {
         if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return false;
+        // The figures come in the window's logical pixels; the root takes device pixels.
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (screen->devicePixelRatio() != 1.0) return false;
         xcb_connection_t* c = XConnection();
         return c && Xcb().complete && XScreen(c) && !HasCompositor(c);
     }();
@@ -147,12 +150,6 @@ void CScreenInverter::Flush() {
     if (xcb_connection_t* c = m_gc ? XConnection() : nullptr) Xcb().flush(c);
 }
 
-void CScreenInverter::Sleep(int ms) {
-    // The effect keeps its pace rather than each pause, as the overlay does.
-    if (!m_clock.isValid()) m_clock.start();
-    m_nDueMs += qMax(0, ms);
-    const qint64 left = m_nDueMs - m_clock.elapsed();
-    if (left > 0) QThread::msleep(ulong(left));
-}
+void CScreenInverter::Sleep(int ms) { m_pace.Sleep(ms); }
 
 } // namespace uikit

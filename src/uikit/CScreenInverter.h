@@ -8,7 +8,6 @@
 
 #include "uikit/IAnimRenderer.h"
 
-#include <QElapsedTimer>
 
 #include <cstdint>
 
@@ -31,8 +30,7 @@ private:
     uint32_t m_gc = 0;
     uint32_t m_root = 0;
     int m_nPenWidth = -1;
-    QElapsedTimer m_clock;   // since the first pause: the effect's own time
-    qint64 m_nDueMs = 0;     // when the pauses asked for so far end, on that clock
+    CAnimPace m_pace;
 };
 
 } // namespace uikit

@@ -5,6 +5,7 @@
 #include "uikit/CScreenInverter.h"
 
 #include <QGuiApplication>
+#include <QThread>
 
 namespace uikit {
 
@@ -271,6 +272,13 @@ void CWndAnimEffect::Effect4(AnimFrame& f) {
         const QPoint pts[4] = {corners[0] * mx, corners[1] * mx, corners[2] * mx, corners[3] * mx};
         DrawPolygon(f.renderer, pts, 4);
     }
+}
+
+void CAnimPace::Sleep(int ms) {
+    if (!m_clock.isValid()) m_clock.start();
+    m_nDueMs += qMax(0, ms);
+    const qint64 left = m_nDueMs - m_clock.elapsed();
+    if (left > 0) QThread::msleep(ulong(left));
 }
 
 } // namespace uikit

@@ -7,7 +7,7 @@
 
 using namespace uikit;
 
-// Only on an X display without a compositing manager; offscreen it skips.
+// On the real display of these tests, which no compositing manager draws.
 TEST(ScreenInverter, AFigureInvertsTheScreenAndASecondDrawRestoresIt) {
     if (!CScreenInverter::Available()) GTEST_SKIP() << "the screen cannot be drawn on directly here";
     QScreen* screen = QGuiApplication::primaryScreen();
