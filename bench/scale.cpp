@@ -1,8 +1,8 @@
 // A large bookmark file in the real main window (offscreen), one step after
 // another through the window's own code: opening the file, clicking its
 // largest folder, Scan for Duplicates, Compress File, exporting the whole file
-// to a Netscape file, moving the largest folder's bookmarks to another folder
-// and deleting them there. For each step: seconds, the longest the window went
+// to a Netscape file, queueing Check File, moving the largest folder's
+// bookmarks to another folder and deleting them there. For each step: seconds, the longest the window went
 // without handling a 10 ms timer, the peak memory of the process during the
 // step, and the plain SQLite statement doing the same on a copy of the file as
 // it was before the step, with the ratio.
@@ -19,6 +19,9 @@
 #include "MainWindowStart.h"
 #include "WindowSteps.h"
 
+#include "check/CCheckSelection.h"
+#include "check/CCheckUrlQueue.h"
+#include "check/CScheduleThread.h"
 #include "db/CQDDBConnect.h"
 #include "impexp/CImpExpDirDlg.h"
 #include "shell/ImpExpCommands.h"
@@ -284,6 +287,29 @@ int main(int argc, char** argv) {
     Print("export to Netscape", f, plain, "select and write");
     ok = ok && QFileInfo(dir.path() + QStringLiteral("/export.htm")).size() > rows * 20;
 
+    // Check File: every checkable bookmark read and queued, the checks held
+    // so that none starts, beside a plain select of the same rows.
+    long plainCheckable = 0;
+    {
+        sqlite3* db = OpenCopy(path, copy);
+        const QByteArray sql = CCheckSelection::FileStatement().toUtf8();
+        sqlite3_stmt* st = nullptr;
+        QElapsedTimer t;
+        t.start();
+        if (db && sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) ++plainCheckable;
+        plain = st ? t.nsecsElapsed() / 1e9 : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    tree->Scheduler().Suspend(true);
+    f = Measure([&] { tree->CheckFile(); });
+    Print("queue Check File", f, plain, "select of the rows");
+    const long queued = tree->Scheduler().Queue().GetCount();
+    ok = ok && queued == plainCheckable;
+    tree->ClearCheckQueue();
+    tree->Scheduler().Suspend(false);
+
     // Move the largest folder's bookmarks by the menu command, then delete them.
     tavlex_bench::ChooserAnswer folderChooser;
     auto show = [&](long id) {
@@ -307,8 +333,9 @@ int main(int argc, char** argv) {
     Print("delete them", f, plain, "delete");
     ok = ok && Scalar(live, "select count(*) from tx_url where url_type_id = " + targetId) == 0;
 
-    std::printf("listed %ld, moved %ld, deleted %ld; marked as duplicated %ld (plain %ld); stale marks left %ld\n",
-                listed, moving, deleting, marked, plainMarked, marks);
+    std::printf("listed %ld, queued for checking %ld (plain %ld), moved %ld, deleted %ld; marked as duplicated %ld "
+                "(plain %ld); stale marks left %ld\n",
+                listed, queued, plainCheckable, moving, deleting, marked, plainMarked, marks);
     std::printf("targets: every longest gap under 0.1 s; every ratio at most 5\n");
     if (!ok) std::fprintf(stderr, "a step did not leave the file as expected\n");
     tavlex.ExitInstance();
