@@ -26,6 +26,7 @@ public:
 private:
     void poll() {
         auto* dlg = qobject_cast<uikit::CPasswordDlg*>(QApplication::activeModalWidget());
+        if (!dlg) return;   // events also turn while no dialog is up (a command reading beside the window)
         if (m_answers.empty()) {
             static_cast<QDialog*>(dlg)->reject();   // never leave a dialog waiting
             return;
