@@ -398,77 +398,66 @@ bool CQDDBRecordset::readText(const QString* name, int index, QString& value) {
     return true;
 }
 
-bool CQDDBRecordset::readLong(const QString* name, int index, long& value) {
+bool CQDDBRecordset::readNumber(const QString* name, int index, double* asFloat, long* asLong) {
     const QVariant* cell = nullptr;
     int column = -1;
+    auto setZero = [&] {
+        if (asFloat) *asFloat = 0;
+        if (asLong) *asLong = 0;
+    };
     switch (locate(name, index, cell, column)) {
     case Lookup::NotOpen: return false;
-    case Lookup::AtEof: value = 0; return false;
+    case Lookup::AtEof: setZero(); return false;
     case Lookup::NoField: return false;
     case Lookup::Ok: break;
     }
     if (cell->isNull()) {
-        value = 0;
+        setZero();
         return true;
     }
+    // A long takes whole numbers of the 32-bit range, rounding a stored real.
+    auto fitsLong = [](double d) { return std::isfinite(d) && d > double(INT_MIN) - 0.5 && d < double(INT_MAX) + 0.5; };
     bool ok = false;
-    qint64 v = 0;
+    qint64 whole = 0;
+    double real = 0;
     if (cell->typeId() == QMetaType::LongLong) {
-        v = cell->toLongLong();
+        whole = cell->toLongLong();
+        real = double(whole);
         ok = true;
     } else if (cell->typeId() == QMetaType::Double) {
-        const double d = cell->toDouble();
-        ok = std::isfinite(d) && d > double(INT_MIN) - 0.5 && d < double(INT_MAX) + 0.5;
-        if (ok) v = qint64(std::llround(d));
+        real = cell->toDouble();
+        ok = !asLong || fitsLong(real);
+        if (ok) whole = qint64(std::llround(real));
     } else if (cell->typeId() == QMetaType::QString) {
         const QString s = cell->toString().trimmed();
-        v = s.toLongLong(&ok);
-        if (!ok) {
-            const double d = s.toDouble(&ok);
-            ok = ok && std::isfinite(d) && d > double(INT_MIN) - 0.5 && d < double(INT_MAX) + 0.5;
-            if (ok) v = qint64(std::llround(d));
+        if (asLong) {
+            whole = s.toLongLong(&ok);
+            if (!ok) {
+                real = s.toDouble(&ok);
+                ok = ok && fitsLong(real);
+                if (ok) whole = qint64(std::llround(real));
+            }
+        } else {
+            real = s.toDouble(&ok);
         }
     }
-    if (!ok || v < INT_MIN || v > INT_MAX) {
-        value = 0;
-        SetLastError(QString::fromLatin1(kMsgToLong));
+    if (asLong) ok = ok && whole >= INT_MIN && whole <= INT_MAX;
+    if (!ok) {
+        setZero();
+        SetLastError(QString::fromLatin1(asLong ? kMsgToLong : kMsgToFloat));
         return false;
     }
-    value = long(v);
+    if (asFloat) *asFloat = real;
+    if (asLong) *asLong = long(whole);
     return true;
 }
 
+bool CQDDBRecordset::readLong(const QString* name, int index, long& value) {
+    return readNumber(name, index, nullptr, &value);
+}
+
 bool CQDDBRecordset::readFloat(const QString* name, int index, double& value) {
-    const QVariant* cell = nullptr;
-    int column = -1;
-    switch (locate(name, index, cell, column)) {
-    case Lookup::NotOpen: return false;
-    case Lookup::AtEof: value = 0; return false;
-    case Lookup::NoField: return false;
-    case Lookup::Ok: break;
-    }
-    if (cell->isNull()) {
-        value = 0;
-        return true;
-    }
-    bool ok = false;
-    double d = 0;
-    if (cell->typeId() == QMetaType::LongLong) {
-        d = double(cell->toLongLong());
-        ok = true;
-    } else if (cell->typeId() == QMetaType::Double) {
-        d = cell->toDouble();
-        ok = true;
-    } else if (cell->typeId() == QMetaType::QString) {
-        d = cell->toString().trimmed().toDouble(&ok);
-    }
-    if (!ok) {
-        value = 0;
-        SetLastError(QString::fromLatin1(kMsgToFloat));
-        return false;
-    }
-    value = d;
-    return true;
+    return readNumber(name, index, &value, nullptr);
 }
 
 int CQDDBRecordset::readBytes(const QString* name, int index, void* buffer, int size) {

@@ -101,6 +101,8 @@ private:
     bool readText(const QString* name, int index, QString& value);
     bool readLong(const QString* name, int index, long& value);
     bool readFloat(const QString* name, int index, double& value);
+    // The one conversion behind both: asFloat or asLong is given.
+    bool readNumber(const QString* name, int index, double* asFloat, long* asLong);
     int readBytes(const QString* name, int index, void* buffer, int size);
     void clearResult();
     bool run(const QString& sql, const QVariantList& params, std::vector<QString>* cells, Utf8Cells* utf8 = nullptr);
