@@ -21,6 +21,19 @@ constexpr int kBusyPauseMs = 5;
 // How often the check of the copy calls the idle function.
 constexpr qint64 kIdleIntervalMs = 50;
 
+// The file a chain of links ends at (path itself when it is no link); empty
+// for links that go round in a circle.
+QString FileTheLinksName(const QString& path) {
+    QString at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(at);
+        if (!info.isSymLink()) return at;
+        at = info.symLinkTarget();
+        if (at.isEmpty()) return QString();
+    }
+    return QString();
+}
+
 void RemoveScratch(const QString& path) {
     if (path.isEmpty()) return;
     QFile::remove(path);
@@ -66,8 +79,10 @@ bool CBookmarkFileCopy::Begin(const QString& source, const QString& target) {
     m_bFailed = m_bCopied = false;
     m_nDone = m_nTotal = 0;
     m_strSourcePath = source;
-    m_strTarget = target;
-    const QFileInfo from(source), to(target);
+    // A link stays a link: the copy replaces the file it names.
+    m_strTarget = FileTheLinksName(target);
+    if (m_strTarget.isEmpty()) return fail(QStringLiteral("the links to the target go round in a circle"));
+    const QFileInfo from(source), to(m_strTarget);
     if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
         return fail(QStringLiteral("the file cannot be copied onto itself"));
     m_pSource = new CQDDBConnect;
@@ -83,9 +98,9 @@ bool CBookmarkFileCopy::Begin(const QString& source, const QString& target) {
         return fail(QStringLiteral("the file could not be read (%1)").arg(m_pSource->GetLastErrorDetail()));
 
     // A name of its own beside the target: a file of the user's is never taken for it.
-    QString scratch = target + QStringLiteral(".tavlex-copy");
+    QString scratch = m_strTarget + QStringLiteral(".tavlex-copy");
     for (int n = 1; QFileInfo::exists(scratch) || QFileInfo(scratch).isSymLink(); ++n)
-        scratch = target + QStringLiteral(".tavlex-copy%1").arg(n);
+        scratch = m_strTarget + QStringLiteral(".tavlex-copy%1").arg(n);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(scratch).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -5,7 +5,8 @@
 // other connections wait meanwhile). The pages go into a scratch file beside
 // the target, which is checked (integrity_check) and only then renamed over
 // the target, so a failed or cancelled copy leaves the target as it was and
-// takes the scratch file away. Works in steps, so that a caller can let
+// takes the scratch file away. A target that is a symbolic link stays one:
+// the copy replaces the file the link names. Works in steps, so that a caller can let
 // events in between; CopyBookmarkFile does it all at once. Knows no window.
 
 #include <QString>

@@ -72,6 +72,7 @@ bool CQDDBRowEditor::load() {
         for (RowColumn& col : m_columns) {
             col.value = QStringLiteral("NULL");
             col.modified = false;
+            col.null = false;
         }
     } else {
         std::vector<RowColumn> columns;
@@ -129,6 +130,7 @@ void CQDDBRowEditor::markModified(RowColumn& column) {
 void CQDDBRowEditor::setAutoColumn(const QString& name, const QString& value) {
     RowColumn& column = m_columns[size_t(findColumn(name))];
     column.value = value;
+    column.null = false;
     markModified(column);
 }
 
@@ -145,7 +147,14 @@ bool CQDDBRowEditor::setAt(int index, const QString& value) {
     RowColumn& col = m_columns[size_t(index)];
     if (col.name == m_keyColumn) return false;
     col.value = value;
+    col.null = false;
     markModified(col);
+    return true;
+}
+
+bool CQDDBRowEditor::SetNull(const QString& column) {
+    if (!SetText(column, QString())) return false;
+    m_columns[size_t(findColumn(column))].null = true;
     return true;
 }
 
@@ -204,6 +213,7 @@ void CQDDBRowEditor::SetAuditUser(long createdBy, const QString& createdFrom, lo
 }
 
 QString CQDDBRowEditor::sqlValue(const RowColumn& column) const {
+    if (column.null) return QStringLiteral("NULL");
     const QString lower = column.name.toLower();
     if (column.kind != 2) {
         // Numbers go into the statement unquoted, so only a number (or NULL)
@@ -260,8 +270,11 @@ bool CQDDBRowEditor::Update() {
             setAutoColumn(QStringLiteral("modified_from"), m_audit.modifiedFrom);
             setAutoColumn(QStringLiteral("modified_time"), QString::fromLatin1(kNow));
         }
+        // Only what was set: a column loaded and left alone may have been
+        // changed by another writer since, and keeps that change.
         QStringList pairs;
         for (const RowColumn& col : m_columns) {
+            if (!col.modified) continue;
             const QString lower = col.name.toLower();
             if (lower == QLatin1String("created_by") || lower == QLatin1String("created_time") ||
                 lower == QLatin1String("created_from"))
@@ -317,6 +330,7 @@ bool CQDDBRowEditor::Delete() {
     for (RowColumn& col : m_columns) {
         col.value = col.name == m_keyColumn ? QStringLiteral("-1") : QString();
         col.modified = false;
+        col.null = false;
     }
     return true;
 }
@@ -337,6 +351,7 @@ bool CQDDBRowEditor::CopyFrom(const CQDDBRowEditor& other) {
         dst.name = src.name;
         dst.value = src.value;
         dst.modified = src.modified;
+        dst.null = src.null;
     }
     return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // One row of one table, addressed by key column and key value: loads it (or
 // only the column list for a new row), typed get and set by column name, and
-// writes it back with an INSERT or UPDATE built from the values. Allocates
-// the keys of new rows. Nothing throws.
+// writes it back with an INSERT or UPDATE built from the values. An UPDATE
+// sets only the columns set since the row was loaded (and the edit flag), so
+// what another writer changed in the others meanwhile stays. Allocates the
+// keys of new rows. Nothing throws.
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,7 @@ struct RowColumn {
     int kind = 2;          // 0 integer, 1 other number or date, 2 text
     QString value;         // always the plain text
     bool modified = false;
+    bool null = false;     // set by SetNull: written as NULL, whatever the kind
 };
 
 struct RowAuditInfo {
@@ -41,6 +44,8 @@ public:
 
     bool GetText(const QString& column, QString& value) const;
     bool SetText(const QString& column, const QString& value);
+    // The column becomes NULL (a text column too, where SetText("") gives '').
+    bool SetNull(const QString& column);
     bool GetLong(const QString& column, long& value) const;
     bool SetLong(const QString& column, long value);
     bool GetFloat(const QString& column, double& value) const;

@@ -42,23 +42,6 @@ private:
     bool m_done = false;
 };
 
-const char* const kTextColumns[12] = {"file_title", "file_subject", "file_class",    "file_keywords",
-                                      "file_notes", "user_name",    "user_address",  "user_company",
-                                      "user_info",  "open_pwd",     "modify_pwd",    "last_modifier"};
-const char* const kFlagColumns[5] = {"is_compress", "is_ecrypt", "is_valid", "is_need_openpwd", "is_need_modpwd"};
-
-QString* TextField(FileInfoRecord& r, int i) {
-    QString* fields[12] = {&r.file_title, &r.file_subject, &r.file_class,    &r.file_keywords,
-                           &r.file_notes, &r.user_name,    &r.user_address,  &r.user_company,
-                           &r.user_info,  &r.open_pwd,     &r.modify_pwd,    &r.last_modifier};
-    return fields[i];
-}
-
-char* FlagField(FileInfoRecord& r, int i) {
-    char* flags[5] = {&r.is_compress, &r.is_ecrypt, &r.is_valid, &r.is_need_openpwd, &r.is_need_modpwd};
-    return flags[i];
-}
-
 } // namespace
 
 CFilePropSheet::CFilePropSheet(QWidget* parent) : CPropHostDlg(parent) {}
@@ -195,13 +178,7 @@ bool CFilePropSheet::ShowFileProperties(CTabClassView& tree) {
     }
     FileInfoRecord info;
     info.file_id = 1;
-    for (int i = 0; i < 12; ++i) row.GetText(QString::fromLatin1(kTextColumns[i]), *TextField(info, i));
-    row.GetLong(QStringLiteral("modify_times"), info.modify_times);
-    for (int i = 0; i < 5; ++i) {
-        QString flag;
-        if (row.GetText(QString::fromLatin1(kFlagColumns[i]), flag) && !flag.isEmpty())
-            *FlagField(info, i) = flag.at(0).toLatin1();
-    }
+    info.ReadRow(row);
     info.lUrlCount = tree.GetUrlCount();
     info.lFolderCount = tree.GetFolderCount();
     info.lValidCount = tree.GetValidUrlCount();
@@ -213,11 +190,9 @@ bool CFilePropSheet::ShowFileProperties(CTabClassView& tree) {
     sheet.m_fileStatus = status;
     if (sheet.DoModal() != platform::IDOK) return false;
 
-    FileInfoRecord w = sheet.m_fileInfo;
-    for (int i = 0; i < 12; ++i) row.SetText(QString::fromLatin1(kTextColumns[i]), *TextField(w, i));
-    row.SetLong(QStringLiteral("modify_times"), w.modify_times);
-    for (int i = 0; i < 5; ++i) row.SetText(QString::fromLatin1(kFlagColumns[i]), QString(QLatin1Char(*FlagField(w, i))));
-    if (!row.Update()) {
+    const FileInfoRecord& w = sheet.m_fileInfo;
+    // Only what the user changed, over the row as it is by then.
+    if (!w.WriteChangesOverRow(tree.GetConnection(), info)) {
         ShowErrorBox(QStringLiteral("Failed to update file property!"));
         return false;
     }

@@ -377,10 +377,19 @@ bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
         m_strLastFileError = QStringLiteral("the file was closed while it was copied");
         return false;
     }
+    // An untitled file's node names the file: it names the new one now.
+    HTREEITEM node = GetFileNode(index);
+    const bool untitled = node && node->text(0) == FileNodeLabel(QString(), source);
     desc->strPath = newPath;
-    if (index != m_nCurFile) return true;   // another file became current meanwhile: it keeps the connection
+    if (untitled) node->setText(0, FileNodeLabel(QString(), newPath));
+    if (index != m_nCurFile) {   // another file became current meanwhile: it keeps the connection
+        OnFilePathChanged(index);
+        return true;
+    }
     m_pRecordset->Close();
-    return RepointConnection(index);
+    const bool repointed = RepointConnection(index);
+    OnFilePathChanged(index);
+    return repointed;
 }
 
 bool CKVDBTreeView::CopyCurFileTo(const QString& target, QString* error) {

@@ -189,6 +189,8 @@ protected:
     virtual void EnableClipboardMonitor(bool enable) {}
     virtual void OnLoadProgress(int loaded, int total) {}
     virtual void OnFileLoaded(HTREEITEM fileItem) {}
+    // The file now lives at another path (Save As); its node's label is set.
+    virtual void OnFilePathChanged(int fileIndex) {}
     // The connection could not be pointed at the file; retried: a later try failed too.
     virtual void OnConnectFailed(const QString& path, const QString& reason, bool retried);
     // A folder was selected: its place in the folder history.

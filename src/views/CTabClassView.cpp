@@ -252,6 +252,13 @@ void CTabClassView::OnFileLoaded(HTREEITEM fileItem) {
     }
 }
 
+void CTabClassView::OnFilePathChanged(int fileIndex) {
+    if (fileIndex != GetCurFileIndex()) return;
+    // The caption and the path pane name the file where it now is, without waiting for a click.
+    if (CTavlexView* list = GetTavlexView()) list->ShowUrlCount();
+    ShowFileCounts();
+}
+
 // ---- counting
 
 long CTabClassView::CountUrls(HTREEITEM item) {
@@ -429,6 +436,7 @@ bool CTabClassView::EditFolderProperties() {
         return false;
     }
     sheet.m_record.lTypeId = folderId;
+    const FolderPropRecord opened = sheet.m_record;
     const long oldParent = sheet.m_record.lParentId;
     if (sheet.DoModal() != platform::IDOK || !CanWriteCurFile()) return false;
     const FolderPropRecord& rec = sheet.m_record;
@@ -444,7 +452,8 @@ bool CTabClassView::EditFolderProperties() {
             return false;
         }
     }
-    if (!rec.WriteRow(row) || !row.Update()) {
+    // Only what the user changed, over the row as it is by then.
+    if (!rec.WriteChangesOverRow(GetConnection(), table, idColumn, folderId, opened)) {
         ShowErrorBox(failed);
         return false;
     }

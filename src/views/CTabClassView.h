@@ -65,6 +65,7 @@ public:
     void OnFolderSelected(long folderId) override;
     void OnLoadProgress(int loaded, int total) override;
     void OnFileLoaded(HTREEITEM fileItem) override;
+    void OnFilePathChanged(int fileIndex) override;
 
     // Expansion: the item and everything below it.
     void ExpandAll(HTREEITEM item);

@@ -894,9 +894,10 @@ bool CTavlexView::EditUrlProperties() {
         ShowErrorBox(failed);
         return false;
     }
+    const UrlPropRecord opened = sheet.m_record;
     if (sheet.DoModal() != platform::IDOK || readOnly || !CanWriteFile()) return false;
-    // Checks may have written the row while the sheet was open.
-    if (!sheet.m_record.WriteSheetOverRow(conn, id)) {
+    // Checks may have written the row while the sheet was open: only what the user changed goes in.
+    if (!sheet.m_record.WriteSheetOverRow(conn, id, &opened)) {
         ShowErrorBox(failed);
         return false;
     }

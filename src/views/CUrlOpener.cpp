@@ -1,6 +1,6 @@
 #include "views/CUrlOpener.h"
 
-#include "db/CQDDBRowEditor.h"
+#include "db/CQDDBConnect.h"
 #include "db/TxValueConv.h"
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
@@ -9,11 +9,28 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <sqlite3.h>
+
 bool CUrlOpener::TouchLastAccess(CQDDBConnect* connection, long urlId) {
-    if (!connection || urlId <= 0) return false;
-    CQDDBRowEditor row;
-    if (!row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), urlId, connection) || row.IsNew()) return false;
-    return row.SetText(QStringLiteral("url_lastacctime"), TimeToStr(QDateTime::currentDateTime())) && row.Update();
+    if (!connection || urlId <= 0 || !connection->GetConnection()) return false;
+    // That column alone, read nowhere before: a check's result committed
+    // meanwhile stays. A row marked deleted is left as it is.
+    sqlite3* db = connection->GetConnection();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "update tx_url set url_lastacctime = ?1 where url_id = ?2 "
+                           "and rtrim(coalesce(edit_flag, '')) <> 'D'",
+                           -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    const QByteArray now = TimeToStr(QDateTime::currentDateTime()).toUtf8();
+    sqlite3_bind_text(st, 1, now.constData(), int(now.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, urlId);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE)
+        connection->SetLastError(QStringLiteral("failed to execute the SQL statement"), rc,
+                                 QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE && sqlite3_changes(db) == 1;
 }
 
 bool CUrlOpener::OpenUrl(QWidget* owner, CQDDBConnect* connection, bool readOnly, const QString& address, long urlId,

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+class CQDDBConnect;
+class CQDDBRowEditor;
+
 struct FileInfoRecord {
     long file_id = 0;
     QString file_title;
@@ -29,4 +32,14 @@ struct FileInfoRecord {
     long lValidCount = 0;
     long lUpdatedCount = 0;
     long lDuplicatedCount = 0;
+
+    // The twelve texts, modify_times and the five flags from the row; an
+    // empty flag keeps the record's value.
+    void ReadRow(const CQDDBRowEditor& row);
+    // Those columns whose value differs from opened's (the record as the
+    // sheet showed it) over the file's row as it is now, read and written in
+    // one transaction: what another program set meanwhile (its monitor
+    // setting) stays, and a field left alone keeps its stored value, NULL
+    // included. Rolled back when any step fails.
+    bool WriteChangesOverRow(CQDDBConnect* connection, const FileInfoRecord& opened) const;
 };

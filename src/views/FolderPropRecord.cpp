@@ -1,5 +1,6 @@
 #include "views/FolderPropRecord.h"
 
+#include "db/CQDDBConnect.h"
 #include "views/RecordFields.h"
 
 namespace {
@@ -67,6 +68,17 @@ const QString kFolderPassword = QStringLiteral("Pwd");
 bool FolderPropRecord::WriteRow(CQDDBRowEditor& row) const { return WriteRecordFields(*this, row, kFolderColumns); }
 
 bool FolderPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, kFolderColumns); }
+
+bool FolderPropRecord::WriteChangesOverRow(CQDDBConnect* conn, const QString& table, const QString& keyColumn,
+                                           long folderId, const FolderPropRecord& opened) const {
+    if (!conn || !conn->Execute(QStringLiteral("begin immediate"))) return false;
+    CQDDBRowEditor row;
+    bool ok = row.Open(table, keyColumn, folderId, conn) && WriteChangedRecordFields(*this, opened, row, kFolderColumns) &&
+              (!row.IsModified() || row.Update());
+    if (ok) ok = conn->CommitTrans();
+    if (!ok) conn->RollbackTrans();
+    return ok;
+}
 
 void FolderPropRecord::LoadDefaults() {
     LoadRecordDefaults(*this, kFolderSection, kFolderPassword, kFolderDefaults);

@@ -8,6 +8,7 @@
 #include <QChar>
 #include <QString>
 
+class CQDDBConnect;
 class CQDDBRowEditor;
 
 struct FolderPropRecord {
@@ -41,6 +42,13 @@ struct FolderPropRecord {
     bool WriteRow(CQDDBRowEditor& row) const;
     // The same columns from the row; an empty flag keeps the record's value.
     bool ReadRow(const CQDDBRowEditor& row);
+    // The columns whose value differs from opened's (the record as the sheet
+    // showed it) over the folder's row as it is now, read and written in one
+    // transaction: what another writer set meanwhile in the others (a parent,
+    // the password digest, the check plan) stays, and a column the user left
+    // alone keeps its stored value, NULL included. Rolled back when any step fails.
+    bool WriteChangesOverRow(CQDDBConnect* connection, const QString& table, const QString& keyColumn, long folderId,
+                             const FolderPropRecord& opened) const;
 
     // The 21 values of DefTypeProperty, each with the record's value as its
     // default; "Pwd" is kept protected.

@@ -10,6 +10,7 @@
 #include <QChar>
 #include <QString>
 
+#include <functional>
 #include <variant>
 
 template <class R>
@@ -25,6 +26,25 @@ bool WriteRecordField(const R& rec, CQDDBRowEditor& row, const RecordField<R>& c
     if (auto text = std::get_if<QString R::*>(&c.field)) return row.SetText(column, rec.**text);
     if (auto number = std::get_if<long R::*>(&c.field)) return row.SetLong(column, rec.**number);
     return row.SetText(column, QString(rec.*std::get<QChar R::*>(c.field)));
+}
+
+// Whether the two records hold the same value in the column's member.
+template <class R>
+bool SameRecordField(const R& a, const R& b, const RecordField<R>& c) {
+    return std::visit([&](auto member) { return a.*member == b.*member; }, c.field);
+}
+
+// Writes the columns of the table whose member differs from opened's (the
+// record as it was shown): what the user left alone is not written, so it
+// stays as the file holds it. With only, just the columns it names.
+template <class R, size_t N>
+bool WriteChangedRecordFields(const R& rec, const R& opened, CQDDBRowEditor& row, const RecordField<R> (&table)[N],
+                              const std::function<bool(const char*)>& only = {}) {
+    for (const RecordField<R>& c : table) {
+        if ((only && !only(c.column)) || SameRecordField(rec, opened, c)) continue;
+        if (!WriteRecordField(rec, row, c)) return false;
+    }
+    return true;
 }
 
 // Writes every column of the table except skip (when given).

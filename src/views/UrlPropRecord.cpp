@@ -100,6 +100,11 @@ const char* const kSheetColumns[] = {
     "url_downld_path", "url_downld_visited",
 };
 
+bool IsUrlSheetColumn(const char* column) {
+    return std::any_of(std::begin(kSheetColumns), std::end(kSheetColumns),
+                       [&](const char* name) { return qstrcmp(name, column) == 0; });
+}
+
 const QString kUrlSection = QStringLiteral("DefUrlProperty");
 const QString kUrlPassword = QStringLiteral("Authpwd");
 
@@ -115,22 +120,31 @@ bool UrlPropRecord::WriteRow(CQDDBRowEditor& row, bool withNotes) const {
 }
 
 bool UrlPropRecord::WriteSheetColumns(CQDDBRowEditor& row) const {
-    for (const UrlField& c : kUrlColumns) {
-        const bool edited = std::any_of(std::begin(kSheetColumns), std::end(kSheetColumns),
-                                        [&](const char* name) { return qstrcmp(name, c.column) == 0; });
-        if (edited && !WriteRecordField(*this, row, c)) return false;
-    }
+    for (const UrlField& c : kUrlColumns)
+        if (IsUrlSheetColumn(c.column) && !WriteRecordField(*this, row, c)) return false;
     return true;
 }
 
-bool UrlPropRecord::WriteSheetOverRow(CQDDBConnect* conn, long urlId) const {
+bool UrlPropRecord::WriteSheetOverRow(CQDDBConnect* conn, long urlId, const UrlPropRecord* opened) const {
     if (!conn || !conn->Execute(QStringLiteral("begin immediate"))) return false;
     CQDDBRowEditor row;
-    bool ok = row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), urlId, conn) && WriteSheetColumns(row) &&
-              row.Update();
+    bool ok = row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), urlId, conn) &&
+              writeSheetChanges(row, opened) && (!row.IsModified() || row.Update());
     if (ok) ok = conn->CommitTrans();
     if (!ok) conn->RollbackTrans();
     return ok;
+}
+
+bool UrlPropRecord::writeSheetChanges(CQDDBRowEditor& row, const UrlPropRecord* opened) const {
+    const QString address = QStringLiteral("url_address");
+    QString stored, written;
+    if (!row.GetText(address, stored)) return false;
+    if (!(opened ? WriteChangedRecordFields(*this, *opened, row, kUrlColumns, IsUrlSheetColumn)
+                 : WriteSheetColumns(row)))
+        return false;
+    if (!row.GetText(address, written) || written == stored) return true;
+    // The verdict was about the old address: the new one waits for its own check.
+    return row.SetNull(QStringLiteral("url_isvalid")) && row.SetNull(QStringLiteral("url_lastchktime"));
 }
 
 bool UrlPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, kUrlColumns); }

@@ -71,8 +71,12 @@ struct UrlPropRecord {
     bool WriteSheetColumns(CQDDBRowEditor& row) const;
     // The sheet's columns over the bookmark's row as it is now, read and
     // written in one transaction so that no other writer's change (a check's
-    // result) falls in between; rolled back when any step fails.
-    bool WriteSheetOverRow(CQDDBConnect* connection, long urlId) const;
+    // result) falls in between; rolled back when any step fails. Given the
+    // record as the sheet showed it (opened), only the columns the user
+    // changed are written. A new address drops the old one's verdict:
+    // url_isvalid and url_lastchktime become NULL, so the bookmark is due for
+    // the next check and is no longer taken for an invalid one.
+    bool WriteSheetOverRow(CQDDBConnect* connection, long urlId, const UrlPropRecord* opened = nullptr) const;
     // The same columns from the row: numbers 0 when empty, a flag the first
     // character of its text (an empty flag keeps the record's value).
     bool ReadRow(const CQDDBRowEditor& row);
@@ -83,4 +87,7 @@ struct UrlPropRecord {
     void SaveDefaults() const;
 
     static long ClampLevel(long level) { return level < 0 ? 0 : level > 5 ? 5 : level; }
+
+private:
+    bool writeSheetChanges(CQDDBRowEditor& row, const UrlPropRecord* opened) const;
 };

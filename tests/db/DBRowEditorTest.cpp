@@ -111,15 +111,38 @@ TEST_F(RowEditorTest, InsertAndUpdateStatementsAndEditFlag) {
     EXPECT_EQ(edit.GetState(), CQDDBRowEditor::StateEdited);
     ASSERT_TRUE(edit.Update()) << edit.GetLastError().toStdString();
     EXPECT_EQ(edit.GetLastOperation(), 1);
-    const QString upd = edit.GetLastStatement();
-    EXPECT_TRUE(upd.startsWith("update tx_type set type_id = 1000000, type_name = 'O''Neil', parent_id = 0, "
-                               "edit_flag = 'E', keywords = 'k', need_pwd = '', "))
-        << upd.toStdString();
-    EXPECT_TRUE(upd.contains("check_interval = NULL")) << "empty number is NULL";
-    EXPECT_TRUE(upd.endsWith("download_visited = '' where type_id = 1000000")) << upd.toStdString();
+    EXPECT_EQ(edit.GetLastStatement(), "update tx_type set edit_flag = 'E', keywords = 'k' where type_id = 1000000")
+        << "only what was set, and the edit flag";
     EXPECT_EQ(cell("select * from tx_type", "type_name"), "O'Neil");
     EXPECT_EQ(cell("select * from tx_type", "edit_flag"), "E");
     EXPECT_EQ(cell("select * from tx_type", "keywords"), "k");
+}
+
+// A row loaded, then changed by another connection, then written: the
+// other writer's columns stay, and columns left NULL are not turned into ''.
+TEST_F(RowEditorTest, AnUpdateKeepsWhatAnotherWriterChangedAndNullsLeftAlone) {
+    const long id = file->AddBookmark(0, "page", "http://page.example/", {{"url_isvalid", "N"}});
+    ASSERT_GT(id, 0);
+    CQDDBRowEditor row;
+    ASSERT_TRUE(row.Open("tx_url", "url_id", id, &conn()));
+    {
+        CQDDBConnect other;
+        ASSERT_TRUE(other.OpenAccess(file->path(), "", CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(other.Execute(QString("update tx_url set url_doctype = 'text/html', url_doclen = 9 "
+                                          "where url_id = %1").arg(id)));
+    }
+    ASSERT_TRUE(row.SetText("url_name", "renamed"));
+    ASSERT_TRUE(row.SetNull("url_isvalid"));
+    ASSERT_TRUE(row.Update()) << row.GetLastError().toStdString();
+    const QString where = QString(" from tx_url where url_id = %1").arg(id);
+    EXPECT_EQ(cell("select url_name" + where, "url_name"), "renamed");
+    EXPECT_EQ(cell("select url_doctype || '/' || url_doclen as v" + where, "v"), "text/html/9");
+    EXPECT_EQ(cell("select typeof(url_isvalid) as v" + where, "v"), "null") << "SetNull writes NULL into text";
+    EXPECT_EQ(cell("select typeof(url_mailto) as v" + where, "v"), "null") << "a NULL left alone stays NULL";
+    // A value set after SetNull is a value again.
+    ASSERT_TRUE(row.SetText("url_isvalid", "Y"));
+    ASSERT_TRUE(row.Update());
+    EXPECT_EQ(cell("select url_isvalid" + where, "url_isvalid"), "Y");
 }
 
 TEST_F(RowEditorTest, NumberColumnsTakeOnlyNumbers) {

@@ -31,6 +31,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using platform::SettingsStore;
 
@@ -456,5 +457,47 @@ TEST(CTavlexApp, FilesDroppedOnTheWindowOpenAndLeadTheRecentList) {
 
     seam.QueueAnswer(platform::IDYES);
     app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.ExitInstance();
+}
+
+// Save As onto a symbolic link: the link stays and the file it names takes
+// the copy; the untitled file's node, the caption and the path pane name the
+// new file at once, with no click in between.
+TEST(CTavlexApp, SaveAsOntoALinkWritesTheFileItNamesAndTheWindowNamesTheNewFile) {
+    const QString dir = tavlex_test::MakeTempSubdir("saveaslink");
+    const QString source = dir + "/plain.tx", real = dir + "/real.tx", link = dir + "/link.tx";
+    {
+        tavlex_test::BookmarkFileBuilder a(source), b(real);
+        a.AddFolder(0, "News");
+        a.AddFolder(0, "Work");
+        b.AddFolder(0, "old");
+    }
+    ASSERT_EQ(::symlink("real.tx", QFile::encodeName(link).constData()), 0);
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    auto* frame = qobject_cast<shell::CMainFrame*>(app.MainWnd());
+    ASSERT_NE(frame, nullptr);
+    CTabClassView* tree = GetFolderTreeView();
+    seam.QueueFiles({source});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    ASSERT_EQ(tree->GetFileCount(), 1);
+    tree->SelectItem(tree->GetFileNode(0));
+    QTest::qWait(50);
+    EXPECT_EQ(tree->GetFileNode(0)->text(0), "Untitled file (plain.tx)");
+
+    seam.QueueFiles({link});
+    app.OnCommand(CTavlexApp::ID_FILE_SAVE_AS);
+    EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("; ").toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is kept";
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(real).absoluteFilePath());
+    EXPECT_EQ(FolderCount(real), 2) << "the file the link names holds the copy";
+    EXPECT_EQ(FolderCount(source), 2);
+    EXPECT_EQ(tree->GetCurFilePath(), link);
+    QTest::qWait(50);
+    EXPECT_EQ(tree->GetFileNode(0)->text(0), "Untitled file (link.tx)");
+    EXPECT_TRUE(frame->CaptionText().contains("link.tx")) << frame->CaptionText().toStdString();
+    EXPECT_FALSE(frame->CaptionText().contains("plain.tx")) << frame->CaptionText().toStdString();
+    EXPECT_EQ(frame->StatusBar()->GetPaneText(2), link);
     app.ExitInstance();
 }

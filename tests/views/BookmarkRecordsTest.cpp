@@ -1,7 +1,10 @@
 // The bookmark list's record commands, the clipboard copies and the drag payload.
 #include "EditFixture.h"
 
+#include "check/CCheckUrlThread.h"
 #include "db/CQDDBRowEditor.h"
+#include "platform/MessageSeam.h"
+#include "support/LocalHttpServer.h"
 #include "platform/SettingsStore.h"
 #include "support/DialogAnswers.h"
 #include "util/CClipboardHelper.h"
@@ -91,6 +94,63 @@ TEST_F(BookmarkRecords, EditOkKeepsWhatACheckWroteWhileTheSheetWasOpen) {
         {"url_lastchktime", "2026-01-02 03:04:05"},
     };
     for (const auto& e : expected) EXPECT_EQ(Url(u2, e.column), e.value) << e.column;
+}
+
+// A bookmark a check found invalid, then given a working address: the old
+// verdict goes with the old address (NULL, due for a check), so Delete
+// Invalid URL keeps it. An edit that leaves the address keeps the verdict.
+TEST_F(BookmarkRecords, AFixedAddressDropsTheOldVerdictAndDeleteInvalidKeepsTheBookmark) {
+    db.Execute(QStringLiteral("update tx_url set url_isvalid = 'N', url_lastchktime = '2026-01-02 03:04:05' "
+                              "where url_id in (%1, %2)").arg(u2).arg(u3));
+    SelectRows({u2});
+    {
+        ModalAnswerer answers({EditBookmarkAndOk("two", "http://two.example/fixed")});
+        EXPECT_TRUE(list->EditUrlProperties());
+    }
+    list->ReportView()->selectionModel()->clear();
+    SelectRows({u3});
+    {
+        ModalAnswerer answers({EditBookmarkAndOk("three, renamed")});
+        EXPECT_TRUE(list->EditUrlProperties());
+    }
+    EXPECT_EQ(Url(u2, "url_address"), "http://two.example/fixed");
+    EXPECT_EQ(Url(u2, "typeof(url_isvalid)"), "null");
+    EXPECT_EQ(Url(u2, "typeof(url_lastchktime)"), "null");
+    EXPECT_EQ(Url(u3, "url_isvalid"), "N") << "the address was not changed";
+    EXPECT_EQ(Url(u3, "url_lastchktime"), "2026-01-02 03:04:05");
+
+    seam.QueueAnswer(platform::IDYES);
+    EXPECT_TRUE(list->DeleteInvalidUrls());
+    EXPECT_EQ(Url(u2, "url_name"), "two") << "the fixed bookmark stays";
+    EXPECT_EQ(Url(u3, "url_name"), "<none>");
+}
+
+// The address is fixed while a re-check of the old one runs: the check finds
+// the row re-addressed and ends only its claim, so no verdict is left on it.
+TEST_F(BookmarkRecords, AnAddressFixedWhileARecheckRunsIsLeftWithNoVerdict) {
+    tavlex_test::LocalHttpServer server;
+    server.setRoute("/page", tavlex_test::LocalHttpServer::Page("<html><body>here</body></html>"));
+    db.Execute(QStringLiteral("update tx_url set url_address = '%1', url_isvalid = 'N' where url_id = %2")
+                   .arg(server.url("/missing")).arg(u2));
+    server.holdAnswers(true);
+    CCheckUrlThread check;
+    check.SetUrlId(u2);
+    check.SetFilePath(path);
+    ASSERT_TRUE(check.Start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > 0; }, 10000)) << "the check asks the old address";
+    SelectRows({u2});
+    {
+        ModalAnswerer answers({EditBookmarkAndOk("two", server.url("/page"))});
+        EXPECT_TRUE(list->EditUrlProperties());
+    }
+    server.holdAnswers(false);
+    ASSERT_TRUE(check.Wait(30000));
+    EXPECT_EQ(Url(u2, "url_address"), server.url("/page"));
+    EXPECT_EQ(Url(u2, "typeof(url_isvalid)"), "null");
+    EXPECT_EQ(Url(u2, "url_ischecking"), "N");
+    seam.QueueAnswer(platform::IDYES);
+    EXPECT_TRUE(list->DeleteInvalidUrls());
+    EXPECT_EQ(Url(u2, "url_name"), "two");
 }
 
 TEST_F(BookmarkRecords, NewBookmarkGoesIntoTheSelectedFolderWithTheDefaults) {

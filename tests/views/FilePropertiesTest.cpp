@@ -130,7 +130,7 @@ TEST(FileStatus, SizeTextCountsAllSixtyFourBits) {
     for (const auto& k : cases) EXPECT_EQ(FileStatusRecord::FormatSize(k.bytes), QString::fromLatin1(k.text));
 }
 
-TEST_F(FileProps, OkWithoutChangesRewritesTheRowAndCountsOneChange) {
+TEST_F(FileProps, OkWithoutChangesKeepsTheRowAndCountsOneChange) {
     const QMap<QString, QString> before = Row();
     const bool ok = Show([&](CFilePropSheet& s) {
         EXPECT_EQ(s.Title(), QStringLiteral("File property"));
@@ -295,4 +295,35 @@ TEST_F(FileProps, ThePagesReadWholeAndTheWindowHasItsTitle) {
         EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/file_properties_statics.png")));
         s.CancelButton()->click();
     });
+}
+
+// File Properties OK beside another program that changed the file's row after
+// the sheet opened: only the title the user typed is written; the other
+// program's monitor setting and subject stay, and NULL columns stay NULL.
+TEST_F(FileProps, OkWritesOnlyWhatTheUserChangedBesideAnotherWriter) {
+    {
+        CQDDBConnect setup;
+        ASSERT_TRUE(setup.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(setup.Execute(QStringLiteral("update tx_file set user_info = NULL, file_notes = NULL, "
+                                                 "open_pwd = NULL, is_need_openpwd = NULL")));
+    }
+    const bool ok = Show([&](CFilePropSheet& s) {
+        CQDDBConnect other;
+        ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(other.Execute(QStringLiteral("update tx_file set monitor_type_id = 5, enable_monitor_cb = 'Y', "
+                                                 "file_subject = 'theirs'")));
+        other.Close();
+        FindCtrlAs<QLineEdit>(s.SummaryPage(), CPgFilePropSummary::IDC_TITLE)->setText(QStringLiteral("Renamed"));
+        s.OkButton()->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(seam.boxes.empty());
+    EXPECT_EQ(Column(QStringLiteral("file_title")), QStringLiteral("Renamed"));
+    EXPECT_EQ(Column(QStringLiteral("file_subject")), QStringLiteral("theirs"));
+    EXPECT_EQ(Column(QStringLiteral("monitor_type_id")), QStringLiteral("5"));
+    EXPECT_EQ(Column(QStringLiteral("enable_monitor_cb")), QStringLiteral("Y"));
+    EXPECT_EQ(Column(QStringLiteral("file_keywords")), QStringLiteral("news,daily"));
+    for (const char* c : {"user_info", "file_notes", "open_pwd", "is_need_openpwd"})
+        EXPECT_EQ(Column(QStringLiteral("typeof(%1)").arg(QLatin1String(c))), QStringLiteral("null")) << c;
+    EXPECT_EQ(Column(QStringLiteral("modify_times")), QStringLiteral("8"));
 }

@@ -5,6 +5,9 @@
 #include "support/DialogAnswers.h"
 #include "support/PaintedTexts.h"
 #include "util/TextUtil.h"
+#include "uikit/ControlIds.h"
+#include "views/CPgTypePropEdit.h"
+#include "views/CTypePropSheet.h"
 #include "views/CUrlDataSource.h"
 
 #include <QFile>
@@ -289,4 +292,38 @@ TEST_F(FolderEdit, ReadOnlyFilesRefuseEveryFolderChange) {
     EXPECT_TRUE(seam.boxes.empty());
     EXPECT_EQ(Count("tx_type"), 5);
     EXPECT_EQ(Url(u1, "url_type_id").toLong(), a);
+}
+
+// Folder Properties OK beside a second writer that changed the folder after
+// the sheet opened: only the name the user typed is written; the other
+// writer's parent, password digest, check plan and mail address stay, and
+// columns that were NULL stay NULL.
+TEST_F(FolderEdit, PropertiesOkWritesOnlyWhatTheUserChanged) {
+    tree->SelectItem(Item(a1));
+    {
+        ModalAnswerer answers({[this](QDialog* d) {
+            auto* sheet = qobject_cast<CTypePropSheet*>(d);
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_TRUE(db.Execute(QStringLiteral("update tx_type set parent_id = %1, type_pwd = 'digest', "
+                                                  "need_pwd = 'Y', auto_check = 'Y', check_interval = 3, "
+                                                  "mailto = 'me@example.com' where type_id = %2")
+                                       .arg(b)
+                                       .arg(a1)));
+            uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgTypePropEdit::IDC_NAME)->setText("A1 renamed");
+            sheet->OkButton()->click();
+        }});
+        EXPECT_TRUE(tree->EditFolderProperties());
+        EXPECT_EQ(answers.shown(), 1);
+    }
+    EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("; ").toStdString();
+    const struct {
+        const char* column;
+        const char* value;
+    } expected[] = {
+        {"type_name", "A1 renamed"},  {"type_pwd", "digest"},          {"need_pwd", "Y"},
+        {"auto_check", "Y"},          {"check_interval", "3"},         {"mailto", "me@example.com"},
+        {"typeof(keywords)", "null"}, {"typeof(download_path)", "null"}, {"typeof(notes)", "null"},
+    };
+    for (const auto& e : expected) EXPECT_EQ(Folder(a1, e.column), e.value) << e.column;
+    EXPECT_EQ(Folder(a1, "parent_id").toLong(), b);
 }

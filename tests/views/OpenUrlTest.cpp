@@ -1,5 +1,6 @@
 #include "FakeFrameServices.h"
 
+#include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "platform/SettingsStore.h"
 #include "support/BookmarkFileBuilder.h"
@@ -9,6 +10,10 @@
 #include "views/CTavlexView.h"
 
 #include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +94,36 @@ TEST_F(OpenFixture, ABrowserThatCannotStartIsReportedInWords) {
     EXPECT_TRUE(list.OpenUrl("Bad", "-e evil", -1));
     EXPECT_EQ(seam.texts().size(), 2);
     EXPECT_EQ(seam.texts().at(1), "An address that begins with \"-\" is not opened.");
+}
+
+// A check commits its result while the bookmark is being opened (the
+// last-access write waits for the check's lock): the result stays.
+TEST_F(OpenFixture, OpeningABookmarkKeepsACheckResultCommittedMeanwhile) {
+    tavlex_test::FakeMessageSeam seam;
+    std::atomic<bool> holding{false};
+    std::thread checkWriter([&] {
+        CQDDBConnect check;
+        ASSERT_TRUE(check.OpenAccess(file->path(), "", CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(check.Execute("begin immediate"));
+        ASSERT_TRUE(check.Execute(QStringLiteral("update tx_url set url_isvalid = 'N', url_imp_title = 'Fetched', "
+                                                 "url_lastchktime = '2026-12-17 10:00:00', url_ischecking = 'N' "
+                                                 "where url_id = %1").arg(first)));
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(check.CommitTrans());
+    });
+    while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(list.OpenUrl("First", "http://first.example/", first));
+    checkWriter.join();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(LastAccess(first).size(), 19) << LastAccess(first).toStdString();
+    CQDDBRecordset rs(&file->connection());
+    ASSERT_TRUE(rs.Open(QStringLiteral("select url_isvalid || '|' || url_imp_title || '|' || url_lastchktime as v "
+                                       "from tx_url where url_id = %1").arg(first)));
+    QString result;
+    rs.GetFieldText("v", result);
+    EXPECT_EQ(result, "N|Fetched|2026-12-17 10:00:00");
+    EXPECT_TRUE(seam.boxes.empty());
 }
 
 } // namespace
