@@ -112,7 +112,12 @@ TEST_F(OpenFixture, OpeningABookmarkKeepsACheckResultCommittedMeanwhile) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(check.CommitTrans());
     });
-    while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int waited = 0; !holding && waited < 10000; waited += 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!holding) {
+        checkWriter.join();
+        FAIL() << "the check's connection could not take the file";
+    }
     EXPECT_TRUE(list.OpenUrl("First", "http://first.example/", first));
     checkWriter.join();
     EXPECT_EQ(opened.size(), 1);
