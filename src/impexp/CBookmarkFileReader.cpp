@@ -38,6 +38,17 @@ bool ReadRows(CQDDBConnect& conn, const QString& sql, const QString& idColumn, c
     return true;
 }
 
+// The check actions that reach outside the program: a mail to the address
+// the file names, a page copy into the folder it names, a sound it names.
+// Another file's bookmarks come in with them switched off, their values
+// kept, so the user turns them on knowingly.
+void SwitchOffOutsideActions(ImportRowValues& row) {
+    static const char* const kActions[] = {"url_send_mail", "url_downld_file", "url_play_wave"};
+    for (auto& [name, value] : row)
+        for (const char* action : kActions)
+            if (name.compare(QLatin1String(action), Qt::CaseInsensitive) == 0) value = QStringLiteral("N");
+}
+
 struct Reader {
     CQDDBConnect& conn;
     IImportSink& sink;
@@ -48,11 +59,14 @@ struct Reader {
                       QStringLiteral("type_id"), {QStringLiteral("type_id"), QStringLiteral("parent_id")},
                       &l.folderIds, l.folders))
             return false;
-        return ReadRows(conn, QStringLiteral("select * from tx_url where \t\t url_type_id = %1").arg(parentId),
-                        // A check that was running in the source is no check of this file.
-                        QStringLiteral("url_id"),
-                        {QStringLiteral("url_id"), QStringLiteral("url_type_id"), QStringLiteral("url_ischecking")},
-                        nullptr, l.bookmarks);
+        if (!ReadRows(conn, QStringLiteral("select * from tx_url where \t\t url_type_id = %1").arg(parentId),
+                      // A check that was running in the source is no check of this file.
+                      QStringLiteral("url_id"),
+                      {QStringLiteral("url_id"), QStringLiteral("url_type_id"), QStringLiteral("url_ischecking")},
+                      nullptr, l.bookmarks))
+            return false;
+        for (ImportRowValues& row : l.bookmarks) SwitchOffOutsideActions(row);
+        return true;
     }
 
     // Depth first with a stack of open levels rather than a call per level,

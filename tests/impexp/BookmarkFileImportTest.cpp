@@ -69,6 +69,31 @@ TEST_F(BookmarkFileImport, TheSourceTreeGoesBelowTheTargetWithItsColumns) {
     EXPECT_EQ(task->BookmarksAdded(), 3);
 }
 
+// The actions that mail, save page copies or play a sound somewhere the
+// other file names come in switched off, with what they name kept: the
+// next check of the imported bookmarks mails no one and writes nowhere.
+TEST_F(BookmarkFileImport, ActionsThatReachOutsideComeInSwitchedOff) {
+    {
+        CQDDBConnect conn;
+        ASSERT_TRUE(conn.OpenAccess(source, QString(), CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(conn.Execute("update tx_url set url_send_mail = 'Y', url_mailto = 'someone@elsewhere.example', "
+                                 "url_downld_file = 'y', url_downld_path = '/srv/drop', url_play_wave = 'Y', "
+                                 "url_wave_path = '/tmp/ring.wav', url_show_msgbox = 'Y', url_do_update = 'Y' "
+                                 "where url_name = 'Paper'"));
+        ASSERT_TRUE(conn.Execute("update tx_url set url_send_mail = 'N', url_mailto = 'kept@example' "
+                                 "where url_name = 'Town'"));
+    }
+    Run(source);
+    EXPECT_TRUE(task->GetError().isEmpty()) << task->GetError().toStdString();
+    EXPECT_EQ(Query("select url_name, url_send_mail, url_mailto, url_downld_file, url_downld_path, url_play_wave, "
+                    "url_wave_path, url_show_msgbox, url_do_update from tx_url "
+                    "where url_name in ('Paper', 'Town', 'Loose') order by url_name")
+                  .toStdString(),
+              "Loose||||||||\n"
+              "Paper|N|someone@elsewhere.example|N|/srv/drop|N|/tmp/ring.wav|Y|Y\n"
+              "Town|N|kept@example||||||");
+}
+
 TEST_F(BookmarkFileImport, TheFileItselfIsRefusedByAnyName) {
     const QString link = dir + "/same.tx";
     ASSERT_TRUE(QFile::link(path, link));
