@@ -78,7 +78,13 @@ bool CCheckLog::ReadAll(QString& text) const {
 }
 
 QString CCheckLog::FormatLine(const QString& address, bool ok, const QString& reason) {
+    // One check, one line: a line break inside an address or a reason (an
+    // imported value may carry one) becomes a blank, so no text of the
+    // bookmark can start a line of its own.
+    auto oneLine = [](QString text) {
+        return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    };
     return QStringLiteral("%1,  %2%3\n")
-        .arg(address, ok ? QStringLiteral("OK!") : QStringLiteral("ERROR!"),
-             ok ? QString() : QStringLiteral(",  ") + reason);
+        .arg(oneLine(address), ok ? QStringLiteral("OK!") : QStringLiteral("ERROR!"),
+             ok ? QString() : QStringLiteral(",  ") + oneLine(reason));
 }

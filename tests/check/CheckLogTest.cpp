@@ -31,6 +31,10 @@ TEST(CheckLog, LineFormats) {
         {"http://b.example/", false, "", "http://b.example/,  ERROR!,  \n"},
         // Placeholders in an address are text, not arguments.
         {"http://c.example/%1%2", false, "%3", "http://c.example/%1%2,  ERROR!,  %3\n"},
+        // A line break in an address (a quoted CSV field carries one) writes no line of its own.
+        {"http://d.example/\r\nhttp://forged.example/,  OK!", true, "",
+         "http://d.example/  http://forged.example/,  OK!,  OK!\n"},
+        {"http://e.example/\nx", false, "line\rbreak", "http://e.example/ x,  ERROR!,  line break\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CCheckLog::FormatLine(QString::fromUtf8(c.address), c.ok, QString::fromUtf8(c.reason)),
@@ -40,11 +44,13 @@ TEST(CheckLog, LineFormats) {
     CCheckLog log(path);
     ASSERT_TRUE(log.Append(CCheckLog::FormatLine("http://a.example/", true, "")));
     ASSERT_TRUE(log.Append(CCheckLog::FormatLine("http://ä.example/", false, "object not found")));
+    ASSERT_TRUE(log.Append(CCheckLog::FormatLine("http://f.example/\nhttp://forged.example/,  OK!", false, "")));
     EXPECT_EQ(readBytes(path), QByteArray("http://a.example/,  OK!\r\nhttp://\xc3\xa4.example/,  ERROR!,  object not "
-                                          "found\r\n"));
+                                          "found\r\nhttp://f.example/ http://forged.example/,  OK!,  ERROR!,  \r\n"));
     QString shown;
     ASSERT_TRUE(CCheckLog(path).ReadAll(shown));
-    EXPECT_EQ(shown, QString::fromUtf8("http://a.example/,  OK!\r\nhttp://ä.example/,  ERROR!,  object not found\r\n"));
+    EXPECT_EQ(shown, QString::fromUtf8("http://a.example/,  OK!\r\nhttp://ä.example/,  ERROR!,  object not found\r\n"
+                                       "http://f.example/ http://forged.example/,  OK!,  ERROR!,  \r\n"));
 }
 
 TEST(CheckLog, DefaultPlaceIsTheDataFolder) {
