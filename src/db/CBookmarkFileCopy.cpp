@@ -112,6 +112,9 @@ bool CBookmarkFileCopy::Begin(const QString& source, const QString& target) {
     }
     m_pScratch = db;
     m_strScratch = scratch;
+    // The copy has the file's mode from the start: a file only its owner
+    // may read is never readable by others while it is copied.
+    QFile::setPermissions(m_strScratch, QFile::permissions(source));
     m_pBackup = sqlite3_backup_init(m_pScratch, "main", m_pSource->GetConnection(), "main");
     if (!m_pBackup)
         return fail(QStringLiteral("the copy could not be written (%1)").arg(QString::fromUtf8(sqlite3_errmsg(m_pScratch))));

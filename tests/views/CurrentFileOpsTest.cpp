@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::FileColumn;
 using tavlex_test::FakeMessageSeam;
@@ -222,4 +224,87 @@ TEST(CurrentFileOps, SendFileAttachesASoundCopyOfTheFile) {
     EXPECT_NE(tree.GetConnection(), nullptr);
     QFile::remove(sent);
     QDir().rmdir(QFileInfo(sent).path());
+}
+
+namespace {
+int ModeBits(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// An index whose stored rows no longer match what it says it indexes: the
+// file opens and reads, but the engine's own check finds it damaged.
+void DamageIndex(const QString& path) {
+    CQDDBConnect conn;
+    ASSERT_TRUE(conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(conn.Execute(QStringLiteral("PRAGMA writable_schema = ON")));
+    ASSERT_TRUE(conn.Execute(QStringLiteral(
+        "update sqlite_master set sql = 'CREATE INDEX tx_url_type ON tx_url(url_id)' where name = 'tx_url_type'")));
+    conn.Close();
+    ASSERT_NE(tavlex_test::Scalar(path, QStringLiteral("select integrity_check as v from pragma_integrity_check")),
+              QStringLiteral("ok"));
+}
+} // namespace
+
+// Save As and Send copy the file as the user keeps it: a file only its
+// owner may read gives copies only the owner may read.
+TEST(CurrentFileOps, CopiesKeepTheFilesMode) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("mode"));
+    const QString path = MakeFile(dir, "private.tx");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    QString sent;
+    tree.FileOps().SetMailSender([&](const QString& p) {
+        sent = p;
+        return true;
+    });
+    ASSERT_TRUE(tree.SendFile());
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(ModeBits(sent), 0600);
+    QFile::remove(sent);
+    QDir().rmdir(QFileInfo(sent).path());
+
+    const QString copy = dir + QStringLiteral("/copy.tx");
+    ASSERT_TRUE(tree.SaveFileAs(copy));
+    EXPECT_EQ(ModeBits(copy), 0600);
+}
+
+// A damaged file's copy is refused: Save As leaves the file it would have
+// replaced as it was, and Send mails nothing; each says why.
+TEST(CurrentFileOps, ADamagedFileIsNeitherSavedOverAnotherNorMailed) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("damaged"));
+    const QString path = dir + QStringLiteral("/damaged.tx");
+    {
+        BookmarkFileBuilder b(path);
+        const long f = b.AddFolder(0, QStringLiteral("F"));
+        for (int i = 0; i < 3; ++i) b.AddBookmark(f, QStringLiteral("b%1").arg(i), QStringLiteral("http://b%1.example/").arg(i));
+    }
+    DamageIndex(path);
+    const QString target = dir + QStringLiteral("/kept.tx");
+    {
+        BookmarkFileBuilder old(target);
+        old.AddFolder(0, QStringLiteral("old folder"));
+    }
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    EXPECT_FALSE(tree.SaveFileAs(target));
+    EXPECT_TRUE(tree.GetLastFileError().contains(QStringLiteral("damaged"))) << tree.GetLastFileError().toStdString();
+    EXPECT_EQ(tavlex_test::Scalar(target, QStringLiteral("select type_name as v from tx_type")), QStringLiteral("old folder"));
+    EXPECT_EQ(tree.GetCurFilePath(), path);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), (QStringList{"damaged.tx", "kept.tx"}));
+
+    FakeMessageSeam seam;
+    bool mailed = false;
+    tree.FileOps().SetMailSender([&](const QString&) {
+        mailed = true;
+        return true;
+    });
+    EXPECT_FALSE(tree.SendFile());
+    EXPECT_FALSE(mailed);
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.startsWith(QStringLiteral("Tavlex could not make a copy of the file to send:\nthe copy is damaged")))
+        << seam.boxes[0].text.toStdString();
+    EXPECT_EQ(tree.GetCurFilePath(), path);
+    EXPECT_NE(tree.GetConnection(), nullptr);
 }
