@@ -135,3 +135,28 @@ TEST_F(StatusFixture, DuplicatesAreGatedAndTheUrlLogShowsTheLastError) {
     ASSERT_TRUE(seen);
     EXPECT_EQ(shown, "object not found");
 }
+
+// A scan whose grouping of the addresses fails marks nothing and says so:
+// here a file whose addresses compare with case, so two groups meet in the
+// scan's table of first keys, which compares without.
+TEST_F(StatusFixture, AFailedGroupingIsReportedNotCountedAsDone) {
+    for (const char* address : {"http://same.example/", "http://same.example/", "http://SAME.example/",
+                                "http://SAME.example/"})
+        file->AddBookmark(folder, "twin", address);
+    ASSERT_TRUE(file->Exec("PRAGMA writable_schema = ON"));
+    ASSERT_TRUE(file->Exec("update sqlite_master set sql = replace(sql, 'url_address TEXT COLLATE NOCASE', "
+                           "'url_address TEXT') where name = 'tx_url'"));
+    const QString path = file->path();
+    file->Close();
+    file->connection().OpenAccess(path, QString(), CQDDBConnect::DatabasePassword());
+    ASSERT_TRUE(file->connection().IsOpen());
+    frame.connection = &file->connection();
+    EXPECT_FALSE(view.MarkDuplicateUrls());
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.startsWith("Failed to scan for duplicates!")) << seam.boxes[0].text.toStdString();
+    CQDDBRecordset rs(&file->connection());
+    ASSERT_TRUE(rs.Open("select count(*) from tx_url where url_isduplicated = 'Y'"));
+    long marked = -1;
+    rs.GetFieldLongAt(0, marked);
+    EXPECT_EQ(marked, 0);
+}
