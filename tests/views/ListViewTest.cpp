@@ -30,6 +30,12 @@ const QString kSection = QStringLiteral("UrlListCol");
 
 platform::SettingsStore& Store() { return platform::SettingsStore::instance(); }
 
+// The list's column settings as a test finds them, and as it leaves them: none.
+struct FreshColumnSettings {
+    FreshColumnSettings() { Store().DeleteSection(kSection); }
+    ~FreshColumnSettings() { Store().DeleteSection(kSection); }
+};
+
 // Four definitions (ids 1..4), shown 1, 2, 3; id 1 cannot be hidden.
 void FillSet(CColumnDefSet& set) {
     set.AddColumnDef(1, QStringLiteral("Name"), LVCFMT_LEFT, 200);
@@ -159,6 +165,7 @@ TEST(ListView, AHugeLabelIsCutForDrawingAndKeptWhole) {
 }
 
 TEST(ColumnDefSet, SaveAndLoadRoundTripAndTitlesFollowTheirId) {
+    const FreshColumnSettings settings;
     {
         CColumnDefSet set;
         FillSet(set);
@@ -193,6 +200,7 @@ TEST(ColumnDefSet, SaveAndLoadRoundTripAndTitlesFollowTheirId) {
 }
 
 TEST(ColumnDefSet, LoadKeepsTheBuiltInSetWithoutNumDefAndAddsMissingDefaults) {
+    const FreshColumnSettings settings;
     Store().DeleteSection(kSection);
     CColumnDefSet set;
     FillSet(set);
@@ -207,6 +215,7 @@ TEST(ColumnDefSet, LoadKeepsTheBuiltInSetWithoutNumDefAndAddsMissingDefaults) {
 }
 
 TEST(ColumnDefSet, DamagedSectionsAreBoundedAndUnknownOrRepeatedIdsSkipped) {
+    const FreshColumnSettings settings;
     Store().WriteProfileInt(kSection, QStringLiteral("NumDef"), 100000);
     Store().WriteProfileInt(kSection, QStringLiteral("DefNum"), 100000);
     const int stored[] = {2, 99, 2, 3, 2};
@@ -233,6 +242,7 @@ TEST(ColumnDefSet, DamagedSectionsAreBoundedAndUnknownOrRepeatedIdsSkipped) {
 }
 
 TEST(ColumnDefSet, ApplyReplacesTheColumnsAndReadFromHeaderTakesOrderAndWidths) {
+    const FreshColumnSettings settings;
     CKVListView view;
     ASSERT_TRUE(view.Create());
     view.InsertColumn(0, QStringLiteral("old"), LVCFMT_LEFT, 50, 7);
@@ -250,6 +260,7 @@ TEST(ColumnDefSet, ApplyReplacesTheColumnsAndReadFromHeaderTakesOrderAndWidths) 
 }
 
 TEST(CustomizeColumnsDlg, RemoveKeepsTheNameColumnAndOkWaitsForAChange) {
+    const FreshColumnSettings settings;
     CColumnDefSet set;
     FillSet(set);
     CCustomizeColumnsDlg dlg;
@@ -296,6 +307,7 @@ TEST(CustomizeColumnsDlg, RemoveKeepsTheNameColumnAndOkWaitsForAChange) {
 }
 
 TEST(CustomizeColumnsDlg, AnEmptyShowListIsRefusedAndCancelSavesNothing) {
+    const FreshColumnSettings settings;
     tavlex_test::FakeMessageSeam seam;
     CColumnDefSet set;
     set.AddColumnDef(2, QStringLiteral("URL"), LVCFMT_LEFT, 150);
@@ -319,6 +331,7 @@ TEST(CustomizeColumnsDlg, AnEmptyShowListIsRefusedAndCancelSavesNothing) {
 }
 
 TEST(CustomizeColumnsDlg, CustomizeColumnsRunsTheDialogOverTheListsColumns) {
+    const FreshColumnSettings settings;
     CKVListView view;
     ASSERT_TRUE(view.Create());
     CColumnDefSet* set = view.CreateColumnDefSet();
