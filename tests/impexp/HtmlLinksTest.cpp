@@ -133,6 +133,38 @@ TEST_F(ImpExpFixture, AHugeLinkTextIsCutForTheListAndStoredWhole) {
     EXPECT_EQ(Count(QString("select length(url_name) from tx_url where url_type_id = %1").arg(into)), huge.size());
 }
 
+// A page of more links than the list takes at a time lists each link once,
+// in the page's order, and OK adds each once.
+TEST_F(ImpExpFixture, ALongPageListsAndAddsEachLinkOnce) {
+    long into = 0;
+    Build([&into](BookmarkFileBuilder& b) { into = b.AddFolder(0, "Links"); });
+    constexpr int kLinks = 4500;   // more than two takes of the list
+    QByteArray page;
+    for (int i = 0; i < kLinks; ++i) page += "<li><a href=\"http://l" + QByteArray::number(i) + "/\">L" + QByteArray::number(i) + "</a>\n";
+    const QString file = dir + "/long.htm";
+    ASSERT_TRUE(tavlex_test::WriteTestFile(file, page));
+    CImportHtmlDlg dlg;
+    dlg.SetTree(&tree);
+    dlg.SetTarget(Item(into), into);
+    dlg.SetFilePath(file);
+    ASSERT_TRUE(dlg.LoadLinks(20000));
+    ASSERT_FALSE(dlg.IsLoading());
+    CFlatListCtrl* list = dlg.List();
+    ASSERT_EQ(list->topLevelItemCount(), kLinks);
+    int firstWrong = -1;
+    for (int i = 0; i < kLinks && firstWrong < 0; ++i)
+        if (list->topLevelItem(i)->text(1) != QString("http://l%1/").arg(i)) firstWrong = i;
+    EXPECT_EQ(firstWrong, -1) << "that row lists " << list->topLevelItem(firstWrong)->text(1).toStdString();
+    QTimer::singleShot(0, [&] {
+        dlg.OnSelectAll();
+        dlg.accept();
+    });
+    dlg.DoModal();
+    EXPECT_EQ(dlg.BookmarksAdded(), kLinks);
+    EXPECT_EQ(Count(QString("select count(*) from tx_url where url_type_id = %1").arg(into)), kLinks);
+    EXPECT_EQ(Count(QString("select count(distinct url_address) from tx_url where url_type_id = %1").arg(into)), kLinks);
+}
+
 // The list of a long page fills while the dialog is up; Cancel then ends
 // the reading and the dialog at once, and nothing is added or reported.
 TEST_F(ImpExpFixture, CancelEndsTheLinkListWhileItIsRead) {
