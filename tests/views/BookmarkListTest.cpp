@@ -312,6 +312,35 @@ TEST_F(ListFixture, ARefreshInPiecesLetsEventsInAndGivesWayToAnotherFolder) {
     EXPECT_EQ(frame.caption, "list.tx\\Folder             Total 12 URLs");
 }
 
+// A refresh of a long folder lets events in all through its pieces, not
+// only after the first one: the window goes on answering while it lists.
+TEST_F(ListFixture, ARefreshLetsEventsInAllThroughTheFolder) {
+    ASSERT_NE(frame.statusMode, IFrameServices::StatusProgress);
+    constexpr int kMore = 30000;
+    CQDDBRecordset filler(&file->connection());
+    ASSERT_TRUE(filler.Open(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                   "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                                   "select 3000000 + i, 'r' || i, 'http://r' || i || '.example/', %2, 'A' from n")
+                               .arg(kMore)
+                               .arg(folder))) << filler.GetLastError().toStdString();
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    const int total = view.GetItemCount();
+    ASSERT_EQ(total, kMore + 3);
+    const SmallListPieces pieces;
+    // Started when events first come in; counts the rows listed each later time they do.
+    QList<int> listedWhenEventsCame;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, &view, [&] { listedWhenEventsCame << view.GetItemCount(); });
+    QTimer::singleShot(0, &view, [&] { ticker.start(); });
+    ASSERT_TRUE(view.RefreshList());
+    ticker.stop();
+    EXPECT_EQ(view.GetItemCount(), total);
+    const auto inBetween = std::count_if(listedWhenEventsCame.begin(), listedWhenEventsCame.end(),
+                                         [total](int n) { return n > 2 && n < total; });
+    EXPECT_GE(inBetween, 2) << "events came in " << listedWhenEventsCame.size() << " times while it listed";
+}
+
 TEST_F(ListFixture, AppendedRowsGoOnTopWithTheirOwnValidityIcon) {
     ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), other));
     ASSERT_TRUE(view.AppendUrlRow(zulu));
