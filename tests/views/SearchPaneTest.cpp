@@ -215,6 +215,35 @@ TEST_F(SearchPane, HitsOfAWholeFileShowWhatTheirFolderListingShows) {
     for (auto it = listed.cbegin(); it != listed.cend(); ++it) EXPECT_EQ(hits.value(it.key()), it.value());
 }
 
+// A folder's hits list in the walk's order, as a whole file's do: a folder's
+// own rows, then its sub-folders', the last found on top. A bookmark added
+// to a folder later comes with that folder, not after its sub-folders'.
+TEST_F(SearchPane, AFoldersHitsShowInTheWalksOrderAsAWholeFilesDo) {
+    {
+        CQDDBConnect other;
+        ASSERT_TRUE(other.OpenAccess(tree.GetCurFilePath(), QString(), CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(other.Execute(QStringLiteral(
+            "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag, url_isvalid, url_isduplicated, "
+            "url_isupdated) select max(url_id) + 1, 'Late paper', 'http://late.example/', "
+            "(select type_id from tx_type where type_name = 'News'), 'A', 'Y', 'N', 'Y' from tx_url")));
+    }
+    auto listed = [this] {
+        QStringList out;
+        for (int r = 0; r < list.GetItemCount(); ++r) out << list.GetItemText(r, 0);
+        return out;
+    };
+    tree.SelectItem(Folder(QStringLiteral("News")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
+    FindCtrlAs<QLineEdit>(&pane, CSearchOptionsView::IDC_TEXT)->setText(QStringLiteral("paper"));
+    CheckField(0);
+    SearchNow()->click();
+    EXPECT_EQ(listed(), (QStringList{"Football paper", "Late paper", "Daily Paper"}));
+
+    FindCtrlAs<QRadioButton>(&pane, CSearchOptionsView::IDC_SCOPE_FILE)->setChecked(true);
+    SearchNow()->click();
+    EXPECT_EQ(listed(), (QStringList{"Paper craft", "Football paper", "Late paper", "Daily Paper"}));
+}
+
 TEST_F(SearchPane, CancelKeepsTheHitsFoundSoFar) {
     tree.SelectItem(Folder(QStringLiteral("News")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
