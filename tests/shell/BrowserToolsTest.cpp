@@ -137,6 +137,9 @@ TEST(AdvancedTools, ClearSettingsAsksFirst) {
     CAdvancedTools().ClearRegistryInfo();
     EXPECT_FALSE(store.HasValue("SystemOption", "CloseWnd"));
     EXPECT_FALSE(store.Registry().keyExists(platform::Hive::CurrentUser, platform::SettingsStore::kRootKey));
+    // The test program's own setting goes with the rest: later start-ups in
+    // this process would wait on the tip of the day.
+    store.WriteProfileInt("Tip", "StartUp", 1);
 }
 
 TEST(AdvancedTools, ClearRecentFilesEmptiesMenuRegistryAndWhatExitWrites) {

@@ -43,6 +43,10 @@ namespace {
 class RecordingPage : public IHtmlPage {
 public:
     RecordingPage(QWidget* parent) : w(new QLabel(parent)) {}
+    // A page closed with its window is no page a later test may look at.
+    ~RecordingPage() override {
+        if (last == this) last = nullptr;
+    }
     QWidget* Widget() override { return w; }
     void Navigate(const QString& u) override { urls << u; }
     void GoBack() override {}
