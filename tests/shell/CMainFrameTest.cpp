@@ -323,27 +323,31 @@ TEST(MainFrameState, APlaceOnNoScreenComesBackOnTheScreen) {
     EXPECT_EQ(fr.f.size(), away.size());
 }
 
-TEST(MainFrameState, FirstRunAndMiniRun) {
+// With nothing stored, the program starts in a shown window with the
+// preview open, the information pane closed and the tray icon turning. With
+// "MiniRun" it starts in the tray, out of sight, until the tray brings it
+// back; without a tray it starts minimised instead.
+TEST(MainFrameState, AFirstStartShowsTheWindowAndAMiniRunStartsInTheTray) {
     {
         Frame fr;
         fr.f.RestoreWindowState(1);
-        EXPECT_TRUE(fr.f.isVisible());
-        EXPECT_FALSE(fr.f.IsInfoPaneShown());
-        EXPECT_TRUE(fr.f.IsPreviewShown());
-        EXPECT_TRUE(fr.f.IsTrayAnimating());
+        EXPECT_TRUE(fr.f.isVisible()) << "the first start shows the window";
+        EXPECT_FALSE(fr.f.IsInfoPaneShown()) << "the information pane starts closed";
+        EXPECT_TRUE(fr.f.IsPreviewShown()) << "the preview starts open";
+        EXPECT_TRUE(fr.f.IsTrayAnimating()) << "the tray icon turns while the window is shown";
     }
     store().WriteProfileInt("SystemOption", "MiniRun", 1);
     {
         Frame fr(true);
         fr.f.RestoreWindowState(1);
-        EXPECT_FALSE(fr.f.isVisible());
-        EXPECT_FALSE(fr.f.IsTrayAnimating());
+        EXPECT_FALSE(fr.f.isVisible()) << "a mini run starts in the tray";
+        EXPECT_FALSE(fr.f.IsTrayAnimating()) << "the tray icon rests while the window is hidden";
         EXPECT_EQ(fr.f.TrayToolTip(), QString("Tray Icon Tool Tip"));
         EXPECT_EQ(fr.f.TrayIconId(), 128);
         // Showing it again from the tray restarts the animation.
         fr.f.Commands().UpdatePass();
         EXPECT_TRUE(fr.f.Commands().Execute(32867));
-        EXPECT_TRUE(fr.f.isVisible());
+        EXPECT_TRUE(fr.f.isVisible()) << "Main window... shows it";
         EXPECT_TRUE(fr.f.IsTrayAnimating());
     }
     {
@@ -417,7 +421,9 @@ TEST(MainFrameTray, MinimiseHidesToTheTrayOrMinimises) {
     }
 }
 
-TEST(MainFrameLayout, BarsPanesAndCommands) {
+// The window's menus, folder tabs, caption and tool bar buttons, in their
+// order, each button with a picture of its own.
+TEST(MainFrameLayout, MenusTabsAndToolBarComeInTheirOrderWithAPictureEach) {
     Frame fr;
     CMainFrame& f = fr.f;
     f.show();
@@ -451,32 +457,39 @@ TEST(MainFrameLayout, BarsPanesAndCommands) {
     for (int id : {32868, 57609, 32815}) EXPECT_FALSE(f.Commands().Action(id)->icon().name().isEmpty()) << id;
     QDir().mkpath(tavlex_test::BuildDir() + "/screens");
     f.grab().save(tavlex_test::BuildDir() + "/screens/main_frame.png");
+}
 
-    // The frame's own commands work and carry their marks.
+// The View menu's commands show and hide their panes and carry their check
+// marks; Always on Top and the browser choice do what they say and stay.
+TEST(MainFrameLayout, ViewCommandsShowAndHideTheirPanesAndCarryTheirMarks) {
+    Frame fr;
+    CMainFrame& f = fr.f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     auto& t = f.Commands();
     t.UpdatePass();
-    EXPECT_TRUE(t.Action(32804)->isChecked());
+    EXPECT_TRUE(t.Action(32804)->isChecked()) << "the folder bar is shown and its command checked";
     EXPECT_TRUE(t.Execute(32804));
-    EXPECT_FALSE(f.IsFolderBarVisible());
+    EXPECT_FALSE(f.IsFolderBarVisible()) << "the folder bar command hides it";
     EXPECT_TRUE(t.Execute(57636)) << "Find shows the bar on its Search tab";
     EXPECT_TRUE(f.IsFolderBarVisible());
     EXPECT_EQ(f.WorkspaceTabs()->currentIndex(), 1);
     EXPECT_TRUE(t.Execute(32806));
-    EXPECT_FALSE(f.IsPreviewShown());
+    EXPECT_FALSE(f.IsPreviewShown()) << "the preview command closes the preview";
     EXPECT_FALSE(f.ListSplitter()->widget(1)->isVisible());
     EXPECT_TRUE(t.Execute(32805));
-    EXPECT_TRUE(f.IsInfoPaneShown());
+    EXPECT_TRUE(f.IsInfoPaneShown()) << "the information command opens its pane";
     EXPECT_TRUE(f.InfoSplitter()->widget(0)->isVisible());
     EXPECT_TRUE(t.Execute(32859));
-    EXPECT_TRUE(f.IsTopMost());
+    EXPECT_TRUE(f.IsTopMost()) << "Always on Top keeps the window above others";
     t.UpdatePass();
     EXPECT_TRUE(t.Action(32859)->isChecked());
     EXPECT_FALSE(t.Action(32867)->isEnabled()) << "the window is shown";
     EXPECT_TRUE(t.Execute(32911));
-    EXPECT_EQ(store().GetProfileInt("SystemOption", "BrowseProg", 0), 2);
+    EXPECT_EQ(store().GetProfileInt("SystemOption", "BrowseProg", 0), 2) << "the browser chosen is kept";
     t.UpdatePass();
-    EXPECT_TRUE(t.Action(32911)->isChecked());
-    EXPECT_FALSE(t.Action(32909)->isChecked());
+    EXPECT_TRUE(t.Action(32911)->isChecked()) << "the chosen browser is checked";
+    EXPECT_FALSE(t.Action(32909)->isChecked()) << "and no other";
     EXPECT_EQ(shell::GetMainFrame(), &f);
     EXPECT_EQ(shell::GetFolderTreeView(), f.WorkspaceTabs()->widget(0));
 }
@@ -498,6 +511,8 @@ TEST(MainFrameLayout, ViewStylesColourTheTreeAndList) {
     EXPECT_EQ(list->palette().color(QPalette::Text), QColor(0, 0, 255));
 }
 
+// The window as the user sees it: every part in its place, inside the
+// window, painted (not a blank of one colour), and the status texts shown.
 TEST(MainFrameLayout, GrabTheWholeWindow) {
     Frame fr;
     CMainFrame& f = fr.f;
@@ -508,9 +523,52 @@ TEST(MainFrameLayout, GrabTheWholeWindow) {
     f.SetStatusTexts("3 folders, 12 bookmarks", "sample.tx");
     QTest::qWait(150);
     EXPECT_TRUE(f.InfoSplitter()->isVisible());
-    const QImage img = f.grab().toImage();
-    EXPECT_FALSE(img.isNull());
+    QImage img = f.grab().toImage();
+    ASSERT_FALSE(img.isNull());
     EXPECT_TRUE(img.save(screenDir() + "/main-frame.png"));
+    img.setDevicePixelRatio(1);
+    img = img.scaled(f.size());
+    // How many colours a grid of points over the part shows in the picture.
+    auto colours = [&img, &f](QWidget* w) {
+        const QRect r(w->mapTo(&f, QPoint(0, 0)), w->size());
+        QSet<QRgb> seen;
+        for (int y = r.top(); y <= r.bottom(); y += 2)
+            for (int x = r.left(); x <= r.right(); x += 2) seen.insert(img.pixel(x, y));
+        return seen.size();
+    };
+    const struct {
+        const char* part;
+        QWidget* widget;
+        bool drawn;   // shows something of its own without a file open
+    } parts[] = {
+        {"menu bar", f.InnerWindow()->menuBar(), true},
+        {"tool bar", f.MainToolBar(), true},
+        {"folder tabs", f.WorkspaceTabs()->tabBar(), true},
+        {"caption", f.OuterSplitter()->widget(0), true},
+        {"status bar", f.StatusBar(), true},
+        {"folder tree", f.Pane(CMainFrame::SlotFolderTree), false},
+        {"bookmark list", f.Pane(CMainFrame::SlotList), false},
+        {"preview", f.Pane(CMainFrame::SlotPreview), false},
+    };
+    const QRect window = f.rect();
+    auto placed = [&f](QWidget* w) { return QRect(w->mapTo(&f, QPoint(0, 0)), w->size()); };
+    for (const auto& p : parts) {
+        ASSERT_NE(p.widget, nullptr) << p.part;
+        EXPECT_TRUE(p.widget->isVisible()) << p.part;
+        EXPECT_FALSE(placed(p.widget).isEmpty()) << p.part;
+        EXPECT_TRUE(window.contains(placed(p.widget))) << p.part << " lies outside the window";
+        if (p.drawn) EXPECT_GT(colours(p.widget), 2) << p.part << " shows nothing";
+    }
+    // The tree on the left, the list above the preview on the right, none over another.
+    const QRect tree = placed(f.Pane(CMainFrame::SlotFolderTree)), list = placed(f.Pane(CMainFrame::SlotList)),
+                preview = placed(f.Pane(CMainFrame::SlotPreview));
+    EXPECT_LE(tree.right(), list.left());
+    EXPECT_LE(list.bottom(), preview.top());
+    EXPECT_FALSE(tree.intersects(preview));
+    EXPECT_LE(placed(f.MainToolBar()).bottom(), std::min(tree.top(), list.top()));
+    EXPECT_GE(placed(f.StatusBar()).top(), std::max(tree.bottom(), preview.bottom()));
+    EXPECT_EQ(paneText(f, P::PaneMessage), QString("3 folders, 12 bookmarks"));
+    EXPECT_EQ(paneText(f, P::PaneText), QString("sample.tx"));
 }
 
 TEST(MainFrameLayout, FocusRuleFollowsTreeAndList) {
