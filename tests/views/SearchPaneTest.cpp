@@ -51,6 +51,8 @@ struct SearchPane : ::testing::Test {
             b.AddBookmark(sport, QStringLiteral("Football paper"), QStringLiteral("http://ball.example/"), kShown);
             b.AddBookmark(misc, QStringLiteral("Paper craft"), QStringLiteral("http://craft.example/"), kShown);
             b.AddBookmark(misc, QStringLiteral("Weather"), QStringLiteral("http://weather.example/"), kShown);
+            // Never checked, as most bookmarks of a real file: no status setting finds it.
+            b.AddBookmark(news, QStringLiteral("Unchecked paper"), QStringLiteral("http://unchecked.example/"));
         }
         ASSERT_TRUE(tavlex_test::OpenInTree(tree, path));
         SetFolderTreeView(&tree);

@@ -62,7 +62,10 @@ QMap<QString, QString> With(QMap<QString, QString> base, const QMap<QString, QSt
     return base;
 }
 
-// File: A (a1, a2) with A1 (b1) with A1a (c1); B (d1). Every bookmark passes the default status filter.
+// File: A (a1, a2) with A1 (b1) with A1a (c1); B (d1): these pass the
+// default status filter. Beside them, as real files have them, bookmarks
+// never checked (NULL flags, as a generated file has) and with empty flags,
+// which no status filter passes: every search below leaves them out.
 class SearchWalk : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,6 +81,13 @@ protected:
         b1 = file->AddBookmark(A1, QStringLiteral("b1 news"), QStringLiteral("http://b1.example/"), kUrlSearchShown);
         c1 = file->AddBookmark(A1a, QStringLiteral("c1"), QStringLiteral("http://c1.example/NEWS"), kUrlSearchShown);
         d1 = file->AddBookmark(B, QStringLiteral("d1 Newspaper"), QStringLiteral("http://d1.example/"), kUrlSearchShown);
+        unchecked = file->AddBookmark(A, QStringLiteral("news never checked"), QStringLiteral("http://u.example/news"));
+        blank = file->AddBookmark(A1, QStringLiteral("news blank flags"), QStringLiteral("http://e.example/news"),
+                                  {{QStringLiteral("url_isvalid"), QString()},
+                                   {QStringLiteral("url_isduplicated"), QString()},
+                                   {QStringLiteral("url_isupdated"), QString()}});
+        EXPECT_TRUE(file->Exec(QStringLiteral("update tx_url set url_isvalid = '', url_isduplicated = '', "
+                                              "url_isupdated = '' where url_id = %1").arg(blank)));
         root.folderId = -1;
         nA = root.add(A);
         nA1 = nA->add(A1);
@@ -99,25 +109,18 @@ protected:
     std::unique_ptr<BookmarkFileBuilder> file;
     Node root{-1, {}};
     Node *nA = nullptr, *nA1 = nullptr;
-    long A = 0, A1 = 0, A1a = 0, B = 0, a1 = 0, a2 = 0, b1 = 0, c1 = 0, d1 = 0;
+    long A = 0, A1 = 0, A1a = 0, B = 0, a1 = 0, a2 = 0, b1 = 0, c1 = 0, d1 = 0, unchecked = 0, blank = 0;
 };
 
 } // namespace
 
-TEST(UrlSearch, CriteriaDefaults) {
-    const SearchCriteria c;
-    EXPECT_TRUE(c.strText.isEmpty());
-    EXPECT_FALSE(c.bInName || c.bInAddress || c.bInNotes || c.bInKeywords || c.bInImpName || c.bInImpAddress ||
-                 c.bInImpNotes || c.bInImpKeywords);
-    EXPECT_EQ(c.nScope, 0);
-    EXPECT_EQ(c.nDateField, 0);
-    EXPECT_EQ(c.timeFrom.date(), QDate::currentDate());
-    EXPECT_EQ(c.timeTo.date(), QDate::currentDate());
-    EXPECT_TRUE(c.bValid);
-    EXPECT_FALSE(c.bDuplicated);
-    EXPECT_TRUE(c.bUpdated);
-    EXPECT_TRUE(c.bIncludeSubfolders);
-    EXPECT_FALSE(c.bCaseSensitive);
+// A search as the form starts (no text, no date, the status boxes as they
+// start) finds the valid, updated, not duplicated bookmarks of the folder
+// and all its sub-folders, whatever their text and dates.
+TEST_F(SearchWalk, CriteriaDefaults) {
+    file->Exec(QStringLiteral("update tx_url set url_lastchktime = '2001-01-01 08:15:00', url_notes = 'anything'"));
+    EXPECT_EQ(Search(SearchCriteria(), nA), (std::vector<long>{a1, a2, b1, c1}));
+    EXPECT_EQ(Search(SearchCriteria(), &root), (std::vector<long>{a1, a2, b1, c1, d1}));
 }
 
 TEST(UrlSearch, FolderStatementCarriesTheStatusFlags) {
@@ -264,6 +267,31 @@ TEST_F(SearchWalk, StatusFiltersMatchExactly) {
     c.bValid = false;
     EXPECT_EQ(Search(c, nA), std::vector<long>{invalid});
     (void)nullFlag;   // NULL flags match neither setting
+}
+
+// Bookmarks never checked (NULL flags) or with empty flags pass no setting
+// of the three boxes, in a folder search and in a whole file's pass alike;
+// both paths find the same bookmarks in the same order for every setting.
+TEST_F(SearchWalk, NoStatusSettingFindsBookmarksWithNullOrEmptyFlags) {
+    file->AddBookmark(B, QStringLiteral("news bad"), QStringLiteral("http://bad.example/"),
+                      With(kUrlSearchShown, {{QStringLiteral("url_isvalid"), QStringLiteral("N")}}));
+    file->AddBookmark(A1a, QStringLiteral("news dup"), QStringLiteral("http://dup.example/"),
+                      With(kUrlSearchShown, {{QStringLiteral("url_isduplicated"), QStringLiteral("Y")}}));
+    Node* nB = root.children[1].get();
+    int found = 0;
+    for (int bits = 0; bits < 8; ++bits) {
+        SearchCriteria c;
+        c.bValid = bits & 1;
+        c.bDuplicated = bits & 2;
+        c.bUpdated = bits & 4;
+        const std::vector<long> whole = Search(c, &root);
+        std::vector<long> byFolder = Search(c, nA);
+        for (long id : Search(c, nB)) byFolder.push_back(id);
+        EXPECT_EQ(whole, byFolder) << "valid, duplicated, updated: " << bits;
+        for (long id : whole) EXPECT_TRUE(id != unchecked && id != blank) << "found with no flags, setting " << bits;
+        found += int(whole.size());
+    }
+    EXPECT_EQ(found, 7);   // the five of the default setting, the invalid one and the duplicate
 }
 
 TEST_F(SearchWalk, TextAndDateFiltersTogether) {
