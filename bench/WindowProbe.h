@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -57,14 +58,22 @@ public:
     }
     bool HaveDisplay() const { return m_dpy != nullptr; }
 
-    // Runs argv with the environment given (NAME=value entries added to this
-    // one's), waits up to timeout seconds for the main window to be painted,
-    // then ends the program.
+    // Runs argv with the environment given (NAME=value entries that replace
+    // this one's of the same name), waits up to timeout seconds for the main
+    // window to be painted, then ends the program.
     ProbeResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                     const std::string& mainTitle, const std::string& splashTitle, double timeout = 20) {
         ProbeResult r;
+        // A name given twice takes its first value: the caller's entries of a
+        // name given here are left out, so its own settings folders never win.
+        auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
         std::vector<std::string> envStore;
-        for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            const bool replaced = std::any_of(env.begin(), env.end(),
+                                              [&](const std::string& mine) { return nameOf(mine) == nameOf(entry); });
+            if (!replaced) envStore.push_back(entry);
+        }
         for (const std::string& e : env) envStore.push_back(e);
         std::vector<char*> envp, args;
         for (std::string& e : envStore) envp.push_back(e.data());
@@ -146,14 +155,26 @@ private:
         return s;
     }
 
-    // Nearly all of the window differs from black (one pixel in 64 looked at).
+    // Nearly all of the window's part on the screen differs from black (one
+    // pixel in 64 looked at). The server gives no picture of a rectangle that
+    // is not all on the screen, so a window larger than the screen, or
+    // placed partly off it, is looked at where it is on the screen.
     bool painted(Window w, int width, int height) {
         if (width <= 0 || height <= 0) return false;
-        XImage* img = XGetImage(m_dpy, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        const Window root = DefaultRootWindow(m_dpy);
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(m_dpy, w, root, 0, 0, &rootX, &rootY, &child)) return false;
+        const int screenW = DisplayWidth(m_dpy, DefaultScreen(m_dpy));
+        const int screenH = DisplayHeight(m_dpy, DefaultScreen(m_dpy));
+        const int left = std::max(0, -rootX), top = std::max(0, -rootY);
+        const int right = std::min(width, screenW - rootX), bottom = std::min(height, screenH - rootY);
+        if (right <= left || bottom <= top) return false;
+        XImage* img = XGetImage(m_dpy, w, left, top, unsigned(right - left), unsigned(bottom - top), AllPlanes, ZPixmap);
         if (!img) return false;
         long seen = 0, black = 0;
-        for (int y = 0; y < height; y += 8)
-            for (int x = 0; x < width; x += 8) {
+        for (int y = 0; y < bottom - top; y += 8)
+            for (int x = 0; x < right - left; x += 8) {
                 ++seen;
                 if ((XGetPixel(img, x, y) & 0xFFFFFF) == 0) ++black;
             }
