@@ -12,13 +12,13 @@
 
 CPgSynPropList::CPgSynPropList() : CKVPropteryPage(IDD), m_wndList(new CFlatListCtrl(this)) {
     SetCaption(QStringLiteral("Synchronization list"));
-    resize(480, 250);
+    resize(520, 250);
     uikit::SetCtrlId(m_wndList, IDC_LIST);
     m_wndList->setGeometry(10, 10, 444 - 100, 180);
     auto button = [this](int id, const QString& text, int y) {
         auto* b = new QPushButton(text, this);
         uikit::SetCtrlId(b, id);
-        b->setGeometry(364, y, 106, 26);
+        b->setGeometry(364, y, 146, 26);
         QPalette pal = b->palette();
         pal.setColor(QPalette::Button, uikit::CSkinDialog::FaceColor());
         b->setPalette(pal);

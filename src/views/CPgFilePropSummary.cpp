@@ -34,14 +34,14 @@ CPgFilePropSummary::CPgFilePropSummary() : CKVPropteryPage(IDD) {
     m_editKeyword->resize(150, 22);
     m_btnAdd = new QPushButton(QStringLiteral("<<&Add"), this);
     SetCtrlId(m_btnAdd, IDC_ADD);
-    m_btnAdd->setGeometry(98, 126, 72, 24);
+    m_btnAdd->setGeometry(98, 126, 74, 24);
     m_btnRemove = new QPushButton(QStringLiteral("&Remove>>"), this);
     SetCtrlId(m_btnRemove, IDC_REMOVE);
-    m_btnRemove->setGeometry(176, 126, 72, 24);
+    m_btnRemove->setGeometry(176, 126, 80, 24);
     m_listKeywords = new CNotifyListBox(this);
     SetCtrlId(m_listKeywords, IDC_KEYWORDS);
     m_listKeywords->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_listKeywords->setGeometry(254, 96, 132, 120);
+    m_listKeywords->setGeometry(262, 96, 124, 120);
     edit("&Note:", IDC_NOTE, 226);
     connect(m_editKeyword, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_btnAdd->setEnabled(!text.isEmpty()); });

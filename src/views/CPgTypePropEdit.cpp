@@ -14,11 +14,11 @@ CPgTypePropEdit::CPgTypePropEdit() : CKVPropteryPage(IDD) {
     // Tall enough for every control: the keyword list and the note are in view.
     setFixedSize(uikit::CDlgUnits::Size(284, 150));
 
-    auto* name = Edit(this, IDC_NAME, 62, 7, 215);
-    Label(this, QStringLiteral("&Name:"), 7, 9, 52, 8, name);
-    auto* parent = Edit(this, IDC_PARENT, 62, 24, 196);
+    auto* name = Edit(this, IDC_NAME, 68, 7, 209);
+    Label(this, QStringLiteral("&Name:"), 7, 9, 58, 8, name);
+    auto* parent = Edit(this, IDC_PARENT, 68, 24, 190);
     parent->setReadOnly(true);
-    Label(this, QStringLiteral("&Parent folder:"), 7, 26, 54, 8, parent);
+    Label(this, QStringLiteral("&Parent folder:"), 7, 26, 58, 8, parent);
     m_btnParent = IconButton(this, IDC_CHOOSE_PARENT, QStyle::SP_DirOpenIcon, 262, 23);
     m_btnParent->setToolTip(QStringLiteral("Select folder"));
     // Folder passwords are not offered: the switch and its button stay hidden.
@@ -27,16 +27,16 @@ CPgTypePropEdit::CPgTypePropEdit() : CKVPropteryPage(IDD) {
     m_btnSetPwd->hide();
     Line(this, 7, 42, 270);
 
-    m_wndKeywords = Place(new CNotifyListBox(this), IDC_KEYWORDS, 62, 50, 90, 48);
+    m_wndKeywords = Place(new CNotifyListBox(this), IDC_KEYWORDS, 68, 50, 84, 48);
     m_wndKeywords->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Label(this, QStringLiteral("&Keywords:"), 7, 52, 52, 8, m_wndKeywords);
-    m_btnAdd = Button(this, IDC_ADD, QStringLiteral("<<&Add"), 157, 50, 45);
-    m_btnRemove = Button(this, IDC_REMOVE, QStringLiteral("&Remove>>"), 157, 67, 45);
-    auto* keyword = Edit(this, IDC_KEYWORD, 207, 50, 70);
+    Label(this, QStringLiteral("&Keywords:"), 7, 52, 58, 8, m_wndKeywords);
+    m_btnAdd = Button(this, IDC_ADD, QStringLiteral("<<&Add"), 157, 50, 56);
+    m_btnRemove = Button(this, IDC_REMOVE, QStringLiteral("&Remove>>"), 157, 67, 56);
+    auto* keyword = Edit(this, IDC_KEYWORD, 218, 50, 59);
     keyword->setMaxLength(kKeywordLimit);
 
-    m_wndNotes = Place(new QPlainTextEdit(this), IDC_NOTES, 62, 104, 215, 40);
-    Label(this, QStringLiteral("&Note:"), 7, 106, 52, 8, m_wndNotes);
+    m_wndNotes = Place(new QPlainTextEdit(this), IDC_NOTES, 68, 104, 209, 40);
+    Label(this, QStringLiteral("&Note:"), 7, 106, 58, 8, m_wndNotes);
     LimitTyping(m_wndNotes, kNotesLimit, &m_nNotesShown);
 
     connect(m_btnAdd, &QPushButton::clicked, this, [this] { OnAddKeyword(); });

@@ -28,20 +28,20 @@ CPgUrlPropAction::CPgUrlPropAction() : CKVPropteryPage(IDD), m_wavePlayer(std::m
     Line(this, 7, 36, 270);
     Check(this, IDC_SHOW_MSGBOX, QStringLiteral("Show &message box"), 7, 42, 150);
 
-    Check(this, IDC_PLAY_WAVE, QStringLiteral("Play &wave"), 7, 60, 70);
-    IconButton(this, IDC_TEST_WAVE, QStyle::SP_MediaPlay, 80, 58)->setToolTip(QStringLiteral("Play"));
-    Edit(this, IDC_WAVE_PATH, 98, 59, 160);
+    Check(this, IDC_PLAY_WAVE, QStringLiteral("Play &wave"), 7, 60, 82);
+    IconButton(this, IDC_TEST_WAVE, QStyle::SP_MediaPlay, 92, 58)->setToolTip(QStringLiteral("Play"));
+    Edit(this, IDC_WAVE_PATH, 110, 59, 148);
     IconButton(this, IDC_BROWSE_WAVE, QStyle::SP_DirOpenIcon, 262, 58)->setToolTip(QStringLiteral("Browse"));
 
-    Check(this, IDC_SEND_MAIL, QStringLiteral("&Send email to "), 7, 82, 70);
-    IconButton(this, IDC_TEST_MAIL, QStyle::SP_FileDialogDetailedView, 80, 80)->setToolTip(QStringLiteral("Test"));
-    Edit(this, IDC_MAILTO, 98, 81, 179);
+    Check(this, IDC_SEND_MAIL, QStringLiteral("&Send email to "), 7, 82, 82);
+    IconButton(this, IDC_TEST_MAIL, QStyle::SP_FileDialogDetailedView, 92, 80)->setToolTip(QStringLiteral("Test"));
+    Edit(this, IDC_MAILTO, 110, 81, 167);
     Check(this, IDC_MAIL_WHYS, QStringLiteral("Include content to email"), 20, 97, 150);
     Check(this, IDC_MAIL_VISITED, QStringLiteral("Set the URL to visited"), 150, 97, 120)->hide();
 
-    Check(this, IDC_DOWNLOAD, QStringLiteral("&Download to"), 7, 119, 70);
-    Button(this, IDC_DOWNLOAD_HIDDEN, QString(), 80, 117, 14)->hide();
-    Edit(this, IDC_DOWNLOAD_PATH, 98, 118, 160);
+    Check(this, IDC_DOWNLOAD, QStringLiteral("&Download to"), 7, 119, 82);
+    Button(this, IDC_DOWNLOAD_HIDDEN, QString(), 92, 117, 14)->hide();
+    Edit(this, IDC_DOWNLOAD_PATH, 110, 118, 148);
     IconButton(this, IDC_BROWSE_DOWNLOAD, QStyle::SP_DirOpenIcon, 262, 117)->setToolTip(QStringLiteral("Browse"));
     Check(this, IDC_DOWNLOAD_VISITED, QStringLiteral("Set the URL to visited"), 20, 134, 150)->hide();
 

@@ -17,34 +17,35 @@ CPgUrlPropEdit::CPgUrlPropEdit() : CKVPropteryPage(IDD) {
     SetCaption(QStringLiteral("Edit"));
     setFixedSize(uikit::CDlgUnits::Size(284, 170));
 
-    auto* name = Edit(this, IDC_NAME, 50, 7, 227);
-    Label(this, QStringLiteral("&Name:"), 7, 9, 40, 8, name);
-    auto* address = Edit(this, IDC_ADDRESS, 50, 24, 227);
-    Label(this, QStringLiteral("&URL:"), 7, 26, 40, 8, address);
-    auto* folder = Edit(this, IDC_FOLDER, 50, 41, 208);
+    // The labels' column is as wide as "&Keywords:" with room to spare.
+    auto* name = Edit(this, IDC_NAME, 56, 7, 221);
+    Label(this, QStringLiteral("&Name:"), 7, 9, 46, 8, name);
+    auto* address = Edit(this, IDC_ADDRESS, 56, 24, 221);
+    Label(this, QStringLiteral("&URL:"), 7, 26, 46, 8, address);
+    auto* folder = Edit(this, IDC_FOLDER, 56, 41, 202);
     folder->setReadOnly(true);
-    Label(this, QStringLiteral("&Folder:"), 7, 43, 40, 8, folder);
+    Label(this, QStringLiteral("&Folder:"), 7, 43, 46, 8, folder);
     m_btnFolder = IconButton(this, IDC_CHOOSE_FOLDER, QStyle::SP_DirOpenIcon, 262, 40);
     m_btnFolder->setToolTip(QStringLiteral("Select folder"));
 
-    Label(this, QStringLiteral("Level:"), 7, 60, 40, 8);
-    m_wndSpin = Place(new QSpinBox(this), IDC_LEVEL_SPIN, 50, 58, 26, 12);
+    Label(this, QStringLiteral("Level:"), 7, 60, 46, 8);
+    m_wndSpin = Place(new QSpinBox(this), IDC_LEVEL_SPIN, 56, 58, 26, 12);
     m_wndSpin->setRange(0, 5);
-    auto* stars = Place(new QLabel(this), IDC_LEVEL, 80, 58, 80, 12);
+    auto* stars = Place(new QLabel(this), IDC_LEVEL, 86, 58, 80, 12);
     stars->setStyleSheet(QStringLiteral("color: black;"));
 
-    auto* notes = Edit(this, IDC_NOTES, 50, 75, 227);
-    Label(this, QStringLiteral("&Note:"), 7, 77, 40, 8, notes);
+    auto* notes = Edit(this, IDC_NOTES, 56, 75, 221);
+    Label(this, QStringLiteral("&Note:"), 7, 77, 46, 8, notes);
 
-    m_wndKeywords = Place(new CNotifyListBox(this), IDC_KEYWORDS, 50, 92, 100, 46);
+    m_wndKeywords = Place(new CNotifyListBox(this), IDC_KEYWORDS, 56, 92, 94, 46);
     m_wndKeywords->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Label(this, QStringLiteral("&Keywords:"), 7, 94, 40, 8, m_wndKeywords);
-    m_btnAdd = Button(this, IDC_ADD, QStringLiteral("<<&Add"), 155, 92, 45);
-    m_btnRemove = Button(this, IDC_REMOVE, QStringLiteral("&Remove>>"), 155, 109, 45);
-    Edit(this, IDC_KEYWORD, 205, 92, 72);
+    Label(this, QStringLiteral("&Keywords:"), 7, 94, 46, 8, m_wndKeywords);
+    m_btnAdd = Button(this, IDC_ADD, QStringLiteral("<<&Add"), 155, 92, 56);
+    m_btnRemove = Button(this, IDC_REMOVE, QStringLiteral("&Remove>>"), 155, 109, 56);
+    Edit(this, IDC_KEYWORD, 216, 92, 61);
 
-    Check(this, IDC_UPDATE_TITLE, QStringLiteral("Update name from web page &title"), 7, 144, 150);
-    Check(this, IDC_UPDATE_ADDRESS, QStringLiteral("Update URL if &redirected"), 7, 157, 150);
+    Check(this, IDC_UPDATE_TITLE, QStringLiteral("Update name from web page &title"), 7, 144, 200);
+    Check(this, IDC_UPDATE_ADDRESS, QStringLiteral("Update URL if &redirected"), 7, 157, 200);
 
     connect(m_btnAdd, &QPushButton::clicked, this, [this] { OnAddKeyword(); });
     connect(m_btnRemove, &QPushButton::clicked, this, [this] { OnRemoveKeywords(); });

@@ -14,10 +14,12 @@
 #include "shell/CSynPropSheet.h"
 #include "shell/CTavlexApp.h"
 #include "shell/CommandTable.h"
+#include "support/ClippedTexts.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
 #include "uikit/ScreenDir.h"
 #include "uikit/CFlatListCtrl.h"
+#include "uikit/CKVPropShtCtrl.h"
 #include "uikit/ControlIds.h"
 #include "util/PathUtil.h"
 
@@ -282,6 +284,11 @@ TEST(SynPropSheet, OpensEmptyEveryTimeAndStoresNothing) {
                 }
             });
             uikit::FindCtrlAs<QPushButton>(list, CPgSynPropList::IDC_ADD)->click();
+            for (int page = 0; page < 2; ++page) {
+                sheet.Sheet()->SetActivePage(page);
+                QApplication::processEvents();
+                EXPECT_EQ(tavlex_test::ClippedTexts(&sheet).join("; ").toStdString(), "") << page;
+            }
             if (round == 0) sheet.grab().save(uikit_test::ScreenDir() + "/syn-sheet.png");
             if (round == 0) sheet.OkButton()->click();
             else sheet.CancelButton()->click();

@@ -21,6 +21,17 @@ QStringList ClippedTexts(const QWidget* window) {
             continue;
         if (Qt::mightBeRichText(l->text())) continue;
         note(l, l->text(), l->minimumSizeHint().width());
+        // A label left of its field needs a gap before it, or it reads as part of the field.
+        const QWidget* buddy = l->buddy();
+        if (buddy && buddy->parentWidget() == l->parentWidget() && buddy->x() > l->x() &&
+            buddy->geometry().top() <= l->geometry().bottom() && l->geometry().top() <= buddy->geometry().bottom()) {
+            const int ends = l->x() + l->minimumSizeHint().width();
+            if (ends + 4 > buddy->x())
+                found << QStringLiteral("QLabel \"%1\" touches its field (ends at %2, field at %3)")
+                             .arg(l->text())
+                             .arg(ends)
+                             .arg(buddy->x());
+        }
     }
     for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(window) || b->text().isEmpty()) continue;

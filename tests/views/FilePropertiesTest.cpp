@@ -1,5 +1,6 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "support/ClippedTexts.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
@@ -293,6 +294,11 @@ TEST_F(FileProps, ThePagesReadWholeAndTheWindowHasItsTitle) {
         }
         EXPECT_LE(counts->columnWidth(0) + counts->columnWidth(1), counts->viewport()->width() + 2);
         EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/file_properties_statics.png")));
+        for (int page = 0; page < 5; ++page) {
+            s.Sheet()->SetActivePage(page);
+            QApplication::processEvents();
+            EXPECT_EQ(tavlex_test::ClippedTexts(&s).join("; ").toStdString(), "") << page;
+        }
         s.CancelButton()->click();
     });
 }

@@ -2,6 +2,7 @@
 // enable rules, defaults and their look.
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
+#include "support/ClippedTexts.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
 #include "uikit/CKVPropShtCtrl.h"
@@ -336,6 +337,7 @@ TEST(PropSheets, EveryControlOfTheFolderPageIsInsideThePageAndTheSheetsAreGrabbe
         EXPECT_TRUE(folder.Sheet()->rect().contains(onSheet)) << id;
     }
     Grab(&folder, "folder-property.png");
+    EXPECT_EQ(tavlex_test::ClippedTexts(&folder).join("; ").toStdString(), "");
 
     CUrlPropSheet url;
     url.m_nExisting = 1;
@@ -351,6 +353,7 @@ TEST(PropSheets, EveryControlOfTheFolderPageIsInsideThePageAndTheSheetsAreGrabbe
     url.m_record.strMailTo = "me@example.org";
     ASSERT_TRUE(url.Create());
     Grab(&url, "url-property-edit.png");
+    EXPECT_EQ(tavlex_test::ClippedTexts(&url).join("; ").toStdString(), "") << "edit";
     // The dialogs have their window titles, and every button shows its icon and text whole.
     EXPECT_EQ(folder.windowTitle(), "Folder property");
     EXPECT_EQ(url.windowTitle(), "URL property");
@@ -366,6 +369,7 @@ TEST(PropSheets, EveryControlOfTheFolderPageIsInsideThePageAndTheSheetsAreGrabbe
         url.Sheet()->SetActivePage(i);
         QTest::qWait(50);
         url.grab().save(tavlex_test::BuildDir() + "/screens/url-property-" + names[i] + ".png");
+        EXPECT_EQ(tavlex_test::ClippedTexts(&url).join("; ").toStdString(), "") << names[i];
         if (i != 1) continue;
         // The Add-on page's labels sit on its grey form, not on white boxes.
         const QImage shot = url.grab().toImage();
