@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,12 +12,24 @@ namespace platform {
 
 namespace {
 
+// The window a question stands over when its caller named none: the dialog
+// in front, else the active window, else the program's main window. A box
+// without an owner is placed by the window manager, away from what it is about.
+QWidget* MessageOwner(QWidget* parent) {
+    if (parent) return parent;
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+    return nullptr;
+}
+
 class RealMessageSeam : public IMessageSeam {
 public:
     int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type) override {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
-        QMessageBox box(parent ? parent : QApplication::activeWindow());
+        QMessageBox box(MessageOwner(parent));
         box.setWindowTitle(caption.isEmpty() ? QStringLiteral("Tavlex") : caption);
         box.setText(text);
         switch (type & MB_ICONMASK) {
@@ -50,7 +63,8 @@ public:
         return buttons.front().id;
     }
 
-    QStringList ChooseFiles(QWidget* parent, const FileDialogRequest& r) override {
+    QStringList ChooseFiles(QWidget* owner, const FileDialogRequest& r) override {
+        QWidget* parent = MessageOwner(owner);
         switch (r.kind) {
         case FileDialogRequest::Open: {
             QString f = QFileDialog::getOpenFileName(parent, r.caption, r.directory, r.filter);

@@ -3,6 +3,7 @@
 #include "platform/MessageSeam.h"
 #include "uikit/CommandDispatcher.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QWindow>
 
@@ -26,13 +27,17 @@ bool CTxDialog::Create() {
 
 int CTxDialog::DoModal() {
     if (!Create()) return -1;
-    // A dialog made without a parent belongs to the main window, as a
-    // framework dialog does: the window manager keeps it above its owner.
-    if (!parentWidget())
-        if (QWidget* main = GetMainWnd(); main && main->window() != this && main->isVisible()) {
+    // A dialog made without a parent belongs to the dialog in front, else to
+    // the main window, as a framework dialog does: the window manager keeps
+    // it above its owner.
+    if (!parentWidget()) {
+        QWidget* owner = QApplication::activeModalWidget();
+        if (!owner || owner == this || !owner->isVisible()) owner = GetMainWnd();
+        if (owner && owner->window() != this && owner->isVisible()) {
             winId();
-            if (QWindow* h = windowHandle()) h->setTransientParent(main->window()->windowHandle());
+            if (QWindow* h = windowHandle()) h->setTransientParent(owner->window()->windowHandle());
         }
+    }
     m_bInModal = true;
     const int result = exec();
     m_bInModal = false;

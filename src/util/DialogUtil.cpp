@@ -77,8 +77,8 @@ void JoinListBox(const QListWidget* list, QString& text) {
     text = JoinCommaList(items);
 }
 
-void ShowErrorBox(const QString& text) {
-    platform::TxMessageBox(text, QStringLiteral("error"), platform::MB_OK | platform::MB_ICONERROR);
+void ShowErrorBox(const QString& text, QWidget* owner) {
+    platform::TxMessageBox(text, QStringLiteral("error"), platform::MB_OK | platform::MB_ICONERROR, owner);
 }
 
 int PumpMessage(QWidget*) {

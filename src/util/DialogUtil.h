@@ -24,7 +24,7 @@ void SplitToListBox(QListWidget* list, const QString& text);
 void JoinListBox(const QListWidget* list, QString& text);
 
 // An error box: the text, caption "error", the error icon and OK.
-void ShowErrorBox(const QString& text);
+void ShowErrorBox(const QString& text, QWidget* owner = nullptr);
 
 // Handles the events waiting for this thread without waiting for more;
 // returns 1 when something was handled, else 0. Qt delivers per thread, so

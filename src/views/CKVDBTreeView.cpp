@@ -435,7 +435,7 @@ bool CKVDBTreeView::UpdateFileProperty(const QString& column, const QString& val
         sql = QStringLiteral("update tx_file set %1 = %2 where file_id = 1").arg(column, value);
     }
     if (!GetConnection() || !m_pRecordset->Open(sql)) {
-        ShowErrorBox(QStringLiteral("Failed to update file property!"));
+        ShowErrorBox(QStringLiteral("Failed to update file property!"), this);
         return false;
     }
     return true;
@@ -857,7 +857,7 @@ long CKVDBTreeView::AddFolderRecord(const QString& name, long parentId) {
     CQDDBRowEditor row;
     if (!desc || !GetConnection() || !row.Open(desc->strTable, desc->strIdColumn, -1, GetConnection()) ||
         !row.SetText(desc->strNameColumn, name) || !row.SetLong(desc->strParentColumn, parentId) || !row.Update()) {
-        ShowErrorBox(QStringLiteral("Failed to Add new item!"));
+        ShowErrorBox(QStringLiteral("Failed to Add new item!"), this);
         return -1;
     }
     return row.GetKeyValue();
@@ -888,7 +888,7 @@ bool CKVDBTreeView::UpdateFolderRecord(long folderId, const QString& name, long 
                        .arg(folderId);
         ok = execFolderStatement(sql);
     }
-    if (!ok) ShowErrorBox(QStringLiteral("Failed to update name!"));
+    if (!ok) ShowErrorBox(QStringLiteral("Failed to update name!"), this);
     return ok;
 }
 
@@ -900,7 +900,7 @@ bool CKVDBTreeView::DeleteFolderRows(long folderId) {
 
 bool CKVDBTreeView::DeleteFolderRecord(long folderId) {
     if (CKVDBTreeView::DeleteFolderRows(folderId)) return true;
-    ShowErrorBox(QStringLiteral("Failed to delete folder!"));
+    ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
     return false;
 }
 
@@ -911,7 +911,7 @@ bool CKVDBTreeView::DeleteFolderItem(HTREEITEM item) {
     const bool ok = conn && conn->BeginTrans() && DeleteFolderRows(GetItemFolderId(item)) && conn->CommitTrans();
     if (!ok) {
         if (conn) conn->RollbackTrans();
-        ShowErrorBox(QStringLiteral("Failed to delete folder!"));
+        ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
         return false;
     }
     return DeleteItemAndData(item);
@@ -939,7 +939,7 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item) {
     if (!ok) {
         // Nothing of the subtree is gone: the tree and the file stay as they were.
         if (conn) conn->RollbackTrans();
-        ShowErrorBox(QStringLiteral("Failed to delete folder!"));
+        ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
         return false;
     }
     return DeleteItemAndData(item);

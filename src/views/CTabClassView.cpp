@@ -365,7 +365,7 @@ HTREEITEM CTabClassView::AddChildFolder(const QString& name, HTREEITEM parent) {
     if (!desc || !GetConnection() || (!IsFolderItem(parent) && !IsFileItem(parent)) ||
         !row.Open(desc->strTable, desc->strIdColumn, -1, GetConnection()) || !row.SetText(desc->strNameColumn, name) ||
         !row.SetLong(desc->strParentColumn, parentId) || !row.Update()) {
-        ShowErrorBox(QStringLiteral("Failed to add new fodler!"));
+        ShowErrorBox(QStringLiteral("Failed to add new fodler!"), this);
         return nullptr;
     }
     // The row is in the file: the change counts even when no item could be made.
@@ -402,7 +402,7 @@ bool CTabClassView::NewFolder() {
 
     CQDDBRowEditor row;
     if (!GetConnection() || !row.Open(table, idColumn, -1, GetConnection()) || !rec.WriteRow(row) || !row.Update()) {
-        ShowErrorBox(QStringLiteral("Failed to add new fodler!"));
+        ShowErrorBox(QStringLiteral("Failed to add new fodler!"), this);
         return false;
     }
     HTREEITEM fileItem = GetFileItem(selected);
@@ -432,7 +432,7 @@ bool CTabClassView::EditFolderProperties() {
     sheet.m_record.lTypeId = folderId;
     CQDDBRowEditor row;
     if (!GetConnection() || !row.Open(table, idColumn, folderId, GetConnection()) || !sheet.m_record.ReadRow(row)) {
-        ShowErrorBox(failed);
+        ShowErrorBox(failed, this);
         return false;
     }
     sheet.m_record.lTypeId = folderId;
@@ -454,7 +454,7 @@ bool CTabClassView::EditFolderProperties() {
     }
     // Only what the user changed, over the row as it is by then.
     if (!rec.WriteChangesOverRow(GetConnection(), table, idColumn, folderId, opened)) {
-        ShowErrorBox(failed);
+        ShowErrorBox(failed, this);
         return false;
     }
     // The tree shows what the row now holds.
@@ -480,7 +480,7 @@ bool CTabClassView::MoveFolder() {
     HTREEITEM item = GetSelectedItem();
     if (!IsFolderItem(item) || IsCurFileReadOnly() || !CheckModifyPassword()) return false;
     HTREEITEM fileItem = GetFileItem(item);
-    CSelectFolderDlg dlg(GetConnection());
+    CSelectFolderDlg dlg(GetConnection(), this);
     dlg.SetFolderId(IsFolderItem(item->parent()) ? GetItemFolderId(item->parent()) : 0);
     dlg.m_lExcludeFolderId = GetItemFolderId(item);
     if (dlg.DoModal() != platform::IDOK) return true;

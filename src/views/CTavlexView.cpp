@@ -838,7 +838,7 @@ bool CTavlexView::AddUrlRecord(const QString& name, const QString& address, long
     CQDDBConnect* conn = TreeConnection();
     CQDDBRowEditor row;
     if (!conn || !row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn)) {
-        ShowErrorBox(failed);
+        ShowErrorBox(failed, this);
         return false;
     }
     UrlPropRecord rec;
@@ -848,7 +848,7 @@ bool CTavlexView::AddUrlRecord(const QString& name, const QString& address, long
     rec.lTypeId = folderId;
     if (notes) rec.strNotes = *notes;
     if (!rec.WriteRow(row, notes.has_value()) || !row.Update()) {
-        ShowErrorBox(failed);
+        ShowErrorBox(failed, this);
         return false;
     }
     RaiseModifyTimes();
@@ -868,7 +868,7 @@ bool CTavlexView::NewBookmark() {
     CQDDBRowEditor row;
     if (!conn || !row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn) ||
         !sheet.m_record.WriteRow(row) || !row.Update()) {
-        ShowErrorBox(failed);
+        ShowErrorBox(failed, this);
         return false;
     }
     RaiseModifyTimes();
@@ -891,14 +891,14 @@ bool CTavlexView::EditUrlProperties() {
     const long id = long(GetSelectedItemData());
     if (!conn || id <= 0 || !row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), id, conn) ||
         !sheet.m_record.ReadRow(row)) {
-        ShowErrorBox(failed);
+        ShowErrorBox(failed, this);
         return false;
     }
     const UrlPropRecord opened = sheet.m_record;
     if (sheet.DoModal() != platform::IDOK || readOnly || !CanWriteFile()) return false;
     // Checks may have written the row while the sheet was open: only what the user changed goes in.
     if (!sheet.m_record.WriteSheetOverRow(conn, id, &opened)) {
-        ShowErrorBox(failed);
+        ShowErrorBox(failed, this);
         return false;
     }
     RaiseModifyTimes();
@@ -969,14 +969,14 @@ CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<lo
         ShowErrorBox(text + QStringLiteral("\n\n") + editor.GetError() +
                      QStringLiteral("\nDone before the failure: %1 of %2 URLs.")
                          .arg(editor.GetHandled())
-                         .arg(editor.GetTotal()));
+                         .arg(editor.GetTotal()), this);
     }
     return result;
 }
 
 bool CTavlexView::MoveUrlToFolder(long urlId, long folderId, bool move) {
     if (urlId <= 0) {
-        ShowErrorBox(QStringLiteral("Failed to move or copy URLs!"));
+        ShowErrorBox(QStringLiteral("Failed to move or copy URLs!"), this);
         return false;
     }
     return !MoveUrlIdsToFolder({urlId}, folderId, move).failed;
@@ -993,7 +993,7 @@ bool CTavlexView::MoveUrlsToFolder(long folderId, bool move) {
 
 bool CTavlexView::MoveOrCopySelected(bool move) {
     if (!HasSelection() || !PassModifyGate()) return false;
-    CSelectFolderDlg dlg(TreeConnection());
+    CSelectFolderDlg dlg(TreeConnection(), this);
     dlg.SetFolderId(0);
     dlg.m_lExcludeFolderId = m_lCurFolderId;
     dlg.m_bRefuseRoot = true;
@@ -1099,7 +1099,7 @@ bool CTavlexView::MarkDuplicateUrls() {
     if (scan.Start()) RunUrlSteps(scan, conn ? conn->GetFilePath() : QString(), &CDuplicateScan::GetRowsDone);
     QApplication::restoreOverrideCursor();
     if (scan.HasFailed()) {
-        ShowErrorBox(QStringLiteral("Failed to scan for duplicates!\n\n") + scan.GetError());
+        ShowErrorBox(QStringLiteral("Failed to scan for duplicates!\n\n") + scan.GetError(), this);
         if (scan.GetMarked() == 0) return false;
     }
     countChange();
@@ -1115,13 +1115,13 @@ bool CTavlexView::SetUrlStatus() {
     CUrlStatusDlg dlg;
     if (!ids.isEmpty() &&
         !CUrlStatusOps::ReadStatusFlags(conn, ids.first(), dlg.m_bValid, dlg.m_bDuplicated, dlg.m_bUpdated)) {
-        ShowErrorBox(QStringLiteral("Failed to Update URLs status!"));
+        ShowErrorBox(QStringLiteral("Failed to Update URLs status!"), this);
         return false;
     }
     if (dlg.DoModal() != platform::IDOK) return false;
     // Only the three flags: a check that runs meanwhile keeps its results.
     if (!CUrlStatusOps::WriteStatusFlags(conn, ids, dlg.m_bValid, dlg.m_bDuplicated, dlg.m_bUpdated))
-        ShowErrorBox(QStringLiteral("Failed to Update URLs status!"));
+        ShowErrorBox(QStringLiteral("Failed to Update URLs status!"), this);
     countChange();
     RefreshList();
     return true;

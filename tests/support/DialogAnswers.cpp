@@ -19,6 +19,7 @@ ModalAnswerer::Answer ChooseFolder(long folderId) {
     return [folderId](QDialog* d) {
         auto* dlg = qobject_cast<CSelectFolderDlg*>(d);
         ASSERT_NE(dlg, nullptr);
+        EXPECT_NE(dlg->parentWidget(), nullptr) << "the chooser has the window that opened it as its owner";
         for (QTreeWidgetItemIterator it(dlg->FolderTree()); *it; ++it)
             if ((folderId == 0 && *it == dlg->RootItem()) ||
                 (*it != dlg->RootItem() && CFolderTreeCtrl::ItemFolderId(*it) == folderId))

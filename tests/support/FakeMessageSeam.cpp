@@ -5,8 +5,8 @@ namespace tavlex_test {
 FakeMessageSeam::FakeMessageSeam() { platform::SetMessageSeam(this); }
 FakeMessageSeam::~FakeMessageSeam() { platform::SetMessageSeam(nullptr); }
 
-int FakeMessageSeam::MessageBox(QWidget*, const QString& text, const QString& caption, unsigned type) {
-    boxes.push_back({text, caption, type});
+int FakeMessageSeam::MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type) {
+    boxes.push_back({text, caption, type, owner});
     if (!m_answers.empty()) {
         const int a = m_answers.front();
         m_answers.pop_front();

@@ -17,6 +17,7 @@ public:
         QString text;
         QString caption;
         unsigned type;
+        QWidget* owner;   // as the caller passed it
     };
 
     FakeMessageSeam();   // installs itself

@@ -1,11 +1,17 @@
+#include "platform/MessageSeam.h"
 #include "support/BookmarkFileBuilder.h"
+#include "uikit/ControlIds.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
 #include "views/CFolderTreeCtrl.h"
 #include "views/CSelectFolderDlg.h"
 #include "views/CTabClassView.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -115,6 +121,48 @@ TEST(SelectFolderDlg, RefusesTheExcludedFolderAndTheRootWhenAsked) {
             ASSERT_EQ(seam.boxes.size(), 1u);
             EXPECT_EQ(seam.boxes[0].text, c.message);
             EXPECT_EQ(seam.boxes[0].caption, QStringLiteral("warning"));
+            EXPECT_EQ(seam.boxes[0].owner, &dlg);
         }
+    }
+}
+
+// The real message boxes: the chooser's refusal, and a box whose caller names
+// no owner, stand over the chooser in front, not somewhere on the screen.
+TEST(SelectFolderDlg, ItsRefusalAndABoxWithoutOwnerStandOverIt) {
+    ChooserFixture fx;
+    QWidget frame;
+    frame.setGeometry(0, 0, 1000, 760);
+    frame.show();
+    CSelectFolderDlg dlg(GetCurrentConnection(), &frame);
+    dlg.m_lExcludeFolderId = fx.a;
+    ASSERT_TRUE(dlg.Create());
+    dlg.move(560, 330);
+    struct Seen {
+        QWidget* owner = nullptr;
+        QRect where;
+    };
+    std::vector<Seen> seen;
+    const auto closeBoxSoon = [&seen] {
+        QTimer::singleShot(30, [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen.push_back({box->parentWidget(), box->frameGeometry()});
+            box->button(QMessageBox::Ok)->click();
+        });
+    };
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.FolderTree()->setCurrentItem(ItemOf(dlg, fx.a));
+        closeBoxSoon();
+        uikit::FindCtrlAs<QPushButton>(&dlg, platform::IDOK)->click();
+        closeBoxSoon();
+        platform::TxMessageBox(QStringLiteral("A box its caller gave no owner"));
+        dlg.reject();
+    });
+    dlg.DoModal();
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.owner, &dlg);
+        EXPECT_TRUE(dlg.frameGeometry().contains(s.where.center()))
+            << s.where.x() << "," << s.where.y() << " vs " << dlg.x() << "," << dlg.y();
     }
 }
