@@ -6,6 +6,8 @@
 #include "uikit/ControlIds.h"
 
 #include <QLabel>
+
+#include <functional>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +17,37 @@ namespace shell {
 
 namespace {
 const QString kMaker = QStringLiteral("Maker");
+
+// The colours of a link as the mouse meets it: its own colour, another while
+// the mouse is over it, and a third once it was clicked.
+const QColor kAboutLinkColour(Qt::white), kAboutVisitedColour(128, 0, 0), kAboutHoverColour(255, 0, 0);
+
+class CAboutLinkStates : public QObject {
+public:
+    CAboutLinkStates(QWidget* link, std::function<void(const QColor&)> paint)
+        : QObject(link), m_paint(std::move(paint)) {
+        link->installEventFilter(this);
+        m_paint(kAboutLinkColour);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Enter: m_hover = true; break;
+        case QEvent::Leave: m_hover = false; break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) m_visited = true;
+            break;
+        default: return false;
+        }
+        m_paint(m_hover ? kAboutHoverColour : m_visited ? kAboutVisitedColour : kAboutLinkColour);
+        return false;
+    }
+
+private:
+    std::function<void(const QColor&)> m_paint;
+    bool m_hover = false, m_visited = false;
+};
 
 QString MakerValue(const char* entry, const char* def) {
     return platform::SettingsStore::instance().GetProfileString(kMaker, QString::fromLatin1(entry),
@@ -99,16 +132,16 @@ int CAboutDlg::OnCreate(int, int) {
 bool CAboutDlg::OnInitDialog() {
     CTxDialog::OnInitDialog();
     // Statics draw on the dialog's blue; the links are white, the version too.
-    m_webLink->SetText(WebAddress()).SetLink(true).SetTextColor(Qt::white).SetBkColor(Background()).SetFontUnderline(true);
+    m_webLink->SetText(WebAddress()).SetLink(true).SetBkColor(Background()).SetFontUnderline(true);
     m_webLink->SetLinkCursor(Qt::PointingHandCursor);
     m_webLink->setToolTip(WebAddress());
+    new CAboutLinkStates(m_webLink, [link = m_webLink](const QColor& c) { link->SetTextColor(c); });
     m_mailLink->setText(MailAddress());
-    QPalette link = m_mailLink->palette();
-    link.setColor(QPalette::WindowText, Qt::white);
-    link.setColor(QPalette::Link, Qt::white);
-    link.setColor(QPalette::LinkVisited, QColor(128, 0, 0));
-    link.setColor(QPalette::Highlight, QColor(255, 0, 0));
-    m_mailLink->setPalette(link);
+    new CAboutLinkStates(m_mailLink, [link = m_mailLink](const QColor& c) {
+        QPalette pal = link->palette();
+        pal.setColor(QPalette::WindowText, c);
+        link->setPalette(pal);
+    });
     QFont underline = m_mailLink->font();
     underline.setUnderline(true);
     m_mailLink->setFont(underline);

@@ -11,7 +11,10 @@
 #include "uikit/CTextLabel.h"
 #include "uikit/ControlIds.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEnterEvent>
+#include <QMap>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -241,6 +244,40 @@ TEST(CAboutDlg, ColoursTextsLinksAndClickToClose) {
     EXPECT_EQ(opened, QList<QUrl>{QUrl("http://www.example.org/")});
     EXPECT_TRUE(dlg.isVisible()) << "a click on a link is the link's";
     CTextLabel::SetUrlOpener(nullptr);
+
+    // Each link is white, red while the mouse is over it, dark red once clicked.
+    const auto shown = [&dlg](QWidget* link) {
+        const QImage img = dlg.grab(link->geometry()).toImage();
+        QMap<QRgb, int> count;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (QColor(img.pixel(x, y)) != QColor(0, 117, 198)) ++count[img.pixel(x, y)];
+        QRgb most = 0;
+        for (auto it = count.cbegin(); it != count.cend(); ++it)
+            if (!most || it.value() > count[most]) most = it.key();
+        return QColor(most);
+    };
+    const auto send = [](QWidget* link, QEvent::Type type) {
+        if (type == QEvent::Enter) {
+            QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+            QApplication::sendEvent(link, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(link, &leave);
+        }
+    };
+    // The web link was clicked above; the mail link was not.
+    const struct {
+        QWidget* link;
+        QColor rest;
+    } links[] = {{dlg.WebLink(), QColor(128, 0, 0)}, {dlg.MailLink(), QColor(Qt::white)}};
+    for (const auto& l : links) {
+        EXPECT_EQ(shown(l.link), l.rest);
+        send(l.link, QEvent::Enter);
+        EXPECT_EQ(shown(l.link), QColor(255, 0, 0));
+        send(l.link, QEvent::Leave);
+        EXPECT_EQ(shown(l.link), l.rest);
+    }
     dlg.DestroyWindow();
     shell::CAboutDlg modal;
     QTimer::singleShot(0, [&] {
