@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,28 +68,40 @@ public:
     }
 
     QStringList ChooseFiles(QWidget* owner, const FileDialogRequest& r) override {
-        QWidget* parent = MessageOwner(owner);
+        QFileDialog dlg(MessageOwner(owner), r.caption, r.directory, r.filter);
         switch (r.kind) {
-        case FileDialogRequest::Open: {
-            QString f = QFileDialog::getOpenFileName(parent, r.caption, r.directory, r.filter);
-            return f.isEmpty() ? QStringList() : QStringList{f};
-        }
-        case FileDialogRequest::OpenMany:
-            return QFileDialog::getOpenFileNames(parent, r.caption, r.directory, r.filter);
-        case FileDialogRequest::Save: {
-            QFileDialog dlg(parent, r.caption, r.directory, r.filter);
+        case FileDialogRequest::Open: dlg.setFileMode(QFileDialog::ExistingFile); break;
+        case FileDialogRequest::OpenMany: dlg.setFileMode(QFileDialog::ExistingFiles); break;
+        case FileDialogRequest::Save:
             dlg.setAcceptMode(QFileDialog::AcceptSave);
             if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
-            if (dlg.exec() != QDialog::Accepted) return {};
-            return dlg.selectedFiles();
+            break;
+        case FileDialogRequest::Folder:
+            dlg.setFileMode(QFileDialog::Directory);
+            dlg.setOption(QFileDialog::ShowDirsOnly);
+            break;
         }
-        case FileDialogRequest::Folder: {
-            QString d = QFileDialog::getExistingDirectory(parent, r.caption, r.directory);
-            return d.isEmpty() ? QStringList() : QStringList{d};
-        }
-        }
-        return {};
+        FitFileDialog(dlg);
+        if (dlg.exec() != QDialog::Accepted) return {};
+        return dlg.selectedFiles();
     }
+
+private:
+    // Room for a file's name, size, type and date: the toolkit's own dialog
+    // opens small and cuts the columns after the name.
+    static void FitFileDialog(QFileDialog& dlg) {
+        QSize size = dlg.sizeHint().expandedTo(QSize(kFileDialogWidth, kFileDialogHeight));
+        const QScreen* screen = dlg.parentWidget() ? dlg.parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (screen) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        dlg.resize(size);
+        if (auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* header = view->header();
+            header->setStretchLastSection(false);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+            for (int c = 1; c < header->count(); ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        }
+    }
+    static constexpr int kFileDialogWidth = 860, kFileDialogHeight = 520;
 };
 
 RealMessageSeam g_real;

@@ -22,6 +22,7 @@ public:
     bool IsConnectionOpen() const override { return m_conn.IsOpen(); }
     bool IsFileOpen(const QString& path) const override;
     int OpenFileCount() const override { return int(m_files.size()); }
+    QString CurFilePath() const override { return CurrentFile(); }
     QString LastError() const override { return m_lastError; }
 
     QStringList OpenFiles() const { return m_files; }

@@ -46,10 +46,6 @@ const QString kDefaultName = QStringLiteral("NewUrlDBFile.tx");
 // The longest the start waits for the window manager to show the splash.
 constexpr int kSplashWaitMs = 500;
 
-// Where a file dialog starts: the default name in the folder last used for it.
-QString StartPath(const platform::SettingsStore& store, const QString& entry) {
-    return store.GetProfileString(kGeneral, entry) + kDefaultName;
-}
 } // namespace
 
 CTavlexApp::CTavlexApp() : m_plainHost(std::make_unique<CPlainFileHost>()) {
@@ -229,6 +225,22 @@ void CTavlexApp::ShowTipAtStartup() {
     if (again.m_bShowSplash) ShowTipOfTheDay(true);
 }
 
+QString CTavlexApp::DefaultFilePath() {
+    const QString given = qEnvironmentVariable("TAVLEX_DEFAULT_FILE");
+    return given.isEmpty() ? QDir::homePath() + QStringLiteral("/Tavlex/Bookmarks.tx") : given;
+}
+
+QString CTavlexApp::StartPath(const QString& entry) const {
+    QString folder = Settings().GetProfileString(kGeneral, entry);
+    const QString current = m_fileHost->CurFilePath();
+    if (folder.isEmpty() && !current.isEmpty()) folder = PathFolder(QFileInfo(current).absoluteFilePath());
+    if (folder.isEmpty()) {
+        const QFileInfo def(DefaultFilePath());
+        folder = (def.absoluteDir().exists() ? def.absolutePath() : QDir::homePath()) + QLatin1Char('/');
+    }
+    return folder + kDefaultName;
+}
+
 void CTavlexApp::OnFileNew() {
     if (m_firstNew) {
         if (CreateMainFrame()) {
@@ -243,7 +255,7 @@ void CTavlexApp::OnFileNew() {
 void CTavlexApp::NewBookmarkFile() {
     platform::SettingsStore& store = Settings();
     const QString path = platform::TxGetSaveFileName(m_mainWnd, QStringLiteral("Save As"),
-                                                     StartPath(store, QStringLiteral("TXNewFileDir")), kFilter,
+                                                     StartPath(QStringLiteral("TXNewFileDir")), kFilter,
                                                      QStringLiteral("tx"));
     if (path.isEmpty()) return;
     if (m_fileHost->IsFileOpen(path)) {
@@ -262,7 +274,7 @@ void CTavlexApp::NewBookmarkFile() {
 void CTavlexApp::OnFileOpen() {
     platform::SettingsStore& store = Settings();
     const QString path = platform::TxGetOpenFileName(m_mainWnd, QStringLiteral("Open"),
-                                                     StartPath(store, QStringLiteral("TXFileDir")), kFilter);
+                                                     StartPath(QStringLiteral("TXFileDir")), kFilter);
     if (path.isEmpty()) return;
     SetLoadingStatus(true, QStringLiteral("Loading URL folder..."));
     const bool opened = OpenBookmarkFile(path);
@@ -276,7 +288,7 @@ void CTavlexApp::OnFileClose() { m_fileHost->CloseCurFile(); }
 void CTavlexApp::OnFileSaveAs() {
     platform::SettingsStore& store = Settings();
     const QString path = platform::TxGetSaveFileName(m_mainWnd, QStringLiteral("Save As"),
-                                                     StartPath(store, QStringLiteral("TXSaveFileDir")), kFilter,
+                                                     StartPath(QStringLiteral("TXSaveFileDir")), kFilter,
                                                      QStringLiteral("tx"));
     if (path.isEmpty()) return;
     if (!m_fileHost->SaveFileAs(path) && !m_fileHost->LastError().isEmpty())

@@ -80,6 +80,9 @@ public:
     CTavlexDoc* Document() const { return m_doc.get(); }
     // The registered clipboard format "HTML Format" (0 before start-up).
     static unsigned HtmlFormat();
+    // The bookmark file the set-up script opens when given none:
+    // $TAVLEX_DEFAULT_FILE, else ~/Tavlex/Bookmarks.tx.
+    static QString DefaultFilePath();
     CClipboardHelper& Clipboard() { return m_clipboard; }
 
     bool m_bExiting = false;
@@ -103,6 +106,11 @@ private:
     void SendFile();
 
     static QString PathFolder(const QString& path);   // at most 512 characters
+    // Where a file dialog starts: the default name in the folder last used
+    // for it (General\entry); before that, where the user keeps bookmark
+    // files: the current file's folder, else the default file's, else home.
+    // Never the program's working folder.
+    QString StartPath(const QString& entry) const;
     static QString ReadUserName();
 
     std::unique_ptr<QLockFile> m_instanceLock;

@@ -21,3 +21,5 @@ bool CTreeFileHost::IsFileOpen(const QString& path) const { return m_tree && m_t
 QString CTreeFileHost::LastError() const { return m_tree ? m_tree->GetLastFileError() : QString(); }
 
 int CTreeFileHost::OpenFileCount() const { return m_tree ? m_tree->GetFileCount() : 0; }
+
+QString CTreeFileHost::CurFilePath() const { return m_tree ? m_tree->GetCurFilePath() : QString(); }

@@ -19,6 +19,7 @@ public:
     bool IsConnectionOpen() const override;
     bool IsFileOpen(const QString& path) const override;
     int OpenFileCount() const override;
+    QString CurFilePath() const override;
     QString LastError() const override;
 
     CTabClassView* Tree() const { return m_tree.data(); }

@@ -18,6 +18,8 @@ public:
     // True when path names a file that is open here.
     virtual bool IsFileOpen(const QString& path) const = 0;
     virtual int OpenFileCount() const = 0;
+    // The current file's path; empty with none open.
+    virtual QString CurFilePath() const = 0;
     // Why the last open or Save As failed, in words for the user; empty when
     // the user called it off or was told already.
     virtual QString LastError() const { return QString(); }

@@ -204,7 +204,8 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
     EXPECT_FALSE(AppStore().HasValue("General", "TXNewFileDir"));
     ASSERT_EQ(seam.fileRequests.size(), 1u);
     EXPECT_EQ(seam.fileRequests[0].kind, platform::FileDialogRequest::Save);
-    EXPECT_EQ(seam.fileRequests[0].directory, "NewUrlDBFile.tx");
+    EXPECT_EQ(QFileInfo(seam.fileRequests[0].directory).fileName(), "NewUrlDBFile.tx");
+    EXPECT_TRUE(QFileInfo(seam.fileRequests[0].directory).isAbsolute()) << "not in the working folder";
     EXPECT_EQ(seam.fileRequests[0].defaultSuffix, "tx");
 
     const QString path = dir + "/mine.tx";
@@ -272,7 +273,7 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
 
     ASSERT_EQ(seam.fileRequests.size(), 1u);
     EXPECT_EQ(seam.fileRequests[0].kind, platform::FileDialogRequest::Open);
-    EXPECT_EQ(seam.fileRequests[0].directory, "NewUrlDBFile.tx");
+    EXPECT_EQ(QFileInfo(seam.fileRequests[0].directory).fileName(), "NewUrlDBFile.tx");
     seam.QueueFiles({good});
     app.OnCommand(CTavlexApp::ID_FILE_OPEN);
     EXPECT_EQ(seam.fileRequests.back().directory, dir + "/NewUrlDBFile.tx");
@@ -301,6 +302,42 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     app.ExitInstance();
     EXPECT_EQ(AppStore().GetProfileString("Recent File List", "File1"), good);
+}
+
+// Before a folder was remembered, Open, New and Save As start where the user
+// keeps bookmark files: the current file's folder, else the default file's
+// (else home), never the program's working folder.
+TEST(CTavlexApp, FileDialogsStartWhereTheBookmarkFilesAre) {
+    const QString dir = tavlex_test::MakeTempSubdir("startdir");
+    QDir(dir).mkpath("kept");
+    QDir(dir).mkpath("work");
+    const QString open = NewTxFile(dir + "/work", "open.tx");
+    const QByteArray oldDefault = qgetenv("TAVLEX_DEFAULT_FILE");
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(dir);
+    for (const char* entry : {"TXFileDir", "TXNewFileDir", "TXSaveFileDir"})
+        AppStore().WriteProfileString("General", entry, "");
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    const auto startOf = [&](int command) {
+        seam.QueueFiles({});
+        app.OnCommand(command);
+        return seam.fileRequests.empty() ? QString() : QFileInfo(seam.fileRequests.back().directory).path();
+    };
+    qputenv("TAVLEX_DEFAULT_FILE", QFile::encodeName(dir + "/kept/Bookmarks.tx"));
+    EXPECT_EQ(startOf(CTavlexApp::ID_FILE_OPEN), dir + "/kept") << "the default file's folder";
+    EXPECT_EQ(startOf(CTavlexApp::ID_FILE_NEW), dir + "/kept");
+    qputenv("TAVLEX_DEFAULT_FILE", QFile::encodeName(dir + "/gone/Bookmarks.tx"));
+    EXPECT_EQ(startOf(CTavlexApp::ID_FILE_OPEN), QDir::homePath()) << "its folder is missing";
+    ASSERT_TRUE(app.OpenDocumentFile(open));
+    for (int command : {CTavlexApp::ID_FILE_OPEN, CTavlexApp::ID_FILE_NEW, CTavlexApp::ID_FILE_SAVE_AS})
+        EXPECT_EQ(startOf(command), dir + "/work") << command;
+    AppStore().WriteProfileString("General", "TXFileDir", dir + "/kept/");
+    EXPECT_EQ(startOf(CTavlexApp::ID_FILE_OPEN), dir + "/kept") << "the remembered folder comes first";
+    QDir::setCurrent(oldCwd);
+    if (oldDefault.isNull()) qunsetenv("TAVLEX_DEFAULT_FILE");
+    else qputenv("TAVLEX_DEFAULT_FILE", oldDefault);
 }
 
 TEST(CTavlexApp, FilesOpenSideBySideInTheTreeAndAllCloseAtExit) {
