@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringEncoder>
 #include <QTreeWidgetItem>
 
 
@@ -134,14 +133,10 @@ QString CExportChm::IndexText(const QList<ChmPageInfo>& pages) {
 
 QByteArray CExportChm::ProjectText(const QString& name, const QString& title, const QDate& date,
                                    const QList<ChmPageInfo>& pages) {
-    // File names are the file system's; the title is text for the viewer, in
-    // the code page of the language the project names (Chinese, code page 936
-    // and its superset GB18030).
-    QStringEncoder codePage("GB18030");
-    const auto text = [&codePage](const QString& t) -> QByteArray {
-        if (!codePage.isValid()) return t.toUtf8();
-        return codePage.encode(t);
-    };
+    // One encoding for the whole project: the compiler takes the file names
+    // as the file system's (UTF-8) and copies the title's bytes as they are,
+    // so the title and the caption are UTF-8 too.
+    const auto text = [](const QString& t) { return t.toUtf8(); };
     const QByteArray n = name.toUtf8();
     const QByteArray caption =
         text(QStringLiteral("%1  -Compiled by Pelorin Tavlex 1.0 %2-%3-%4")

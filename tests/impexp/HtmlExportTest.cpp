@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
 #include <cerrno>
 #include <csignal>
 
@@ -246,7 +248,7 @@ TEST(ChmProject, TheProjectTexts) {
               "[Options]\nCompatibility = 1.1 Or later\nCompiled file = Links.chm\nContents file= Links.hhc\n"
               "Default Font=,8,0\nDefault Window = main\nDefault topic=index.htm\nDisplay compile progress=Yes\n"
               "Enhanced decompilation = Yes\nError log file=Error.log\nFull-text search=Yes\nIndex file = Links.hhk\n"
-              "Language=0x804 \xD6\xD0\xCE\xC4(\xD6\xD0\xB9\xFA)\nTitle =\"Links  -Compiled by Pelorin Tavlex 1.0 7-3-2026\"\n[WINDOWS]\n"
+              "Language=0x804 \xE4\xB8\xAD\xE6\x96\x87(\xE4\xB8\xAD\xE5\x9B\xBD)\nTitle =\"Links  -Compiled by Pelorin Tavlex 1.0 7-3-2026\"\n[WINDOWS]\n"
               "main=\"Links  -Compiled by Pelorin Tavlex 1.0 7-3-2026\", \"Links.hhc\", \"Links.hhk\", \"index.htm\", "
               "\"index.htm\",,,,,0x21520,185,0x387e,[47,25,800,449],0xb0000,,,,,,0\n[Files]\n"
               "1.htm\nAbout.htm\nindex.htm\n[INFOTYPES]");
@@ -289,16 +291,15 @@ TEST(ChmProject, TitlesShowTheLabelInWhatEachFileDeclares) {
     doc.setHtml("<p>Caf&#233; &#26085;&#26412; 'x' &amp; co</p>");
     EXPECT_EQ(doc.toPlainText(), QString::fromUtf8("Caf\u00e9 \u65e5\u672c 'x' & co"));
 
-    // The project: its files by their names on disk, the title in the code
-    // page of the language it names.
+    // The project: one encoding, UTF-8, for its file names and its title.
     const QByteArray project = CExportChm::ProjectText(name, label, QDate(2026, 3, 7), pages);
     const QByteArray file = name.toUtf8();
-    const QByteArray caption = "Caf\xA8\xA6 \xC8\xD5\xB1\xBE 'x' & co  -Compiled by Pelorin Tavlex 1.0 7-3-2026";
+    const QByteArray caption = QString::fromUtf8("Caf\u00e9 \u65e5\u672c 'x' & co  -Compiled by Pelorin Tavlex 1.0 7-3-2026").toUtf8();
     EXPECT_TRUE(project.contains("Compiled file = " + file + ".chm\nContents file= " + file + ".hhc\n"));
-    EXPECT_TRUE(project.contains("Language=0x804 \xD6\xD0\xCE\xC4(\xD6\xD0\xB9\xFA)\nTitle =\"" + caption + "\"\n"));
+    EXPECT_TRUE(project.contains("Language=0x804 " + QString::fromUtf8("\u4e2d\u6587(\u4e2d\u56fd)").toUtf8() +
+                                 "\nTitle =\"" + caption + "\"\n"));
     EXPECT_TRUE(project.contains("main=\"" + caption + "\", \"" + file + ".hhc\", \"" + file + ".hhk\", "));
-    EXPECT_EQ(QStringDecoder("GB18030").decode(caption), QString::fromUtf8("Caf\u00e9 \u65e5\u672c 'x' & co  -Compiled by "
-                                                                           "Pelorin Tavlex 1.0 7-3-2026"));
+    EXPECT_EQ(QString::fromUtf8(project).toUtf8(), project) << "the whole project reads as UTF-8";
 }
 
 TEST(ChmProject, PageTitlesAreReadFromTheirLine) {
@@ -455,9 +456,58 @@ TEST_F(ExportFixture, TheCompilersOutputIsToldAndCancelStopsIt) {
     EXPECT_FALSE(QFile::exists(out + "/Links.chm")) << "what it had begun is removed";
 }
 
-TEST_F(ExportFixture, TheRealCompilerMakesAHelpFile) {
+// The title the compiler put into a help file: the text of entry 3 of its
+// #SYSTEM file (kept uncompressed, in content section 0). Empty when the
+// file is not laid out as a help file.
+QByteArray CompiledHelpTitle(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray d = f.readAll();
+    const auto u32 = [&d](qsizetype at) { return at + 4 <= d.size() ? qFromLittleEndian<quint32>(d.constData() + at) : 0u; };
+    const auto u64 = [&d](qsizetype at) {
+        return at + 8 <= d.size() ? qint64(qFromLittleEndian<quint64>(d.constData() + at)) : qint64(-1);
+    };
+    if (!d.startsWith("ITSF") || u32(4) < 3) return {};
+    const qint64 dirAt = u64(0x48), content = u64(0x58);
+    if (dirAt < 0 || content < 0 || !d.mid(dirAt, 4).startsWith("ITSP")) return {};
+    const quint32 chunkSize = u32(dirAt + 0x10), headerSize = u32(dirAt + 8), chunks = u32(dirAt + 0x2c);
+    const auto encint = [&d](qsizetype& at) {
+        quint64 v = 0;
+        while (at < d.size()) {
+            const quint8 c = quint8(d[at++]);
+            v = (v << 7) | (c & 0x7f);
+            if (!(c & 0x80)) break;
+        }
+        return qint64(v);
+    };
+    for (quint32 k = 0; k < chunks; ++k) {
+        const qsizetype chunk = dirAt + headerSize + qsizetype(k) * chunkSize;
+        if (d.mid(chunk, 4) != "PMGL") continue;
+        qsizetype at = chunk + 0x14;
+        const qsizetype end = chunk + chunkSize - u32(chunk + 4);
+        while (at < end && at < d.size()) {
+            const qint64 n = encint(at);
+            const QByteArray name = d.mid(at, n);
+            at += n;
+            const qint64 section = encint(at), offset = encint(at), length = encint(at);
+            if (name != "/#SYSTEM" || section != 0) continue;
+            const QByteArray sys = d.mid(content + offset, length);
+            for (qsizetype i = 4; i + 4 <= sys.size();) {
+                const quint16 code = qFromLittleEndian<quint16>(sys.constData() + i);
+                const quint16 len = qFromLittleEndian<quint16>(sys.constData() + i + 2);
+                i += 4;
+                if (code == 3) return sys.mid(i, len).split('\0').front();
+                i += len;
+            }
+        }
+    }
+    return {};
+}
+
+TEST_F(ExportFixture, TheRealCompilerMakesAHelpFileWithItsTitle) {
     if (QStandardPaths::findExecutable("chmcmd").isEmpty()) GTEST_SKIP() << "chmcmd is not installed";
-    const long top = file->AddFolder(0, "Links & more");
+    const QString label = QString::fromUtf8("Links & more \u65e5\u672c");
+    const long top = file->AddFolder(0, label);
     const long sub = file->AddFolder(top, "News");
     file->AddBookmark(top, "one", "http://one.example/?a=1&b=2");
     file->AddBookmark(sub, "two", "http://two.example/");
@@ -465,9 +515,20 @@ TEST_F(ExportFixture, TheRealCompilerMakesAHelpFile) {
     platform::SettingsStore::instance().WriteProfileString("Export", "HelpCompiler", "chmcmd");
     CExportChm task;
     ASSERT_TRUE(Export(task, top)) << task.GetError().toStdString();
-    const QFileInfo chm(out + "/Links & more.chm");
+    const QFileInfo chm(out + "/" + label + ".chm");
     ASSERT_TRUE(chm.isFile());
     EXPECT_GT(chm.size(), 1000);
+    // The title reads back as the text it was written as: the compiler keeps
+    // the quotes of the project's line.
+    const QByteArray title = CompiledHelpTitle(chm.filePath());
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(title.toStdString(), QStringLiteral("\"%1  -Compiled by Pelorin Tavlex 1.0 %2-%3-%4\"")
+                                       .arg(label)
+                                       .arg(today.day())
+                                       .arg(today.month())
+                                       .arg(today.year())
+                                       .toStdString())
+        << title.toHex().toStdString();
 }
 
 } // namespace
