@@ -12,6 +12,7 @@
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
 #include "uikit/CMainStatusBar.h"
+#include "uikit/CTextProgressCtrl.h"
 #include "util/CClipboardHelper.h"
 #include "views/CTabClassView.h"
 
@@ -26,6 +27,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -338,6 +340,61 @@ TEST(CTavlexApp, FileDialogsStartWhereTheBookmarkFilesAre) {
     QDir::setCurrent(oldCwd);
     if (oldDefault.isNull()) qunsetenv("TAVLEX_DEFAULT_FILE");
     else qputenv("TAVLEX_DEFAULT_FILE", oldDefault);
+}
+
+// Opening a file with many folders shows the folder pane's load progress in
+// the status bar: "Loading" and the share of folders loaded, rising to 100%.
+TEST(CTavlexApp, OpeningAFileShowsTheFolderLoadInTheStatusBar) {
+    const QString path = tavlex_test::MakeTempSubdir("loadprogress") + "/many.tx";
+    constexpr int kTop = 40, kInner = 50;
+    {
+        tavlex_test::BookmarkFileBuilder b(path);
+        ASSERT_TRUE(b.connection().Execute(QStringLiteral("begin")));
+        for (int i = 0; i < kTop; ++i) {
+            const long top = b.AddFolder(0, QStringLiteral("Folder %1").arg(i));
+            for (int j = 0; j < kInner; ++j) b.AddFolder(top, QStringLiteral("Inner %1.%2").arg(i).arg(j));
+        }
+        ASSERT_TRUE(b.connection().Execute(QStringLiteral("commit")));
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    app.MainWnd()->show();
+    struct Shown {
+        int pos;
+        QString text;
+    };
+    std::vector<Shown> shown;
+    // Every state of the bar that is drawn while the file loads.
+    struct BarWatch : QObject {
+        std::vector<Shown>* out;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                if (auto* bar = qobject_cast<CTextProgressCtrl*>(o))
+                    if (out->empty() || out->back().text != bar->GetWindowText())
+                        out->push_back({bar->GetPos(), bar->GetWindowText()});
+            return false;
+        }
+    } watch;
+    watch.out = &shown;
+    qApp->installEventFilter(&watch);
+    seam.QueueFiles({path});
+    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    qApp->removeEventFilter(&watch);
+
+    CTabClassView* tree = GetFolderTreeView();
+    ASSERT_NE(tree, nullptr);
+    int folders = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) folders += tree->IsFolderItem(*it) ? 1 : 0;
+    EXPECT_EQ(folders, kTop * (1 + kInner));
+    ASSERT_GE(shown.size(), 2u) << "the start and the end of the load";
+    EXPECT_LT(shown.front().pos, 100);
+    EXPECT_EQ(shown.back().pos, 100);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].text, QStringLiteral("Loading%1%").arg(shown[i].pos)) << i;
+        if (i) EXPECT_GE(shown[i].pos, shown[i - 1].pos) << i;
+    }
+    EXPECT_EQ(shell::GetMainFrame()->StatusMode(), shell::CMainFrame::ModeIdle) << "the bar goes when the load is over";
 }
 
 TEST(CTavlexApp, FilesOpenSideBySideInTheTreeAndAllCloseAtExit) {
