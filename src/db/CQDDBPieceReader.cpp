@@ -77,10 +77,12 @@ bool CQDDBPieceReader::ReadPiece(CQDDBRecordset& rs) {
 }
 
 namespace {
-bool PieceReadCells(CQDDBRecordset& rs, const QString& sql, const QVariantList& params, std::vector<QString>& cells) {
-    return rs.ReadTexts(sql, params, cells);
+bool PieceReadCells(CQDDBRecordset& rs, const QString& sql, const QVariantList& params, std::vector<QString>& cells,
+                    int cellChars) {
+    return rs.ReadTexts(sql, params, cells, cellChars);
 }
-bool PieceReadCells(CQDDBRecordset& rs, const QString& sql, const QVariantList& params, CQDDBRecordset::Utf8Cells& cells) {
+bool PieceReadCells(CQDDBRecordset& rs, const QString& sql, const QVariantList& params, CQDDBRecordset::Utf8Cells& cells,
+                    int) {
     return rs.ReadUtf8Texts(sql, params, cells);
 }
 const QString& PieceCellText(const std::vector<QString>& cells, size_t i) { return cells[i]; }
@@ -90,7 +92,7 @@ QByteArrayView PieceCellText(const CQDDBRecordset::Utf8Cells& cells, size_t i) {
 template <class Cells> bool CQDDBPieceReader::readCells(CQDDBRecordset& rs, Cells& cells) {
     cells.clear();
     if (m_state != State::Reading) return false;
-    if (!PieceReadCells(rs, m_sql, pieceParams(), cells)) {
+    if (!PieceReadCells(rs, m_sql, pieceParams(), cells, m_cellChars)) {
         fail(rs.GetLastError());
         return false;
     }

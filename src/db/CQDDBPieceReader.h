@@ -27,13 +27,17 @@ public:
     // twice the one before, so the first rows come at once and long results
     // go in few statements.
     void SetPieceRows(int first, int most);
+    // ReadPieceTexts cuts each text cell after maxChars characters (0, the
+    // default: whole), as CQDDBRecordset::ReadTexts does.
+    void SetCellChars(int maxChars) { m_cellChars = maxChars > 0 ? maxChars : 0; }
 
     // The next piece into rs, positioned on its first row. False when there
     // is none: at the end of the rows, or on a failure, which only the call
     // that met it reports (Failed, GetLastError); later calls read nothing.
     bool ReadPiece(CQDDBRecordset& rs);
 
-    // The same, the piece's rows handed out as texts (CQDDBRecordset::ReadTexts):
+    // The same, the piece's rows handed out as texts (CQDDBRecordset::ReadTexts,
+    // cut as SetCellChars says):
     // GetFieldCount cells a row, row after row; rs only runs the statement
     // and names the columns.
     bool ReadPieceTexts(CQDDBRecordset& rs, std::vector<QString>& cells);
@@ -62,6 +66,7 @@ private:
     QVariantList m_params;
     int m_nextRows = 200;
     int m_mostRows = 5000;
+    int m_cellChars = 0;
     bool m_started = false;
     qint64 m_lastKey = 0;
     State m_state = State::Reading;

@@ -54,14 +54,33 @@ void CQDDBRecordset::clearResult() {
     m_pos = 0;
 }
 
-QString CQDDBRecordset::StatementText(sqlite3_stmt* st, int c) {
+namespace {
+// The bytes of the first maxChars characters of UTF-8 text p (n bytes): the
+// cut falls before the lead byte of character maxChars + 1.
+qsizetype RecordsetUtf8Prefix(const char* p, qsizetype n, int maxChars) {
+    if (n <= maxChars) return n;   // never more characters than bytes
+    int chars = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((static_cast<unsigned char>(p[i]) & 0xC0) == 0x80) continue;
+        if (chars++ == maxChars) return i;
+    }
+    return n;
+}
+} // namespace
+
+QString CQDDBRecordset::StatementText(sqlite3_stmt* st, int c, int maxChars) {
     switch (sqlite3_column_type(st, c)) {
     case SQLITE_INTEGER: return QString::number(qint64(sqlite3_column_int64(st, c)));
     case SQLITE_FLOAT: return QString::number(sqlite3_column_double(st, c), 'g', 15);
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
         const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
-        return TrimCellText(QString::fromUtf8(bytes, bytes ? sqlite3_column_bytes(st, c) : 0));
+        const qsizetype n = bytes ? sqlite3_column_bytes(st, c) : 0;
+        if (maxChars > 0) {
+            const qsizetype head = RecordsetUtf8Prefix(bytes, n, maxChars);
+            if (head < n) return QString::fromUtf8(bytes, head);
+        }
+        return TrimCellText(QString::fromUtf8(bytes, n));
     }
     default: return QString(); // NULL
     }
@@ -126,6 +145,12 @@ bool CQDDBRecordset::ReadTexts(const QString& sql, const QVariantList& params, s
     return run(sql, params, &cells);
 }
 
+bool CQDDBRecordset::ReadTexts(const QString& sql, const QVariantList& params, std::vector<QString>& cells,
+                               int maxChars) {
+    cells.clear();
+    return run(sql, params, &cells, nullptr, maxChars);
+}
+
 bool CQDDBRecordset::ReadUtf8Texts(const QString& sql, const QVariantList& params, Utf8Cells& cells) {
     cells.clear();
     if (run(sql, params, nullptr, &cells)) return true;
@@ -133,7 +158,8 @@ bool CQDDBRecordset::ReadUtf8Texts(const QString& sql, const QVariantList& param
     return false;
 }
 
-bool CQDDBRecordset::run(const QString& sql, const QVariantList& params, std::vector<QString>* cells, Utf8Cells* utf8) {
+bool CQDDBRecordset::run(const QString& sql, const QVariantList& params, std::vector<QString>* cells, Utf8Cells* utf8,
+                        int cellChars) {
     clearResult();
     const QString msg = QString::fromLatin1(kMsgOpen);
     if (!m_conn || !m_conn->IsOpen()) {
@@ -212,7 +238,7 @@ bool CQDDBRecordset::run(const QString& sql, const QVariantList& params, std::ve
         ++taken;
         if (cells) {
             // Each cell as readText makes it, without a value in between.
-            for (int c = 0; c < cols; ++c) cells->push_back(StatementText(st, c));
+            for (int c = 0; c < cols; ++c) cells->push_back(StatementText(st, c, cellChars));
             continue;
         }
         if (utf8) {

@@ -33,8 +33,14 @@ public:
     // texts without a value per cell. The set stays closed; GetFieldNames
     // names the columns.
     bool ReadTexts(const QString& sql, const QVariantList& params, std::vector<QString>& cells);
-    // A cell of a statement's current row as GetFieldTextAt would read it.
-    static QString StatementText(sqlite3_stmt* statement, int column);
+    // The same with each text cell cut after its first maxChars characters
+    // (0: whole): what a view shows of a value of megabytes, decoded no
+    // further than that. A cut never splits a character, and a cut cell
+    // keeps its trailing blanks (they are inside the value).
+    bool ReadTexts(const QString& sql, const QVariantList& params, std::vector<QString>& cells, int maxChars);
+    // A cell of a statement's current row as GetFieldTextAt would read it;
+    // with maxChars above 0, cut as ReadTexts cuts it.
+    static QString StatementText(sqlite3_stmt* statement, int column, int maxChars = 0);
 
     // Cells as UTF-8, row after row, all in one buffer: cell i ends at
     // ends[i] and starts where cell i - 1 ends (the first at 0). The buffer
@@ -105,7 +111,8 @@ private:
     bool readNumber(const QString* name, int index, double* asFloat, long* asLong);
     int readBytes(const QString* name, int index, void* buffer, int size);
     void clearResult();
-    bool run(const QString& sql, const QVariantList& params, std::vector<QString>* cells, Utf8Cells* utf8 = nullptr);
+    bool run(const QString& sql, const QVariantList& params, std::vector<QString>* cells, Utf8Cells* utf8 = nullptr,
+             int cellChars = 0);
 
     CQDDBConnect* m_conn;
     bool m_open = false;

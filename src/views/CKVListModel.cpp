@@ -47,6 +47,10 @@ bool CKVListModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     // The end of an in-place edit: the owner decides whether the new label stands.
     const QString text = value.toString();
+    // A long cell may hold only what the list shows of the value: an editor
+    // left as it opened must not write that back in place of the whole.
+    const QStringList& cells = m_rows[index.row()].cells;
+    if (!cells.isEmpty() && cells.first().size() > kMaxShownChars && text == cells.first()) return false;
     if (m_owner && !m_owner->OnEndLabelEdit(index.row(), text)) return false;
     return SetCellText(index.row(), 0, text);
 }

@@ -271,6 +271,8 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
     // lock on the file is held meanwhile.
     CQDDBPieceReader reader(connection, SelectSql(!validSelected), m_strColNames[COL_URL_ID]);
     reader.SetPieceRows(g_loadFirstRows, g_loadMostRows);
+    // A cell shows at most kMaxShownChars characters: one more tells it was cut.
+    reader.SetCellChars(CKVListModel::kMaxShownChars + 1);
     // The progress total: the folder's rows as its index counts them, a cheap
     // count that includes the few deleted ones.
     long total = 0;

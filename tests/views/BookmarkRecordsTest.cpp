@@ -8,12 +8,15 @@
 #include "platform/SettingsStore.h"
 #include "support/DialogAnswers.h"
 #include "util/CClipboardHelper.h"
+#include "util/TextUtil.h"
+#include "views/CUrlPropSheet.h"
 #include "views/CUrlDataSource.h"
 #include "views/UrlPropRecord.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
 
 #include <cstring>
@@ -322,4 +325,51 @@ TEST(BookmarkPropertiesWrite, AFailedWriteRollsBackAndFreesTheFile) {
     EXPECT_TRUE(record.WriteSheetOverRow(&conn, id));
     EXPECT_EQ(tavlex_test::UrlCell(path, id, "url_name"), "accepted");
     EXPECT_EQ(tavlex_test::UrlCell(path, id, "url_address"), "http://new/");
+}
+
+// A name of 50 MB: the list reads and holds only what it shows of it, an
+// untouched rename writes nothing back, and its properties open it whole.
+TEST_F(BookmarkRecords, AHugeNameIsListedCutAndOpensWhole) {
+    ASSERT_TRUE(db.Execute(QStringLiteral("update tx_url set url_name = '\u00e9' || "
+                                          "replace(hex(zeroblob(26214400)), '0', 'n') || 'end' where url_id = %1")
+                               .arg(u2)));
+    const QString whole = QString::fromUtf8("\u00e9") + QString(52428800, QLatin1Char('n')) + QStringLiteral("end");
+    ASSERT_TRUE(list->RefreshList());
+    int row = -1;
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        if (list->GetItemData(r) == u2) row = r;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list->GetItemText(row, 0), whole.left(kMaxShownChars + 1));
+    const QString shown = list->Model()->index(row, 0).data(Qt::DisplayRole).toString();
+    EXPECT_EQ(shown.size(), kMaxShownChars + 1);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    // The other rows are whole as ever.
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        if (r != row) EXPECT_LT(list->GetItemText(r, 0).size(), 10);
+
+    // An in-place rename left as it opened keeps the whole name.
+    list->show();
+    SelectRows({u2});
+    list->EditSelectedLabel();
+    QLineEdit* edit = nullptr;
+    for (QLineEdit* e : list->ReportView()->viewport()->findChildren<QLineEdit*>())
+        if (!e->isHidden()) edit = e;
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Value(QStringLiteral("select length(url_name) as v from tx_url where url_id = %1").arg(u2)),
+              QString::number(whole.size()));
+
+    list->ReportView()->selectionModel()->clear();
+    SelectRows({u2});
+    QString opened;
+    {
+        ModalAnswerer answers({[&opened](QDialog* d) {
+            if (auto* sheet = qobject_cast<CUrlPropSheet*>(d)) opened = sheet->m_record.strName;
+            d->reject();
+        }});
+        EXPECT_FALSE(list->EditUrlProperties());
+        EXPECT_EQ(answers.shown(), 1);
+    }
+    EXPECT_TRUE(opened == whole) << opened.size();
 }
