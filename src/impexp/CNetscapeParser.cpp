@@ -5,6 +5,8 @@
 #include "platform/TextEncoding.h"
 #include "util/TextUtil.h"
 
+#include <QDateTime>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QStringConverter>
 #include <QUtf8StringView>
@@ -115,6 +117,8 @@ public:
     bool eof() const { return m_eof; }
     bool failed() const { return m_failed; }
     bool stopped() const { return m_stopped; }
+    // Bytes read from the device so far.
+    qint64 bytesRead() const { return m_read; }
     // Bytes not handed out yet, at most: what is buffered and what the device still holds.
     qint64 unread() const { return m_size + (m_dev && !m_dev->isSequential() ? m_dev->size() - m_dev->pos() : 0); }
 
@@ -132,6 +136,7 @@ public:
         const qint64 got = m_dev->read(m_buf.data() + rest, want);
         if (got < 0) m_failed = true;
         if (got <= 0) m_eof = true;
+        if (got > 0) m_read += got;
         m_size = rest + (got > 0 ? got : 0);
         m_data = m_buf.constData();
         // A long value is read in pieces, with events let in between.
@@ -154,6 +159,7 @@ private:
     bool m_eof = false;
     bool m_failed = false;
     bool m_stopped = false;
+    qint64 m_read = 0;
 };
 
 struct Tag {
@@ -404,7 +410,13 @@ public:
     NetscapeReader(Source& src, Encoding enc, IImportSink& sink, bool utf8Valid = false)
         : m_src(src), m_scanner(src, enc), m_enc(enc), m_sink(sink), m_utf8Valid(utf8Valid) {}
 
+    // What Run found wrong with the end of the file (cut off inside a link,
+    // or before its lists close); empty when it ended well. The caller
+    // reports it, or a change of the file that explains it.
+    QString EndError() const { return m_endError; }
+
     void Run() {
+        bool endTold = false;   // the cut end was reported already
         const char* text = nullptr;
         qsizetype textLen = 0;
         Tag tag;
@@ -423,9 +435,26 @@ public:
             }
             if (kind == Scanner::CutTag) {
                 reportCutTag(text, textLen);
+                endTold = true;
                 break;
             }
             onTag(tag);
+        }
+        // A file cut off (a browser rewriting it as it was read) ends inside
+        // a link or with its lists open: what it read is kept, and the caller
+        // tells that the rest is missing.
+        if (!m_stopped && !endTold) {
+            if (m_capture == LinkName) {
+                constexpr qsizetype kShown = 60;
+                QString shown = DecodePiece(m_enc, m_captured.constData(), qMin<qsizetype>(m_captured.size(), kShown * 4))
+                                    .simplified();
+                if (shown.size() > kShown) shown = LeftChars(shown, kShown) + QStringLiteral("...");
+                m_endError = QStringLiteral("The file ends inside the text of a link, which was kept as far as it "
+                                            "goes: %1").arg(shown);
+            } else if (m_capture != None || !m_lists.empty()) {
+                m_endError = QStringLiteral("The file ends before its bookmark lists are closed; the rest of it is "
+                                            "missing.");
+            }
         }
         if (m_stopped) {
             // Cancelled: what was begun is closed, nothing more is added.
@@ -671,6 +700,7 @@ private:
     QByteArray m_nameBytes;   // a long name kept as its bytes; m_name is then null
     const bool m_utf8Valid;
     bool m_stopped = false;
+    QString m_endError;
 };
 
 // Counts "<dt" followed by a byte that ends the tag name, across pieces.
@@ -721,6 +751,12 @@ void CNetscapeParser::Parse(const QString& text, IImportSink& sink) {
     Source src(bytes);
     NetscapeReader reader(src, Encoding::Utf8, sink);
     reader.Run();
+    if (!reader.EndError().isEmpty()) sink.Error(reader.EndError());
+}
+
+QString CNetscapeParser::ChangedWhileReadText() {
+    return QStringLiteral("The file changed while it was read, so part of it was not read. Import it again once the "
+                          "program that writes it is done.");
 }
 
 unsigned long CNetscapeParser::CountItems(const QString& text) {
@@ -740,6 +776,17 @@ unsigned long CNetscapeParser::CountItems(const QString& text) {
 bool CNetscapeParser::ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunkSize) {
     if (chunkSize < 16) chunkSize = 16;
     if (!in.seek(0)) return false;
+    // A browser rewrites its file in place: a file whose size or time
+    // changes while it is read was read in part.
+    const qint64 sizeAtStart = in.isSequential() ? -1 : in.size();
+    auto* file = qobject_cast<QFileDevice*>(&in);
+    const QDateTime timeAtStart = file ? file->fileTime(QFileDevice::FileModificationTime) : QDateTime();
+    qint64 firstPassBytes = 0;
+    auto changed = [&](qint64 secondPassBytes) {
+        if (secondPassBytes != firstPassBytes) return true;
+        if (sizeAtStart >= 0 && (firstPassBytes != sizeAtStart || in.size() != sizeAtStart)) return true;
+        return file && file->fileTime(QFileDevice::FileModificationTime) != timeAtStart;
+    };
     // First pass: the head for the encoding, the item count, whether the
     // bytes are UTF-8, and the last bytes (a character the file ends inside).
     QByteArray head, last;
@@ -755,6 +802,7 @@ bool CNetscapeParser::ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunk
             break;
         }
         const char* fresh = buf.data() + carry;
+        firstPassBytes += got;
         counter.Feed(fresh, got);
         if (head.size() < 8192) head.append(fresh, qMin<qsizetype>(got, 8192 - head.size()));
         last = (last + QByteArray(fresh + got - qMin<qint64>(got, 4), qMin<qint64>(got, 4))).right(4);
@@ -795,9 +843,15 @@ bool CNetscapeParser::ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunk
         bool cut = false;
         const QString text = DecodeImportBytes(bytes, true, nullptr, &cut);
         if (!sink.Breathe()) return true;
-        if (cut) sink.Error(CutCharacterText());
+        const bool changedMeanwhile = changed(bytes.size());
+        if (cut && !changedMeanwhile) sink.Error(CutCharacterText());
         sink.SetTotal(CountItems(text));
-        Parse(text, sink);
+        const QByteArray utf8 = text.toUtf8();
+        Source whole(utf8);
+        NetscapeReader reader(whole, Encoding::Utf8, sink);
+        reader.Run();
+        if (changedMeanwhile) sink.Error(ChangedWhileReadText());
+        else if (!whole.stopped() && !reader.EndError().isEmpty()) sink.Error(reader.EndError());
         return true;
     }
     if (declaredUtf8 && platform::Utf8CutTail(last) > 0) sink.Error(CutCharacterText());
@@ -806,5 +860,9 @@ bool CNetscapeParser::ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunk
     Source src(in, chunkSize, [&sink] { return sink.Breathe(); });
     NetscapeReader reader(src, enc, sink, valid);
     reader.Run();
-    return !src.failed();
+    if (src.failed()) return false;
+    if (src.stopped()) return true;
+    if (changed(start + src.bytesRead())) sink.Error(ChangedWhileReadText());
+    else if (!reader.EndError().isEmpty()) sink.Error(reader.EndError());
+    return true;
 }

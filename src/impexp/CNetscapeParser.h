@@ -37,5 +37,10 @@ public:
     // UTF-8 when the bytes are valid UTF-8, else Windows-1252, as
     // DecodeImportBytes) and counts its items for sink.SetTotal; the second
     // pass parses it. False when the device could not be read.
+    // A file that ends inside a link's text or before its lists close is
+    // reported once (sink.Error), what was read of it kept; so is a file
+    // whose size or time changed while it was read (a browser rewriting it).
     static bool ParseDevice(QIODevice& in, IImportSink& sink, qint64 chunkSize = kChunkSize);
+    // The error text of a file that changed while it was read.
+    static QString ChangedWhileReadText();
 };

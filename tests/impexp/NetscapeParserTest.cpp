@@ -4,6 +4,9 @@
 #include "impexp/HtmlText.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -314,5 +317,88 @@ TEST(HtmlText, ImportBytesFollowTheMarkTheMetaCharsetOrValidUtf8) {
         QString charset;
         EXPECT_EQ(DecodeImportBytes(c.bytes, c.meta, &charset), QString::fromUtf8(c.text)) << c.bytes.constData();
         EXPECT_EQ(charset, QString::fromLatin1(c.charset)) << c.bytes.constData();
+    }
+}
+
+namespace {
+// Records, and rewrites the file it reads when the parser reaches a point:
+// at its first pause (while the file is counted) or when it sets the total
+// (as the second reading begins).
+class RewritingSink : public RecordingSink {
+public:
+    enum When { Never, WhileCounting, WhileParsing };
+    RewritingSink(const QString& path, When when, QByteArray with) : m_path(path), m_when(when), m_with(std::move(with)) {}
+    bool Breathe() override {
+        if (m_when == WhileCounting) rewrite();
+        return RecordingSink::Breathe();
+    }
+    void SetTotal(unsigned long t) override {
+        RecordingSink::SetTotal(t);
+        if (m_when == WhileParsing) rewrite();
+    }
+
+private:
+    void rewrite() {
+        m_when = Never;
+        QFile f(m_path);
+        // In place, as a browser does: the same file, truncated and written anew.
+        if (f.open(QIODevice::ReadWrite)) {
+            f.resize(0);
+            f.write(m_with);
+        }
+    }
+    QString m_path;
+    When m_when;
+    QByteArray m_with;
+};
+} // namespace
+
+TEST(NetscapeParser, AFileCutOffOrRewrittenAsItIsReadSaysSoOnce) {
+    const QByteArray whole = "<DL><p>\n<DT><A HREF=\"http://a/\">A</A>\n<DT><A HREF=\"http://value/\">Value</A>\n"
+                             "<DT><A HREF=\"http://b/\">B</A>\n</DL><p>\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        RewritingSink::When when;
+        QByteArray rewrite;
+        const char* tree;
+        const char* told;   // the one error; null: none
+    } cases[] = {
+        {"whole", whole, RewritingSink::Never, {}, "B(A|http://a/|~) B(Value|http://value/|~) B(B|http://b/|~)", nullptr},
+        {"cut inside a link's text", whole.left(whole.indexOf("Value<") + 2), RewritingSink::Never, {},
+         "B(A|http://a/|~) B(Va|http://value/|~)", "ends inside the text of a link, which was kept as far as it goes: Va"},
+        {"cut after a link", whole.left(whole.indexOf("<DT><A HREF=\"http://b")), RewritingSink::Never, {},
+         "B(A|http://a/|~) B(Value|http://value/|~)", "ends before its bookmark lists are closed"},
+        {"emptied while counted", whole, RewritingSink::WhileCounting, "", "", "changed while it was read"},
+        {"emptied while parsed", whole, RewritingSink::WhileParsing, "", "", "changed while it was read"},
+        // The same size, other bytes: its time tells.
+        {"rewritten while parsed", whole, RewritingSink::WhileParsing, QByteArray(whole).replace("Value", "Other"),
+         nullptr, "changed while it was read"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("bookmarks.html"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+            f.close();
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        RewritingSink sink(path, c.when, c.rewrite);
+        EXPECT_TRUE(CNetscapeParser::ParseDevice(in, sink, 16));
+        EXPECT_EQ(sink.depth, 0);
+        if (c.tree) EXPECT_EQ(sink.tree(), QString::fromUtf8(c.tree));
+        if (!c.told) {
+            EXPECT_TRUE(sink.errors.isEmpty()) << sink.errors.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(sink.errors.size(), 1) << sink.errors.join('\n').toStdString();
+        EXPECT_TRUE(sink.errors.front().contains(QString::fromUtf8(c.told))) << sink.errors.front().toStdString();
     }
 }

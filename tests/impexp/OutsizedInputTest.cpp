@@ -27,7 +27,7 @@ namespace {
 struct OutsizedInput : ImpExpFixture {
     void SetUp() override {
         Build([this](BookmarkFileBuilder& b) {
-            for (int i = 0; i < 16; ++i) folders.push_back(b.AddFolder(0, QString("F%1").arg(i)));
+            for (int i = 0; i < 32; ++i) folders.push_back(b.AddFolder(0, QString("F%1").arg(i)));
         });
         ASSERT_TRUE(list.Create());
         SetFolderTreeView(&tree);
@@ -76,6 +76,12 @@ TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
         // The quote's value ends with its line; the lines after it are records.
         {"CSV, a quote never closed", Csv, "A,http://a/\r\n\"open, http://o/\r\nB,http://b/\r\n",
          "A|http://a/\nopen, http://o/|\nB|http://b/", "line 2 is never closed", 0},
+        // Cut off as a browser rewrites it: what was read is kept, and the cut told once.
+        {"Netscape, cut inside a link's text", Netscape,
+         "<DL><p>\n<DT><A HREF=\"http://a/\">A</A>\n<DT><A HREF=\"http://v/\">Va", "A|http://a/\nVa|http://v/",
+         "ends inside the text of a link, which was kept as far as it goes: Va", 0},
+        {"Netscape, cut between two links", Netscape, "<DL><p>\n<DT><A HREF=\"http://a/\">A</A>\n<DT>",
+         "A|http://a/", "ends before its bookmark lists are closed", 0},
         // Only the comment's start is passed over: the link after it is read.
         {"Netscape, a comment never closed", Netscape,
          "<DL><p>\n<DT><A HREF=\"http://a/\">A</A>\n<!-- old links\n<DT><A HREF=\"http://b/\">B</A>\n</DL><p>\n",
