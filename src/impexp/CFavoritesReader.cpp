@@ -12,6 +12,7 @@ namespace {
 struct Walk {
     IImportSink& sink;
     bool includeSubdirs;
+    const CFavoritesReader::Runner& readAside;
     QString failed;
 
     // False when the read must stop (Cancel or a directory that cannot be listed).
@@ -25,7 +26,10 @@ struct Walk {
             if (!sink.KeepGoing()) return false;
             if (!file.isFile()) continue;   // a pipe or a device would never end
             QString name, address;
-            ReadInternetShortcut(file.filePath(), name, address);
+            if (readAside && file.size() >= CFavoritesReader::kLongFileBytes)
+                readAside([&] { ReadInternetShortcut(file.filePath(), name, address); });
+            else
+                ReadInternetShortcut(file.filePath(), name, address);
             if (!name.isEmpty() || !address.isEmpty()) sink.AddBookmark(name, address, QString());
         }
         for (const QFileInfo& sub : DirListing::Folders(dir)) {
@@ -44,10 +48,11 @@ struct Walk {
 
 } // namespace
 
-bool CFavoritesReader::Read(const QString& root, bool includeSubdirs, IImportSink& sink, QString* error) {
+bool CFavoritesReader::Read(const QString& root, bool includeSubdirs, IImportSink& sink, QString* error,
+                            const Runner& readAside) {
     QString dir = QDir::fromNativeSeparators(root);
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    Walk walk{sink, includeSubdirs, QString()};
+    Walk walk{sink, includeSubdirs, readAside, QString()};
     walk.directory(dir, includeSubdirs);
     if (error) *error = walk.failed;
     return walk.failed.isEmpty();

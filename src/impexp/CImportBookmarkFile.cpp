@@ -3,6 +3,7 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "impexp/CBookmarkFileReader.h"
+#include "impexp/CImportRelay.h"
 #include "impexp/CImportRowWriter.h"
 #include "views/CTabClassView.h"
 
@@ -52,15 +53,24 @@ bool CImportBookmarkFile::Run() {
         // Any answer but the right password ends the import quietly.
         if (!digest.isEmpty() && !(tree && tree->AskPassword(digest))) return false;
     }
-    const long total = CBookmarkFileReader::CountRows(source);
-    if (total < 0) {
+    // The source is read on a thread of its own (the connection is the
+    // task's alone), its rows written here as they come.
+    CImportRowWriter sink(*this);
+    bool counted = true;
+    const bool read = CImportRelay::Run(sink, [&source, &counted](IImportSink& queue) {
+        const long total = CBookmarkFileReader::CountRows(source);
+        if (total < 0) {
+            counted = false;
+            return false;
+        }
+        queue.SetTotal((unsigned long)total);
+        return CBookmarkFileReader::Read(source, queue);
+    });
+    const bool committed = sink.Finish();
+    if (!counted) {
         SetError(QStringLiteral("Unable to read the file %1.").arg(m_strPath));
         return false;
     }
-    SetTotal((unsigned long)total);
-    CImportRowWriter sink(*this);
-    const bool read = CBookmarkFileReader::Read(source, sink);
-    const bool committed = sink.Finish();
     FlushProgress();
     m_nFolders = sink.FoldersAdded();
     m_nBookmarks = sink.BookmarksAdded();

@@ -14,7 +14,9 @@ bool CImportIEFavorites::Run() {
     CImportRowWriter sink(*this);
     // The progress dialog counted the files; without it the bar stays as it is.
     QString failed;
-    const bool listed = CFavoritesReader::Read(m_strPath, m_bIncludeSubdir, sink, &failed);
+    // A shortcut of megabytes is read and decoded beside the window's thread.
+    const bool listed = CFavoritesReader::Read(m_strPath, m_bIncludeSubdir, sink, &failed,
+                                               [this](const std::function<void()>& read) { RunAside(read); });
     const bool committed = sink.Finish();
     FlushProgress();
     m_nFolders = sink.FoldersAdded();
