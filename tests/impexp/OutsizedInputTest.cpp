@@ -11,11 +11,16 @@
 #include "shell/ImpExpFormatCommands.h"
 #include "support/FakeMessageSeam.h"
 #include "uikit/CFlatListCtrl.h"
+#include "util/TextUtil.h"
 #include "views/CTavlexView.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QStringEncoder>
 #include <QTimer>
+
+#include <cstdio>
 
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::FakeMessageSeam;
@@ -175,5 +180,100 @@ TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
             EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join('\n').toStdString();
         }
         EXPECT_GE(ticks, c.minTicks);
+    }
+}
+
+// One value of 50 MB through each importer's command, as the window runs
+// it: the value is kept whole, the list that is reloaded at the end reads
+// only what it shows of it, and a 10 ms timer kept ticking over the whole
+// step, the reload included (its longest gap is printed).
+TEST_F(OutsizedInput, AValueOf50MBThroughEachImporterToTheEndOfTheListsReload) {
+    const QByteArray huge(50 * 1024 * 1024, 'v');
+    enum Format { Netscape, Csv, Mosaic, Favorites, BookmarkFile };
+    const struct {
+        const char* what;
+        Format format;
+        QByteArray bytes;   // the file; a favorites folder's one shortcut
+        bool inTarget;      // the bookmark lands in the target folder itself
+    } cases[] = {
+        {"Netscape", Netscape, "<DL><p>\n<DT><A HREF=\"http://long/\">" + huge + "</A>\n</DL><p>\n", true},
+        {"CSV", Csv, huge + ",http://long/\r\n", true},
+        {"Mosaic", Mosaic,
+         "[User Menu0]\r\nMenu_Name=Top\r\nMenu_Type=TOPLEVEL\r\nItem0=" + huge + ",http://long/\r\n", false},
+        // A shortcut's name is its file's: the long value is the address.
+        {"favorites folder", Favorites, "[InternetShortcut]\r\nURL=http://long/" + huge + "\r\n", true},
+        {"another bookmark file", BookmarkFile, QByteArray(), true},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long folder = folders.at(size_t(i));
+        QString file = dir + QString("/huge%1").arg(i++);
+        if (c.format == Favorites) {
+            ASSERT_TRUE(QDir().mkpath(file));
+            ASSERT_TRUE(tavlex_test::WriteTestFile(file + "/Long.url", c.bytes));
+        } else if (c.format == BookmarkFile) {
+            file += ".tx";
+            BookmarkFileBuilder source(file);
+            ASSERT_TRUE(source.ok());
+            ASSERT_TRUE(source.Exec("insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) values "
+                                    "(1, replace(hex(zeroblob(26214400)), '0', 'v'), 'http://long/', 0, 'A')"));
+        } else {
+            ASSERT_TRUE(tavlex_test::WriteTestFile(file, c.bytes));
+        }
+        tree.SelectItem(Item(folder));
+        ASSERT_TRUE(list.LoadFolderUrls(Conn(), folder));
+        seam.boxes.clear();
+        int ticks = 0;
+        bool taskRan = false;
+        QElapsedTimer sinceTick;
+        qint64 longestGapMs = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestGapMs = std::max(longestGapMs, sinceTick.restart());
+            ++ticks;
+            auto* progress = qobject_cast<CImpExpProgressDlg*>(QApplication::activeModalWidget());
+            if (progress && progress->HasRunTask()) taskRan = true;
+        });
+        FormatAnswerer answers;
+        answers.Choose(file);
+        sinceTick.start();
+        ticker.start(10);
+        switch (c.format) {
+        case Netscape: shell::ImportNetscape(); break;
+        case Mosaic: shell::ImportMosaic(); break;
+        case Favorites: shell::ImportIEFavorites(); break;
+        case BookmarkFile: shell::ImportBookmarkFile(); break;
+        case Csv:
+            answers.Then([](QDialog* d) {
+                auto* dlg = qobject_cast<CCsvFieldDlg*>(d);
+                if (!dlg) return d->reject();
+                for (int r : {0, 1}) dlg->List()->topLevelItem(r)->setCheckState(0, Qt::Checked);
+                dlg->accept();
+            });
+            shell::ImportCsv();
+            break;
+        }
+        longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
+        ticker.stop();
+        std::printf("[ gap      ] %s, a value of 50 MB: longest gap of the window %lld ms over the whole step\n",
+                    c.what, (long long)longestGapMs);
+        EXPECT_EQ(answers.progressShown, 1);
+        EXPECT_EQ(answers.left(), 0);
+        EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join('\n').toStdString();
+        EXPECT_TRUE(taskRan);
+        const QString lengths = Query(
+            QString("select length(url_name) + length(url_address) from tx_url where url_type_id %1")
+                .arg(c.inTarget ? QString("= %1").arg(folder)
+                                : QString("in (select type_id from tx_type where parent_id = %1)").arg(folder)));
+        EXPECT_EQ(lengths, QString::number(huge.size() + (c.format == Favorites ? 4 + 12 : 12)));
+        // The reload at the end lists the folder, the long cell cut to what it shows.
+        EXPECT_EQ(list.GetCurFolderId(), folder);
+        if (c.inTarget) {
+            ASSERT_EQ(list.GetItemCount(), 1);
+            for (int col = 0; col < 2; ++col) EXPECT_LE(list.GetItemText(0, col).size(), kMaxShownChars + 1);
+        }
+        // Events came in while the task ran and after it (the reload).
+        EXPECT_GE(ticks, 5);
     }
 }
