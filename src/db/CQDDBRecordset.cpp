@@ -2,6 +2,7 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/TxValueConv.h"
+#include "platform/TextEncoding.h"
 
 #include <sqlite3.h>
 
@@ -78,9 +79,9 @@ QString CQDDBRecordset::StatementText(sqlite3_stmt* st, int c, int maxChars) {
         const qsizetype n = bytes ? sqlite3_column_bytes(st, c) : 0;
         if (maxChars > 0) {
             const qsizetype head = RecordsetUtf8Prefix(bytes, n, maxChars);
-            if (head < n) return QString::fromUtf8(bytes, head);
+            if (head < n) return platform::Utf8Text(QByteArrayView(bytes, head));
         }
-        return TrimCellText(QString::fromUtf8(bytes, n));
+        return TrimCellText(platform::Utf8Text(QByteArrayView(bytes, n)));
     }
     default: return QString(); // NULL
     }
@@ -251,8 +252,8 @@ bool CQDDBRecordset::run(const QString& sql, const QVariantList& params, std::ve
             case SQLITE_INTEGER: row[size_t(c)] = QVariant(qint64(sqlite3_column_int64(st, c))); break;
             case SQLITE_FLOAT: row[size_t(c)] = QVariant(sqlite3_column_double(st, c)); break;
             case SQLITE_TEXT:
-                row[size_t(c)] = QVariant(QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+                row[size_t(c)] = QVariant(platform::Utf8Text(QByteArrayView(
+                    reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c))));
                 break;
             case SQLITE_BLOB: {
                 const void* b = sqlite3_column_blob(st, c);
@@ -416,7 +417,7 @@ bool CQDDBRecordset::readText(const QString* name, int index, QString& value) {
     } else if (cell->typeId() == QMetaType::Double) {
         out = QString::number(cell->toDouble(), 'g', 15);
     } else if (cell->typeId() == QMetaType::QByteArray) {
-        out = QString::fromUtf8(cell->toByteArray());
+        out = platform::Utf8Text(cell->toByteArray());
     } else {
         out = cell->toString(); // whole, whatever its length
     }

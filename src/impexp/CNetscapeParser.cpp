@@ -88,7 +88,7 @@ QString DecodePiece(Encoding enc, const char* p, qsizetype n) {
     if (enc == Encoding::Utf8) {
         // The bytes of a character cut off are one U+FFFD, not one per byte.
         const qsizetype tail = platform::Utf8CutTail(QByteArrayView(p, n));
-        QString text = QString::fromUtf8(p, n - tail);
+        QString text = platform::Utf8Text(QByteArrayView(p, n - tail));
         if (tail > 0) text += QChar(QChar::ReplacementCharacter);
         return text;
     }

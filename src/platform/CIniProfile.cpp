@@ -129,7 +129,15 @@ bool CIniProfile::Load(Parsed& parsed) const {
     // Each line is decoded on its own and keeps its bytes, so that a write
     // leaves the lines it does not change exactly as they were.
     parsed.bom = mark == platform::TextMark::Utf8;
-    const QByteArrayView body = QByteArrayView(bytes).sliced(parsed.bom ? 3 : 0);
+    QByteArray bodyBytes = bytes.sliced(parsed.bom ? 3 : 0);
+    // A marked file that ends inside a character reads it as one U+FFFD, as
+    // the whole text does; its line keeps that character, so a key written
+    // after it leaves it reading the same.
+    if (parsed.bom) {
+        const qsizetype cut = platform::Utf8CutTail(bodyBytes);
+        if (cut > 0) bodyBytes = bodyBytes.chopped(cut) + "\xEF\xBF\xBD";
+    }
+    const QByteArrayView body(bodyBytes);
     bool any1252 = false;
     const qsizetype n = body.size();
     for (qsizetype start = 0; start < n;) {

@@ -57,12 +57,19 @@ QByteArray EncodeWindows1252(QStringView text, bool* ok) {
     return out;
 }
 
+QString Utf8Text(QByteArrayView bytes) {
+    QString text = QString::fromUtf8(bytes);
+    // The converter takes an initial mark for a byte-order mark and drops it.
+    if (bytes.startsWith("\xEF\xBB\xBF")) text.prepend(QChar(0xFEFF));
+    return text;
+}
+
 bool IsUtf8(QByteArrayView bytes) { return QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8(); }
 
 QString DecodeLine(QByteArrayView line, bool utf8Declared, bool* was1252) {
     if (IsUtf8(line)) {
         if (was1252) *was1252 = false;
-        return QString::fromUtf8(line);
+        return Utf8Text(line);
     }
     if (was1252) *was1252 = true;
     if (!utf8Declared) return DecodeWindows1252(line);
@@ -82,7 +89,7 @@ QString DecodeLine(QByteArrayView line, bool utf8Declared, bool* was1252) {
             out += Cp1252Char(b);
             ++i;
         } else {
-            out += QString::fromUtf8(p + i, len);
+            out += Utf8Text(QByteArrayView(p + i, len));
             i += len;
         }
     }
@@ -128,8 +135,9 @@ QString DecodeMarkedText(QByteArrayView bytes, bool utf8Declared, TextMark* mark
                 units.chop(2);
             }
         }
+        // The file's own mark is gone; a second one is the text's.
         QStringDecoder utf16(found == TextMark::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
-                             QStringDecoder::Flag::Stateless);
+                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         text = utf16.decode(units);
     } else {
         if (found == TextMark::Utf8) {
@@ -152,7 +160,7 @@ QString DecodeLines(QByteArrayView bytes, bool utf8Declared, bool* any1252) {
     // whole is UTF-8 line by line.
     if (IsUtf8(bytes)) {
         if (any1252) *any1252 = false;
-        return QString::fromUtf8(bytes);
+        return Utf8Text(bytes);
     }
     QString out;
     out.reserve(bytes.size());

@@ -17,6 +17,10 @@ QString DecodeWindows1252(QByteArrayView bytes);
 QChar Cp1252Char(uchar b);
 // The reverse; *ok false (and no bytes) when a character has no byte.
 QByteArray EncodeWindows1252(QStringView text, bool* ok);
+// The text of UTF-8 bytes (as QString::fromUtf8), a U+FEFF at their start
+// kept: a byte-order mark marks the start of a file, and the caller drops
+// it there; at the start of a line, a piece or a value it is a character.
+QString Utf8Text(QByteArrayView bytes);
 // Whole, well-formed UTF-8: an unfinished sequence at the end is not.
 bool IsUtf8(QByteArrayView bytes);
 // One line (no line end): UTF-8 when it is UTF-8, else Windows-1252. With

@@ -204,6 +204,9 @@ TEST_F(OutsizedInput, AValueOf50MBThroughEachImporterToTheEndOfTheListsReload) {
         {"favorites folder", Favorites, "[InternetShortcut]\r\nURL=http://long/" + huge + "\r\n", true},
         {"another bookmark file", BookmarkFile, QByteArray(), true},
     };
+    // The list is on screen, as in the window: what it paints counts too.
+    list.resize(900, 300);
+    list.show();
     int i = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -265,3 +265,30 @@ TEST(CIniProfile, ReplacedSectionsLoseTheirOldLinesAndOthersStay) {
 }
 
 } // namespace
+
+// A marked file that ends inside a character: the cut character reads as
+// one U+FFFD by key and by section, before and after a key is written
+// after it, and the other lines keep their bytes.
+TEST(CIniProfile, AMarkedFileCutInsideACharacterReadsTheSameAfterAWrite) {
+    for (const QByteArray cut : {QByteArray("\xC3"), QByteArray("\xF0\x9F\x98")}) {
+        SCOPED_TRACE(cut.toHex().constData());
+        const QString path = WriteBytes("\xEF\xBB\xBF[InternetShortcut]\r\nName=Caf\xC3\xA9\r\nURL=http://u/" + cut,
+                                        "cut.url");
+        CIniProfile ini(path);
+        const QString address = QString::fromUtf8("http://u/\ufffd");
+        auto readBoth = [&] {
+            EXPECT_EQ(ini.GetString("InternetShortcut", "URL"), address);
+            QList<IniSection> sections;
+            ASSERT_TRUE(ini.ReadSections(sections));
+            ASSERT_EQ(sections.size(), 1);
+            ASSERT_GE(sections[0].entries.size(), 2);
+            EXPECT_EQ(sections[0].entries[1].value, address);
+            EXPECT_EQ(sections[0].entries[0].value, QString::fromUtf8("Caf\u00e9"));
+        };
+        readBoth();
+        ASSERT_TRUE(ini.WriteString("InternetShortcut", "IconIndex", "1"));
+        readBoth();
+        EXPECT_EQ(ini.GetString("InternetShortcut", "IconIndex"), QStringLiteral("1"));
+        EXPECT_TRUE(ReadBytes(path).startsWith("\xEF\xBB\xBF[InternetShortcut]\r\nName=Caf\xC3\xA9\r\n"));
+    }
+}

@@ -65,6 +65,11 @@ TEST(TextEncoding, AMarkedTextThatEndsInsideACharacterSaysSo) {
         {"Caf\xE6\x97", true, "Caf\ufffd", true},
         {"Caf\xC3\xA9", true, "Caf\u00e9", false},
         {"Caf\xC3", false, "Caf\u00c3", false},
+        // An emoji cut after each of its first three bytes.
+        {"\xEF\xBB\xBF" "n\xF0", false, "n\ufffd", true},
+        {"\xEF\xBB\xBF" "n\xF0\x9F", false, "n\ufffd", true},
+        {"\xEF\xBB\xBF" "n\xF0\x9F\x98", false, "n\ufffd", true},
+        {"\xEF\xBB\xBF" "n\xF0\x9F\x98\x80", false, "n\U0001F600", false},
     };
     for (const auto& c : cases) {
         bool cut = !c.cut;
@@ -73,4 +78,19 @@ TEST(TextEncoding, AMarkedTextThatEndsInsideACharacterSaysSo) {
             << c.bytes.toHex().constData();
         EXPECT_EQ(cut, c.cut) << c.bytes.toHex().constData();
     }
+}
+
+// A U+FEFF that is no file's mark is a character of the text: at the start
+// of a line, of a piece decoded on its own, after a file's own mark.
+TEST(TextEncoding, AByteOrderMarkInsideTheTextIsKept) {
+    const QString feff(QChar(0xFEFF));
+    EXPECT_EQ(platform::Utf8Text("\xEF\xBB\xBFx"), feff + "x");
+    EXPECT_EQ(platform::DecodeLine("\xEF\xBB\xBFx"), feff + "x");
+    // A line with a stray byte: each UTF-8 sequence on its own.
+    EXPECT_EQ(platform::DecodeLine("\xE9 \xEF\xBB\xBFx", true), QString::fromUtf8("\u00e9 ") + feff + "x");
+    EXPECT_EQ(platform::DecodeLines("a\n\xEF\xBB\xBF" "b\n\xE9"), "a\n" + feff + QString::fromUtf8("b\n\u00e9"));
+    EXPECT_EQ(platform::DecodeLines("\xEF\xBB\xBF" "b"), feff + "b");
+    EXPECT_EQ(platform::DecodeMarkedText("\xEF\xBB\xBF\xEF\xBB\xBF" "b"), feff + "b");
+    EXPECT_EQ(platform::DecodeMarkedText(QByteArray("\xFF\xFE\xFF\xFE" "b\0", 6)), feff + "b");
+    EXPECT_EQ(platform::DecodeMarkedText(QByteArray("\xFE\xFF\xFE\xFF" "\0b", 6)), feff + "b");
 }
