@@ -230,3 +230,30 @@ TEST(CQDDBRecordsetStatic, EscapeQuotesDoublesEveryQuote) {
         EXPECT_EQ(s, c.out);
     }
 }
+
+// A stored text that begins with U+FEFF keeps it, whichever way it is read;
+// a cut read stops after so many characters, never inside one.
+TEST_F(RecordsetTest, TextsKeepALeadingByteOrderMarkAndCutOnWholeCharacters) {
+    ASSERT_TRUE(file->Exec(QString::fromUtf8("insert into t values (1, '\ufeffmark', 0, 0, NULL)")));
+    ASSERT_TRUE(file->Exec(QString::fromUtf8("insert into t values (2, 'a\u00e9\U0001F600z  ', 0, 0, NULL)")));
+    const QString marked = QString(QChar(0xFEFF)) + "mark";
+    CQDDBRecordset rs(&conn());
+    ASSERT_TRUE(rs.Open("select txt from t where id = 1"));
+    QString v;
+    ASSERT_TRUE(rs.GetFieldText("txt", v));
+    EXPECT_EQ(v, marked);
+    std::vector<QString> cells;
+    ASSERT_TRUE(rs.ReadTexts("select txt from t order by id", {}, cells));
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0], marked);
+    EXPECT_EQ(cells[1], QString::fromUtf8("a\u00e9\U0001F600z"));
+    const struct {
+        int chars;
+        const char* text;
+    } cuts[] = {{1, "a"}, {2, "a\u00e9"}, {3, "a\u00e9\U0001F600"}, {5, "a\u00e9\U0001F600z "}, {9, "a\u00e9\U0001F600z"}};
+    for (const auto& c : cuts) {
+        ASSERT_TRUE(rs.ReadTexts("select txt from t where id = 2", {}, cells, c.chars));
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(cells[0], QString::fromUtf8(c.text)) << c.chars;
+    }
+}

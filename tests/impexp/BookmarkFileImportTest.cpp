@@ -126,3 +126,25 @@ TEST_F(ProtectedSource, ItsOpenPasswordIsAskedFor) {
     Run(source);
     EXPECT_EQ(task->BookmarksAdded(), 3) << task->GetError().toStdString();
 }
+
+// A source file may hold any text in a number column (the engine stores
+// it): such a bookmark is refused and told, the others come in, numbers as
+// numbers.
+TEST_F(BookmarkFileImport, ABookmarkWithANonNumberInANumberColumnIsRefused) {
+    const QString odd = dir + "/odd.tx";
+    {
+        BookmarkFileBuilder s(odd);
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Exec("insert into tx_url (url_id, url_name, url_address, url_type_id, url_level, url_doclen, "
+                           "edit_flag) values (1, 'Bad level', 'http://bad/', 0, 'high', null, 'A'), "
+                           "(2, 'Bad length', 'http://bad2/', 0, null, '12 bytes', 'A'), "
+                           "(3, 'Sized', 'http://sized/', 0, 2, ' 12 ', 'A')"));
+    }
+    Run(odd);
+    EXPECT_EQ(Query(QString("select url_name, url_level, typeof(url_doclen), url_doclen from tx_url where "
+                            "url_type_id = %1 order by url_id").arg(target)),
+              "mine||null|\nSized|2|integer|12");
+    EXPECT_TRUE(task->GetError().contains("Failed to add new URL!")) << task->GetError().toStdString();
+    EXPECT_TRUE(task->GetError().contains("2 items could not be added")) << task->GetError().toStdString();
+    EXPECT_EQ(task->BookmarksAdded(), 1);
+}

@@ -181,6 +181,9 @@ TEST(NetscapeParser, AFileIsReadInItsOwnEncoding) {
         {"<META CONTENT=\"text/html; charset=windows-1252\">" + link + "\xC3\xA9</A></DL>",
          "B(\xC3\x83\xC2\xA9|http://e.example/|~)"},
         {"\xEF\xBB\xBF" + link + "\xE2\x82\xAC</A></DL>", "B(\xE2\x82\xAC|http://e.example/|~)"},
+        // A U+FEFF that starts a name is a character of it, not a mark.
+        {"\xEF\xBB\xBF" + link + "\xEF\xBB\xBF" "x</A></DL>", "B(\xEF\xBB\xBF" "x|http://e.example/|~)"},
+        {link + "\xEF\xBB\xBF" "x</A></DL>", "B(\xEF\xBB\xBF" "x|http://e.example/|~)"},
         {QByteArray("\xFF\xFE") +
              QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(QStringLiteral("<DL><DT><A HREF=x>\u20AC</A>"))),
          "B(\xE2\x82\xAC|x|~)"},

@@ -99,6 +99,13 @@ TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
         {"Netscape, UTF-8 with its mark cut inside a character", Netscape,
          "\xEF\xBB\xBF<DL><p>\n<DT><A HREF=\"http://c/\">Caf\xC3", "Caf\ufffd|http://c/", "ends inside a character",
          0},
+        // An emoji cut after its third byte: one U+FFFD, and said so.
+        {"CSV, UTF-8 with its mark cut after an emoji's third byte", Csv,
+         "\xEF\xBB\xBF" "n,http://e/\xF0\x9F\x98", "n|http://e/\ufffd", "ends inside a character", 0},
+        {"Netscape, declared UTF-8 cut after an emoji's third byte", Netscape,
+         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n<DL><p>\n"
+         "<DT><A HREF=\"http://e/\">e\xF0\x9F\x98",
+         "e\ufffd|http://e/", "ends inside a character", 0},
         {"CSV, UTF-16 cut inside a character", Csv, Utf16Le(QString::fromUtf8("n\u00e9,http://u/")) + "x",
          "n\u00e9|http://u/\ufffd", "ends inside a character", 0},
         {"Mosaic, UTF-16 cut inside a character", Mosaic,
