@@ -413,7 +413,7 @@ bool CTavlexView::AppendUrlRows(const QVector<long>& urlIds) {
         params.clear();
         for (int i = 0; i < kIdsPerRead; ++i)   // places left over take NULL, which matches no row
             params << (from + i < urlIds.size() ? QVariant(qint64(urlIds[from + i])) : QVariant());
-        if (!rs.ReadTexts(sql, params, cells)) return false;
+        if (!rs.ReadTexts(sql, params, cells, CKVListModel::kMaxShownChars + 1)) return false;   // as a folder load
         for (size_t at = 0; at + perRow <= cells.size(); at += perRow) {
             CKVListModel::Row row = RowFromTexts(ids, &cells[at]);
             found.insert(long(row.data), std::move(row));

@@ -360,6 +360,13 @@ TEST_F(BookmarkRecords, AHugeNameIsListedCutAndOpensWhole) {
     EXPECT_EQ(Value(QStringLiteral("select length(url_name) as v from tx_url where url_id = %1").arg(u2)),
               QString::number(whole.size()));
 
+    // A search lists its hits the same way.
+    list->DeleteAllItems();
+    ASSERT_TRUE(list->AppendUrlRows({u2, u1}));
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(1, 0), whole.left(kMaxShownChars + 1));
+    EXPECT_EQ(list->GetItemText(0, 0), "one");
+
     list->ReportView()->selectionModel()->clear();
     SelectRows({u2});
     QString opened;
