@@ -34,8 +34,12 @@ void CDataExchange::Text(int id, QString& value) {
     QWidget* w = Ctrl(id);
     if (!w) return;
     if (m_bSaveAndValidate) {
-        if (auto* le = qobject_cast<QLineEdit*>(w)) value = le->text();
-        else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) value = pe->toPlainText();
+        if (auto* le = qobject_cast<QLineEdit*>(w)) {
+            // An edit box holds at most its maximum length: a longer value
+            // the user left as it was shown must not come back cut.
+            const QString text = le->text();
+            if (!(value.size() > le->maxLength() && text == value.left(le->maxLength()))) value = text;
+        } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) value = pe->toPlainText();
         else if (auto* te = qobject_cast<QTextEdit*>(w)) value = te->toPlainText();
         else if (auto* cb = qobject_cast<QComboBox*>(w)) value = cb->currentText();
         else if (auto* lb = qobject_cast<QLabel*>(w)) value = lb->text();

@@ -379,4 +379,23 @@ TEST_F(BookmarkRecords, AHugeNameIsListedCutAndOpensWhole) {
         EXPECT_EQ(answers.shown(), 1);
     }
     EXPECT_TRUE(opened == whole) << opened.size();
+
+    // OK on the sheet as it opened writes the name back whole, though its
+    // edit box holds only the start of it; an edited name is taken as typed.
+    SelectRows({u2});
+    {
+        ModalAnswerer answers({[](QDialog* d) {
+            if (auto* sheet = qobject_cast<CUrlPropSheet*>(d)) sheet->OkButton()->click();
+            else d->reject();
+        }});
+        EXPECT_TRUE(list->EditUrlProperties());
+    }
+    EXPECT_EQ(Value(QStringLiteral("select length(url_name) as v from tx_url where url_id = %1").arg(u2)),
+              QString::number(whole.size()));
+    SelectRows({u2});
+    {
+        ModalAnswerer answers({EditBookmarkAndOk("short")});
+        EXPECT_TRUE(list->EditUrlProperties());
+    }
+    EXPECT_EQ(Url(u2, "url_name"), "short");
 }
