@@ -449,10 +449,11 @@ public:
                 QString shown = DecodePiece(m_enc, m_captured.constData(), qMin<qsizetype>(m_captured.size(), kShown * 4))
                                     .simplified();
                 if (shown.size() > kShown) shown = LeftChars(shown, kShown) + QStringLiteral("...");
-                m_endError = QStringLiteral("The file ends inside the text of a link, which was kept as far as it "
-                                            "goes: %1").arg(shown);
+                m_endError = QStringLiteral("The file ends inside the name of a link, \"%1\": the link was added "
+                                            "with that much of its name, and the rest of the file is missing.")
+                                 .arg(shown);
             } else if (m_capture != None || !m_lists.empty()) {
-                m_endError = QStringLiteral("The file ends before its bookmark lists are closed; the rest of it is "
+                m_endError = QStringLiteral("The file ends before its bookmark lists are closed: the rest of it is "
                                             "missing.");
             }
         }

@@ -369,7 +369,7 @@ TEST(NetscapeParser, AFileCutOffOrRewrittenAsItIsReadSaysSoOnce) {
     } cases[] = {
         {"whole", whole, RewritingSink::Never, {}, "B(A|http://a/|~) B(Value|http://value/|~) B(B|http://b/|~)", nullptr},
         {"cut inside a link's text", whole.left(whole.indexOf("Value<") + 2), RewritingSink::Never, {},
-         "B(A|http://a/|~) B(Va|http://value/|~)", "ends inside the text of a link, which was kept as far as it goes: Va"},
+         "B(A|http://a/|~) B(Va|http://value/|~)", "ends inside the name of a link, \"Va\""},
         {"cut after a link", whole.left(whole.indexOf("<DT><A HREF=\"http://b")), RewritingSink::Never, {},
          "B(A|http://a/|~) B(Value|http://value/|~)", "ends before its bookmark lists are closed"},
         {"emptied while counted", whole, RewritingSink::WhileCounting, "", "", "changed while it was read"},

@@ -84,7 +84,7 @@ TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
         // Cut off as a browser rewrites it: what was read is kept, and the cut told once.
         {"Netscape, cut inside a link's text", Netscape,
          "<DL><p>\n<DT><A HREF=\"http://a/\">A</A>\n<DT><A HREF=\"http://v/\">Va", "A|http://a/\nVa|http://v/",
-         "ends inside the text of a link, which was kept as far as it goes: Va", 0},
+         "ends inside the name of a link, \"Va\"", 0},
         {"Netscape, cut between two links", Netscape, "<DL><p>\n<DT><A HREF=\"http://a/\">A</A>\n<DT>",
          "A|http://a/", "ends before its bookmark lists are closed", 0},
         // Only the comment's start is passed over: the link after it is read.
