@@ -196,7 +196,7 @@ TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
 // step, the reload included (its longest gap is printed).
 TEST_F(OutsizedInput, AValueOf50MBThroughEachImporterToTheEndOfTheListsReload) {
     const QByteArray huge(50 * 1024 * 1024, 'v');
-    enum Format { Netscape, Csv, Mosaic, Favorites, BookmarkFile };
+    enum Format { Netscape, Csv, Opera, Mosaic, Favorites, BookmarkFile };
     const struct {
         const char* what;
         Format format;
@@ -205,6 +205,7 @@ TEST_F(OutsizedInput, AValueOf50MBThroughEachImporterToTheEndOfTheListsReload) {
     } cases[] = {
         {"Netscape", Netscape, "<DL><p>\n<DT><A HREF=\"http://long/\">" + huge + "</A>\n</DL><p>\n", true},
         {"CSV", Csv, huge + ",http://long/\r\n", true},
+        {"Opera", Opera, "Opera Hotlist version 2.0\n\n#URL\n\tNAME=" + huge + "\n\tURL=http://long/\n", true},
         {"Mosaic", Mosaic,
          "[User Menu0]\r\nMenu_Name=Top\r\nMenu_Type=TOPLEVEL\r\nItem0=" + huge + ",http://long/\r\n", false},
         // A shortcut's name is its file's: the long value is the address.
@@ -251,6 +252,7 @@ TEST_F(OutsizedInput, AValueOf50MBThroughEachImporterToTheEndOfTheListsReload) {
         ticker.start(10);
         switch (c.format) {
         case Netscape: shell::ImportNetscape(); break;
+        case Opera: shell::ImportOpera(); break;
         case Mosaic: shell::ImportMosaic(); break;
         case Favorites: shell::ImportIEFavorites(); break;
         case BookmarkFile: shell::ImportBookmarkFile(); break;
