@@ -136,15 +136,19 @@ TEST_F(OutsizedInput, WhatEachImporterKeepsAndTellsOfAnOutsizedOrDamagedFile) {
         ASSERT_TRUE(tavlex_test::WriteTestFile(file, c.bytes));
         tree.SelectItem(Item(folder));
         seam.boxes.clear();
-        // A timer that ticks whenever the task lets events in.
+        // A timer that ticks whenever the window lets events in, from the
+        // start of the reading to the end of the command (the list's reload
+        // and the message included), not while the choosers are up.
         int ticks = 0;
+        bool reading = false;
         QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&ticks] {
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks, &reading] {
             auto* progress = qobject_cast<CImpExpProgressDlg*>(QApplication::activeModalWidget());
-            if (progress && progress->HasRunTask()) ++ticks;
+            if (progress && progress->HasRunTask()) reading = true;
             // The link dialog reads before it shows and goes on in it.
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* links = qobject_cast<CImportHtmlDlg*>(w); links && links->IsLoading()) ++ticks;
+                if (auto* links = qobject_cast<CImportHtmlDlg*>(w); links && links->IsLoading()) reading = true;
+            if (reading) ++ticks;
         });
         ticker.start(0);
         FormatAnswerer answers;
