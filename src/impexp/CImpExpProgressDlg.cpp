@@ -6,6 +6,7 @@
 #include "uikit/CTextProgressCtrl.h"
 #include "uikit/ControlIds.h"
 #include "util/CDirWalker.h"
+#include "views/CTabClassView.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -110,7 +111,11 @@ void CImpExpProgressDlg::RunTask() {
     if (!m_pTask || m_bRunning) return;
     m_bRunning = true;
     m_bRan = true;
-    m_pTask->Run();
+    {
+        // Its events come in while it works on the tree's connection.
+        const CConnectionTaskScope owned(m_pTask->GetTree());
+        m_pTask->Run();
+    }
     m_bRunning = false;
     OnCancel();   // the task's end closes the dialog as Cancel does
 }

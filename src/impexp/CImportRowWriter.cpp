@@ -69,6 +69,7 @@ bool BindNumber(sqlite3_stmt* st, int index, const QString& value, std::vector<Q
 CImportRowWriter::CImportRowWriter(CImpExpTask& task) : m_task(task) {
     m_pTree = task.GetTree();
     m_pConn = m_pTree ? m_pTree->GetConnection() : nullptr;
+    if (m_pConn) m_connectionTask = std::make_unique<CConnectionTaskScope>(m_pTree);
     QTreeWidgetItem* target = task.GetTargetItem();
     long folderId = task.GetTargetFolderId();
     // A file node takes top-level folders (parent 0) but no bookmarks of its own.

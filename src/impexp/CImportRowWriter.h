@@ -16,8 +16,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class CConnectionTaskScope;
 class CImpExpTask;
 class CKVDBTreeView;
 class CQDDBConnect;
@@ -96,6 +98,8 @@ private:
 
     CImpExpTask& m_task;
     CKVDBTreeView* m_pTree = nullptr;
+    // The tree's connection is the import's until the writer goes.
+    std::unique_ptr<CConnectionTaskScope> m_connectionTask;
     CQDDBConnect* m_pConn = nullptr;
     std::vector<Level> m_stack;
     bool m_bInBatch = false;

@@ -14,7 +14,11 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-CClipboardMonitor::CClipboardMonitor(CKVDBTreeView& tree, QObject* parent) : QObject(parent), m_tree(tree) {}
+CClipboardMonitor::CClipboardMonitor(CKVDBTreeView& tree, QObject* parent) : QObject(parent), m_tree(tree) {
+    connect(&m_tree, &CKVDBTreeView::ConnectionTasksEnded, this, [this] {
+        if (!m_pending.isEmpty()) QTimer::singleShot(0, this, [this] { Drain(); });
+    });
+}
 
 CClipboardMonitor::~CClipboardMonitor() = default;
 
@@ -54,10 +58,11 @@ void CClipboardMonitor::OnDrawClipboard() {
 }
 
 void CClipboardMonitor::Drain() {
-    // A load or a capture in progress owns the connection, and a task that
-    // holds a file keeps its writes for itself: try again later.
+    // A load, a task (an import's open batch) or a capture in progress owns
+    // the connection, and a task that holds a file keeps its writes for
+    // itself: try again later.
     if (m_bCapturing) return;
-    if (m_tree.IsLoading() || m_tree.IsAnyFileHeld()) {
+    if (m_tree.IsLoading() || m_tree.IsConnectionTaskRunning() || m_tree.IsAnyFileHeld()) {
         QTimer::singleShot(200, this, [this] { Drain(); });
         return;
     }

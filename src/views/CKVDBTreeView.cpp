@@ -224,6 +224,10 @@ void CKVDBTreeView::retryConnection() {
     OnConnectFailed(GetFileDesc(m_nReconnectFile)->strPath, ConnectFailureReason(*m_pConn), true);
 }
 
+void CKVDBTreeView::EndConnectionTask() {
+    if (m_nConnectionTasks > 0 && --m_nConnectionTasks == 0) emit ConnectionTasksEnded();
+}
+
 void CKVDBTreeView::SetBusyTimeout(long seconds) { m_pConn->SetCommandTimeout(seconds); }
 
 void CKVDBTreeView::OnConnectFailed(const QString& path, const QString& reason, bool retried) {

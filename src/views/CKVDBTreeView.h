@@ -9,6 +9,7 @@
 #include "views/FolderNodeInfo.h"
 #include "views/TreeNodeData.h"
 
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -151,6 +152,14 @@ public:
     bool IsLoading() const { return m_nLoading > 0; }
     int GetTotalFolderCount() const { return m_nTotalFolders; }
 
+    // Work that keeps statements or a transaction open on the connection
+    // while it lets events in (an import, a bulk edit, a task's walk):
+    // nothing may re-point or close the connection until the last one ends,
+    // which ConnectionTasksEnded tells.
+    void BeginConnectionTask() { ++m_nConnectionTasks; }
+    void EndConnectionTask();
+    bool IsConnectionTaskRunning() const { return m_nConnectionTasks > 0; }
+
     // Asks for a password whose digest must match; true when it was given.
     virtual bool AskPassword(const QString& storedDigest);
 
@@ -177,6 +186,9 @@ public:
     // false keeps the old label.
     virtual bool OnEndLabelEdit(HTREEITEM item, const QString& text);
     void EditSelectedLabel();
+
+signals:
+    void ConnectionTasksEnded();
 
 protected:
     // The folder row and item; the pane deletes the folder's bookmarks first.
@@ -229,10 +241,27 @@ private:
     unsigned m_nTreeStyle = TVS_DISABLEDRAGDROP;
     int m_nDeleting = 0;   // > 0 while items are removed: the selection does not re-point
     int m_nLoading = 0;    // > 0 while a file's folders load
+    int m_nConnectionTasks = 0;
     bool m_bSelChangedWhileLoading = false;
     QString m_strLastFileError;
     int m_nReconnectFile = -1;          // a re-point that failed and waits for a retry
     qint64 m_nReconnectTriedAt = 0;     // ms since the epoch of the last try
     bool m_bReconnecting = false;
     void retryConnection();
+};
+
+// Marks the tree's connection as owned by a task for the scope's life.
+class CConnectionTaskScope {
+public:
+    explicit CConnectionTaskScope(CKVDBTreeView* tree) : m_tree(tree) {
+        if (m_tree) m_tree->BeginConnectionTask();
+    }
+    ~CConnectionTaskScope() {
+        if (m_tree) m_tree->EndConnectionTask();
+    }
+    CConnectionTaskScope(const CConnectionTaskScope&) = delete;
+    CConnectionTaskScope& operator=(const CConnectionTaskScope&) = delete;
+
+private:
+    QPointer<CKVDBTreeView> m_tree;
 };

@@ -955,6 +955,8 @@ void CTavlexView::SetBulkBatchRows(int rows) { g_bulkBatchRows = rows; }
 CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<long>& ids, long folderId) {
     const auto op = CUrlBulkEditor::Operation(operation);
     CQDDBConnect* conn = TreeConnection();
+    // Its batches stay open on the tree's connection while events come in.
+    const CConnectionTaskScope owned(conn && conn == GetCurrentConnection() ? GetFolderTreeView() : nullptr);
     CUrlBulkEditor editor(conn);
     editor.SetBatchRows(g_bulkBatchRows);
     editor.Start(op, ids, folderId);

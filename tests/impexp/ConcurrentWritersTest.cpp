@@ -11,6 +11,7 @@
 #include "check/CUrlStatusOps.h"
 #include "db/CQDDBRowEditor.h"
 #include "impexp/CCompressFileTask.h"
+#include "impexp/CImportNetscape.h"
 #include "impexp/CImportRowWriter.h"
 #include "support/FakeMessageSeam.h"
 #include "support/LocalHttpServer.h"
@@ -448,6 +449,56 @@ TEST_F(ConcurrentWriters, AnAddressCopiedDuringCompressIsAddedWhenItEnds) {
               1);
     EXPECT_TRUE(seam.boxes.empty()) << (seam.boxes.empty() ? "" : seam.boxes.front().text.toStdString());
     EXPECT_EQ(Query("pragma integrity_check"), "ok");
+}
+
+// An address copied while an import writes into the file waits for the
+// import's end and is added then; the import keeps every row it wrote.
+TEST_F(ConcurrentWriters, AnAddressCopiedDuringAnImportIsAddedWhenItEnds) {
+    tavlex_test::FakeMessageSeam seam;
+    QByteArray html = "<DL><p>\n<DT><H3>Imported</H3>\n<DL><p>\n";
+    constexpr int kImported = 6000;
+    for (int i = 0; i < kImported; ++i)
+        html += "<DT><A HREF=\"http://imported.example/" + QByteArray::number(i) + "\">n</A>\n";
+    html += "</DL><p>\n</DL><p>\n";
+    tavlex_test::WriteTestFile(dir + "/import.htm", html);
+    DBFileDesc* desc = tree.GetCurFileDesc();
+    ASSERT_NE(desc, nullptr);
+    ASSERT_TRUE(Conn()->Execute(QString("update tx_file set enable_monitor_cb = 'Y', monitor_type_id = %1").arg(folderA)));
+    desc->bMonitorOn = true;
+    desc->lMonitorFolderId = folderA;
+    tree.ClipboardMonitor().Update();
+    ASSERT_TRUE(tree.ClipboardMonitor().IsListening());
+    SetFolderTreeView(&tree);
+    CClipboardHelper::SetOwnerTest([] { return false; });
+    const QString address = QStringLiteral("http://captured.example/while-importing");
+    CImportNetscape task;
+    task.SetPath(dir + "/import.htm");
+    task.SetTarget(Item(folderB), folderB);
+    bool copied = false;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (copied || task.GetItemCount() < 100) return;
+        copied = true;
+        QGuiApplication::clipboard()->setText(address);
+    });
+    poll.start();
+    const bool imported = task.Run();
+    poll.stop();
+    EXPECT_TRUE(imported) << task.GetError().toStdString();
+    ASSERT_TRUE(copied) << "the import let no events in";
+    QElapsedTimer clock;
+    clock.start();
+    while (Count("select count(*) from tx_url where url_address = '" + address + "'") == 0 && clock.elapsed() < 5000)
+        pump(20);
+    CClipboardHelper::SetOwnerTest({});
+    SetFolderTreeView(nullptr);
+    EXPECT_EQ(Count(QString("select count(*) from tx_url where url_address = '%1' and url_type_id = %2")
+                        .arg(address).arg(folderA)),
+              1);
+    EXPECT_EQ(Count("select count(*) from tx_url where url_address like 'http://imported.example/%'"), kImported);
+    EXPECT_EQ(tree.GetCurFileIndex(), 0);
+    EXPECT_TRUE(seam.boxes.empty()) << (seam.boxes.empty() ? "" : seam.boxes.front().text.toStdString());
 }
 
 namespace {
