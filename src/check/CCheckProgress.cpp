@@ -14,7 +14,7 @@ void CCheckProgress::Update(const CScheduleThread& scheduler) {
     const quint32 now = scheduler.GetTick();
     for (const CheckThreadEntry& e : scheduler.RunningEntries()) {
         const quint32 elapsed = now - e.startTick;   // right across the wrap
-        s.rows.append({e.thread->GetFilePath(), e.thread->GetCurrentUrl(),
+        s.rows.append({e.path, e.thread->GetCurrentUrl(),
                        QStringLiteral("%1 s").arg(qint64(elapsed / 1000))});
     }
     s.queueLength = scheduler.Queue().GetCount();

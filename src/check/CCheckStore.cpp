@@ -196,7 +196,8 @@ void CCheckStore::RequestClaims(const QList<QPair<QString, long>>& rows) {
     m_changed.notify_all();
 }
 
-CCheckStore::ClaimState CCheckStore::TakeClaim(const QString& path, long urlId, CUrlCheckItem* record) {
+CCheckStore::ClaimState CCheckStore::TakeClaim(const QString& path, long urlId, CUrlCheckItem* record,
+                                               quint64* ticket) {
     std::lock_guard<std::mutex> g(m_lock);
     auto it = m_claims.find(Key(path, urlId));
     if (it == m_claims.end()) return NotAsked;
@@ -204,6 +205,10 @@ CCheckStore::ClaimState CCheckStore::TakeClaim(const QString& path, long urlId, 
     if (state == Ready || state == Gone) {
         if (record) *record = it->record;
         m_claims.erase(it);
+    }
+    if (state == Ready && ticket) {
+        *ticket = ++m_nLastTicket;
+        m_taken.insert(*ticket, {path, urlId, false});
     }
     return state;
 }
@@ -234,18 +239,112 @@ void CCheckStore::DropClaims() {
     m_changed.notify_all();
 }
 
+void CCheckStore::appendLocked(Result r) {
+    m_results.append(std::move(r));
+    if (!m_thread.joinable() && !m_bStop) m_thread = std::thread([this] { loop(); });
+    m_changed.notify_all();
+}
+
 void CCheckStore::SaveResult(const QString& path, const CUrlCheckItem& loaded, const CUrlCheckItem& result, bool ok,
                              const QString& checkTime) {
     std::lock_guard<std::mutex> g(m_lock);
-    m_results.append({path, loaded, result, ok, checkTime});
-    if (!m_thread.joinable() && !m_bStop) m_thread = std::thread([this] { loop(); });
-    m_changed.notify_all();
+    appendLocked({path, loaded, result, ok, checkTime});
 }
 
 void CCheckStore::Release(const QString& path, long urlId) {
     CUrlCheckItem r;
     r.url_id = qint32(urlId);
     SaveResult(path, r, r, false, QString());
+}
+
+void CCheckStore::SaveResult(quint64 ticket, const CUrlCheckItem& loaded, const CUrlCheckItem& result, bool ok,
+                             const QString& checkTime) {
+    std::lock_guard<std::mutex> g(m_lock);
+    const auto it = m_taken.find(ticket);
+    if (it == m_taken.end()) return;
+    const Taken taken = *it;
+    m_taken.erase(it);
+    if (taken.dropped) return;   // its file was closed; the mark was cleared then
+    if (checkTime.isEmpty()) appendLocked(releaseOf(Key(taken.path, taken.urlId)));
+    else appendLocked({taken.path, loaded, result, ok, checkTime});
+}
+
+void CCheckStore::Release(quint64 ticket) {
+    CUrlCheckItem r;
+    SaveResult(ticket, r, r, false, QString());
+}
+
+void CCheckStore::MoveFile(const QString& oldPath, const QString& newPath) {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (oldPath == newPath) return;
+    QList<Result> clearOld;   // rows marked in the old file
+    QHash<Key, Claim> moved;
+    for (auto it = m_claims.begin(); it != m_claims.end();) {
+        if (it.key().first != oldPath) {
+            ++it;
+            continue;
+        }
+        const Key newKey(newPath, it.key().second);
+        if (it->inFlight) {
+            // Written in a round of its own: ended again when the round settles.
+            it->dropped = true;
+            ++it;
+            continue;
+        }
+        if (it->state == Ready) clearOld.append(releaseOf(it.key()));
+        if (!m_claims.contains(newKey)) moved.insert(newKey, *it);
+        it = m_claims.erase(it);
+    }
+    m_claims.insert(moved);
+    QList<Key> toClaim;
+    for (const Key& k : std::as_const(m_toClaim)) {
+        if (k.first != oldPath) toClaim.append(k);
+        else if (moved.contains(Key(newPath, k.second)) && !toClaim.contains(Key(newPath, k.second)))
+            toClaim.append(Key(newPath, k.second));
+    }
+    m_toClaim = toClaim;
+    for (Result& r : m_results) {
+        // A result goes with the check; the old file's mark is cleared there.
+        if (r.path != oldPath || r.checkTime.isEmpty()) continue;
+        clearOld.append(releaseOf(Key(oldPath, r.loaded.url_id)));
+        r.path = newPath;
+    }
+    for (Taken& t : m_taken) {
+        if (t.path != oldPath || t.dropped) continue;
+        clearOld.append(releaseOf(Key(oldPath, t.urlId)));
+        t.path = newPath;
+    }
+    for (Result& r : clearOld) appendLocked(std::move(r));
+    m_changed.notify_all();
+}
+
+void CCheckStore::DropFile(const QString& path) {
+    std::lock_guard<std::mutex> g(m_lock);
+    QList<Key> toClaim;
+    for (const Key& k : std::as_const(m_toClaim))
+        if (k.first != path) toClaim.append(k);
+    m_toClaim = toClaim;
+    QList<Result> clear;
+    for (auto it = m_claims.begin(); it != m_claims.end();) {
+        if (it.key().first != path) {
+            ++it;
+            continue;
+        }
+        if (it->inFlight) {   // released when its round ends
+            it->dropped = true;
+            ++it;
+            continue;
+        }
+        if (it->state == Ready) clear.append(releaseOf(it.key()));
+        it = m_claims.erase(it);
+    }
+    for (Taken& t : m_taken) {
+        if (t.path != path || t.dropped) continue;
+        t.dropped = true;
+        clear.append(releaseOf(Key(path, t.urlId)));
+    }
+    for (Result& r : clear) appendLocked(std::move(r));
+    m_changed.notify_all();
 }
 
 CCheckStore::Result CCheckStore::releaseOf(const Key& k) {

@@ -52,8 +52,10 @@ public:
     void RequestClaims(const QList<QPair<QString, long>>& rows);
     // The state of the row's claim. Ready and Gone hand the claim over: the
     // record is filled (Ready) and the store forgets the row; the taker must
-    // end a Ready claim with SaveResult or Release.
-    ClaimState TakeClaim(const QString& path, long urlId, CUrlCheckItem* record);
+    // end a Ready claim with SaveResult or Release. With ticket, a Ready
+    // claim is ended by its ticket: the store then knows which file it
+    // belongs to when the file is saved under another name or closed.
+    ClaimState TakeClaim(const QString& path, long urlId, CUrlCheckItem* record, quint64* ticket = nullptr);
     // The state without taking the claim.
     ClaimState GetClaimState(const QString& path, long urlId) const;
     // Claims asked for and not taken yet.
@@ -67,6 +69,20 @@ public:
                     const QString& checkTime);
     // Ends a claim without results.
     void Release(const QString& path, long urlId);
+    // The same for a claim taken with a ticket: written in the file the
+    // claim now belongs to, nothing when that file was closed meanwhile.
+    void SaveResult(quint64 ticket, const CUrlCheckItem& loaded, const CUrlCheckItem& result, bool ok,
+                    const QString& checkTime);
+    void Release(quint64 ticket);
+
+    // The file was saved as newPath and is worked on there (it is paused
+    // meanwhile): its claims, asked or taken, and what waits to be written
+    // go to newPath; the rows claimed in oldPath are no longer marked there.
+    void MoveFile(const QString& oldPath, const QString& newPath);
+    // The file was closed: nothing more is claimed in it, the results of
+    // its checks still running are dropped, and every row claimed in it is
+    // no longer marked. Once HasWork is false nothing writes into it.
+    void DropFile(const QString& path);
 
     // True while anything of the file is claimed, asked for or waits to be written.
     bool HasWork(const QString& path) const;
@@ -104,6 +120,11 @@ private:
         bool ok = false;
         QString checkTime;      // empty: a release
     };
+    struct Taken {   // a Ready claim handed to a check by ticket
+        QString path;
+        long urlId = -1;
+        bool dropped = false;   // its file was closed
+    };
     struct Batch;
     class FileWriter;
 
@@ -112,6 +133,7 @@ private:
     std::shared_ptr<FileWriter> writerFor(const QString& path);
     void closeFile(const QString& path);
     static Result releaseOf(const Key& k);
+    void appendLocked(Result r);
     void closeIdleFiles();
     bool hasPendingLocked() const;
     bool pausedLocked(const QString& path) const { return m_paused.contains(path); }
@@ -121,7 +143,8 @@ private:
     QHash<Key, Claim> m_claims;
     QList<Key> m_toClaim;
     QList<Result> m_results;
-    QList<Key> m_releases;
+    QHash<quint64, Taken> m_taken;
+    quint64 m_nLastTicket = 0;
     int m_nWriting = 0;   // batches taken and not finished
     QSet<QString> m_paused;
     QSet<QString> m_openFiles;   // files the writer has a connection to, or writes in this round

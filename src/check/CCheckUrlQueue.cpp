@@ -70,3 +70,31 @@ int CCheckUrlQueue::CountFile(const QString& path) const {
         if (item.path == path) ++n;
     return n;
 }
+
+void CCheckUrlQueue::MoveFile(const QString& oldPath, const QString& newPath) {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (oldPath == newPath) return;
+    QList<CheckQueueItem> items;
+    items.reserve(m_items.size());
+    for (CheckQueueItem& item : m_items) {
+        if (item.path == oldPath) {
+            m_keys.remove(Key(oldPath, item.url_id));
+            if (m_keys.contains(Key(newPath, item.url_id))) continue;
+            item.path = newPath;
+            m_keys.insert(Key(newPath, item.url_id));
+        }
+        items.append(item);
+    }
+    m_items.swap(items);
+}
+
+int CCheckUrlQueue::RemoveFile(const QString& path) {
+    std::lock_guard<std::mutex> g(m_lock);
+    const qsizetype before = m_items.size();
+    m_items.removeIf([&](const CheckQueueItem& item) {
+        if (item.path != path) return false;
+        m_keys.remove(Key(path, item.url_id));
+        return true;
+    });
+    return int(before - m_items.size());
+}

@@ -31,6 +31,11 @@ public:
     void RemoveAll();
     // The items of one file.
     int CountFile(const QString& path) const;
+    // The file's items belong to newPath now, in their places; an item
+    // queued for newPath already stays once.
+    void MoveFile(const QString& oldPath, const QString& newPath);
+    // Removes the file's items; how many there were.
+    int RemoveFile(const QString& path);
 
 private:
     using Key = QPair<QString, long>;

@@ -165,8 +165,9 @@ QString CCheckUrlThread::CutText(const QString& text, int maxChars) { return Lef
 
 // ---- the check
 
-void CCheckUrlThread::UseStore(CCheckStore* store, const CUrlCheckItem* record) {
+void CCheckUrlThread::UseStore(CCheckStore* store, const CUrlCheckItem* record, quint64 ticket) {
     m_store = store;
+    m_nTicket = ticket;
     m_records.clear();
     m_bHasRecord = record != nullptr;
     if (record) {
@@ -179,11 +180,18 @@ void CCheckUrlThread::UseStore(CCheckStore* store, const CUrlCheckItem* record) 
 void CCheckUrlThread::checkStoredRecord() {
     if (!m_bHasRecord) return;   // gone since it was queued: nothing to check or end
     ReadProxySettings();
-    if (CheckRecords() && !m_bAbort)
+    const bool done = CheckRecords() && !m_bAbort;
+    if (m_nTicket != 0) {
+        // The store knows the claim's file now: the one saved under another name, or none when it was closed.
+        if (done) m_store->SaveResult(m_nTicket, m_loaded, m_records.first(), m_bCheckOk,
+                                      TimeToStr(QDateTime::currentDateTime()));
+        else m_store->Release(m_nTicket);
+    } else if (done) {
         m_store->SaveResult(m_strFilePath, m_loaded, m_records.first(), m_bCheckOk,
                             TimeToStr(QDateTime::currentDateTime()));
-    else
+    } else {
         m_store->Release(m_strFilePath, m_urlId);
+    }
 }
 
 void CCheckUrlThread::OnCheckUrl() {

@@ -48,7 +48,7 @@ public:
     // A check of the scheduler's: the row was claimed and loaded by the store
     // (record null: the row is gone), which also gets the results or the
     // claim's end. The thread then does no database work of its own.
-    void UseStore(CCheckStore* store, const CUrlCheckItem* record);
+    void UseStore(CCheckStore* store, const CUrlCheckItem* record, quint64 ticket = 0);
     // The log this check appends to (the default place unless set before Start).
     void SetCheckLogPath(const QString& path) { m_log = std::make_unique<CCheckLog>(path); }
 
@@ -99,6 +99,7 @@ private:
     bool m_bReleased = false;   // the claim was cleared together with the results
     CCheckStore* m_store = nullptr;
     bool m_bHasRecord = false;
+    quint64 m_nTicket = 0;   // the claim's, when the store handed one out
 
     mutable std::mutex m_urlLock;   // guards the current address
     QString m_strCurrentUrl;

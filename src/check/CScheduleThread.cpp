@@ -162,7 +162,8 @@ void CScheduleThread::startStoredChecks() {
         const CheckQueueItem item = m_queue.GetItem(i);
         if (FindRunningUrl(item.path, item.url_id) >= 0) continue;
         CUrlCheckItem record;
-        const CCheckStore::ClaimState state = m_store->TakeClaim(item.path, item.url_id, &record);
+        quint64 ticket = 0;
+        const CCheckStore::ClaimState state = m_store->TakeClaim(item.path, item.url_id, &record, &ticket);
         if (state == CCheckStore::NotAsked) {
             // Claims are asked in queue order: past the next ones to ask for there is nothing to do.
             if (notStarted + int(ask.size()) >= free) break;
@@ -172,9 +173,9 @@ void CScheduleThread::startStoredChecks() {
         if (state == CCheckStore::Pending) continue;
         --notStarted;
         auto thread = std::make_unique<CCheckUrlThread>();
-        thread->UseStore(m_store.get(), state == CCheckStore::Ready ? &record : nullptr);
+        thread->UseStore(m_store.get(), state == CCheckStore::Ready ? &record : nullptr, ticket);
         if (!startThread(std::move(thread), item)) {
-            if (state == CCheckStore::Ready) m_store->Release(item.path, item.url_id);
+            if (state == CCheckStore::Ready) m_store->Release(ticket);
             break;   // queued again next cycle
         }
         --free;
@@ -304,6 +305,30 @@ bool CScheduleThread::IsFilePaused(const QString& path) const {
     for (const QString& p : m_paused)
         if (QFileInfo(p).canonicalFilePath() == wanted) return true;
     return false;
+}
+
+void CScheduleThread::MoveFile(const QString& oldPath, const QString& newPath) {
+    if (oldPath == newPath) return;
+    std::lock_guard<std::mutex> gate(m_gate);
+    m_queue.MoveFile(oldPath, newPath);
+    for (CheckThreadEntry& e : m_running)
+        if (e.path == oldPath) e.path = newPath;
+    if (m_store) m_store->MoveFile(oldPath, newPath);
+    wakeLoop();
+}
+
+void CScheduleThread::DropFile(const QString& path) {
+    std::lock_guard<std::mutex> gate(m_gate);
+    m_queue.RemoveFile(path);
+    // Their results are dropped by the store; the entries go at their reaping.
+    for (CheckThreadEntry& e : m_running)
+        if (e.path == path) e.thread->Stop();
+    if (m_store) m_store->DropFile(path);
+}
+
+bool CScheduleThread::HasFileWork(const QString& path) const {
+    std::lock_guard<std::mutex> gate(m_gate);
+    return m_store && m_store->HasWork(path);
 }
 
 bool CScheduleThread::RunUnlessChecking(const QString& path, const std::function<void()>& work) {

@@ -100,6 +100,16 @@ public:
     // Whether the file (by any name) is paused now.
     bool IsFilePaused(const QString& path) const;
 
+    // The file was saved as newPath while paused and is worked on there: its
+    // queued and running checks and their claims go with it, and its rows
+    // are no longer marked as being checked in oldPath.
+    void MoveFile(const QString& oldPath, const QString& newPath);
+    // The file was closed: its queue goes, its running checks stop and
+    // write nothing, and its claims end. Nothing writes into it once
+    // HasFileWork is false.
+    void DropFile(const QString& path);
+    bool HasFileWork(const QString& path) const;
+
     // Runs work under the gate when no check of the file runs; true when it ran.
     bool RunUnlessChecking(const QString& path, const std::function<void()>& work);
 

@@ -169,6 +169,13 @@ bool CBookmarkFileCopy::Finish() {
     // The engine's own check of every page, before the copy replaces anything.
     m_nLastIdle = QDateTime::currentMSecsSinceEpoch();
     sqlite3_progress_handler(m_pScratch, 1000, &CBookmarkFileCopy::onProgress, this);
+    if (m_bClearMarks &&
+        sqlite3_exec(m_pScratch, "update tx_url set url_ischecking = 'N' where url_ischecking = 'Y'", nullptr, nullptr,
+                     nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_pScratch));
+        sqlite3_progress_handler(m_pScratch, 0, nullptr, nullptr);
+        return fail(QStringLiteral("the copy could not be written (%1)").arg(why));
+    }
     sqlite3_stmt* st = nullptr;
     QString verdict;
     int crc = sqlite3_prepare_v2(m_pScratch, "PRAGMA integrity_check", -1, &st, nullptr);

@@ -43,6 +43,9 @@ public:
     int GetPagesDone() const { return m_nDone; }
     int GetPageCount() const { return m_nTotal; }
     QString GetScratchPath() const { return m_strScratch; }
+    // The copy's rows are not marked as being checked (url_ischecking 'N'
+    // where it was 'Y'): no check works on the copy.
+    void SetClearCheckingMarks(bool clear) { m_bClearMarks = clear; }
     // Called now and then while the copy is checked, which is one long
     // statement (for instance to let the window repaint).
     void SetIdle(std::function<void()> idle) { m_idle = std::move(idle); }
@@ -59,6 +62,7 @@ private:
     QString m_strError;
     bool m_bFailed = false;
     bool m_bCopied = false;
+    bool m_bClearMarks = false;
     int m_nDone = 0;
     int m_nTotal = 0;
     std::function<void()> m_idle;

@@ -372,12 +372,20 @@ bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
     const QString source = desc->strPath;
     // The file stays open where it is until its copy is complete and sound.
     QString error;
-    if (!CopyCurFileTo(newPath, &error)) {
+    bool moved = false;
+    // The checks follow the file to its new name while nothing writes it.
+    const auto follow = [&] {
+        const DBFileDesc* d = GetFileDesc(index);
+        if (!d || d->strPath != source) return;
+        OnFileSavedAs(source, newPath);
+        moved = true;
+    };
+    if (!CopyCurFileTo(newPath, &error, follow)) {
         m_strLastFileError = error;
         return false;
     }
     desc = GetFileDesc(index);
-    if (!desc || desc->strPath != source) {
+    if (!moved || !desc || desc->strPath != source) {
         m_strLastFileError = QStringLiteral("the file was closed while it was copied");
         return false;
     }
@@ -396,7 +404,7 @@ bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
     return repointed;
 }
 
-bool CKVDBTreeView::CopyCurFileTo(const QString& target, QString* error) {
+bool CKVDBTreeView::CopyCurFileTo(const QString& target, QString* error, const std::function<void()>& whileHeld) {
     const QString source = GetCurFilePath();
     if (source.isEmpty()) {
         if (error) *error = QStringLiteral("no file is open");
@@ -408,6 +416,7 @@ bool CKVDBTreeView::CopyCurFileTo(const QString& target, QString* error) {
         return false;
     }
     CBookmarkFileCopy copy;
+    copy.SetClearCheckingMarks(true);   // no check of this program works on the copy
     // The check of the copy is one long statement: the window repaints meanwhile.
     copy.SetIdle([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     bool ok = copy.Begin(source, target);
@@ -424,6 +433,7 @@ bool CKVDBTreeView::CopyCurFileTo(const QString& target, QString* error) {
         ok = !cancelled && copy.Finish();
     }
     if (!ok) copy.Abort();
+    if (ok && whileHeld) whileHeld();
     ReleaseFile(source);
     if (!ok && error) *error = cancelled ? QString() : copy.GetError();
     return ok;

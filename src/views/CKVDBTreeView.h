@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -70,9 +71,11 @@ public:
     virtual bool HoldFile(const QString& path, QString* why) { return true; }
     virtual void ReleaseFile(const QString& path) {}
     // Copies the current file to target through the engine, the file held
-    // meanwhile, in steps under the window's progress. False with the reason
-    // (empty when the user cancelled); target is then as it was.
-    bool CopyCurFileTo(const QString& target, QString* error);
+    // meanwhile, in steps under the window's progress; the copy's rows are
+    // not marked as being checked. False with the reason (empty when the
+    // user cancelled); target is then as it was. whileHeld runs after a
+    // sound copy, before the file is let go.
+    bool CopyCurFileTo(const QString& target, QString* error, const std::function<void()>& whileHeld = {});
 
     // Items and selection.
     TreeNodeData* GetNodeData(HTREEITEM item) const;
@@ -198,6 +201,9 @@ protected:
     // Moves the item with its subtree under the new parent, in sorted place; no statement.
     void MoveFolderItem(HTREEITEM source, HTREEITEM newParent);
     virtual void OnFolderSelected(long folderId) {}
+    // The current file was saved as newPath and is worked on there; called
+    // while the file is still held, before the connection follows it.
+    virtual void OnFileSavedAs(const QString& oldPath, const QString& newPath) {}
     virtual void EnableClipboardMonitor(bool enable) {}
     virtual void OnLoadProgress(int loaded, int total) {}
     virtual void OnFileLoaded(HTREEITEM fileItem) {}

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -30,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -112,8 +114,18 @@ bool CTabClassView::ShowFileProperties() { return CFilePropSheet::ShowFileProper
 
 bool CTabClassView::CloseCurFile() {
     const int before = GetFileCount();
+    const QString path = GetCurFilePath();
     const bool closed = m_fileOps.CloseCurFile();
     if (GetFileCount() == before) return closed;
+    // The closed file's checks go; what they claimed is cleared before the
+    // close ends, and nothing writes into the file afterwards.
+    m_pScheduler->DropFile(path);
+    QElapsedTimer waited;
+    waited.start();
+    while (m_pScheduler->HasFileWork(path) && waited.elapsed() < kCloseWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+        QThread::msleep(2);
+    }
     // The "Go to" menu no longer offers folders of the closed file.
     m_history.RemoveGone();
     ShowFileCounts();
@@ -668,6 +680,10 @@ bool CTabClassView::HoldFile(const QString& path, QString* why) {
 }
 
 void CTabClassView::ReleaseFile(const QString& path) { m_pScheduler->ResumeFile(path); }
+
+void CTabClassView::OnFileSavedAs(const QString& oldPath, const QString& newPath) {
+    m_pScheduler->MoveFile(oldPath, newPath);
+}
 
 void CTabClassView::StopCheckScheduler() {
     m_pScheduler->Shutdown();

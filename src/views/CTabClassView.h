@@ -105,6 +105,8 @@ public:
     void ReleaseFile(const QString& path) override;
     // How long a task waits for the checks' writer to let go of a file.
     static constexpr int kHoldWaitMs = 10000;
+    // How long closing a file waits for the checks' writer to finish with it.
+    static constexpr int kCloseWaitMs = 10000;
     // Capture from browser windows and the clipboard monitor.
     bool AddFromBrowser();
     bool SetClipboardMonitor();
@@ -122,6 +124,7 @@ protected:
     using CKVDBTreeView::edit;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool DeleteFolderRows(long folderId) override;
+    void OnFileSavedAs(const QString& oldPath, const QString& newPath) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

@@ -345,6 +345,74 @@ TEST_F(ConcurrentWriters, SaveAsHandsOverASoundCopyWithEveryCommittedRow) {
     EXPECT_TRUE(seam.boxes.empty());
 }
 
+// Save As while Check File runs: the checks go on in the copy, which the
+// user now works in. Every result lands there, none in the file left
+// behind, and neither file keeps a row marked as being checked.
+TEST_F(ConcurrentWriters, SaveAsDuringCheckFileMovesTheChecksToTheCopy) {
+    tavlex_test::FakeMessageSeam seam;
+    CScheduleThread& checks = tree.Scheduler();
+    checks.SetCycleTime(40);
+    ASSERT_TRUE(checks.StartSchedule());
+    ASSERT_TRUE(tree.CheckFile());
+    ASSERT_EQ(checks.Queue().GetCount(), kBookmarks);
+    QElapsedTimer clock;
+    clock.start();
+    while (CountIn(path, "url_lastchktime is not null") < 20) {
+        ASSERT_LT(clock.elapsed(), 10000) << "the checks did not begin";
+        pump(5);
+    }
+    const QString original = path, copy = dir + "/copy.tx";
+    ASSERT_TRUE(tree.SaveFileAs(copy)) << tree.GetLastFileError().toStdString();
+    const long leftChecked = CountIn(original, "url_lastchktime is not null");
+    EXPECT_LT(leftChecked, kBookmarks) << "the checks ended before the copy: nothing to follow";
+    EXPECT_EQ(checks.Queue().CountFile(original), 0);
+    while (checks.Queue().GetCount() > 0 || checks.IsChecking()) {
+        ASSERT_LT(clock.elapsed(), 30000) << "the checks did not end";
+        pump(10);
+    }
+    // Check File in the copy queues every bookmark again, none skipped as being checked.
+    checks.Suspend(true);
+    EXPECT_TRUE(tree.CheckFile());
+    EXPECT_EQ(checks.Queue().CountFile(copy), kBookmarks);
+    checks.Shutdown();
+    EXPECT_EQ(CountIn(original, "url_lastchktime is not null"), leftChecked) << "results went to the file left behind";
+    EXPECT_EQ(CountIn(original, "url_ischecking = 'Y'"), 0);
+    EXPECT_EQ(CountIn(copy, "url_lastchktime is not null"), kBookmarks);
+    EXPECT_EQ(CountIn(copy, "url_ischecking = 'Y'"), 0);
+    EXPECT_TRUE(seam.boxes.empty()) << (seam.boxes.empty() ? "" : seam.boxes.front().text.toStdString());
+}
+
+// Close File while Check File runs: the file's queue goes, its rows are no
+// longer marked as being checked, and nothing writes into it afterwards.
+TEST_F(ConcurrentWriters, CloseFileDuringCheckFileDropsItsChecks) {
+    tavlex_test::FakeMessageSeam seam;
+    CScheduleThread& checks = tree.Scheduler();
+    checks.SetCycleTime(40);
+    ASSERT_TRUE(checks.StartSchedule());
+    ASSERT_TRUE(tree.CheckFile());
+    QElapsedTimer clock;
+    clock.start();
+    while (CountIn(path, "url_lastchktime is not null") < 20) {
+        ASSERT_LT(clock.elapsed(), 10000) << "the checks did not begin";
+        pump(5);
+    }
+    ASSERT_TRUE(tree.CloseCurFile());
+    ASSERT_EQ(tree.GetFileCount(), 0);
+    EXPECT_EQ(checks.Queue().CountFile(path), 0);
+    const QByteArray closed = ReadAll(path);
+    const long checked = CountIn(path, "url_lastchktime is not null");
+    EXPECT_LT(checked, kBookmarks);
+    EXPECT_EQ(CountIn(path, "url_ischecking = 'Y'"), 0);
+    // Whatever ran at the close ends without a trace in the file.
+    clock.restart();
+    while ((checks.Queue().GetCount() > 0 || checks.IsChecking()) && clock.elapsed() < 20000) pump(10);
+    pump(300);
+    checks.Shutdown();
+    EXPECT_EQ(CountIn(path, "url_lastchktime is not null"), checked);
+    EXPECT_TRUE(ReadAll(path) == closed) << "the closed file was written";
+    EXPECT_TRUE(seam.boxes.empty()) << (seam.boxes.empty() ? "" : seam.boxes.front().text.toStdString());
+}
+
 // The user fixes the address of a bookmark while its check of the old,
 // dead address runs: the verdict is not the new address's, so nothing of
 // it is written but the end of the claim, and Delete Invalid URL keeps it.
