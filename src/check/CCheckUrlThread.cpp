@@ -1,10 +1,8 @@
 #include "check/CCheckUrlThread.h"
 
-#include "check/CCheckResultStatement.h"
 #include "check/CCheckStore.h"
 #include "check/CProxySettings.h"
 #include "check/CUrlRecordCheck.h"
-#include "db/CQDDBRecordset.h"
 #include "db/TxValueConv.h"
 #include "util/TextUtil.h"
 
@@ -17,19 +15,6 @@
 #include <thread>
 
 namespace {
-constexpr int kResetTries = 3;
-
-QString text(CQDDBRecordset& rs, const char* column) {
-    QString v;
-    rs.GetFieldText(QString::fromLatin1(column), v);
-    return v;
-}
-
-char flag(CQDDBRecordset& rs, const char* column) {
-    const QString v = text(rs, column);
-    return v.isEmpty() ? 'N' : v.at(0).toLatin1();
-}
-
 // Checks run on reused system threads: making and tearing down a thread for
 // every check costs more than a check of a near server. A thread that has
 // waited a while with nothing to do ends.
@@ -91,11 +76,6 @@ struct CCheckUrlThread::RunState {
     std::atomic<bool> running{false};
 };
 
-std::mutex& CCheckUrlThread::DatabaseLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 CCheckUrlThread::CCheckUrlThread() : m_run(std::make_shared<RunState>()), m_log(std::make_unique<CCheckLog>()) {}
 
 CCheckUrlThread::~CCheckUrlThread() {
@@ -111,14 +91,15 @@ bool CCheckUrlThread::Start() {
     m_run->running = true;
     std::shared_ptr<RunState> run = m_run;
     // Past the check the job touches only the shared state: the object may be gone once running is false.
-    const bool started = CheckWorkers::Instance().Run([this, run] {
+    auto job = [this, run] {
         OnCheckUrl();
         {
             std::lock_guard<std::mutex> g(run->lock);
             run->running = false;
         }
         run->done.notify_all();
-    });
+    };
+    const bool started = m_starter ? m_starter(std::move(job)) : CheckWorkers::Instance().Run(std::move(job));
     if (!started) m_run->running = false;
     return started;
 }
@@ -140,8 +121,6 @@ bool CCheckUrlThread::Wait(int ms) {
     return m_run->done.wait_for(g, std::chrono::milliseconds(ms), ended);
 }
 
-void CCheckUrlThread::Abandon() {}   // its worker thread runs the check out
-
 QString CCheckUrlThread::GetCurrentUrl() const {
     std::lock_guard<std::mutex> g(m_urlLock);
     return m_strCurrentUrl;
@@ -152,15 +131,6 @@ void CCheckUrlThread::setCurrentUrl(const QString& url) {
     m_strCurrentUrl = url;
 }
 
-bool CCheckUrlThread::lockDatabase(std::unique_lock<std::mutex>& lock, bool evenWhenStopped) {
-    lock = std::unique_lock<std::mutex>(DatabaseLock(), std::defer_lock);
-    while (!lock.try_lock()) {
-        if (m_bAbort && !evenWhenStopped) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 QString CCheckUrlThread::CutText(const QString& text, int maxChars) { return LeftChars(text, maxChars); }
 
 // ---- the check
@@ -168,60 +138,17 @@ QString CCheckUrlThread::CutText(const QString& text, int maxChars) { return Lef
 void CCheckUrlThread::UseStore(CCheckStore* store, const CUrlCheckItem* record, quint64 ticket) {
     m_store = store;
     m_nTicket = ticket;
-    m_records.clear();
     m_bHasRecord = record != nullptr;
     if (record) {
-        m_records.append(*record);
+        m_claimed = *record;
         m_urlId = record->url_id;
-        setCurrentUrl(record->url_address);
-    }
-}
-
-void CCheckUrlThread::checkStoredRecord() {
-    if (!m_bHasRecord) return;   // gone since it was queued: nothing to check or end
-    ReadProxySettings();
-    const bool done = CheckRecords() && !m_bAbort;
-    if (m_nTicket != 0) {
-        // The store knows the claim's file now: the one saved under another name, or none when it was closed.
-        if (done) m_store->SaveResult(m_nTicket, m_loaded, m_records.first(), m_bCheckOk,
-                                      TimeToStr(QDateTime::currentDateTime()));
-        else m_store->Release(m_nTicket);
-    } else if (done) {
-        m_store->SaveResult(m_strFilePath, m_loaded, m_records.first(), m_bCheckOk,
-                            TimeToStr(QDateTime::currentDateTime()));
-    } else {
-        m_store->Release(m_strFilePath, m_urlId);
     }
 }
 
 void CCheckUrlThread::OnCheckUrl() {
-    if (m_store) {
-        checkStoredRecord();
-        finish();
-        return;
-    }
-    bool opened = false;
-    {
-        std::unique_lock<std::mutex> lock;
-        if (lockDatabase(lock, false))
-            opened = m_conn.OpenAccess(m_strFilePath, QString(), CQDDBConnect::DatabasePassword());
-    }
-    if (opened) {
-        m_pRecordset = std::make_unique<CQDDBRecordset>(&m_conn);
-        ReadProxySettings();
-        CheckUrls();
-        ResetCheckingFlags();
-    }
-    finish();
-}
-
-void CCheckUrlThread::finish() {
-    if (m_conn.IsOpen() || m_pRecordset) {
-        std::unique_lock<std::mutex> lock;
-        lockDatabase(lock, true);
-        m_pRecordset.reset();
-        if (m_conn.IsOpen()) m_conn.Close();
-    }
+    ReadProxySettings();
+    CheckUrls();
+    ResetCheckingFlags();
 }
 
 void CCheckUrlThread::ReadProxySettings() {
@@ -241,50 +168,10 @@ bool CCheckUrlThread::CheckUrls() {
 
 bool CCheckUrlThread::LoadRecords() {
     m_records.clear();
-    const QString sql = QStringLiteral("select * from tx_url \t\twhere (edit_flag not in ('D', 'X')) and \t\t(url_id = %1) "
-                                       "limit %2")
-                            .arg(m_urlId)
-                            .arg(1);
-    std::unique_lock<std::mutex> lock;
-    if (!lockDatabase(lock, false)) return false;
-    CQDDBRecordset& rs = *m_pRecordset;
-    if (!rs.Open(sql) || rs.IsEOF()) return false;
-    CUrlCheckItem item;
-    item.url_address = text(rs, "url_address");
-    item.url_authname = text(rs, "url_authname");
-    item.url_authpwd = text(rs, "url_authpwd");
-    item.url_chk_ignore = text(rs, "url_chk_ignore");
-    item.url_doctype = text(rs, "url_doctype");
-    item.url_downld_path = text(rs, "url_downld_path");
-    item.url_imp_addr = text(rs, "url_imp_addr");
-    item.url_imp_desc = text(rs, "url_imp_desc");
-    item.url_imp_keywds = text(rs, "url_imp_keywds");
-    item.url_imp_others = text(rs, "url_imp_others");
-    item.url_imp_title = text(rs, "url_imp_title");
-    item.url_lastmfytime = text(rs, "url_lastmfytime");
-    item.url_mailto = text(rs, "url_mailto");
-    item.url_name = text(rs, "url_name");
-    item.url_wave_path = text(rs, "url_wave_path");
-    item.url_updatettl = flag(rs, "url_updatettl");
-    item.url_updateaddr = flag(rs, "url_updateaddr");
-    item.url_needauth = flag(rs, "url_needauth");
-    item.url_do_update = flag(rs, "url_do_update");
-    item.url_do_failed = flag(rs, "url_do_failed");
-    item.url_show_msgbox = flag(rs, "url_show_msgbox");
-    item.url_play_wave = flag(rs, "url_play_wave");
-    item.url_send_mail = flag(rs, "url_send_mail");
-    item.url_mail_whys = flag(rs, "url_mail_whys");
-    item.url_mail_visited = flag(rs, "url_mail_visited");
-    item.url_downld_file = flag(rs, "url_downld_file");
-    item.url_downld_visited = flag(rs, "url_downld_visited");
-    long number = 0;
-    if (rs.GetFieldLong(QStringLiteral("url_doclen"), number)) item.url_doclen = qint32(number);
-    if (rs.GetFieldLong(QStringLiteral("url_id"), number)) item.url_id = qint32(number);
-    rs.Close();
-    m_urlId = item.url_id;
-    m_records.append(item);
-    setCurrentUrl(item.url_address);
-    UpdateTextField(m_urlId, QStringLiteral("url_ischecking"), QStringLiteral("Y"));
+    // Gone since it was queued: nothing to check, and no claim to end.
+    if (!m_store || !m_bHasRecord) return false;
+    m_records.append(m_claimed);
+    setCurrentUrl(m_claimed.url_address);
     return true;
 }
 
@@ -292,8 +179,13 @@ bool CCheckUrlThread::CheckRecords() {
     for (CUrlCheckItem& item : m_records) {
         if (m_bAbort) break;
         m_loaded = item;
-        m_engine.SetProxy(m_bUseProxy, m_strProxyServer, m_nProxyPort, m_strProxyUser, m_strProxyPassword);
-        const bool ok = CUrlRecordCheck::Run(m_engine, item);
+        bool ok;
+        if (m_check) {
+            ok = m_check(item, m_bAbort);
+        } else {
+            m_engine.SetProxy(m_bUseProxy, m_strProxyServer, m_nProxyPort, m_strProxyUser, m_strProxyPassword);
+            ok = CUrlRecordCheck::Run(m_engine, item);
+        }
         m_bCheckOk = ok;
         // A stopped check is not a result: no line, nothing written.
         if (m_bAbort) return false;
@@ -303,56 +195,16 @@ bool CCheckUrlThread::CheckRecords() {
 }
 
 bool CCheckUrlThread::SaveRecords() {
-    if (m_records.isEmpty()) return false;
-    std::unique_lock<std::mutex> lock;
-    if (!lockDatabase(lock, false) || m_bAbort) return false;
-    // One statement writes the result columns and ends the claim.
-    CCheckResultStatement write;
-    m_bReleased = write.Prepare(m_conn.GetConnection()) &&
-                  write.Write(m_loaded, m_records.first(), m_bCheckOk, TimeToStr(QDateTime::currentDateTime()));
+    if (m_records.isEmpty() || m_bAbort || m_bClaimEnded || !m_store) return false;
+    // Written by the store together with the claim's end.
+    m_store->SaveResult(m_nTicket, m_loaded, m_records.first(), m_bCheckOk, TimeToStr(QDateTime::currentDateTime()));
+    m_bClaimEnded = true;
     return true;
 }
 
 bool CCheckUrlThread::ResetCheckingFlags() {
-    if (!m_conn.IsOpen()) return false;
-    if (m_bReleased) return true;   // cleared with the results
-    bool all = true;
-    for (const CUrlCheckItem& r : m_records) {
-        bool done = false;
-        for (int attempt = 0; attempt < kResetTries && !done; ++attempt) {
-            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            std::unique_lock<std::mutex> lock;
-            lockDatabase(lock, true);
-            done = UpdateTextField(r.url_id, QStringLiteral("url_ischecking"), QStringLiteral("N"));
-        }
-        if (!done) {
-            all = false;
-            m_log->Append(QStringLiteral("%1,  ERROR!,  the checking mark could not be cleared: %2\n")
-                              .arg(r.url_address, m_conn.GetLastError().trimmed()));
-        }
-    }
-    return all;
-}
-
-// ---- statements
-
-bool CCheckUrlThread::UpdateTextField(long urlId, const QString& column, const QString& value) {
-    QString v = CutText(value);
-    CQDDBRecordset::EscapeQuotes(v);
-    CQDDBRecordset rs(&m_conn);
-    // Built by joining: a value may hold "%1" and must not be filled in again.
-    return rs.Open(QStringLiteral("update tx_url set ") + column + QStringLiteral(" = '") + v +
-                   QStringLiteral("' where url_id = ") + QString::number(urlId));
-}
-
-bool CCheckUrlThread::UpdateLongField(long urlId, const QString& column, long value) {
-    CQDDBRecordset rs(&m_conn);
-    return rs.Open(QStringLiteral("update tx_url set ") + column + QStringLiteral(" = ") + QString::number(value) +
-                   QStringLiteral(" where url_id = ") + QString::number(urlId));
-}
-
-bool CCheckUrlThread::UpdateCharField(long urlId, const QString& column, char value) {
-    CQDDBRecordset rs(&m_conn);
-    return rs.Open(QStringLiteral("update tx_url set ") + column + QStringLiteral(" = '") + QLatin1Char(value) +
-                   QStringLiteral("' where url_id = ") + QString::number(urlId));
+    if (m_bClaimEnded || !m_bHasRecord || !m_store) return true;
+    m_store->Release(m_nTicket);
+    m_bClaimEnded = true;
+    return true;
 }

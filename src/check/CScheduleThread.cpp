@@ -16,7 +16,7 @@ quint32 CScheduleThread::SystemTick() {
 }
 
 CScheduleThread::CScheduleThread()
-    : m_factory([] { return std::make_unique<CCheckUrlThread>(); }), m_tick(&SystemTick),
+    : m_tick(&SystemTick),
       m_progress(&CCheckProgress::Instance()), m_store(std::make_unique<CCheckStore>()) {
     m_store->SetReadyCallback([this] { wakeLoop(); });
 }
@@ -24,11 +24,6 @@ CScheduleThread::CScheduleThread()
 void CScheduleThread::SetCycleTime(int ms) {
     m_cycleMs = ms;
     wakeLoop();
-}
-
-void CScheduleThread::SetThreadFactory(ThreadFactory factory) {
-    m_factory = std::move(factory);
-    m_store.reset();
 }
 
 CScheduleThread::~CScheduleThread() { Shutdown(); }
@@ -65,8 +60,7 @@ void CScheduleThread::loop() {
                 if (fullCycle) {
                     cycleLocked();
                 } else {
-                    StartCheckThreads();
-                    publishLocked();
+                    startsLocked();
                 }
             }
         }
@@ -85,6 +79,18 @@ void CScheduleThread::RunCycle() {
     std::lock_guard<std::mutex> gate(m_gate);
     cycleLocked();
 }
+
+void CScheduleThread::RunStarts() {
+    std::lock_guard<std::mutex> gate(m_gate);
+    startsLocked();
+}
+
+void CScheduleThread::startsLocked() {
+    StartCheckThreads();
+    publishLocked();
+}
+
+bool CScheduleThread::WaitForStore(int ms) { return !m_store || m_store->WaitIdle(ms); }
 
 void CScheduleThread::cycleLocked() {
     ReapCheckThreads();
@@ -120,23 +126,7 @@ void CScheduleThread::ReapCheckThreads() {
     m_nRunning = int(m_running.size());
 }
 
-void CScheduleThread::StartCheckThreads() {
-    if (m_store) {
-        startStoredChecks();
-        return;
-    }
-    if (int(m_running.size()) >= kMaxThreads) return;
-    for (int i = 0; i < m_queue.GetCount(); ++i) {
-        if (int(m_running.size()) >= kMaxThreads) break;
-        const CheckQueueItem item = m_queue.GetItem(i);
-        if (FindRunningUrl(item.path, item.url_id) >= 0 || m_paused.contains(item.path)) continue;
-        std::unique_ptr<ICheckThread> thread = m_factory();
-        if (!thread || !startThread(std::move(thread), item)) break;   // tried again next cycle
-    }
-    m_nRunning = int(m_running.size());
-}
-
-bool CScheduleThread::startThread(std::unique_ptr<ICheckThread> thread, const CheckQueueItem& item) {
+bool CScheduleThread::startThread(std::unique_ptr<CCheckUrlThread> thread, const CheckQueueItem& item) {
     thread->SetUrlId(item.url_id);
     thread->SetFilePath(item.path);
     CheckThreadEntry e;
@@ -152,7 +142,8 @@ bool CScheduleThread::startThread(std::unique_ptr<ICheckThread> thread, const Ch
     return true;
 }
 
-void CScheduleThread::startStoredChecks() {
+void CScheduleThread::StartCheckThreads() {
+    if (!m_store) return;   // shut down
     // A row is claimed only for a free slot: its check starts as soon as the
     // claim is in the file, and the row it read is the row as it is then.
     int free = kMaxThreads - int(m_running.size());
@@ -174,9 +165,12 @@ void CScheduleThread::startStoredChecks() {
         --notStarted;
         auto thread = std::make_unique<CCheckUrlThread>();
         thread->UseStore(m_store.get(), state == CCheckStore::Ready ? &record : nullptr, ticket);
+        if (m_check) thread->SetCheckFunction(m_check);
+        if (m_starter) thread->SetThreadStarter(m_starter);
         if (!startThread(std::move(thread), item)) {
+            // The row is not left marked; its item stays queued and is tried again next cycle.
             if (state == CCheckStore::Ready) m_store->Release(ticket);
-            break;   // queued again next cycle
+            break;
         }
         --free;
     }
@@ -248,8 +242,7 @@ void CScheduleThread::stopAllLocked(int waitMs) {
         if (!e.thread->Wait(int(std::max<long long>(0, left.count())))) {
             // Left to end on its own; the program is going.
             DebugTraceText(QStringLiteral("check thread abandoned at stop: ") + e.path);
-            e.thread->Abandon();
-            (void)e.thread.release();
+            (void)e.thread.release();   // its worker thread runs the check out
             m_bAbandoned = true;
         }
         m_queue.Remove(e.path, e.url_id);
@@ -276,9 +269,6 @@ void CScheduleThread::Shutdown() {
 bool CScheduleThread::PauseFile(const QString& path, int waitMs) {
     {
         std::lock_guard<std::mutex> gate(m_gate);
-        if (!m_store)
-            for (const CheckThreadEntry& e : m_running)
-                if (e.path == path) return false;   // these checks write the file themselves
         m_paused.insert(path);
     }
     if (!m_store || m_store->PauseFile(path, waitMs)) return true;

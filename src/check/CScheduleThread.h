@@ -13,11 +13,12 @@
 // in batches. When a claim becomes ready between cycles the scheduler starts
 // its check at once; only reaping keeps the cycle's pace.
 //
-// Tests drive it one cycle at a time (RunCycle) with their own tick source
-// and check threads (which then do their own database work).
+// Tests drive it one cycle at a time (RunCycle, then RunStarts once the
+// store has the claims, as the loop does when they are ready), with their
+// own tick source and a check function in place of the HTTP check.
 
 #include "check/CCheckUrlQueue.h"
-#include "check/ICheckThread.h"
+#include "check/CCheckUrlThread.h"
 
 #include <QList>
 #include <QSet>
@@ -35,7 +36,7 @@ class CCheckProgress;
 class CCheckStore;
 
 struct CheckThreadEntry {
-    std::unique_ptr<ICheckThread> thread;
+    std::unique_ptr<CCheckUrlThread> thread;
     quint32 startTick = 0;
     QString path;
     long url_id = -1;
@@ -50,7 +51,6 @@ public:
     // How long Shutdown waits for the check threads it stopped.
     static constexpr int kStopWaitMs = 1000;
 
-    using ThreadFactory = std::function<std::unique_ptr<ICheckThread>()>;
     using TickSource = std::function<quint32()>;
 
     CScheduleThread();
@@ -58,10 +58,11 @@ public:
     CScheduleThread(const CScheduleThread&) = delete;
     CScheduleThread& operator=(const CScheduleThread&) = delete;
 
-    // Before StartSchedule: what makes a check thread, the millisecond tick,
-    // the pause between cycles and the snapshot to publish to.
-    // A factory of the caller's makes checks that do their own database work.
-    void SetThreadFactory(ThreadFactory factory);
+    // Before StartSchedule: the check function of every check (in place of
+    // the HTTP check), what starts their threads, the millisecond tick, the
+    // pause between cycles and the snapshot to publish to.
+    void SetCheckFunction(CCheckUrlThread::CheckFunction check) { m_check = std::move(check); }
+    void SetThreadStarter(CCheckUrlThread::ThreadStarter starter) { m_starter = std::move(starter); }
     void SetTickSource(TickSource tick) { m_tick = std::move(tick); }
     // May be changed while the scheduler runs; the loop wakes to take it.
     void SetCycleTime(int ms);
@@ -74,6 +75,10 @@ public:
 
     // One cycle under the gate: reap, start, publish.
     void RunCycle();
+    // Starts the checks whose claims are ready, under the gate, and publishes.
+    void RunStarts();
+    // Waits until the store has nothing to claim or write; true when it came to that.
+    bool WaitForStore(int ms);
     void ReapCheckThreads();
     void StartCheckThreads();
     int FindRunningUrl(const QString& path, long urlId) const;
@@ -127,11 +132,11 @@ public:
 private:
     void loop();
     void cycleLocked();
+    void startsLocked();
     void stopAllLocked(int waitMs);
     void wakeLoop();
-    void startStoredChecks();
     // Starts the check of the item and keeps it among the running; false when it did not start.
-    bool startThread(std::unique_ptr<ICheckThread> thread, const CheckQueueItem& item);
+    bool startThread(std::unique_ptr<CCheckUrlThread> thread, const CheckQueueItem& item);
     void publishLocked();
 
     CCheckUrlQueue m_queue;
@@ -143,7 +148,8 @@ private:
     std::atomic<int> m_nRunning{0};
     std::atomic<bool> m_bSuspended{false};
 
-    ThreadFactory m_factory;
+    CCheckUrlThread::CheckFunction m_check;
+    CCheckUrlThread::ThreadStarter m_starter;
     TickSource m_tick;
     std::atomic<int> m_cycleMs{kCycleMs};
     CCheckProgress* m_progress;

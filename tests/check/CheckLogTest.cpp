@@ -56,9 +56,11 @@ TEST(CheckLog, LineFormats) {
 TEST(CheckLog, DefaultPlaceIsTheDataFolder) {
     EXPECT_TRUE(CCheckLog::DefaultPath().endsWith("/CheckLog.txt"));
     EXPECT_TRUE(CCheckLog::DefaultPath().startsWith(tavlex_test::TestEnv::root()));
+    QFile::remove(CCheckLog::DefaultPath());
     CCheckLog log;
     EXPECT_TRUE(log.Append("x\n"));
     EXPECT_TRUE(QFile::exists(CCheckLog::DefaultPath()));
+    QFile::remove(CCheckLog::DefaultPath());   // other tests read the log of this place
 }
 
 TEST(CheckLog, OnlyAWriterStartsANewLogPastTheLimit) {

@@ -1,3 +1,5 @@
+#include "CheckFileFixture.h"
+
 #include "check/CCheckProgress.h"
 #include "check/CCheckProgressDlg.h"
 #include "check/CScheduleThread.h"
@@ -21,23 +23,6 @@
 
 namespace {
 
-class StillRunning : public ICheckThread {
-public:
-    void SetUrlId(long id) override { m_id = id; }
-    void SetFilePath(const QString& p) override { m_path = p; }
-    bool Start() override { return true; }
-    bool IsRunning() const override { return true; }
-    void Stop() override {}
-    bool Wait(int) override { return true; }
-    void Abandon() override {}
-    QString GetFilePath() const override { return m_path; }
-    QString GetCurrentUrl() const override { return QStringLiteral("http://www.example.com/page/%1.html").arg(m_id); }
-
-private:
-    long m_id = -1;
-    QString m_path;
-};
-
 QString labelText(const QWidget* dlg, int id) {
     auto* l = uikit::FindCtrlAs<QLabel>(dlg, id);
     return l ? l->text() : QStringLiteral("<none>");
@@ -57,11 +42,21 @@ TEST(CheckProgressDlg, ShowsTheSnapshotAndRunsTheCheckCommands) {
     CScheduleThread scheduler;
     scheduler.SetProgress(&progress);
     scheduler.SetTickSource([&] { return tick; });
-    scheduler.SetThreadFactory([] { return std::make_unique<StillRunning>(); });
+    // Checks that go on until they are stopped.
+    tavlex_test::FakeChecks fakes;
+    scheduler.SetCheckFunction(fakes.Function());
+    const QString path = tavlex_test::MakeTempSubdir("progress") + "/Bookmarks.tx";
+    tavlex_test::BookmarkFileBuilder file(path);
+    ASSERT_TRUE(file.ok());
+    const long folder = file.AddFolder(0, "F");
     QList<long> ids;
-    for (long i = 0; i < 9; ++i) ids << 1000000 + i;
-    scheduler.Enqueue("/home/user/Tavlex/Bookmarks.tx", ids);
+    for (long i = 0; i < 9; ++i)
+        ids << file.AddBookmark(folder, "b", QStringLiteral("http://www.example.com/page/%1.html").arg(i));
+    scheduler.Enqueue(path, ids);
     scheduler.RunCycle();
+    ASSERT_TRUE(scheduler.WaitForStore(10000));
+    scheduler.RunStarts();
+    ASSERT_TRUE(tavlex_test::WaitFor([&] { return fakes.Count() == 6; }));
     tick = 12500;
     scheduler.RunCycle();
 
@@ -80,8 +75,8 @@ TEST(CheckProgressDlg, ShowsTheSnapshotAndRunsTheCheckCommands) {
     EXPECT_TRUE(dlg.IsRefreshing());
     ASSERT_EQ(dlg.ProgressList()->topLevelItemCount(), 6);
     QTreeWidgetItem* first = dlg.ProgressList()->topLevelItem(0);
-    EXPECT_EQ(first->text(0), QStringLiteral("/home/user/Tavlex/Bookmarks.tx"));
-    EXPECT_EQ(first->text(1), QStringLiteral("http://www.example.com/page/1000000.html"));
+    EXPECT_EQ(first->text(0), path);
+    EXPECT_EQ(first->text(1), QStringLiteral("http://www.example.com/page/0.html"));
     EXPECT_EQ(first->text(2), QStringLiteral("12 s"));
     {
         // Every header reads whole, and the three columns still fit the list.

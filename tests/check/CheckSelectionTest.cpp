@@ -6,22 +6,6 @@
 
 namespace {
 
-class EndlessCheck : public ICheckThread {
-public:
-    void SetUrlId(long) override {}
-    void SetFilePath(const QString& p) override { m_path = p; }
-    bool Start() override { return true; }
-    bool IsRunning() const override { return true; }
-    void Stop() override {}
-    bool Wait(int) override { return true; }
-    void Abandon() override {}
-    QString GetFilePath() const override { return m_path; }
-    QString GetCurrentUrl() const override { return QString(); }
-
-private:
-    QString m_path;
-};
-
 long markedCount(CQDDBConnect* conn) {
     CQDDBRecordset rs(conn);
     long n = -1;
@@ -71,12 +55,19 @@ TEST_F(SelectionFixture, CheckFileAndFolderQueueTheCheckableRows) {
 TEST_F(SelectionFixture, MarksLeftByAnEndedRunAreClearedWhenNoCheckOfTheFileRuns) {
     CQDDBConnect* conn = &file->connection();
     // While a check of the file runs its mark is real.
-    scheduler.SetThreadFactory([] { return std::make_unique<EndlessCheck>(); });
+    tavlex_test::FakeChecks fakes;
+    scheduler.SetCheckFunction(fakes.Function());
     scheduler.Enqueue(path, {plain});
-    scheduler.RunCycle();
+    scheduler.RunCycle();   // claims the row
+    ASSERT_TRUE(scheduler.WaitForStore(10000));
+    scheduler.RunStarts();
+    ASSERT_TRUE(tavlex_test::WaitFor([&] { return fakes.Count() == 1; }));
+    EXPECT_EQ(markedCount(conn), 2) << "the stale mark and the running check's";
     EXPECT_FALSE(CCheckSelection::ClearStaleMarks(scheduler, conn, path));
-    EXPECT_EQ(markedCount(conn), 1);
+    EXPECT_EQ(markedCount(conn), 2);
     scheduler.StopAllCheckThreads();
+    ASSERT_TRUE(scheduler.WaitForStore(10000));
+    EXPECT_EQ(markedCount(conn), 1) << "a stopped check ends its own claim";
     EXPECT_TRUE(CCheckSelection::ClearStaleMarks(scheduler, conn, path));
     EXPECT_EQ(markedCount(conn), 0);
     EXPECT_EQ(CCheckSelection::QueueFile(scheduler, conn, path), 4);

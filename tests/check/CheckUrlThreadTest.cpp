@@ -1,8 +1,9 @@
-// Check threads against the local test server: one check on its own, and
-// the scheduler running real check threads.
+// Checks against the local test server, through the program's path: the
+// scheduler queues, the store claims and writes, the check thread fetches.
 #include "CheckFileFixture.h"
 
 #include "check/CCheckLog.h"
+#include "check/CCheckProgress.h"
 #include "check/CCheckUrlThread.h"
 #include "check/CScheduleThread.h"
 #include "db/CQDDBRecordset.h"
@@ -24,15 +25,25 @@ QByteArray logBytes() {
 }
 
 struct CheckThreadFixture : CheckFileFixture {
-    std::unique_ptr<CCheckUrlThread> start(long id) {
-        auto t = std::make_unique<CCheckUrlThread>();
-        t->SetUrlId(id);
-        t->SetFilePath(path);
-        EXPECT_TRUE(t->Start());
-        return t;
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CheckFileFixture::SetUp());
+        scheduler.SetProgress(&progress);
+        scheduler.SetCycleTime(20);
     }
+    // Queues the bookmarks and waits until their checks have been removed.
+    bool check(const QString& file, const QList<long>& ids) {
+        const int before = scheduler.GetCompleted();
+        scheduler.Enqueue(file, ids);
+        if (!scheduler.IsStarted() && !scheduler.StartSchedule()) return false;
+        return WaitFor([&] { return scheduler.GetCompleted() >= before + ids.size(); }, 60000) &&
+               scheduler.WaitForStore(10000);
+    }
+    // The address the progress snapshot shows under check.
+    QString shownUrl() const { return progress.Get().rows.value(0).url; }
 
     LocalHttpServer server;
+    CCheckProgress progress;
+    CScheduleThread scheduler;
 };
 
 } // namespace
@@ -48,11 +59,12 @@ TEST_F(CheckThreadFixture, ACheckWritesItsResultsAndHoldsTheMarkOnlyWhileItRuns)
                                       {{"url_updatettl", "Y"}, {"url_isduplicated", "Y"}, {"url_dologs", "old error"}});
     const long missing = file->AddBookmark(folder, "gone", server.url("/missing"), {{"url_ischecking", "N"}});
 
-    auto t = start(ok);
+    scheduler.Enqueue(path, {ok});
+    ASSERT_TRUE(scheduler.StartSchedule());
     ASSERT_TRUE(WaitFor([&] { return UrlCell(path, ok, "url_ischecking") == "Y"; }));
-    EXPECT_EQ(t->GetCurrentUrl(), server.url("/page"));
-    ASSERT_TRUE(t->Wait(30000));
-    EXPECT_FALSE(t->IsRunning());
+    EXPECT_TRUE(WaitFor([&] { return shownUrl() == server.url("/page"); }));
+    ASSERT_TRUE(WaitFor([&] { return scheduler.GetCompleted() == 1; }));
+    ASSERT_TRUE(scheduler.WaitForStore(10000));
     EXPECT_EQ(UrlCell(path, ok, "url_ischecking"), "N");
     EXPECT_EQ(UrlCell(path, ok, "url_isvalid"), "Y");
     EXPECT_EQ(UrlCell(path, ok, "url_isupdated"), "Y");
@@ -68,8 +80,7 @@ TEST_F(CheckThreadFixture, ACheckWritesItsResultsAndHoldsTheMarkOnlyWhileItRuns)
     EXPECT_FALSE(UrlCell(path, ok, "url_lastchktime").startsWith("<"));
     EXPECT_EQ(UrlCell(path, ok, "url_isduplicated"), "Y");   // not the check's
 
-    auto f = start(missing);
-    ASSERT_TRUE(f->Wait(30000));
+    ASSERT_TRUE(check(path, {missing}));
     EXPECT_EQ(UrlCell(path, missing, "url_isvalid"), "N");
     EXPECT_EQ(UrlCell(path, missing, "url_isupdated"), "N");
     EXPECT_EQ(UrlCell(path, missing, "url_dologs"), "object not found");
@@ -83,22 +94,16 @@ TEST_F(CheckThreadFixture, ADeletedOrMissingRowIsNotChecked) {
     server.setRoute("/page", LocalHttpServer::Page("<title>t</title>"));
     const long marked = file->AddBookmark(folder, "marked", server.url("/page"), {}, "D");
     const long unflagged = file->AddBookmark(folder, "unflagged", server.url("/page"), {}, QString());
-    for (long id : {marked, unflagged, 4242424L}) {
-        SCOPED_TRACE(id);
-        auto t = start(id);
-        ASSERT_TRUE(t->Wait(30000));
-    }
+    ASSERT_TRUE(check(path, {marked, unflagged, 4242424L}));
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(UrlCell(path, marked, "url_lastchktime"), "<null>");
     EXPECT_EQ(UrlCell(path, marked, "url_ischecking"), "<null>");
     EXPECT_EQ(UrlCell(path, unflagged, "url_isvalid"), "<null>");
     EXPECT_TRUE(logBytes().isEmpty());
     // A file that does not open ends the check too.
-    auto t = std::make_unique<CCheckUrlThread>();
-    t->SetUrlId(marked);
-    t->SetFilePath(path + ".none");
-    ASSERT_TRUE(t->Start());
-    EXPECT_TRUE(t->Wait(30000));
+    EXPECT_TRUE(check(path + ".none", {marked}));
+    EXPECT_EQ(scheduler.Queue().GetCount(), 0);
+    EXPECT_EQ(server.requestCount(), 0);
 }
 
 TEST_F(CheckThreadFixture, AStoppedCheckWritesNothingAndClearsItsMark) {
@@ -107,11 +112,12 @@ TEST_F(CheckThreadFixture, AStoppedCheckWritesNothingAndClearsItsMark) {
     slow.dripIntervalMs = 100;
     server.setRoute("/slow", slow);
     const long id = file->AddBookmark(folder, "slow", server.url("/slow"), {{"url_isvalid", "Y"}});
-    auto t = start(id);
+    scheduler.Enqueue(path, {id});
+    ASSERT_TRUE(scheduler.StartSchedule());
     ASSERT_TRUE(WaitFor([&] { return server.requestCount() > 0; }));
     ASSERT_TRUE(WaitFor([&] { return UrlCell(path, id, "url_ischecking") == "Y"; }));
-    t->Stop();
-    ASSERT_TRUE(t->Wait(30000));
+    scheduler.StopAllCheckThreads();
+    ASSERT_TRUE(scheduler.WaitForStore(10000));
     EXPECT_EQ(UrlCell(path, id, "url_ischecking"), "N");
     EXPECT_EQ(UrlCell(path, id, "url_isvalid"), "Y");
     EXPECT_EQ(UrlCell(path, id, "url_lastchktime"), "<null>");
@@ -126,7 +132,13 @@ TEST_F(CheckThreadFixture, StopWakesACheckWaitingOnASilentServer) {
     silent.silent = true;
     server.setRoute("/silent", silent);
     const long id = file->AddBookmark(folder, "silent", server.url("/silent"), {{"url_isvalid", "Y"}});
-    auto t = start(id);
+    // Cycle by cycle, so that the test may look at the running check.
+    scheduler.Enqueue(path, {id});
+    scheduler.RunCycle();
+    ASSERT_TRUE(scheduler.WaitForStore(10000));
+    scheduler.RunStarts();
+    ASSERT_EQ(scheduler.RunningEntries().size(), 1u);
+    CCheckUrlThread* t = scheduler.RunningEntries().front().thread.get();
     ASSERT_TRUE(WaitFor([&] { return server.requestCount() > 0; }));
     ASSERT_TRUE(WaitFor([&] { return UrlCell(path, id, "url_ischecking") == "Y"; }));
     t->Stop();
@@ -134,6 +146,7 @@ TEST_F(CheckThreadFixture, StopWakesACheckWaitingOnASilentServer) {
     // Stop itself ended the wait, not the next look at the clock.
     EXPECT_TRUE(t->Engine().CancelWokeRequest());
     EXPECT_EQ(t->Engine().GetResultCode(), CUrlChecker::kRequestFailed);
+    ASSERT_TRUE(scheduler.WaitForStore(10000));
     EXPECT_EQ(UrlCell(path, id, "url_ischecking"), "N");
     EXPECT_EQ(UrlCell(path, id, "url_isvalid"), "Y");
     EXPECT_EQ(UrlCell(path, id, "url_lastchktime"), "<null>");
@@ -168,8 +181,6 @@ TEST_F(CheckThreadFixture, TheSchedulerChecksTwoFilesWithTheSameKeys) {
         ids << file->AddBookmark(folder, QStringLiteral("a%1").arg(i), server.url("/p"));
         EXPECT_EQ(other.AddBookmark(otherFolder, QStringLiteral("b%1").arg(i), server.url("/p")), ids.last());
     }
-    CScheduleThread scheduler;
-    scheduler.SetCycleTime(20);
     scheduler.Enqueue(path, ids);
     scheduler.Enqueue(second, ids);
     ASSERT_TRUE(scheduler.StartSchedule());
@@ -189,7 +200,7 @@ TEST_F(CheckThreadFixture, ShutdownWithAStuckCheckEndsPromptly) {
     silent.silent = true;
     server.setRoute("/silent", silent);
     const long id = file->AddBookmark(folder, "silent", server.url("/silent"));
-    CScheduleThread scheduler;   // the pace of the program
+    scheduler.SetCycleTime(CScheduleThread::kCycleMs);   // the pace of the program
     scheduler.Enqueue(path, {id});
     ASSERT_TRUE(scheduler.StartSchedule());
     ASSERT_TRUE(WaitFor([&] { return server.requestCount() > 0; }));
@@ -201,7 +212,4 @@ TEST_F(CheckThreadFixture, ShutdownWithAStuckCheckEndsPromptly) {
     EXPECT_FALSE(scheduler.IsChecking());
     EXPECT_EQ(UrlCell(path, id, "url_ischecking"), "N");
     EXPECT_EQ(UrlCell(path, id, "url_lastchktime"), "<null>");
-    // No lock is left held.
-    std::unique_lock<std::mutex> lock(CCheckUrlThread::DatabaseLock(), std::defer_lock);
-    EXPECT_TRUE(lock.try_lock());
 }
