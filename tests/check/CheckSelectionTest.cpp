@@ -4,6 +4,10 @@
 #include "check/CScheduleThread.h"
 #include "db/CQDDBRecordset.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 namespace {
 
 long markedCount(CQDDBConnect* conn) {
@@ -133,4 +137,33 @@ TEST_F(SelectionFixture, AFileOfManyRowsIsQueuedWholeAndInOrder) {
         order << id;
     }
     EXPECT_EQ(queued(scheduler, path), order);
+}
+
+// Queueing a whole file of many rows lets the window's events in every few
+// milliseconds from the start to the end: no gap a user would see as a freeze.
+TEST_F(SelectionFixture, QueueingAFileOfManyRowsTurnsTheEventsAllTheWhile) {
+    CQDDBConnect* conn = &file->connection();
+    constexpr int kRows = 100000;
+    ASSERT_TRUE(conn->Execute(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %2) "
+        "insert into tx_url (url_id, url_name, url_type_id, url_lastchktime, edit_flag) "
+        "select 300000 + i, 'many', %1, printf('2026-01-01 %02d:%02d:%02d', i / 3600 % 24, i / 60 % 60, i % 60), "
+        "'A' from n")
+                                  .arg(folder)
+                                  .arg(kRows)));
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    int turns = 0;
+    clock.start();
+    const int queued = CCheckSelection::QueueFile(scheduler, conn, path, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        ++turns;
+    });
+    const qint64 took = clock.elapsed();
+    longest = std::max(longest, took - last);
+    EXPECT_EQ(queued, kRows + 3);
+    ASSERT_GE(took, 100) << "too few rows to see the turns";
+    EXPECT_LT(longest, 100) << turns << " turns in " << took << " ms";
 }
