@@ -206,9 +206,9 @@ CCheckStore::ClaimState CCheckStore::TakeClaim(const QString& path, long urlId, 
         if (record) *record = it->record;
         m_claims.erase(it);
     }
-    if (state == Ready && ticket) {
-        *ticket = ++m_nLastTicket;
-        m_taken.insert(*ticket, {path, urlId, false});
+    if (state == Ready) {
+        m_taken.insert(++m_nLastTicket, {path, urlId, false});
+        if (ticket) *ticket = m_nLastTicket;
     }
     return state;
 }
@@ -243,18 +243,6 @@ void CCheckStore::appendLocked(Result r) {
     m_results.append(std::move(r));
     if (!m_thread.joinable() && !m_bStop) m_thread = std::thread([this] { loop(); });
     m_changed.notify_all();
-}
-
-void CCheckStore::SaveResult(const QString& path, const CUrlCheckItem& loaded, const CUrlCheckItem& result, bool ok,
-                             const QString& checkTime) {
-    std::lock_guard<std::mutex> g(m_lock);
-    appendLocked({path, loaded, result, ok, checkTime});
-}
-
-void CCheckStore::Release(const QString& path, long urlId) {
-    CUrlCheckItem r;
-    r.url_id = qint32(urlId);
-    SaveResult(path, r, r, false, QString());
 }
 
 void CCheckStore::SaveResult(quint64 ticket, const CUrlCheckItem& loaded, const CUrlCheckItem& result, bool ok,

@@ -52,10 +52,10 @@ public:
     void RequestClaims(const QList<QPair<QString, long>>& rows);
     // The state of the row's claim. Ready and Gone hand the claim over: the
     // record is filled (Ready) and the store forgets the row; the taker must
-    // end a Ready claim with SaveResult or Release. With ticket, a Ready
-    // claim is ended by its ticket: the store then knows which file it
-    // belongs to when the file is saved under another name or closed.
-    ClaimState TakeClaim(const QString& path, long urlId, CUrlCheckItem* record, quint64* ticket = nullptr);
+    // end a Ready claim with SaveResult or Release, giving its ticket. By the
+    // ticket the store knows the claim's file also after the file was saved
+    // under another name or closed.
+    ClaimState TakeClaim(const QString& path, long urlId, CUrlCheckItem* record, quint64* ticket);
     // The state without taking the claim.
     ClaimState GetClaimState(const QString& path, long urlId) const;
     // Claims asked for and not taken yet.
@@ -63,16 +63,12 @@ public:
     // Releases every claim that was asked for and not taken.
     void DropClaims();
 
-    // The results of a check that ran to its end; written with url_ischecking 'N'.
-    // loaded: the row as the claim read it; ok: the check's verdict.
-    void SaveResult(const QString& path, const CUrlCheckItem& loaded, const CUrlCheckItem& result, bool ok,
-                    const QString& checkTime);
-    // Ends a claim without results.
-    void Release(const QString& path, long urlId);
-    // The same for a claim taken with a ticket: written in the file the
-    // claim now belongs to, nothing when that file was closed meanwhile.
+    // The results of a check that ran to its end, written with url_ischecking
+    // 'N' in the file the claim now belongs to (nothing when that file was
+    // closed meanwhile). loaded: the row as the claim read it; ok: the check's verdict.
     void SaveResult(quint64 ticket, const CUrlCheckItem& loaded, const CUrlCheckItem& result, bool ok,
                     const QString& checkTime);
+    // Ends a claim without results.
     void Release(quint64 ticket);
 
     // The file was saved as newPath and is worked on there (it is paused

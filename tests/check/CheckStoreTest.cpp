@@ -11,6 +11,7 @@
 #include "support/LocalHttpServer.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QStringList>
 
@@ -43,11 +44,22 @@ struct StoreFixture : CheckFileFixture {
         for (long id : ids) out << qMakePair(path, id);
         return out;
     }
+    // Takes the row's claim as the scheduler does, keeping its ticket.
+    CCheckStore::ClaimState take(CCheckStore& store, long id, CUrlCheckItem* r) {
+        return store.TakeClaim(path, id, r, &tickets[id]);
+    }
     CCheckStore::ClaimState waitClaim(CCheckStore& store, long id, CUrlCheckItem* r) {
         CCheckStore::ClaimState s = CCheckStore::Pending;
-        WaitFor([&] { return (s = store.TakeClaim(path, id, r)) != CCheckStore::Pending; });
+        WaitFor([&] { return (s = take(store, id, r)) != CCheckStore::Pending; });
         return s;
     }
+    // What a check that ran to its end, or one that was stopped, hands the store.
+    void save(CCheckStore& store, const CUrlCheckItem& loaded, const CUrlCheckItem& result, bool ok) {
+        store.SaveResult(tickets.value(loaded.url_id), loaded, result, ok, "2026-12-16 10:00:00");
+    }
+    void release(CCheckStore& store, long id) { store.Release(tickets.value(id)); }
+
+    QHash<long, quint64> tickets;
 };
 
 } // namespace
@@ -71,9 +83,9 @@ TEST_F(StoreFixture, AClaimIsInTheFileBeforeItIsHandedOutAndResultsEndIt) {
     result.url_imp_title = QString(300, 'x');
     result.url_isvalid = 'Y';
     result.url_dologs = "";
-    store.SaveResult(path, r, result, true, "2026-12-16 10:00:00");
+    save(store, r, result, true);
     ASSERT_TRUE(waitClaim(store, ids[1], &r) == CCheckStore::Ready);
-    store.Release(path, ids[1]);   // a stopped check: the claim ends, nothing else
+    release(store, ids[1]);   // a stopped check: the claim ends, nothing else
     ASSERT_TRUE(store.WaitIdle(30000));
     EXPECT_EQ(UrlCell(path, ids[0], "url_ischecking"), "N");
     EXPECT_EQ(UrlCell(path, ids[0], "url_imp_title"), QString(255, 'x'));
@@ -127,7 +139,7 @@ TEST_F(StoreFixture, AResultWritesOnlyTheChecksColumnsOverTheRowAsItIsNow) {
         result.url_imp_title = ok ? "Page Title" : loaded[id].url_imp_title;
         result.url_doctype = ok ? "text/plain" : loaded[id].url_doctype;
         result.url_dologs = ok ? "" : "Not Found";
-        store.SaveResult(path, loaded[id], result, ok, "2026-12-16 10:00:00");
+        save(store, loaded[id], result, ok);
     }
     ASSERT_TRUE(store.WaitIdle(30000));
     struct Expect { long id; const char* name; const char* address; const char* title; const char* type; const char* logs; };
@@ -171,14 +183,14 @@ TEST_F(StoreFixture, ClaimsNotTakenAreGivenBackAndManyWritesShareACommit) {
     QList<CUrlCheckItem> taken;
     for (long id : ids.mid(0, 6)) {
         CUrlCheckItem r;
-        ASSERT_EQ(store.TakeClaim(path, id, &r), CCheckStore::Ready);
+        ASSERT_EQ(take(store, id, &r), CCheckStore::Ready);
         taken << r;
     }
     store.RequestClaims(rows(ids.mid(6)));
     for (const CUrlCheckItem& r : taken) {
         CUrlCheckItem result = r;
         result.url_isvalid = 'Y';
-        store.SaveResult(path, r, result, true, "2026-12-16 10:00:00");
+        save(store, r, result, true);
     }
     ASSERT_TRUE(store.WaitIdle(30000));
     EXPECT_EQ(count(path, "url_isvalid = 'Y' and url_ischecking = 'N'"), 6);
@@ -201,13 +213,13 @@ TEST_F(StoreFixture, ABusyFileIsWaitedForAndNothingIsLost) {
     store.RequestClaims(rows(ids));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     CUrlCheckItem r;
-    EXPECT_EQ(store.TakeClaim(path, ids[0], &r), CCheckStore::Pending);
+    EXPECT_EQ(take(store, ids[0], &r), CCheckStore::Pending);
     ASSERT_TRUE(other.Execute("commit"));
     ASSERT_EQ(waitClaim(store, ids[0], &r), CCheckStore::Ready);
     CUrlCheckItem result = r;
     result.url_isvalid = 'Y';
     ASSERT_TRUE(other.Execute("begin immediate"));
-    store.SaveResult(path, r, result, true, "2026-12-16 10:00:00");
+    save(store, r, result, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(other.Execute("commit"));
     ASSERT_TRUE(store.WaitIdle(30000));
@@ -230,7 +242,7 @@ TEST_F(StoreFixture, AFailingResultIsRetriedUntilWrittenAndTheLogNamesTheRealErr
     ASSERT_TRUE(file->Exec(block.arg(ids[0])));
     CUrlCheckItem result = a;
     result.url_isvalid = 'Y';
-    store.SaveResult(path, a, result, true, "2026-12-16 10:00:00");
+    save(store, a, result, true);
     // Many more rounds fail than three.
     std::this_thread::sleep_for(std::chrono::milliseconds(1800));
     EXPECT_EQ(UrlCell(path, ids[0], "url_ischecking"), "Y");
@@ -241,7 +253,7 @@ TEST_F(StoreFixture, AFailingResultIsRetriedUntilWrittenAndTheLogNamesTheRealErr
 
     // At the end a write that still fails is logged with its real reason.
     ASSERT_TRUE(file->Exec(block.arg(ids[1])));
-    store.Release(path, ids[1]);
+    release(store, ids[1]);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(store.Shutdown(10000));
     QFile log(CCheckLog::DefaultPath());
