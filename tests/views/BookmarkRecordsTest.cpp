@@ -1,7 +1,7 @@
 // The bookmark list's record commands, the clipboard copies and the drag payload.
 #include "EditFixture.h"
 
-#include "check/CCheckUrlThread.h"
+#include "check/CScheduleThread.h"
 #include "db/CQDDBRowEditor.h"
 #include "platform/MessageSeam.h"
 #include "support/LocalHttpServer.h"
@@ -136,10 +136,10 @@ TEST_F(BookmarkRecords, AnAddressFixedWhileARecheckRunsIsLeftWithNoVerdict) {
     db.Execute(QStringLiteral("update tx_url set url_address = '%1', url_isvalid = 'N' where url_id = %2")
                    .arg(server.url("/missing")).arg(u2));
     server.holdAnswers(true);
-    CCheckUrlThread check;
-    check.SetUrlId(u2);
-    check.SetFilePath(path);
-    ASSERT_TRUE(check.Start());
+    CScheduleThread checks;
+    checks.SetCycleTime(20);
+    checks.Enqueue(path, {u2});
+    ASSERT_TRUE(checks.StartSchedule());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > 0; }, 10000)) << "the check asks the old address";
     SelectRows({u2});
     {
@@ -147,7 +147,8 @@ TEST_F(BookmarkRecords, AnAddressFixedWhileARecheckRunsIsLeftWithNoVerdict) {
         EXPECT_TRUE(list->EditUrlProperties());
     }
     server.holdAnswers(false);
-    ASSERT_TRUE(check.Wait(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checks.GetCompleted() == 1; }, 30000));
+    ASSERT_TRUE(checks.WaitForStore(10000));
     EXPECT_EQ(Url(u2, "url_address"), server.url("/page"));
     EXPECT_EQ(Url(u2, "typeof(url_isvalid)"), "null");
     EXPECT_EQ(Url(u2, "url_ischecking"), "N");
