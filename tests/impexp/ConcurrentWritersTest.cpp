@@ -384,12 +384,25 @@ TEST_F(ConcurrentWriters, SaveAsDuringCheckFileMovesTheChecksToTheCopy) {
 
 // Close File while Check File runs: the file's queue goes, its rows are no
 // longer marked as being checked, and nothing writes into it afterwards.
+// The checks of another open file go on.
 TEST_F(ConcurrentWriters, CloseFileDuringCheckFileDropsItsChecks) {
     tavlex_test::FakeMessageSeam seam;
+    const QString other = dir + "/other.tx";
+    QList<long> otherIds;
+    {
+        BookmarkFileBuilder b(other);
+        ASSERT_TRUE(b.ok());
+        const long f = b.AddFolder(0, "F");
+        for (int i = 0; i < 12; ++i) otherIds << b.AddBookmark(f, QStringLiteral("o%1").arg(i), server.url("/p1"));
+    }
+    ASSERT_TRUE(tree.AddDBFile(other, "tx_type", "type_id", "parent_id", "type_name", "edit_flag", 0));
+    tree.SelectItem(tree.GetFileNode(0));
+    ASSERT_EQ(tree.GetCurFilePath(), path);
     CScheduleThread& checks = tree.Scheduler();
     checks.SetCycleTime(40);
     ASSERT_TRUE(checks.StartSchedule());
     ASSERT_TRUE(tree.CheckFile());
+    checks.Enqueue(other, otherIds);
     QElapsedTimer clock;
     clock.start();
     while (CountIn(path, "url_lastchktime is not null") < 20) {
@@ -397,7 +410,8 @@ TEST_F(ConcurrentWriters, CloseFileDuringCheckFileDropsItsChecks) {
         pump(5);
     }
     ASSERT_TRUE(tree.CloseCurFile());
-    ASSERT_EQ(tree.GetFileCount(), 0);
+    ASSERT_EQ(tree.GetFileCount(), 1);
+    EXPECT_EQ(tree.GetCurFilePath(), other);
     EXPECT_EQ(checks.Queue().CountFile(path), 0);
     const QByteArray closed = ReadAll(path);
     const long checked = CountIn(path, "url_lastchktime is not null");
@@ -410,6 +424,8 @@ TEST_F(ConcurrentWriters, CloseFileDuringCheckFileDropsItsChecks) {
     checks.Shutdown();
     EXPECT_EQ(CountIn(path, "url_lastchktime is not null"), checked);
     EXPECT_TRUE(ReadAll(path) == closed) << "the closed file was written";
+    EXPECT_EQ(CountIn(other, "url_lastchktime is not null"), otherIds.size());
+    EXPECT_EQ(CountIn(other, "url_ischecking = 'Y'"), 0);
     EXPECT_TRUE(seam.boxes.empty()) << (seam.boxes.empty() ? "" : seam.boxes.front().text.toStdString());
 }
 
