@@ -73,22 +73,6 @@ bool CKVNeoFrmWnd::DestroyWindow() {
     return true;
 }
 
-QRect CKVNeoFrmWnd::ClampSizing(const QRect& proposed, int edge) {
-    QRect r = proposed;
-    if (r.width() >= kMinWidth) return r;
-    switch (edge) {
-    case WMSZ_LEFT: case WMSZ_TOPLEFT: case WMSZ_BOTTOMLEFT:
-        r.setLeft(r.left() + r.width() - kMinWidth);
-        break;
-    case WMSZ_RIGHT: case WMSZ_TOPRIGHT: case WMSZ_BOTTOMRIGHT:
-        r.setWidth(kMinWidth);
-        break;
-    default:
-        break;
-    }
-    return r;
-}
-
 void CKVNeoFrmWnd::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange) m_top->ShowActiveLook(isActiveWindow());

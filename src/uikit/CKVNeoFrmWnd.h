@@ -18,11 +18,7 @@ class CKVNeoFrmWnd : public QWidget {
 public:
     // System commands the caption band sends (the Windows values).
     enum SysCommand { SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030, SC_CLOSE = 0xF060, SC_RESTORE = 0xF120 };
-    // Edges of a sizing drag (the Windows values).
-    enum SizingEdge {
-        WMSZ_LEFT = 1, WMSZ_RIGHT = 2, WMSZ_TOP = 3, WMSZ_TOPLEFT = 4, WMSZ_TOPRIGHT = 5,
-        WMSZ_BOTTOM = 6, WMSZ_BOTTOMLEFT = 7, WMSZ_BOTTOMRIGHT = 8
-    };
+    // The window manager keeps a dragged edge this far from the other one.
     static constexpr int kMinWidth = 250;
 
     explicit CKVNeoFrmWnd(QWidget* parent = nullptr);
@@ -44,10 +40,6 @@ public:
 
     // The closing zoom, then the window goes; returns false when it could not close.
     virtual bool DestroyWindow();
-
-    // The width rule of a sizing drag: a rectangle narrower than the minimum
-    // has its dragged side moved back (top and bottom drags are not limited).
-    static QRect ClampSizing(const QRect& proposed, int edge);
 
 protected:
     void changeEvent(QEvent* e) override;

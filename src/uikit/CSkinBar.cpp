@@ -172,7 +172,9 @@ CSkinBar::CSkinBar(int templateId, QWidget* frame, QWidget* parent)
 
     if (templateId == TopBar) {
         if (m_frame) m_frame->installEventFilter(this);
-        ShowActiveLook(true);
+        // Blue only once the window is activated: a window that comes up
+        // behind a dialog (the tip of the day at start-up) stays grey.
+        ShowActiveLook(m_frame && m_frame->isActiveWindow());
     }
     LayoutPieces();
 }

@@ -135,24 +135,7 @@ TEST(SkinFrame, CaptionImagesSendTheirSystemCommands) {
     uikit::SetMainWnd(nullptr);
 }
 
-TEST(SkinFrame, MinimumWidthOfSizingDrags) {
-    using F = CKVNeoFrmWnd;
-    const QRect narrow(QPoint(300, 100), QPoint(399, 400)); // 100 wide
-    struct Row { int edge; QRect expected; };
-    const Row rows[] = {
-        {F::WMSZ_LEFT, QRect(QPoint(150, 100), QPoint(399, 400))},        // right edge stays
-        {F::WMSZ_TOPLEFT, QRect(QPoint(150, 100), QPoint(399, 400))},
-        {F::WMSZ_BOTTOMLEFT, QRect(QPoint(150, 100), QPoint(399, 400))},
-        {F::WMSZ_RIGHT, QRect(QPoint(300, 100), QPoint(549, 400))},       // left edge stays
-        {F::WMSZ_TOPRIGHT, QRect(QPoint(300, 100), QPoint(549, 400))},
-        {F::WMSZ_BOTTOMRIGHT, QRect(QPoint(300, 100), QPoint(549, 400))},
-        {F::WMSZ_TOP, narrow},                                             // not limited
-        {F::WMSZ_BOTTOM, narrow},
-    };
-    for (const Row& r : rows) EXPECT_EQ(F::ClampSizing(narrow, r.edge), r.expected) << "edge " << r.edge;
-    const QRect wide(0, 0, 400, 300);
-    EXPECT_EQ(F::ClampSizing(wide, F::WMSZ_LEFT), wide);
-
+TEST(SkinFrame, MinimumWidth) {
     CKVNeoFrmWnd frame;
     frame.resize(100, 300);
     EXPECT_EQ(frame.width(), 250);

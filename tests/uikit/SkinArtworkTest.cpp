@@ -114,8 +114,8 @@ QImage TopLeft(Stripes s) {
     return img;
 }
 
-QImage TopRight() {
-    QImage img = Band(94, 49, {kBlueA, kBlueB});
+QImage TopRight(Stripes s) {
+    QImage img = Band(94, 49, s);
     VLine(img, 93, kOuter);
     Step(img, 64, 83);
     RoundOuterCorner(img, QPoint(94, 0), 8);
@@ -155,10 +155,11 @@ QImage BottomCorner(int w, bool left) {
     return img;
 }
 
-// Circular caption buttons, on the stripes they sit on (y = 5).
+// Circular caption buttons on a clear ground: the active or the inactive
+// band they sit on shows around them.
 QImage CaptionButton(int kind) {
-    QImage img(17, 19, QImage::Format_RGB888);
-    FillStripes(img, {kBlueA, kBlueB}, true, 5);
+    QImage img(17, 19, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     QRadialGradient g(QPointF(6.5, 6.5), 11);
@@ -244,8 +245,8 @@ QImage Draw(int id) {
     case 142: return Band(1025, 49, {kLilacA, kLilacB});
     case 143: return TopLeft({kBlueA, kBlueB});
     case 144: return TopLeft({kLilacA, kLilacB});
-    case 145: return TopRight();
-    case 146: return TopRight();
+    case 145: return TopRight({kBlueA, kBlueB});
+    case 146: return TopRight({kLilacA, kLilacB});
     case 149: return ButtonIcon(0);
     case 150: return ButtonIcon(1);
     case 151: return ButtonIcon(2);
