@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -19,10 +20,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using uikit::SetCtrlId;
 
@@ -215,11 +218,27 @@ CSearchOptionsView::CSearchOptionsView(QWidget* parent) : QScrollArea(parent) {
     makeGroup(2, IDC_ADVANCE_GROUP, advance);
     v->addStretch(1);
     setWidget(m_form);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_dateField, m_dateFrom, m_dateTo}) {
+        w->setFocusPolicy(Qt::StrongFocus);   // a wheel gives no focus
+        w->installEventFilter(this);
+    }
 
     m_updateTimer = new QTimer(this);
     m_updateTimer->setInterval(300);
     connect(m_updateTimer, &QTimer::timeout, this, &CSearchOptionsView::OnUpdateSearchNow);
     OnInitialUpdate();
+}
+
+bool CSearchOptionsView::eventFilter(QObject* watched, QEvent* e) {
+    const bool dateControl = watched == m_dateField || watched == m_dateFrom || watched == m_dateTo;
+    if (e->type() == QEvent::Wheel && dateControl && !static_cast<QWidget*>(watched)->hasFocus()) {
+        auto* wheel = static_cast<QWheelEvent*>(e);
+        QScrollBar* bar = qAbs(wheel->angleDelta().x()) > qAbs(wheel->angleDelta().y()) ? horizontalScrollBar()
+                                                                                         : verticalScrollBar();
+        QCoreApplication::sendEvent(bar, e);
+        return true;
+    }
+    return QScrollArea::eventFilter(watched, e);
 }
 
 CSearchOptionsView::~CSearchOptionsView() {

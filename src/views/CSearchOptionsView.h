@@ -47,6 +47,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // A wheel turned over a combo box or a date of the form that does not
+    // have the focus scrolls the pane instead of changing the value.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     struct Group;

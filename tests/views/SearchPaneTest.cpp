@@ -17,16 +17,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QMap>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWheelEvent>
+
+#include <functional>
 #include "support/ClippedTexts.h"
 
 using tavlex_test::BookmarkFileBuilder;
@@ -287,4 +292,47 @@ TEST_F(SearchPane, ScreenshotOfThePane) {
     EXPECT_TRUE(dlg.grab().save(dir + QStringLiteral("/searching_dlg.png")));
     EXPECT_EQ(tavlex_test::ClippedTexts(&dlg), QStringList());
     dlg.EndDialog(platform::IDCANCEL);
+}
+
+// Wheel notches over a date control of the form: without the focus they
+// scroll the pane and leave the value alone; with the focus they change it.
+TEST_F(SearchPane, TheWheelChangesOnlyAControlThatHasTheFocus) {
+    pane.resize(250, 220);
+    pane.ExpandGroup(CSearchOptionsView::IDC_DATE_GROUP, true);
+    pane.show();
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    auto* field = FindCtrlAs<QComboBox>(&pane, CSearchOptionsView::IDC_DATE_FIELD);
+    field->setCurrentIndex(0);
+    auto* from = FindCtrlAs<QDateEdit>(&pane, CSearchOptionsView::IDC_DATE_FROM);
+    QScrollBar* bar = pane.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the pane must scroll for this test";
+    // Notches as they reach the control under the mouse.
+    auto notches = [](QWidget* under, int n) {
+        for (int i = 0; i < n; ++i) {
+            const QPointF at(under->rect().center());
+            QWheelEvent e(at, under->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(under, &e);
+        }
+    };
+    const struct { const char* what; QWidget* control; std::function<QString()> value; } cases[] = {
+        {"date combo", field, [field] { return field->currentText(); }},
+        {"date from", from, [from] { return from->text(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pane.setFocus();
+        bar->setValue(0);
+        const QString before = c.value();
+        notches(c.control, 3);
+        EXPECT_EQ(c.value(), before) << "changed without the focus";
+        EXPECT_GT(bar->value(), 0) << "the pane did not scroll";
+        EXPECT_FALSE(c.control->hasFocus()) << "a wheel gave the focus";
+
+        c.control->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&c] { return c.control->hasFocus(); }));
+        notches(c.control, 1);
+        EXPECT_NE(c.value(), before) << "the focused control did not take the wheel";
+    }
 }
