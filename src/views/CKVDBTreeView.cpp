@@ -30,6 +30,7 @@
 #include <QStyledItemDelegate>
 #include <QMenu>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include <functional>
 
@@ -757,13 +758,32 @@ long CKVDBTreeView::GetDuplicatedUrlCount() {
 // ---- Context menu ----
 
 void CKVDBTreeView::contextMenuEvent(QContextMenuEvent* event) {
-    const QPoint pos = event->reason() == QContextMenuEvent::Keyboard && currentItem()
-                           ? visualItemRect(currentItem()).center()
-                           : event->pos();
-    HTREEITEM item = itemAt(pos);
+    const bool key = event->reason() == QContextMenuEvent::Keyboard && currentItem();
+    const QPoint pos = key ? visualItemRect(currentItem()).topLeft() : event->pos();
+    HTREEITEM item = key ? currentItem() : HitTestIconOrLabel(pos);
     if (!item) return;
     SelectItem(item);
     ShowContextMenu(viewport()->mapToGlobal(pos), item);
+}
+
+HTREEITEM CKVDBTreeView::HitTestIconOrLabel(const QPoint& pos) const {
+    HTREEITEM item = itemAt(pos);
+    if (!item) return nullptr;
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.rect = visualItemRect(item);
+    opt.features |= QStyleOptionViewItem::HasDisplay;
+    opt.icon = item->icon(0);
+    if (!opt.icon.isNull()) opt.features |= QStyleOptionViewItem::HasDecoration;
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(itemDelegateForIndex(indexFromItem(item)));
+    opt.text = delegate ? delegate->displayText(item->data(0, Qt::DisplayRole), locale()) : item->text(0);
+    if (item->font(0) != font()) opt.font = item->font(0);
+    opt.fontMetrics = QFontMetrics(opt.font);
+    const QRect icon = style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, this);
+    QRect label = style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, this);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    label.setWidth(qMin(label.width(), opt.fontMetrics.horizontalAdvance(opt.text) + 2 * margin));
+    return icon.contains(pos) || label.contains(pos) ? item : nullptr;
 }
 
 void CKVDBTreeView::ShowContextMenu(const QPoint& screenPos, HTREEITEM item) {

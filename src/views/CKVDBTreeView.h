@@ -117,6 +117,9 @@ public:
     void SetContextMenuId(unsigned menuId) { m_nContextMenuId = menuId; }
     unsigned GetContextMenuId() const { return m_nContextMenuId; }
     void ShowContextMenu(const QPoint& screenPos, HTREEITEM item);
+    // The item whose icon or label lies under a viewport point; null on the
+    // rest of a row (the indent, the space right of the label).
+    HTREEITEM HitTestIconOrLabel(const QPoint& pos) const;
 
     // The open files, for the current-file operations.
     int GetCurFileIndex() const { return m_nCurFile; }

@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 
 #include <atomic>
@@ -280,6 +283,61 @@ TEST(FolderTree, FolderPathNamesTheLabelsDownToTheItem) {
     for (const Row& r : rows) EXPECT_EQ(tree.GetFolderPath(r.item), QString::fromLatin1(r.path));
     tree.SelectItem(file->child(0)->child(0));
     EXPECT_EQ(tree.GetFolderPath(), QStringLiteral("T\\A\\B\\"));
+}
+
+namespace {
+// Records the context menus asked for instead of showing them.
+class MenuRecordingTree : public CTabClassView {
+public:
+    int menus = 0;
+
+protected:
+    void BuildContextMenu(QMenu&, unsigned) override { ++menus; }
+};
+} // namespace
+
+// A right click opens the context menu over an item's icon or label only,
+// not on the rest of its row; the menu key opens it on the current item.
+TEST(FolderTree, TheContextMenuOpensOverAnItemsIconOrLabelOnly) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("menu"));
+    const QString path = dir + QStringLiteral("/m.tx");
+    {
+        BookmarkFileBuilder b(path);
+        b.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("Marks"));
+        b.AddFolder(b.AddFolder(0, QStringLiteral("News")), QStringLiteral("Sport"));
+    }
+    MenuRecordingTree tree;
+    tree.SetContextMenuId(196);
+    ASSERT_TRUE(OpenTreeFile(tree, path));
+    tree.resize(400, 300);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    HTREEITEM news = tree.GetFileNode(0)->child(0);
+    tree.expandAll();
+    HTREEITEM sport = news->child(0);
+    const QRect row = tree.visualItemRect(sport);
+    const int labelRight = row.left() + tree.iconSize().width() + tree.fontMetrics().horizontalAdvance(sport->text(0));
+    const struct { const char* what; QPoint at; bool opens; } cases[] = {
+        {"label", {labelRight - 4, row.center().y()}, true},
+        {"icon", {row.left() + 4, row.center().y()}, true},
+        {"right of the label", {labelRight + 60, row.center().y()}, false},
+        {"the indent left of the item", {row.left() - 8, row.center().y()}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.SelectItem(news);
+        tree.menus = 0;
+        EXPECT_EQ(tree.HitTestIconOrLabel(c.at) == sport, c.opens);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, c.at, tree.viewport()->mapToGlobal(c.at));
+        QApplication::sendEvent(tree.viewport(), &e);
+        EXPECT_EQ(tree.menus, c.opens ? 1 : 0);
+        EXPECT_EQ(tree.GetSelectedItem(), c.opens ? sport : news) << "a hit selects the item, a miss nothing";
+    }
+    tree.SelectItem(sport);
+    tree.menus = 0;
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), tree.viewport()->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(tree.viewport(), &key);
+    EXPECT_EQ(tree.menus, 1) << "the menu key";
 }
 
 TEST(FolderTree, CountsAndFilePropertyUpdates) {
