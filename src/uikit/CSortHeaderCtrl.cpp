@@ -32,6 +32,12 @@ void CSortHeaderCtrl::SortByColumn(int column, bool ascending) {
     Notify(column, ascending);
 }
 
+void CSortHeaderCtrl::ClearSortMark() {
+    m_sortCol = -1;
+    setSortIndicator(-1, m_sortAsc ? Qt::AscendingOrder : Qt::DescendingOrder);
+    viewport()->update();
+}
+
 void CSortHeaderCtrl::SetOwnerDraw(bool on) {
     m_ownerDraw = on;
     viewport()->update();

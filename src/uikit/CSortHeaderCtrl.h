@@ -14,6 +14,9 @@ public:
     // click on that column (not again when called from an ItemClicked
     // handler). A user's click leaves the arrow to the list.
     void SortByColumn(int column, bool ascending);
+    // No column shows the sort arrow (the rows are in no column's order);
+    // the direction is kept.
+    void ClearSortMark();
     int SortColumn() const { return m_sortCol; }
     bool IsSortAscending() const { return m_sortAsc; }
 

@@ -317,6 +317,10 @@ bool CKVListView::DeleteItem(int row) { return m_pModel->DeleteRow(row); }
 void CKVListView::DeleteAllItems() {
     HideTip();
     m_pModel->DeleteAllRows();
+    // Rows that come in next are in the order they are read: no column is
+    // sorted any more. The direction stays for the next sort command.
+    m_nSortColumn = -1;
+    m_pHeader->ClearSortMark();
 }
 
 // ---- columns

@@ -7,6 +7,7 @@
 #include "support/TestEnv.h"
 #include "views/CCustomizeColumnsDlg.h"
 #include "views/CTavlexView.h"
+#include "uikit/CSortHeaderCtrl.h"
 #include "uikit/ControlIds.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +367,25 @@ TEST_F(ListFixture, SortCommandsStartDescendingAndAlternate) {
     EXPECT_EQ(view.GetSortColumn(), 0);
     view.SortByUrl();
     EXPECT_EQ(view.GetSortColumn(), 1);
+}
+
+// Another folder lists in key order: the header shows no sort mark for it,
+// and the sort commands keep alternating.
+TEST_F(ListFixture, TheSortMarkGoesWhenAnotherFolderIsListed) {
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    view.SortByName();
+    CSortHeaderCtrl* header = view.GetHeader();
+    ASSERT_EQ(header->SortColumn(), 0);
+    ASSERT_EQ(header->sortIndicatorSection(), 0);
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), other));
+    EXPECT_EQ(view.GetSortColumn(), -1);
+    EXPECT_EQ(header->SortColumn(), -1) << "the owner-drawn arrow";
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "the header's own arrow";
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    EXPECT_EQ(Names(), (QStringList{"zulu", "Alpha", "mike"})) << "key order";
+    view.SortByName();
+    EXPECT_EQ(Names(), (QStringList{"Alpha", "mike", "zulu"})) << "the direction after the first sort";
+    EXPECT_EQ(header->SortColumn(), 0);
 }
 
 TEST_F(ListFixture, RenameWritesTheNameEscapeWritesNothing) {
