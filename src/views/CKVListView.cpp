@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
@@ -43,8 +45,63 @@ public:
         return QSize(std::max(1, grid.width() - kGap), std::min(s.height(), std::max(1, grid.height() - kGap / 2)));
     }
 
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // Small icons: the picture left of the label, as in the list mode.
+        if (m_view->viewMode() == QListView::IconMode && m_view->iconSize().height() <= 16) {
+            option->decorationPosition = QStyleOptionViewItem::Left;
+            option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        }
+    }
+
 private:
     QListView* m_view;
+};
+
+// The view of the icon and list modes. In the two icon modes a row dragged
+// within the view is placed so that the point where it was grabbed lies at
+// the drop point; nothing else is dropped on it, and dropped data is never read.
+class KVIconModeListView : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    bool rowsMove() const { return viewMode() == QListView::IconMode && movement() != QListView::Static; }
+    QPoint contentsPos(const QPoint& viewportPos) const {
+        return viewportPos + QPoint(horizontalOffset(), verticalOffset());
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        m_grabbed = QPersistentModelIndex(indexAt(e->position().toPoint()));
+        m_grabPos = contentsPos(e->position().toPoint());
+        QListView::mousePressEvent(e);
+    }
+    // The plain drag of the item views: the icon mode's own would draw the
+    // dragged items over the view and move them by rules of its own.
+    void startDrag(Qt::DropActions actions) override { QAbstractItemView::startDrag(actions); }
+    bool ownDrag(const QDropEvent* e) const { return rowsMove() && e->source() == this && m_grabbed.isValid(); }
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (!ownDrag(e)) return e->ignore();
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        if (!ownDrag(e)) return e->ignore();
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+    }
+    void dropEvent(QDropEvent* e) override {
+        if (!ownDrag(e)) return e->ignore();
+        const QPoint to = contentsPos(e->position().toPoint());
+        const QPoint dest = rectForIndex(m_grabbed).topLeft() + (to - m_grabPos);
+        setPositionForIndex(QPoint(std::max(0, dest.x()), std::max(0, dest.y())), m_grabbed);
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+        viewport()->update();
+    }
+
+private:
+    QPersistentModelIndex m_grabbed;
+    QPoint m_grabPos;
 };
 } // namespace
 
@@ -72,7 +129,7 @@ CKVListView::CKVListView(QWidget* parent) : QWidget(parent) {
     // The tree view takes clicks away from a header it is given; a click on a column sorts here.
     m_pHeader->setSectionsClickable(true);
 
-    m_pIcons = new QListView(this);
+    m_pIcons = new KVIconModeListView(this);
     m_pIcons->setModel(m_pModel);
     m_pIcons->setSelectionModel(m_pReport->selectionModel());
     m_pIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -170,7 +227,7 @@ void CKVListView::SetListStyle(unsigned type) {
         m_pIcons->setWordWrap(true);
         break;
     case LVS_SMALLICON:
-        m_pIcons->setViewMode(QListView::ListMode);
+        m_pIcons->setViewMode(QListView::IconMode);
         m_pIcons->setFlow(QListView::LeftToRight);
         m_pIcons->setIconSize(QSize(16, 16));
         m_pIcons->setGridSize(QSize(160, 20));
@@ -184,7 +241,13 @@ void CKVListView::SetListStyle(unsigned type) {
         m_pIcons->setWordWrap(false);
         break;
     }
-    m_pIcons->setMovement(QListView::Static);
+    // Rows of the icon modes stay where they are dropped, also when the view
+    // is resized (Arrange Icons lines them up again); the list mode flows.
+    const bool iconModes = type == LVS_ICON || type == LVS_SMALLICON;
+    m_pIcons->setMovement(iconModes ? QListView::Free : QListView::Static);
+    m_pIcons->setResizeMode(iconModes ? QListView::Fixed : QListView::Adjust);
+    // The movement switches dragging with it: rows are dragged out of every mode.
+    m_pIcons->setDragEnabled(true);
     m_pStack->setCurrentWidget(m_pIcons);
 }
 
