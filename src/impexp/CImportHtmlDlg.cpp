@@ -117,6 +117,8 @@ void CImportHtmlDlg::takeLinks() {
 
 bool CImportHtmlDlg::OnInitDialog() {
     CSkinDialog::OnInitDialog();
+    m_wndList->SetExtendedStyle(CFlatListCtrl::LVS_EX_CHECKBOXES | CFlatListCtrl::LVS_EX_GRIDLINES |
+                                CFlatListCtrl::LVS_EX_FULLROWSELECT | CFlatListCtrl::LVS_EX_FLATSB);
     m_wndList->SetHeaderOwnerDraw();
     const int w = m_wndList->width() - 2 * m_wndList->frameWidth();
     m_wndList->header()->resizeSection(0, w / 3);

@@ -10,6 +10,9 @@ class CFlatListCtrl : public QTreeWidget {
 public:
     // The list-style flag for the flat, owner-drawn header.
     static constexpr unsigned kFlatHeaderStyle = 2;
+    // Extended styles of the list (the Windows values).
+    enum : unsigned { LVS_EX_GRIDLINES = 0x0001, LVS_EX_CHECKBOXES = 0x0004, LVS_EX_FULLROWSELECT = 0x0020,
+                      LVS_EX_FLATSB = 0x0100 };
 
     explicit CFlatListCtrl(QWidget* parent = nullptr);
 
@@ -24,7 +27,17 @@ public:
 
     CSortHeaderCtrl* SortHeader() const { return m_header; }
 
+    // Grid lines draw a light line along every column edge and under every
+    // row height of the list, also below the last row; full-row selection
+    // selects whole rows. Check boxes and flat scroll bars have nothing to set.
+    void SetExtendedStyle(unsigned exStyle);
+    unsigned GetExtendedStyle() const { return m_exStyle; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
 private:
     unsigned m_listStyle = 0;
+    unsigned m_exStyle = 0;
     CSortHeaderCtrl* m_header = nullptr;
 };

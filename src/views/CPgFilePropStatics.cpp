@@ -28,6 +28,8 @@ CPgFilePropStatics::CPgFilePropStatics() : CKVPropteryPage(IDD) {
 }
 
 bool CPgFilePropStatics::OnInitDialog() {
+    m_list->SetExtendedStyle(CFlatListCtrl::LVS_EX_GRIDLINES | CFlatListCtrl::LVS_EX_FULLROWSELECT |
+                             CFlatListCtrl::LVS_EX_FLATSB);
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({QStringLiteral("Item"), QStringLiteral("Value")});
     m_list->setRootIsDecorated(false);

@@ -89,6 +89,7 @@ TEST_F(ImpExpFixture, TheTickedLinksOfAPageBecomeBookmarks) {
         ASSERT_EQ(list->topLevelItemCount(), 3);
         EXPECT_EQ(list->topLevelItem(1)->text(0), QString::fromUtf8("Zweite Seite \xC3\xBC"));
         EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        EXPECT_EQ(list->GetExtendedStyle(), 0x125u) << "check boxes, grid lines, full rows, flat bars";
         dlg.OnSelectAll();
         list->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
         dlg.grab().save(uikit_test::ScreenDir() + "/html-links.png");

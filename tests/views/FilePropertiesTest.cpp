@@ -293,6 +293,15 @@ TEST_F(FileProps, ThePagesReadWholeAndTheWindowHasItsTitle) {
             EXPECT_GE(counts->header()->sectionSize(column), counts->header()->sectionSizeHint(column)) << column;
         }
         EXPECT_LE(counts->columnWidth(0) + counts->columnWidth(1), counts->viewport()->width() + 2);
+        // Grid lines, also below the five rows: along the first column's edge
+        // and under each row height.
+        EXPECT_EQ(counts->GetExtendedStyle(), 0x121u);
+        const QImage shown = counts->viewport()->grab().toImage();
+        const int rowH = counts->visualItemRect(counts->topLevelItem(0)).height();
+        const int belowRows = 6 * rowH + rowH / 2;
+        ASSERT_LT(belowRows, shown.height());
+        EXPECT_EQ(shown.pixelColor(counts->columnWidth(0) - 1, belowRows), QColor(208, 208, 208));
+        EXPECT_EQ(shown.pixelColor(counts->columnWidth(0) / 2, 6 * rowH - 1), QColor(208, 208, 208));
         EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/file_properties_statics.png")));
         for (int page = 0; page < 5; ++page) {
             s.Sheet()->SetActivePage(page);
