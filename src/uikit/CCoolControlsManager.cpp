@@ -8,6 +8,7 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCheckBox>
@@ -17,8 +18,12 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <typeinfo>
@@ -70,7 +75,16 @@ static QByteArray ExactClass(const QWidget* w) {
 
 CCoolControlsManager::Kind CCoolControlsManager::KindOf(const QWidget* w, const char* className) {
     if (!w) return KindNone;
-    // Classes are compared exactly: a subclass paints itself (owner-drawn).
+    // Headers, tab strips and tool bars are managed also when a subclass
+    // draws their items: the borders stay the manager's.
+    if (!className) {
+        if (auto* h = qobject_cast<const QHeaderView*>(w)) return h->sectionsClickable() ? KindHeader : KindNone;
+        if (qobject_cast<const QTabBar*>(w) || qobject_cast<const QTabWidget*>(w)) return KindTabControl;
+        if (qobject_cast<const QToolBar*>(w)) return KindToolBar;
+        if (qobject_cast<const QToolButton*>(w) && qobject_cast<const QToolBar*>(w->parentWidget()))
+            return KindToolBar;   // a button of a managed tool bar
+    }
+    // Other classes are compared exactly: a subclass paints itself (owner-drawn).
     const QByteArray cls = className ? QByteArray(className) : ExactClass(w);
     if (cls == "QPushButton") {
         auto* b = static_cast<const QPushButton*>(w);
@@ -115,6 +129,12 @@ bool CCoolControlsManager::AddControl(QWidget* w, const char* className) {
         AddControl(area->horizontalScrollBar());
         AddControl(area->verticalScrollBar());
     }
+    // A list's header, a tab widget's strip, a tool bar's buttons.
+    if (auto* tree = qobject_cast<QTreeView*>(w)) AddControl(tree->header());
+    if (auto* table = qobject_cast<QTableView*>(w)) AddControl(table->horizontalHeader());
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) AddControl(tabs->tabBar());
+    if (kind == KindToolBar && qobject_cast<QToolBar*>(w))
+        for (QToolButton* b : w->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) AddControl(b);
     connect(w, &QObject::destroyed, this, [this, w] { m_controls.remove(w); });
     w->update();
     return true;

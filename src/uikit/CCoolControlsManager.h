@@ -22,7 +22,7 @@ public:
     // Kinds of managed controls.
     enum Kind {
         KindNone = 0, KindPlainBorder, KindPushButton, KindCheckBox, KindRadioButton, KindCombo, KindEdit,
-        KindSpin, KindScrollBar, KindTrackBar, KindDatePicker
+        KindSpin, KindScrollBar, KindTrackBar, KindDatePicker, KindHeader, KindToolBar, KindTabControl
     };
 
     CCoolControlsManager();

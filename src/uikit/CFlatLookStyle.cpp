@@ -4,7 +4,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSlider>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace uikit {
 
@@ -96,6 +100,80 @@ void CFlatLookStyle::pushButton(const QStyleOption* opt, QPainter* p, const QWid
     }
 }
 
+void CFlatLookStyle::TabEdges(QPainter* p, const QRect& r, const Colors& c, bool hot) {
+    if (r.width() < 4 || r.height() < 3) return;
+    // Near edges: left and top, outer highlight; the inner line lights up when hot.
+    p->fillRect(QRect(r.left(), r.top() + 2, 1, r.height() - 2), c.highlight);
+    p->fillRect(QRect(r.left() + 2, r.top(), r.width() - 4, 1), c.highlight);
+    p->fillRect(QRect(r.left() + 1, r.top() + 1, 1, 1), c.highlight);   // the near corner
+    const QColor nearInner = hot ? c.light : c.face;
+    p->fillRect(QRect(r.left() + 1, r.top() + 2, 1, r.height() - 2), nearInner);
+    p->fillRect(QRect(r.left() + 2, r.top() + 1, r.width() - 4, 1), nearInner);
+    // Far edge: the right side, outer shadow (dark shadow when hot).
+    const QColor farOuter = hot ? c.dkShadow : c.shadow;
+    p->fillRect(QRect(r.right(), r.top() + 2, 1, r.height() - 2), farOuter);
+    p->fillRect(QRect(r.right() - 1, r.top() + 2, 1, r.height() - 2), hot ? c.shadow : c.face);
+    p->fillRect(QRect(r.right() - 1, r.top() + 1, 1, 1), farOuter);   // the far corner
+}
+
+void CFlatLookStyle::trackBar(const QStyleOptionComplex* opt, QPainter* p, const QWidget* w) const {
+    auto* sl = qstyleoption_cast<const QStyleOptionSlider*>(opt);
+    if (!sl) return;
+    const Colors c = ColorsOf(opt->palette);
+    const bool hot = Hot(opt);
+    const bool vertical = sl->orientation == Qt::Vertical;
+    if (sl->subControls & SC_SliderTickmarks) {
+        QStyleOptionSlider ticks = *sl;
+        ticks.subControls = SC_SliderTickmarks;
+        QProxyStyle::drawComplexControl(CC_Slider, &ticks, p, w);
+    }
+    // The channel: a thin sunken groove along the slider.
+    const QRect groove = subControlRect(CC_Slider, sl, SC_SliderGroove, w);
+    const QRect handle = subControlRect(CC_Slider, sl, SC_SliderHandle, w);
+    QRect channel = vertical ? QRect(handle.center().x() - 2, groove.top(), 4, groove.height())
+                             : QRect(groove.left(), handle.center().y() - 2, groove.width(), 4);
+    Frame(p, channel, c.shadow, c.highlight);
+    if (hot) Frame(p, channel.adjusted(1, 1, -1, -1), c.dkShadow, c.light);
+    else Frame(p, channel.adjusted(1, 1, -1, -1), c.face, c.face);
+    if (!(sl->subControls & SC_SliderHandle)) return;
+    p->fillRect(handle, c.face);
+    const bool pointed = sl->tickPosition == QSlider::TicksAbove || sl->tickPosition == QSlider::TicksBelow;
+    if (!pointed) {
+        Frame(p, handle, c.highlight, hot ? c.dkShadow : c.shadow);
+        Frame(p, handle.adjusted(1, 1, -1, -1), hot ? c.light : c.face, hot ? c.shadow : c.face);
+        return;
+    }
+    // The pointed thumb, its point towards the ticks.
+    const bool towardsStart = sl->tickPosition == QSlider::TicksAbove;   // above, or left when upright
+    const QRect r = handle.adjusted(0, 0, -1, -1);
+    const int tip = vertical ? r.width() / 2 : r.height() / 2;
+    QPolygon outline;
+    if (!vertical && !towardsStart)
+        outline << r.topLeft() << r.topRight() << QPoint(r.right(), r.bottom() - tip)
+                << QPoint(r.center().x(), r.bottom()) << QPoint(r.left(), r.bottom() - tip);
+    else if (!vertical)
+        outline << QPoint(r.center().x(), r.top()) << QPoint(r.right(), r.top() + tip) << r.bottomRight()
+                << r.bottomLeft() << QPoint(r.left(), r.top() + tip);
+    else if (!towardsStart)
+        outline << r.topLeft() << QPoint(r.right() - tip, r.top()) << QPoint(r.right(), r.center().y())
+                << QPoint(r.right() - tip, r.bottom()) << r.bottomLeft();
+    else
+        outline << QPoint(r.left(), r.center().y()) << QPoint(r.left() + tip, r.top()) << r.topRight()
+                << r.bottomRight() << QPoint(r.left() + tip, r.bottom());
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setBrush(c.face);
+    p->setPen(hot ? c.dkShadow : c.shadow);
+    p->drawPolygon(outline);
+    // The light outline on the top and left sides.
+    p->setPen(c.highlight);
+    for (int i = 0; i + 1 < outline.size(); ++i) {
+        const QPoint a = outline[i], b = outline[i + 1];
+        if (b.x() >= a.x() && b.y() <= a.y()) p->drawLine(a, b);   // runs up or right: a lit side
+    }
+    p->restore();
+}
+
 void CFlatLookStyle::arrowSquare(QPainter* p, const QRect& r, const Colors& c, bool hot, bool enabled) const {
     p->fillRect(r, c.face);
     if (hot && enabled) {
@@ -132,6 +210,38 @@ void CFlatLookStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt,
     case PE_Frame:
         PlainBorder(p, opt->rect, c, Hot(opt), !Enabled(opt));
         return;
+    case PE_FrameTabWidget: {
+        // The display area: light top and left, a shadow line on the bottom
+        // and right, the face just inside.
+        const QRect r = opt->rect;
+        Frame(p, r, c.highlight, c.shadow);
+        Frame(p, r.adjusted(1, 1, -1, -1), c.face, c.face);
+        return;
+    }
+    case PE_PanelButtonTool: {
+        // A button of a tool bar that is not flat; flat (auto-raise) ones keep the base look.
+        auto* tb = qobject_cast<const QToolButton*>(w);
+        if (!tb || tb->autoRaise() || !qobject_cast<const QToolBar*>(tb->parentWidget())) {
+            QProxyStyle::drawPrimitive(pe, opt, p, w);
+            return;
+        }
+        const QRect r = opt->rect;
+        const bool hot = (opt->state & State_MouseOver) && Enabled(opt);
+        const bool checked = opt->state & (State_On | State_Sunken);
+        p->fillRect(r, c.face);
+        if (checked && hot) {
+            Frame(p, r, c.dkShadow, c.highlight);
+            Frame(p, r.adjusted(1, 1, -1, -1), c.shadow, c.shadow);
+        } else if (checked) {
+            Frame(p, r, c.shadow, c.highlight);
+        } else if (hot) {
+            Frame(p, r, c.highlight, c.dkShadow);
+            Frame(p, r.adjusted(1, 1, -1, -1), c.light, c.shadow);
+        } else {
+            Frame(p, r, c.highlight, c.shadow);
+        }
+        return;
+    }
     case PE_IndicatorCheckBox: {
         // Check boxes never count as focused: only the mouse makes them hot.
         const bool hot = opt->state & State_MouseOver;
@@ -183,6 +293,32 @@ void CFlatLookStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt,
 }
 
 void CFlatLookStyle::drawControl(ControlElement ce, const QStyleOption* opt, QPainter* p, const QWidget* w) const {
+    if (ce == CE_HeaderSection || ce == CE_HeaderEmptyArea) {
+        // Every item raised and flat; the item under the cursor stands out.
+        const Colors c = ColorsOf(opt->palette);
+        const QRect r = opt->rect;
+        const bool hot = ce == CE_HeaderSection && (opt->state & State_MouseOver) && Enabled(opt);
+        p->fillRect(r, c.face);
+        if (hot) {
+            Frame(p, r, c.highlight, c.dkShadow);
+            Frame(p, r.adjusted(1, 1, -1, -1), c.light, c.shadow);
+        } else {
+            Frame(p, r, c.highlight, c.shadow);
+        }
+        return;
+    }
+    if (ce == CE_TabBarTabShape) {
+        if (auto* tab = qstyleoption_cast<const QStyleOptionTab*>(opt);
+            tab && (tab->shape == QTabBar::RoundedNorth || tab->shape == QTabBar::TriangularNorth)) {
+            const Colors c = ColorsOf(opt->palette);
+            const bool selected = opt->state & State_Selected;
+            // The selected tab stands 2 pixels larger; the others sit lower.
+            QRect r = selected ? opt->rect.adjusted(-2, 0, 2, 0) : opt->rect.adjusted(0, 2, 0, 0);
+            p->fillRect(r, c.face);
+            TabEdges(p, r, c, (opt->state & State_MouseOver) && Enabled(opt));
+            return;
+        }
+    }
     if (ce == CE_ShapedFrame) {
         if (auto* f = qstyleoption_cast<const QStyleOptionFrame*>(opt); f && f->frameShape != QFrame::NoFrame &&
                                                                       f->frameShape != QFrame::HLine &&
@@ -264,6 +400,9 @@ void CFlatLookStyle::drawComplexControl(ComplexControl cc, const QStyleOptionCom
     }
     case CC_ScrollBar:
         flatScrollBar(opt, p, w);
+        return;
+    case CC_Slider:
+        trackBar(opt, p, w);
         return;
     default:
         break;

@@ -34,8 +34,13 @@ public:
                             const QWidget* w = nullptr) const override;
     int pixelMetric(PixelMetric m, const QStyleOption* opt = nullptr, const QWidget* w = nullptr) const override;
 
+    // Two-pixel edges of a tab on top of a tab strip: the near edges (left
+    // and top) and the far edge (right); under the cursor they stand out.
+    static void TabEdges(QPainter* p, const QRect& r, const Colors& c, bool hot);
+
 private:
     void pushButton(const QStyleOption* opt, QPainter* p, const QWidget* w) const;
+    void trackBar(const QStyleOptionComplex* opt, QPainter* p, const QWidget* w) const;
     void arrowSquare(QPainter* p, const QRect& r, const Colors& c, bool hot, bool enabled) const;
     void flatScrollBar(const QStyleOptionComplex* opt, QPainter* p, const QWidget* w) const;
 };

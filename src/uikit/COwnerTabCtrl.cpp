@@ -1,7 +1,10 @@
 #include "uikit/COwnerTabCtrl.h"
 
+#include "uikit/CFlatLookStyle.h"
+
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyleOptionTab>
 
 namespace uikit {
 
@@ -83,6 +86,21 @@ void COwnerTabCtrl::paintEvent(QPaintEvent* e) {
     }
     QPainter p(this);
     p.fillRect(rect(), kFace);
+    if (qobject_cast<CFlatLookStyle*>(style())) {
+        // Managed by the flat look: it draws the tab edges, the selected tab
+        // last; the items are drawn here.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < count(); ++i) {
+                if ((i == currentIndex()) != (pass == 1)) continue;
+                QStyleOptionTab opt;
+                initStyleOption(&opt, i);
+                style()->drawControl(QStyle::CE_TabBarTabShape, &opt, &p, this);
+                QRect r = tabRect(i);
+                if (i != currentIndex()) r.adjust(0, kEdge, 0, 0);
+                DrawItem(i, p, r.adjusted(1, 1, -1, -1));
+            }
+        return;
+    }
     for (int i = 0; i < count(); ++i) {
         QRect r = tabRect(i);
         const bool selected = i == currentIndex();

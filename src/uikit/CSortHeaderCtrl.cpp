@@ -1,7 +1,10 @@
 #include "uikit/CSortHeaderCtrl.h"
 
+#include "uikit/CFlatLookStyle.h"
+
 #include <QPainter>
 #include <QPolygon>
+#include <QStyleOptionHeader>
 
 CSortHeaderCtrl::CSortHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
@@ -48,15 +51,23 @@ void CSortHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int log
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
     }
-    // Flat: face colour, a light line on the left and a dark line on the right.
     const QPalette pal = palette();
     painter->save();
-    painter->fillRect(rect, pal.color(QPalette::Button));
-    painter->setPen(pal.color(QPalette::Light));
-    painter->drawLine(rect.topLeft(), rect.bottomLeft());
-    painter->setPen(pal.color(QPalette::Dark));
-    painter->drawLine(rect.topRight(), rect.bottomRight());
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    if (qobject_cast<uikit::CFlatLookStyle*>(style())) {
+        // Managed by the flat look: it draws the item's edges.
+        QStyleOptionHeader opt;
+        initStyleOptionForIndex(&opt, logicalIndex);
+        opt.rect = rect;
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    } else {
+        // Flat: face colour, a light line on the left and a dark line on the right.
+        painter->fillRect(rect, pal.color(QPalette::Button));
+        painter->setPen(pal.color(QPalette::Light));
+        painter->drawLine(rect.topLeft(), rect.bottomLeft());
+        painter->setPen(pal.color(QPalette::Dark));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
 
     QRect textRect = rect.adjusted(4, 0, -4, 0);
     const bool sorted = logicalIndex == m_sortCol;

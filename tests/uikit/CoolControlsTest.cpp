@@ -1,5 +1,7 @@
 #include "uikit/CCoolControlsManager.h"
+#include "uikit/CFlatListCtrl.h"
 #include "uikit/CFlatLookStyle.h"
+#include "uikit/COwnerTabCtrl.h"
 
 #include "ScreenDir.h"
 
@@ -8,15 +10,22 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -75,8 +84,21 @@ TEST(CCoolControlsManager, DialogControlsAreManagedByKind) {
     auto* check = new QCheckBox("Check");
     auto* radio = new QRadioButton("Radio");
     auto* bar = new QScrollBar(Qt::Horizontal);
+    auto* slider = new QSlider(Qt::Horizontal);
+    auto* flatList = new CFlatListCtrl;   // a subclass: its own look, but its clickable header is managed
+    flatList->setHeaderLabels({"Item", "Value"});
+    auto* plainTree = new QTreeWidget;    // a header that is not clickable stays as it is
+    auto* tabs = new QTabWidget;
+    tabs->addTab(new QWidget, "One");
+    auto* ownerTabs = new uikit::COwnerTabCtrl;
+    ownerTabs->addTab("Owner");
+    auto* tools = new QToolBar;
+    auto* toolButton = new QToolButton;
+    toolButton->setText("Tool");
+    tools->addWidget(toolButton);
     for (QWidget* w : std::initializer_list<QWidget*>{push, flat, owner, group, edit, frameless, combo, list, spin,
-                                                      check, radio, bar})
+                                                      check, radio, bar, slider, flatList, plainTree, tabs, ownerTabs,
+                                                      tools})
         layout->addWidget(w);
     QWidget outside;   // not a dialog: left alone with dialogs only
     auto* outsideEdit = new QLineEdit(&outside);
@@ -87,7 +109,9 @@ TEST(CCoolControlsManager, DialogControlsAreManagedByKind) {
     const struct { QWidget* w; bool managed; } cases[] = {
         {push, true}, {flat, false}, {owner, false}, {group, false}, {edit, true}, {frameless, false},
         {combo, true}, {combo->lineEdit(), false}, {list, true}, {spin, true}, {check, true}, {radio, true},
-        {bar, true}, {list->verticalScrollBar(), true}, {outsideEdit, false},
+        {bar, true}, {list->verticalScrollBar(), true}, {outsideEdit, false}, {slider, true},
+        {flatList, false}, {flatList->header(), true}, {plainTree, true}, {plainTree->header(), false},
+        {tabs, true}, {tabs->tabBar(), true}, {ownerTabs, true}, {tools, true}, {toolButton, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(manager.IsManaged(c.w), c.managed) << c.w->metaObject()->className() << " " << c.w->objectName().toStdString();
@@ -141,6 +165,48 @@ TEST(CFlatLookStyle, PlainBorderColours) {
         EXPECT_EQ(PixelAfter(r.size(), {0, 0}, draw), k.outer) << k.what;
         EXPECT_EQ(PixelAfter(r.size(), {59, k.height - 1}, draw), c.highlight) << k.what;
     }
+}
+
+TEST(CFlatLookStyle, HeaderItemsAndTabsStandOutOnlyUnderTheCursor) {
+    CFlatLookStyle style;
+    const QPalette pal = TestPalette();
+    const CFlatLookStyle::Colors c = CFlatLookStyle::ColorsOf(pal);
+    QHeaderView header(Qt::Horizontal);
+    auto drawSection = [&](QStyle::State state, QPoint at) {
+        return PixelAfter({60, 20}, at, [&](QPainter& p) {
+            QStyleOptionHeader o;
+            o.rect = QRect(0, 0, 60, 20);
+            o.palette = pal;
+            o.state = QStyle::State_Enabled | state;
+            style.drawControl(QStyle::CE_HeaderSection, &o, &p, &header);
+        });
+    };
+    EXPECT_EQ(drawSection({}, {59, 19}), c.shadow) << "flat";
+    EXPECT_EQ(drawSection({}, {58, 18}), c.face);
+    EXPECT_EQ(drawSection(QStyle::State_MouseOver, {59, 19}), c.dkShadow) << "under the cursor";
+    EXPECT_EQ(drawSection(QStyle::State_MouseOver, {58, 18}), c.shadow);
+
+    QTabBar tabs;
+    auto drawTab = [&](QStyle::State state, QPoint at) {
+        return PixelAfter({60, 24}, at, [&](QPainter& p) {
+            QStyleOptionTab o;
+            o.rect = QRect(4, 0, 50, 24);
+            o.palette = pal;
+            o.shape = QTabBar::RoundedNorth;
+            o.state = QStyle::State_Enabled | state;
+            style.drawControl(QStyle::CE_TabBarTabShape, &o, &p, &tabs);
+        });
+    };
+    // A tab that is not selected sits 2 pixels lower; its far edge is the right one.
+    EXPECT_EQ(drawTab({}, {53, 12}), c.shadow);
+    EXPECT_EQ(drawTab({}, {52, 12}), c.face);
+    EXPECT_EQ(drawTab({}, {5, 12}), c.face) << "the near inner edge";
+    EXPECT_EQ(drawTab(QStyle::State_MouseOver, {53, 12}), c.dkShadow);
+    EXPECT_EQ(drawTab(QStyle::State_MouseOver, {5, 12}), c.light);
+    EXPECT_EQ(drawTab({}, {20, 2}), c.highlight) << "the top edge";
+    // The selected tab stands 2 pixels wider on each side and reaches the top.
+    EXPECT_EQ(drawTab(QStyle::State_Selected, {55, 12}), c.shadow);
+    EXPECT_EQ(drawTab(QStyle::State_Selected, {20, 0}), c.highlight);
 }
 
 TEST(CFlatLookStyle, ButtonsAndCheckBoxesTurnThreeDimensionalWhenHot) {
