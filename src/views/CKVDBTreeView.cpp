@@ -29,6 +29,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -764,6 +765,16 @@ void CKVDBTreeView::contextMenuEvent(QContextMenuEvent* event) {
     if (!item) return;
     SelectItem(item);
     ShowContextMenu(viewport()->mapToGlobal(pos), item);
+}
+
+void CKVDBTreeView::mousePressEvent(QMouseEvent* event) {
+    // A right press selects nothing: the context menu selects the item it is for.
+    if (event->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
 }
 
 HTREEITEM CKVDBTreeView::HitTestIconOrLabel(const QPoint& pos) const {

@@ -220,6 +220,7 @@ protected:
     virtual void BuildContextMenu(QMenu& menu, unsigned menuId) {}
 
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     using QTreeWidget::edit;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // True when the current file cannot be written (or no file is open).

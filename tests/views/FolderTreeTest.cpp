@@ -328,6 +328,8 @@ TEST(FolderTree, TheContextMenuOpensOverAnItemsIconOrLabelOnly) {
         tree.SelectItem(news);
         tree.menus = 0;
         EXPECT_EQ(tree.HitTestIconOrLabel(c.at) == sport, c.opens);
+        QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, c.at);
+        EXPECT_EQ(tree.GetSelectedItem(), news) << "the right press itself selects nothing";
         QContextMenuEvent e(QContextMenuEvent::Mouse, c.at, tree.viewport()->mapToGlobal(c.at));
         QApplication::sendEvent(tree.viewport(), &e);
         EXPECT_EQ(tree.menus, c.opens ? 1 : 0);
