@@ -271,3 +271,24 @@ TEST(SkinArtwork, ShippedBitmapsHaveTheLayoutSizes) {
         EXPECT_EQ(pm.size(), uikit::CSkinBitmaps::Size(id)) << id;
     }
 }
+
+// The inactive caption pieces carry none of the active band's blue stripes,
+// and the caption images let the band they sit on show around them.
+TEST(SkinArtwork, InactivePiecesAreFreeOfTheActiveBlue) {
+    for (int id : {142, 144, 146}) {
+        const QImage img = uikit::CSkinBitmaps::Load(id).toImage();
+        int blue = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c == kBlueA || c == kBlueB) ++blue;
+            }
+        EXPECT_EQ(blue, 0) << id;
+    }
+    for (int id : {133, 136, 137, 138}) {
+        const QImage img = uikit::CSkinBitmaps::Load(id).toImage();
+        EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << id;
+        EXPECT_EQ(qAlpha(img.pixel(img.width() - 1, img.height() - 1)), 0) << id;
+        EXPECT_EQ(qAlpha(img.pixel(img.width() / 2, img.height() / 2)), 255) << id;
+    }
+}
