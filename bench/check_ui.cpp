@@ -17,6 +17,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
 #include "support/LocalHttpServer.h"
+#include "uikit/CommandIds.h"
 #include "views/CTabClassView.h"
 
 #include <QApplication>
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer run;
     run.start();
-    if (!frame->Commands().Execute(CTabClassView::ID_CHECK_FILE)) {
+    if (!frame->Commands().Execute(ID_CHECK_FILE)) {
         std::fprintf(stderr, "Check File did not run\n");
         return 1;
     }

@@ -11,6 +11,7 @@
 
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
+#include "uikit/CommandIds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,8 +29,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kOptionsCommand = 32823;
 
 // Times from start() to the end of the first paint of a dialog other than
 // the main window, then closes the dialog.
@@ -120,7 +119,7 @@ int main(int argc, char** argv) {
     std::vector<double> options, bare;
     for (int i = 0; i < runs; ++i) {
         watch.start();
-        frame->Commands().Execute(kOptionsCommand);
+        frame->Commands().Execute(ID_OPTIONS);
         options.push_back(watch.painted());
         QApplication::processEvents();
         watch.start();

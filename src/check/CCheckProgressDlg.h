@@ -6,6 +6,7 @@
 // check log and clear the queue.
 
 #include "uikit/CSkinDialog.h"
+#include "uikit/CommandIds.h"
 
 #include <functional>
 
@@ -23,7 +24,6 @@ public:
         IDD = 8210, IDC_SUSPEND = 1204, IDC_VIEW_LOG = 1205, IDC_PROGRESS_LIST = 1206, IDC_GRAPH_PLACE = 1207,
         IDC_WAITING = 1208, IDC_CHECKING = 1209, IDC_CLEAR_QUEUE = 1210, IDC_STATUS = 1211, IDC_GRAPH = 100
     };
-    enum : int { ID_SUSPEND_CHECK = 32830, ID_SHOW_CHECK_LOG = 32919, ID_CLEAR_QUEUE = 32921 };
     static constexpr int kRefreshMs = 1000;
 
     explicit CCheckProgressDlg(QWidget* parent = nullptr);

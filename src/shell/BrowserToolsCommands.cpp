@@ -7,19 +7,11 @@
 #include "shell/CSynPropSheet.h"
 #include "shell/CommandTable.h"
 #include "uikit/CommandDispatcher.h"
+#include "uikit/CommandIds.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 
 namespace shell {
-
-namespace {
-enum : int {
-    ID_ADD_FROM_BROWSER = 32824, ID_CLEAR_IE_FAVORITES = 32833, ID_CLEAR_IE_HISTORY = 32834,
-    ID_IE_POPUP_MENU = 32835, ID_CLEAR_RECENT_FILES = 32836, ID_CLEAR_REGISTRY = 32837, ID_SYNCHRONIZE = 32846,
-    ID_MONITOR_CLIPBOARD = 32849, ID_OPEN_URL = 32850, ID_SHORTCUT_DESKTOP = 32871, ID_SHORTCUT_START_MENU = 32872,
-    ID_SHORTCUT_QUICK_LAUNCH = 32873
-};
-} // namespace
 
 void RegisterBrowserToolsCommands(CommandTable& t) {
     t.SetHandler(ID_CLEAR_IE_FAVORITES, [] { CAdvancedTools().ClearIEFavorites(); });

@@ -10,6 +10,7 @@
 #include "shell/EditCommands.h"
 #include "shell/OptionsCommands.h"
 #include "shell/PreviewCommands.h"
+#include "uikit/CommandIds.h"
 #include "views/CSearchOptionsView.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
@@ -59,22 +60,24 @@ private:
 constexpr int SEP = 0;
 
 // Menu 196, the bookmark list's context menu.
-const int kListMenu[] = {32794, 32797, 32796, SEP, 32913, 32850, SEP, 32918, SEP,
-                         57642, 32801, SEP, 32852, SEP, 32855, SEP, 32803};
+const int kListMenu[] = {ID_NEW_BOOKMARK, ID_EDIT_DELETE, ID_EDIT_RENAME, SEP, ID_PREVIEW_URL, ID_OPEN_URL, SEP,
+                         ID_CHECK_URLS, SEP, ID_EDIT_SELECT_ALL, ID_EDIT_INVERT_SELECTION, SEP, ID_URL_STATUS, SEP,
+                         ID_URL_LOG, SEP, ID_EDIT_PROPERTY};
 // Menu 195, the folder tree's context menu; -1 and -2 open and close a pop-up.
 constexpr int POPUP = -1, END = -2;
 const struct {
     int id;
     const char* text;
 } kTreeMenu[] = {
-    {32793, nullptr}, {32797, nullptr}, {32796, nullptr}, {SEP, nullptr},
-    {POPUP, "&Import Bookmarks"}, {32776, nullptr}, {SEP, nullptr}, {32777, nullptr}, {32778, nullptr},
-    {32779, nullptr}, {32780, nullptr}, {SEP, nullptr}, {32781, nullptr}, {32839, nullptr}, {SEP, nullptr},
-    {32782, nullptr}, {END, nullptr},
-    {POPUP, "&Export Bookmarks"}, {32789, nullptr}, {32848, nullptr}, {32840, nullptr}, {SEP, nullptr},
-    {32785, nullptr}, {32786, nullptr}, {32787, nullptr}, {32788, nullptr}, {END, nullptr}, {SEP, nullptr},
-    {32827, nullptr}, {32917, nullptr}, {SEP, nullptr}, {32809, nullptr}, {32810, nullptr}, {SEP, nullptr},
-    {32803, nullptr}, {SEP, nullptr}, {32838, nullptr},
+    {ID_NEW_FOLDER, nullptr}, {ID_EDIT_DELETE, nullptr}, {ID_EDIT_RENAME, nullptr}, {SEP, nullptr},
+    {POPUP, "&Import Bookmarks"}, {ID_IMPORT_TAVLEX_FILE, nullptr}, {SEP, nullptr}, {ID_IMPORT_IE, nullptr},
+    {ID_IMPORT_NETSCAPE, nullptr}, {ID_IMPORT_OPERA, nullptr}, {ID_IMPORT_MOSAIC, nullptr}, {SEP, nullptr},
+    {ID_IMPORT_HTML, nullptr}, {ID_IMPORT_CSV, nullptr}, {SEP, nullptr}, {ID_IMPORT_TYPED_URLS, nullptr},
+    {END, nullptr}, {POPUP, "&Export Bookmarks"}, {ID_EXPORT_HTML, nullptr}, {ID_EXPORT_CHM, nullptr},
+    {ID_EXPORT_CSV, nullptr}, {SEP, nullptr}, {ID_EXPORT_IE, nullptr}, {ID_EXPORT_NETSCAPE, nullptr},
+    {ID_EXPORT_OPERA, nullptr}, {ID_EXPORT_MOSAIC, nullptr}, {END, nullptr}, {SEP, nullptr}, {ID_CHECK_FILE, nullptr},
+    {ID_CHECK_FOLDER, nullptr}, {SEP, nullptr}, {ID_EXPAND_FOLDER, nullptr}, {ID_COLLAPSE_FOLDER, nullptr},
+    {SEP, nullptr}, {ID_EDIT_PROPERTY, nullptr}, {SEP, nullptr}, {ID_FILE_PROPERTY, nullptr},
 };
 } // namespace
 
@@ -145,12 +148,12 @@ void CFrameServices::RegisterTreeCommands(CommandTable& t) {
             if (CTabClassView* v = tree()) fn(v);
         });
     };
-    on(CTabClassView::ID_EXPAND_FOLDER, [](CTabClassView* v) { v->ExpandCurrent(); });
-    on(CTabClassView::ID_COLLAPSE_FOLDER, [](CTabClassView* v) { v->CollapseCurrent(); });
-    on(CTabClassView::ID_GO_FORWARD, [](CTabClassView* v) { v->StepHistory(true); });
-    on(CTabClassView::ID_GO_BACK, [](CTabClassView* v) { v->StepHistory(false); });
-    on(CTabClassView::ID_GO_PARENT, [](CTabClassView* v) { v->SelectParentFolder(); });
-    on(CTabClassView::ID_GO_FILE, [](CTabClassView* v) { v->SelectFileItem(); });
+    on(ID_EXPAND_FOLDER, [](CTabClassView* v) { v->ExpandCurrent(); });
+    on(ID_COLLAPSE_FOLDER, [](CTabClassView* v) { v->CollapseCurrent(); });
+    on(ID_GO_FORWARD, [](CTabClassView* v) { v->StepHistory(true); });
+    on(ID_GO_BACK, [](CTabClassView* v) { v->StepHistory(false); });
+    on(ID_GO_PARENT, [](CTabClassView* v) { v->SelectParentFolder(); });
+    on(ID_GO_FILE, [](CTabClassView* v) { v->SelectFileItem(); });
     // Only a folder with sub-folders can be expanded or collapsed.
     auto folderWithChildren = [tree] {
         CTabClassView* v = tree();
@@ -158,26 +161,26 @@ void CFrameServices::RegisterTreeCommands(CommandTable& t) {
         HTREEITEM item = v->GetSelectedItem();
         return item && item->childCount() > 0;
     };
-    t.SetEnableRule(CTabClassView::ID_EXPAND_FOLDER, folderWithChildren);
-    t.SetEnableRule(CTabClassView::ID_COLLAPSE_FOLDER, folderWithChildren);
-    t.SetEnableRule(CTabClassView::ID_GO_FORWARD, [tree] { return tree() && !tree()->History().IsAtLast(); });
-    t.SetEnableRule(CTabClassView::ID_GO_BACK, [tree] { return tree() && !tree()->History().IsAtFirst(); });
+    t.SetEnableRule(ID_EXPAND_FOLDER, folderWithChildren);
+    t.SetEnableRule(ID_COLLAPSE_FOLDER, folderWithChildren);
+    t.SetEnableRule(ID_GO_FORWARD, [tree] { return tree() && !tree()->History().IsAtLast(); });
+    t.SetEnableRule(ID_GO_BACK, [tree] { return tree() && !tree()->History().IsAtFirst(); });
     // Every history entry has its command; the menu's items run it through the table.
     for (int n = 0; n < CFolderHistory::kMaxEntries; ++n) {
-        const int id = CFolderHistory::kFirstCommand + n;
+        const int id = ID_HISTORY_FOLDER_FIRST + n;
         if (!t.Contains(id)) continue;
         on(id, [n](CTabClassView* v) { v->SelectHistoryFolder(n); });
         t.SetEnableRule(id, [tree, n] { return tree() && n < tree()->History().GetCount(); });
     }
     // The "Go to" menu lists the history each time it opens.
-    if (QAction* placeholder = t.Action(CFolderHistory::kFirstCommand)) {
+    if (QAction* placeholder = t.Action(ID_HISTORY_FOLDER_FIRST)) {
         for (QObject* o : placeholder->associatedObjects()) {
             auto* menu = qobject_cast<QMenu*>(o);
             if (!menu) continue;
             QPointer<QAction> ph(placeholder);
             QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, ph, tree, &t] {
                 if (!tree() || !ph) return;
-                tree()->History().UpdateMenu(menu, ph, [&t](int n) { t.Execute(CFolderHistory::kFirstCommand + n); });
+                tree()->History().UpdateMenu(menu, ph, [&t](int n) { t.Execute(ID_HISTORY_FOLDER_FIRST + n); });
             });
         }
     }
@@ -201,48 +204,48 @@ void CFrameServices::RegisterListCommands(CommandTable& t, CTavlexView* list) {
             if (view) (view.data()->*fn)();
         });
     };
-    on(CKVListView::ID_VIEW_CYCLE, &CKVListView::CycleViewMode);
-    on(CKVListView::ID_EDIT_SELECT_ALL, &CKVListView::SelectAll);
-    on(CKVListView::ID_EDIT_INVERT_SELECTION, &CKVListView::InvertSelection);
-    on(CTavlexView::ID_SORT_BY_NAME, &CTavlexView::SortByName);
-    on(CTavlexView::ID_SORT_BY_URL, &CTavlexView::SortByUrl);
-    on(CTavlexView::ID_SORT_BY_LEVEL, &CTavlexView::SortByLevel);
-    on(CTavlexView::ID_SORT_BY_VALID, &CTavlexView::SortByValid);
-    on(CKVListView::ID_VIEW_CUSTOMIZE_COLUMNS, &CTavlexView::CustomizeColumns);
-    on(CTavlexView::ID_FILE_PRINT, &CTavlexView::OnFilePrint);
-    on(CTavlexView::ID_FILE_PRINT_DIRECT, &CTavlexView::OnFilePrintDirect);
-    on(CTavlexView::ID_FILE_PRINT_PREVIEW, &CTavlexView::OnFilePrintPreview);
+    on(ID_VIEW_CYCLE, &CKVListView::CycleViewMode);
+    on(ID_EDIT_SELECT_ALL, &CKVListView::SelectAll);
+    on(ID_EDIT_INVERT_SELECTION, &CKVListView::InvertSelection);
+    on(ID_SORT_BY_NAME, &CTavlexView::SortByName);
+    on(ID_SORT_BY_URL, &CTavlexView::SortByUrl);
+    on(ID_SORT_BY_LEVEL, &CTavlexView::SortByLevel);
+    on(ID_SORT_BY_VALID, &CTavlexView::SortByValid);
+    on(ID_VIEW_CUSTOMIZE_COLUMNS, &CTavlexView::CustomizeColumns);
+    on(ID_FILE_PRINT, &CTavlexView::OnFilePrint);
+    on(ID_FILE_PRINT_DIRECT, &CTavlexView::OnFilePrintDirect);
+    on(ID_FILE_PRINT_PREVIEW, &CTavlexView::OnFilePrintPreview);
     // View menu: one radio item per view mode, marked from the list's style.
     const struct {
         int id, mode;
         unsigned style;
-    } modes[] = {{59409, 0, CKVListView::LVS_ICON}, {59408, 1, CKVListView::LVS_SMALLICON},
-                 {59410, 2, CKVListView::LVS_LIST}, {59411, 3, CKVListView::LVS_REPORT}};
+    } modes[] = {{ID_VIEW_LARGEICON, 0, CKVListView::LVS_ICON}, {ID_VIEW_SMALLICON, 1, CKVListView::LVS_SMALLICON},
+                 {ID_VIEW_LIST, 2, CKVListView::LVS_LIST}, {ID_VIEW_DETAILS, 3, CKVListView::LVS_REPORT}};
     for (const auto& m : modes) {
         t.SetHandler(m.id, [view, mode = m.mode] {
             if (view) view->SetViewMode(mode);
         });
         t.SetCheckRule(m.id, [view, style = m.style] { return view && view->GetListStyle() == style; }, true);
     }
-    t.SetRadioGroup({59409, 59408, 59410, 59411});
-    on(CKVListView::ID_VIEW_ARRANGE_ICONS, &CKVListView::ArrangeIcons);
-    t.SetHandler(CTavlexView::ID_VIEW_REFRESH, [view] {
+    t.SetRadioGroup({ID_VIEW_LARGEICON, ID_VIEW_SMALLICON, ID_VIEW_LIST, ID_VIEW_DETAILS});
+    on(ID_VIEW_ARRANGE_ICONS, &CKVListView::ArrangeIcons);
+    t.SetHandler(ID_VIEW_REFRESH, [view] {
         if (view) view->RefreshList();
     });
     // Rename goes to the pane with the focus; the list's part is here.
     CommandConditions& c = t.Conditions();
-    t.SetHandler(CKVListView::ID_EDIT_RENAME, [view, &c] {
+    t.SetHandler(ID_EDIT_RENAME, [view, &c] {
         if (view && c.focusOnList && c.focusOnList()) view->EditSelectedLabel();
     });
     // Until the folder tree renames in place, Rename is the list's alone.
-    t.SetEnableRule(CKVListView::ID_EDIT_RENAME, [view, &c] {
+    t.SetEnableRule(ID_EDIT_RENAME, [view, &c] {
         return view && c.Ask(c.focusOnList) && view->HasSelection() && !view->IsReportMode() &&
                (!c.writable || c.Ask(c.writable));
     });
     c.rowsSelected = [view] { return view && view->HasSelection(); };
     c.listInDetails = [view] { return view && view->IsReportMode(); };
     if (!c.listActive) c.listActive = [view] { return !view.isNull(); };
-    t.SetEnableRule(CKVListView::ID_VIEW_CUSTOMIZE_COLUMNS, [view] { return view && view->IsReportMode(); });
+    t.SetEnableRule(ID_VIEW_CUSTOMIZE_COLUMNS, [view] { return view && view->IsReportMode(); });
 }
 
 void CFrameServices::SetCaptionText(const QString& text) { m_frame->SetCaptionText(text); }

@@ -11,6 +11,7 @@
 #include "uikit/CSkinBar.h"
 #include "uikit/CTextProgressCtrl.h"
 #include "uikit/CommandDispatcher.h"
+#include "uikit/CommandIds.h"
 #include "uikit/ControlIds.h"
 #include "uikit/IconTheme.h"
 #include "views/CKVDBTreeView.h"
@@ -64,8 +65,6 @@ constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int kPlacementSize = 44;
-// The recent-file entries: 57616 and the ids after it.
-constexpr int kFirstRecentFile = 57616;
 constexpr int kRecentFileIds = CRecentFileList::kMaxSize;
 
 CRecentFileList* recentFiles() {
@@ -214,39 +213,52 @@ void CMainFrame::buildMenus() {
     };
 
     QMenu* file = menu(bar, QStringLiteral("&File"));
-    fill(file, {57600, 57601, 32775, 32868, SEP});
-    fill(menu(file, QStringLiteral("&Import Bookmarks")), {32776, 32777, 32778, 32779, 32780, 32781, 32839, 32782});
-    fill(menu(file, QStringLiteral("&Export Bookmarks")), {32789, 32848, 32840, 32785, 32786, 32787, 32788});
-    fill(file, {SEP, 32838, SEP, 57607, 57609, 57606, SEP, 57612, SEP});
+    fill(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, SEP});
+    fill(menu(file, QStringLiteral("&Import Bookmarks")), {ID_IMPORT_TAVLEX_FILE, ID_IMPORT_IE, ID_IMPORT_NETSCAPE,
+                                                           ID_IMPORT_OPERA, ID_IMPORT_MOSAIC, ID_IMPORT_HTML,
+                                                           ID_IMPORT_CSV, ID_IMPORT_TYPED_URLS});
+    fill(menu(file, QStringLiteral("&Export Bookmarks")), {ID_EXPORT_HTML, ID_EXPORT_CHM, ID_EXPORT_CSV, ID_EXPORT_IE,
+                                                           ID_EXPORT_NETSCAPE, ID_EXPORT_OPERA, ID_EXPORT_MOSAIC});
+    fill(file, {SEP, ID_FILE_PROPERTY, SEP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, SEP,
+                ID_FILE_SEND_MAIL, SEP});
     m_recentMenu = menu(file, QStringLiteral("Recent File"));
-    for (int i = 0; i < kRecentFileIds; ++i) m_recentMenu->addAction(t.Action(kFirstRecentFile + i));
+    for (int i = 0; i < kRecentFileIds; ++i) m_recentMenu->addAction(t.Action(ID_FILE_MRU_FIRST + i));
     connect(m_recentMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
-    fill(file, {SEP, 57665});
+    fill(file, {SEP, ID_APP_EXIT});
 
     QMenu* edit = menu(bar, QStringLiteral("&Edit"));
-    fill(edit, {32797, 32796, SEP, 57636, SEP, 32790, 32798, 32799, SEP, 57642, 32801, SEP, 32803});
+    fill(edit, {ID_EDIT_DELETE, ID_EDIT_RENAME, SEP, ID_EDIT_FIND, SEP, ID_COPY_AS_TEXT, ID_COPY_TO_FOLDER,
+                ID_MOVE_TO_FOLDER, SEP, ID_EDIT_SELECT_ALL, ID_EDIT_INVERT_SELECTION, SEP, ID_EDIT_PROPERTY});
 
     QMenu* marks = menu(bar, QStringLiteral("&Bookmarks"));
-    fill(marks, {32793, 32794, SEP, 32849, 32824, SEP, 32913, 32850});
-    fill(menu(marks, QStringLiteral("Explore &History")), {34990});
+    fill(marks, {ID_NEW_FOLDER, ID_NEW_BOOKMARK, SEP, ID_MONITOR_CLIPBOARD, ID_ADD_FROM_BROWSER, SEP, ID_PREVIEW_URL,
+                 ID_OPEN_URL});
+    fill(menu(marks, QStringLiteral("Explore &History")), {ID_RECENT_URL_FIRST});
     fill(marks, {SEP});
-    fill(menu(marks, QStringLiteral("&Check")), {32827, 32917, 32918, 32921});
-    fill(marks, {32830, 32920, 32919, SEP, 32831, 32832, 32852, SEP, 32809, 32810, SEP, 32855});
+    fill(menu(marks, QStringLiteral("&Check")), {ID_CHECK_FILE, ID_CHECK_FOLDER, ID_CHECK_URLS, ID_CLEAR_QUEUE});
+    fill(marks, {ID_SUSPEND_CHECK, ID_CHECK_PROGRESS, ID_SHOW_CHECK_LOG, SEP, ID_DELETE_INVALID, ID_MARK_DUPLICATES,
+                 ID_URL_STATUS, SEP, ID_EXPAND_FOLDER, ID_COLLAPSE_FOLDER, SEP, ID_URL_LOG});
 
     QMenu* view = menu(bar, QStringLiteral("&View"));
-    fill(view, {59392, 59393, 32804, 32806, 32859, SEP, 59409, 59408, 59410, 59411, SEP});
-    fill(menu(view, QStringLiteral("Sort Bookmarks")), {32816, 32819, 32817, 32818});
-    fill(view, {59397, SEP, 32812, 32813, SEP});
-    fill(menu(view, QStringLiteral("Go to")), {32820, 32843, 32844, 32845, SEP, 35000});
-    fill(view, {32815});
+    fill(view, {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_FOLDER_BAR, ID_VIEW_PREVIEW, ID_VIEW_TOP_MOST, SEP,
+                ID_VIEW_LARGEICON, ID_VIEW_SMALLICON, ID_VIEW_LIST, ID_VIEW_DETAILS, SEP});
+    fill(menu(view, QStringLiteral("Sort Bookmarks")), {ID_SORT_BY_NAME, ID_SORT_BY_URL, ID_SORT_BY_LEVEL,
+                                                        ID_SORT_BY_VALID});
+    fill(view, {ID_VIEW_ARRANGE_ICONS, SEP, ID_VIEW_STYLE, ID_VIEW_CUSTOMIZE_COLUMNS, SEP});
+    fill(menu(view, QStringLiteral("Go to")), {ID_GO_FORWARD, ID_GO_BACK, ID_GO_PARENT, ID_GO_FILE, SEP,
+                                               ID_HISTORY_FOLDER_FIRST});
+    fill(view, {ID_VIEW_REFRESH});
 
     QMenu* tool = menu(bar, QStringLiteral("&Tool"));
-    fill(menu(tool, QStringLiteral("Advance")), {32833, 32834, 32835, 32836, 32837});
-    fill(menu(tool, QStringLiteral("Program Shortcut")), {32871, 32872, 32873});
-    fill(tool, {SEP, 32821, 32861, SEP, 32823});
+    fill(menu(tool, QStringLiteral("Advance")), {ID_CLEAR_IE_FAVORITES, ID_CLEAR_IE_HISTORY, ID_IE_POPUP_MENU,
+                                                 ID_CLEAR_RECENT_FILES, ID_CLEAR_REGISTRY});
+    fill(menu(tool, QStringLiteral("Program Shortcut")), {ID_SHORTCUT_DESKTOP, ID_SHORTCUT_START_MENU,
+                                                          ID_SHORTCUT_QUICK_LAUNCH});
+    fill(tool, {SEP, ID_CUSTOMIZE_TOOLBAR, ID_COMPRESS_FILE, SEP, ID_OPTIONS});
 
     QMenu* help = menu(bar, QStringLiteral("&Help"));
-    fill(help, {57667, 32771, SEP, 32772, 32774, 32792, SEP, 57664});
+    fill(help, {ID_HELP_FINDER, ID_TIP_OF_THE_DAY, SEP, ID_VISIT_WEB_SITE, ID_SEND_MAIL_TO_US, ID_TELL_FRIENDS, SEP,
+                ID_APP_ABOUT});
 }
 
 void CMainFrame::buildToolBar() {
@@ -260,13 +272,14 @@ void CMainFrame::buildToolBar() {
     // Icons of the program's theme; a glyph tile only where the theme has none.
     struct Button { int id; const char* icon; const char* glyph; };
     const Button buttons[] = {
-        {57600, "document-new", "N"}, {57601, "document-open", "O"}, {0, nullptr, nullptr},
-        {57607, "document-print", "P"}, {0, nullptr, nullptr}, {32793, "folder-new", "F+"},
-        {32794, "bookmark-new", "B+"}, {32803, "document-properties", "i"}, {32797, "edit-delete", "X"},
-        {0, nullptr, nullptr}, {57636, "edit-find", "?"}, {0, nullptr, nullptr},
-        {32898, "format-justify-fill", "V"}, {0, nullptr, nullptr}, {32838, "drive-harddisk", "FP"},
-        {32823, "preferences-system", "Op"}, {0, nullptr, nullptr}, {57667, "help-browser", "H"},
-        {57664, "dialog-information", "A"}, {0, nullptr, nullptr}, {57665, "system-log-out", "Q"},
+        {ID_FILE_NEW, "document-new", "N"}, {ID_FILE_OPEN, "document-open", "O"}, {0, nullptr, nullptr},
+        {ID_FILE_PRINT, "document-print", "P"}, {0, nullptr, nullptr}, {ID_NEW_FOLDER, "folder-new", "F+"},
+        {ID_NEW_BOOKMARK, "bookmark-new", "B+"}, {ID_EDIT_PROPERTY, "document-properties", "i"},
+        {ID_EDIT_DELETE, "edit-delete", "X"}, {0, nullptr, nullptr}, {ID_EDIT_FIND, "edit-find", "?"},
+        {0, nullptr, nullptr}, {ID_VIEW_CYCLE, "format-justify-fill", "V"}, {0, nullptr, nullptr},
+        {ID_FILE_PROPERTY, "drive-harddisk", "FP"}, {ID_OPTIONS, "preferences-system", "Op"}, {0, nullptr, nullptr},
+        {ID_HELP_FINDER, "help-browser", "H"}, {ID_APP_ABOUT, "dialog-information", "A"}, {0, nullptr, nullptr},
+        {ID_APP_EXIT, "system-log-out", "Q"},
     };
     auto iconFor = [](int id, const char* name, const char* glyph) {
         const QIcon icon = uikit::ThemeIcon(QString::fromLatin1(name));
@@ -280,10 +293,11 @@ void CMainFrame::buildToolBar() {
         QAction* a = t.Action(b.id);
         if (a->icon().isNull()) a->setIcon(iconFor(b.id, b.icon, b.glyph));
         m_toolBar->addAction(a);
-        if (b.id == 32898) {
+        if (b.id == ID_VIEW_CYCLE) {
             // The view-mode drop-down.
             auto* modes = new QMenu(m_toolBar);
-            for (int id : {59409, 59408, 59410, 59411}) modes->addAction(t.Action(id));
+            for (int id : {ID_VIEW_LARGEICON, ID_VIEW_SMALLICON, ID_VIEW_LIST, ID_VIEW_DETAILS})
+                modes->addAction(t.Action(id));
             t.WatchMenu(modes);
             if (auto* tb = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(a))) {
                 tb->setMenu(modes);
@@ -293,10 +307,10 @@ void CMainFrame::buildToolBar() {
     }
     // Menu commands off the tool bar that carry a picture in their menus.
     const std::pair<int, const char*> menuIcons[] = {
-        {32868, "document-save-as"}, {57609, "document-print-preview"}, {57612, "mail-forward"},
-        {32790, "edit-copy"},        {57642, "edit-select-all"},        {32815, "view-refresh"},
-        {32843, "go-previous"},      {32820, "go-next"},                {32844, "go-up"},
-        {32850, "internet-web-browser"},
+        {ID_FILE_SAVE_AS, "document-save-as"}, {ID_FILE_PRINT_PREVIEW, "document-print-preview"},
+        {ID_FILE_SEND_MAIL, "mail-forward"}, {ID_COPY_AS_TEXT, "edit-copy"}, {ID_EDIT_SELECT_ALL, "edit-select-all"},
+        {ID_VIEW_REFRESH, "view-refresh"}, {ID_GO_BACK, "go-previous"}, {ID_GO_FORWARD, "go-next"},
+        {ID_GO_PARENT, "go-up"}, {ID_OPEN_URL, "internet-web-browser"},
     };
     for (const auto& [id, name] : menuIcons) {
         QAction* a = t.Action(id);
@@ -470,11 +484,11 @@ void CMainFrame::registerOwnCommands() {
 
     // Check threads running, and the suspension's check mark, as the scheduler tells.
     t.Conditions().checking = [this] { return m_hooks.isChecking && m_hooks.isChecking(); };
-    t.SetCheckRule(32830, [this] { return m_hooks.isCheckSuspended && m_hooks.isCheckSuspended(); });
+    t.SetCheckRule(ID_SUSPEND_CHECK, [this] { return m_hooks.isCheckSuspended && m_hooks.isCheckSuspended(); });
 
     // The recent-file entries open their file; one whose open fails leaves the list.
     for (int i = 0; i < kRecentFileIds; ++i) {
-        const int id = kFirstRecentFile + i;
+        const int id = ID_FILE_MRU_FIRST + i;
         t.SetHandler(id, [this, i] {
             CRecentFileList* list = recentFiles();
             CTavlexApp* app = CTavlexApp::Instance();
@@ -489,33 +503,33 @@ void CMainFrame::registerOwnCommands() {
     }
     UpdateRecentFileMenu();
 
-    t.SetHandler(59392, [this] { m_toolBar->setVisible(m_toolBar->isHidden()); });
-    t.SetCheckRule(59392, [this] { return !m_toolBar->isHidden(); });
-    t.SetHandler(59393, [this] { m_status->setVisible(m_status->isHidden()); });
-    t.SetCheckRule(59393, [this] { return !m_status->isHidden(); });
-    t.SetHandler(32804, [this] { ShowFolderBar(!IsFolderBarVisible()); });
-    t.SetCheckRule(32804, [this] { return IsFolderBarVisible(); });
-    t.SetHandler(32806, [this] { ShowPreview(!IsPreviewShown()); });
-    t.SetCheckRule(32806, [this] { return IsPreviewShown(); });
-    t.SetHandler(32805, [this] { ShowInfoPane(!IsInfoPaneShown()); });
-    t.SetCheckRule(32805, [this] { return IsInfoPaneShown(); });
-    t.SetHandler(32859, [this] { SetTopMost(!IsTopMost()); });
-    t.SetCheckRule(32859, [this] { return IsTopMost(); });
-    t.SetHandler(32867, [this] { OnShowMainWindow(); });
-    t.SetHandler(57636, [this] {
+    t.SetHandler(ID_VIEW_TOOLBAR, [this] { m_toolBar->setVisible(m_toolBar->isHidden()); });
+    t.SetCheckRule(ID_VIEW_TOOLBAR, [this] { return !m_toolBar->isHidden(); });
+    t.SetHandler(ID_VIEW_STATUS_BAR, [this] { m_status->setVisible(m_status->isHidden()); });
+    t.SetCheckRule(ID_VIEW_STATUS_BAR, [this] { return !m_status->isHidden(); });
+    t.SetHandler(ID_VIEW_FOLDER_BAR, [this] { ShowFolderBar(!IsFolderBarVisible()); });
+    t.SetCheckRule(ID_VIEW_FOLDER_BAR, [this] { return IsFolderBarVisible(); });
+    t.SetHandler(ID_VIEW_PREVIEW, [this] { ShowPreview(!IsPreviewShown()); });
+    t.SetCheckRule(ID_VIEW_PREVIEW, [this] { return IsPreviewShown(); });
+    t.SetHandler(ID_VIEW_INFO_PANE, [this] { ShowInfoPane(!IsInfoPaneShown()); });
+    t.SetCheckRule(ID_VIEW_INFO_PANE, [this] { return IsInfoPaneShown(); });
+    t.SetHandler(ID_VIEW_TOP_MOST, [this] { SetTopMost(!IsTopMost()); });
+    t.SetCheckRule(ID_VIEW_TOP_MOST, [this] { return IsTopMost(); });
+    t.SetHandler(ID_SHOW_MAIN_WINDOW, [this] { OnShowMainWindow(); });
+    t.SetHandler(ID_EDIT_FIND, [this] {
         if (!IsFolderBarVisible()) ShowFolderBar(true);
         m_tabs->setCurrentIndex(1);
     });
     // Exit: the exiting flag tells it from the close box.
-    t.SetHandler(57665, [this] {
+    t.SetHandler(ID_APP_EXIT, [this] {
         setExiting(true);
         close();
     });
     // Save has nothing to write: bookmark changes are written as they are made.
-    t.SetHandler(57603, [] {});
-    for (int id : {32807, 32858, 32916, 59146}) t.SetHandler(id, [] {});
+    t.SetHandler(ID_FILE_SAVE, [] {});
+    for (int id : {ID_VIEW_UNUSED_PANE, ID_LANGUAGE, ID_AUTO_VERIFY, ID_INDICATOR_ICON}) t.SetHandler(id, [] {});
     for (int i = 0; i < 4; ++i) {
-        const int id = 32909 + i;
+        const int id = ID_BROWSER_DEFAULT + i;
         t.SetHandler(id, [i] { store().WriteProfileInt(QString::fromLatin1(kSystemOption), QStringLiteral("BrowseProg"), i); });
         t.SetCheckRule(id, [i] {
             return store().GetProfileInt(QString::fromLatin1(kSystemOption), QStringLiteral("BrowseProg"), 0) == i;
@@ -533,8 +547,8 @@ void CMainFrame::registerOwnCommands() {
             w->setFocus(Qt::OtherFocusReason);
         }
     };
-    t.SetHandler(57680, [cyclePane] { cyclePane(1); });
-    t.SetHandler(57681, [cyclePane] { cyclePane(-1); });
+    t.SetHandler(ID_NEXT_PANE, [cyclePane] { cyclePane(1); });
+    t.SetHandler(ID_PREV_PANE, [cyclePane] { cyclePane(-1); });
 }
 
 // ---- panes ------------------------------------------------------------------
@@ -831,22 +845,22 @@ QMenu* CMainFrame::BuildTrayMenu() {
     const bool hidden = IsMainHidden();
     QAction* main = nullptr;
     if (hidden) {
-        main = item(32867, QStringLiteral("&Main window..."));
+        main = item(ID_SHOW_MAIN_WINDOW, QStringLiteral("&Main window..."));
         menu->addSeparator();
     }
-    item(32849, QStringLiteral("&Monitor Clipboard..."));
-    item(32824, QStringLiteral("&Add from Browser"));
+    item(ID_MONITOR_CLIPBOARD, QStringLiteral("&Monitor Clipboard..."));
+    item(ID_ADD_FROM_BROWSER, QStringLiteral("&Add from Browser"));
     menu->addSeparator();
-    item(32827, QStringLiteral("&Check All"));
-    item(32830, QStringLiteral("&Stop Check"));
+    item(ID_CHECK_FILE, QStringLiteral("&Check All"));
+    item(ID_SUSPEND_CHECK, QStringLiteral("&Stop Check"));
     menu->addSeparator();
-    item(32838, QStringLiteral("File Propert&y..."));
+    item(ID_FILE_PROPERTY, QStringLiteral("File Propert&y..."));
     menu->addSeparator();
-    item(32823, QStringLiteral("O&ptions..."));
+    item(ID_OPTIONS, QStringLiteral("O&ptions..."));
     menu->addSeparator();
-    item(57664, QStringLiteral("&About Tavlex..."));
+    item(ID_APP_ABOUT, QStringLiteral("&About Tavlex..."));
     menu->addSeparator();
-    QAction* exit = item(57665, QStringLiteral("E&xit"));
+    QAction* exit = item(ID_APP_EXIT, QStringLiteral("E&xit"));
     menu->setDefaultAction(hidden ? main : exit);
     return menu;
 }
@@ -1091,7 +1105,7 @@ void CMainFrame::UpdateRecentFileMenu() {
     const CRecentFileList* list = recentFiles();
     const int count = list ? qMin(list->GetCount(), kRecentFileIds) : 0;
     for (int i = 0; i < kRecentFileIds; ++i) {
-        QAction* a = m_commands->Action(kFirstRecentFile + i);
+        QAction* a = m_commands->Action(ID_FILE_MRU_FIRST + i);
         if (i < count) {
             // "&1 path" ... "1&0 path", then plain numbers; an ampersand of the path stays a character.
             const QString n = i < 9 ? QStringLiteral("&%1").arg(i + 1) : i == 9 ? QStringLiteral("1&0") : QString::number(i + 1);
@@ -1101,7 +1115,7 @@ void CMainFrame::UpdateRecentFileMenu() {
             a->setVisible(true);
         } else {
             // An empty list shows the one grey placeholder item.
-            a->setText(QString::fromUtf8(CommandTable::Def(kFirstRecentFile + i)->text));
+            a->setText(QString::fromUtf8(CommandTable::Def(ID_FILE_MRU_FIRST + i)->text));
             a->setVisible(i == 0 && count == 0);
         }
     }

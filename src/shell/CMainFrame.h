@@ -6,6 +6,7 @@
 // window state.
 
 #include "uikit/CKVNeoFrmWnd.h"
+#include "uikit/CommandIds.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -41,7 +42,7 @@ public:
     // Status pane ids.
     enum PaneId {
         PaneMessage = 0, PaneAnimation = 59142, PaneLogo = 59144, PaneProgress = 59145,
-        PaneIcon = 59146, PaneText = 59147
+        PaneIcon = ID_INDICATOR_ICON, PaneText = 59147
     };
     // The places of the window that later panes fill.
     enum PaneSlot { SlotFolderTree, SlotSearch, SlotUrlInfo, SlotList, SlotBrowseBar, SlotPreview };

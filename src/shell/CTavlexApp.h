@@ -5,6 +5,7 @@
 
 #include "shell/CCommandLineInfo.h"
 #include "shell/CRecentFileList.h"
+#include "uikit/CommandIds.h"
 #include "util/CClipboardHelper.h"
 
 #include <QLockFile>
@@ -25,13 +26,6 @@ namespace platform { class SettingsStore; }
 
 class CTavlexApp {
 public:
-    // Command ids of the application's commands.
-    enum : int {
-        ID_FILE_NEW = 57600, ID_FILE_OPEN = 57601, ID_FILE_CLOSE = 32775, ID_FILE_PROPERTY = 32838,
-        ID_FILE_SAVE_AS = 32868, ID_FILE_SEND_MAIL = 57612, ID_APP_ABOUT = 57664, ID_APP_EXIT = 57665,
-        ID_TIP_OF_THE_DAY = 32771
-    };
-
     CTavlexApp();
     ~CTavlexApp();
     CTavlexApp(const CTavlexApp&) = delete;

@@ -4,15 +4,11 @@
 #include "check/CUrlLogDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
+#include "uikit/CommandIds.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 
 namespace shell {
-
-namespace {
-constexpr int ID_CHECK_PROGRESS = 32920;
-constexpr int ID_RUNNING_LOG = 32857;
-} // namespace
 
 void RegisterCheckCommands(CMainFrame* frame) {
     CommandTable& t = frame->Commands();
@@ -22,22 +18,22 @@ void RegisterCheckCommands(CMainFrame* frame) {
             if (CTabClassView* v = tree()) fn(v);
         });
     };
-    onTree(CTabClassView::ID_CHECK_FILE, [](CTabClassView* v) { v->CheckFile(); });
-    onTree(CTabClassView::ID_CHECK_FOLDER, [](CTabClassView* v) { v->CheckFolder(); });
-    onTree(CTabClassView::ID_CHECK_URLS, [](CTabClassView* v) { v->CheckSelectedUrls(); });
-    onTree(CTabClassView::ID_SUSPEND_CHECK, [](CTabClassView* v) { v->ToggleSuspendCheck(); });
-    onTree(CTabClassView::ID_CLEAR_QUEUE, [](CTabClassView* v) { v->ClearCheckQueue(); });
-    onTree(CTabClassView::ID_SHOW_CHECK_LOG, [](CTabClassView* v) { v->ShowCheckLog(); });
+    onTree(ID_CHECK_FILE, [](CTabClassView* v) { v->CheckFile(); });
+    onTree(ID_CHECK_FOLDER, [](CTabClassView* v) { v->CheckFolder(); });
+    onTree(ID_CHECK_URLS, [](CTabClassView* v) { v->CheckSelectedUrls(); });
+    onTree(ID_SUSPEND_CHECK, [](CTabClassView* v) { v->ToggleSuspendCheck(); });
+    onTree(ID_CLEAR_QUEUE, [](CTabClassView* v) { v->ClearCheckQueue(); });
+    onTree(ID_SHOW_CHECK_LOG, [](CTabClassView* v) { v->ShowCheckLog(); });
 
     auto onList = [&t](int id, std::function<void(CTavlexView*)> fn) {
         t.SetHandler(id, [fn] {
             if (CTavlexView* v = ::GetTavlexView()) fn(v);
         });
     };
-    onList(CTavlexView::ID_DELETE_INVALID, [](CTavlexView* v) { v->DeleteInvalidUrls(); });
-    onList(CTavlexView::ID_MARK_DUPLICATES, [](CTavlexView* v) { v->MarkDuplicateUrls(); });
-    onList(CTavlexView::ID_URL_STATUS, [](CTavlexView* v) { v->SetUrlStatus(); });
-    onList(CTavlexView::ID_URL_LOG, [](CTavlexView* v) { v->ShowUrlLog(); });
+    onList(ID_DELETE_INVALID, [](CTavlexView* v) { v->DeleteInvalidUrls(); });
+    onList(ID_MARK_DUPLICATES, [](CTavlexView* v) { v->MarkDuplicateUrls(); });
+    onList(ID_URL_STATUS, [](CTavlexView* v) { v->SetUrlStatus(); });
+    onList(ID_URL_LOG, [](CTavlexView* v) { v->ShowUrlLog(); });
 
     t.SetHandler(ID_CHECK_PROGRESS, [tree] {
         CCheckProgressDlg dlg(GetMainFrame());

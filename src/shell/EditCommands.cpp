@@ -25,27 +25,27 @@ void RegisterEditCommands(CommandTable& t) {
             }
         });
     };
-    byFocus(CTavlexView::ID_EDIT_PROPERTY, [](CTavlexView* l) { l->EditUrlProperties(); },
+    byFocus(ID_EDIT_PROPERTY, [](CTavlexView* l) { l->EditUrlProperties(); },
             [](CTabClassView* v) { v->EditFolderProperties(); });
-    byFocus(CTavlexView::ID_EDIT_DELETE, [](CTavlexView* l) { l->DeleteSelectedUrls(); },
+    byFocus(ID_EDIT_DELETE, [](CTavlexView* l) { l->DeleteSelectedUrls(); },
             [](CTabClassView* v) { v->DeleteFolder(); });
-    byFocus(CTavlexView::ID_MOVE_TO_FOLDER, [](CTavlexView* l) { l->MoveSelectedUrls(); },
+    byFocus(ID_MOVE_TO_FOLDER, [](CTavlexView* l) { l->MoveSelectedUrls(); },
             [](CTabClassView* v) { v->MoveFolder(); });
-    byFocus(CTabClassView::ID_EDIT_RENAME, [](CTavlexView* l) { l->EditSelectedLabel(); },
+    byFocus(ID_EDIT_RENAME, [](CTavlexView* l) { l->EditSelectedLabel(); },
             [](CTabClassView* v) { v->EditSelectedLabel(); });
     // The tree renames in place too: Rename takes the table's rule for both panes.
-    t.SetEnableRule(CTabClassView::ID_EDIT_RENAME, {});
+    t.SetEnableRule(ID_EDIT_RENAME, {});
 
     auto listCmd = [&t, list](int id, auto op) {
         t.SetHandler(id, [list, op] {
             if (CTavlexView* l = list()) op(l);
         });
     };
-    listCmd(CTavlexView::ID_NEW_BOOKMARK, [](CTavlexView* l) { l->NewBookmark(); });
-    listCmd(CTavlexView::ID_COPY_TO_FOLDER, [](CTavlexView* l) { l->CopySelectedUrls(); });
-    listCmd(CTavlexView::ID_COPY_AS_TEXT, [](CTavlexView* l) { l->CopyUrlsAsText(); });
-    listCmd(CTavlexView::ID_COPY_AS_HTML, [](CTavlexView* l) { l->CopyUrlsAsHtml(); });
-    t.SetHandler(CTabClassView::ID_NEW_FOLDER, [tree] {
+    listCmd(ID_NEW_BOOKMARK, [](CTavlexView* l) { l->NewBookmark(); });
+    listCmd(ID_COPY_TO_FOLDER, [](CTavlexView* l) { l->CopySelectedUrls(); });
+    listCmd(ID_COPY_AS_TEXT, [](CTavlexView* l) { l->CopyUrlsAsText(); });
+    listCmd(ID_COPY_AS_HTML, [](CTavlexView* l) { l->CopyUrlsAsHtml(); });
+    t.SetHandler(ID_NEW_FOLDER, [tree] {
         if (CTabClassView* v = tree()) v->NewFolder();
     });
 

@@ -5,6 +5,7 @@
 #include "shell/CAboutDlg.h"
 #include "shell/CTavlexApp.h"
 #include "shell/CommandTable.h"
+#include "uikit/CommandIds.h"
 #include "util/PathUtil.h"
 
 #include <QCoreApplication>
@@ -113,13 +114,13 @@ bool OnTellFriends() {
 
 void RegisterHelpCommands(CommandTable& t, CTavlexApp* app) {
     if (app) {
-        for (int id : {int(CTavlexApp::ID_APP_ABOUT), int(CTavlexApp::ID_TIP_OF_THE_DAY)})
+        for (int id : {int(ID_APP_ABOUT), int(ID_TIP_OF_THE_DAY)})
             t.SetHandler(id, [app, id] { app->OnCommand(id); });
     }
-    t.SetHandler(57667, [app] { OnHelpFinder(app ? app->MainWnd() : nullptr); });
-    t.SetHandler(32772, [] { OnVisitWebSite(); });
-    t.SetHandler(32774, [] { OnSendMailToUs(); });
-    t.SetHandler(32792, [] { OnTellFriends(); });
+    t.SetHandler(ID_HELP_FINDER, [app] { OnHelpFinder(app ? app->MainWnd() : nullptr); });
+    t.SetHandler(ID_VISIT_WEB_SITE, [] { OnVisitWebSite(); });
+    t.SetHandler(ID_SEND_MAIL_TO_US, [] { OnSendMailToUs(); });
+    t.SetHandler(ID_TELL_FRIENDS, [] { OnTellFriends(); });
 }
 
 } // namespace shell

@@ -8,16 +8,10 @@
 #include "impexp/CImportNetscape.h"
 #include "shell/CommandTable.h"
 #include "shell/ImpExpFormatCommands.h"
+#include "uikit/CommandIds.h"
 #include "views/CTabClassView.h"
 
 namespace shell {
-
-namespace {
-enum : int {
-    ID_IMPORT_NETSCAPE = 32778, ID_IMPORT_NETSCAPE_HISTORY = 32783, ID_IMPORT_OPERA_HISTORY = 32784,
-    ID_EXPORT_NETSCAPE = 32786, ID_EXPORT_HTML = 32789, ID_EXPORT_CHM = 32848, ID_EXPORT_XML = 32841, ID_EXPORT_NAVIGATION_SITE = 32847, ID_COMPRESS_FILE = 32861
-};
-} // namespace
 
 void ImportNetscape() {
     CImportNetscape task;

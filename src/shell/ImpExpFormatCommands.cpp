@@ -17,18 +17,13 @@
 #include "impexp/CTypedUrlReader.h"
 #include "platform/MessageSeam.h"
 #include "shell/CommandTable.h"
+#include "uikit/CommandIds.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 
 namespace shell {
 
 namespace {
-enum : int {
-    ID_IMPORT_TAVLEX_FILE = 32776, ID_IMPORT_IE = 32777, ID_IMPORT_OPERA = 32779, ID_IMPORT_MOSAIC = 32780,
-    ID_IMPORT_HTML = 32781, ID_IMPORT_TYPED_URLS = 32782, ID_IMPORT_CSV = 32839, ID_EXPORT_IE = 32785,
-    ID_EXPORT_OPERA = 32787, ID_EXPORT_MOSAIC = 32788, ID_EXPORT_CSV = 32840
-};
-
 // The columns of the CSV commands; false when the user called it off.
 bool AskCsvFields(QStringList& fields) {
     CCsvFieldDlg dlg;

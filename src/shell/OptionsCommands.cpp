@@ -2,13 +2,10 @@
 
 #include "shell/CSysOptPropSheet.h"
 #include "shell/CommandTable.h"
+#include "uikit/CommandIds.h"
 #include "views/CViewStyleDlg.h"
 
 namespace shell {
-
-namespace {
-constexpr int ID_VIEW_STYLE = 32812, ID_OPTIONS = 32823;
-} // namespace
 
 void RegisterOptionsCommands(CommandTable& t) {
     t.SetHandler(ID_OPTIONS, [] {

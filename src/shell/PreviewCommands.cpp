@@ -3,6 +3,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CWebEngineHtmlPage.h"
 #include "shell/CommandTable.h"
+#include "uikit/CommandIds.h"
 #include "views/CHtmlPreView.h"
 #include "views/CKVHtmlView.h"
 #include "views/CRecentUrlList.h"
@@ -20,7 +21,8 @@ namespace shell {
 namespace {
 constexpr int kTabMenuSep = 0;
 // Menu 205, the preview tabs' context menu.
-const int kTabMenu[] = {32880, 32888, kTabMenuSep, 32875, 32876, 32877, 32878, 32879, kTabMenuSep, 32886, 32887};
+const int kTabMenu[] = {ID_WEB_ADD_TO_TAVLEX, ID_WEB_SAVE_AS, kTabMenuSep, ID_WEB_HOME, ID_WEB_BACK, ID_WEB_FORWARD,
+                        ID_WEB_STOP, ID_WEB_REFRESH, kTabMenuSep, ID_WEB_CLOSE_PAGE, ID_WEB_CLOSE_ALL};
 } // namespace
 
 void InstallPreviewPanes(CMainFrame* frame) {
@@ -76,39 +78,39 @@ void RegisterPreviewCommands(CommandTable& t) {
             return p && (p->*rule)();
         });
     };
-    on(CHtmlPreView::ID_GO_HOME, &CHtmlPreView::GoHome, &CHtmlPreView::CanGoHome);
-    on(CHtmlPreView::ID_GO_BACK, &CHtmlPreView::GoBack, &CHtmlPreView::CanGoBack);
-    on(CHtmlPreView::ID_GO_FORWARD, &CHtmlPreView::GoForward, &CHtmlPreView::CanGoForward);
-    on(CHtmlPreView::ID_STOP, &CHtmlPreView::StopPage, &CHtmlPreView::CanStop);
-    on(CHtmlPreView::ID_REFRESH, &CHtmlPreView::RefreshPage, &CHtmlPreView::CanRefresh);
-    on(CHtmlPreView::ID_NAVIGATE, &CHtmlPreView::NavigateTypedAddress, &CHtmlPreView::HasTypedAddress);
-    on(CHtmlPreView::ID_NEW_PAGE, &CHtmlPreView::NewPage, &CHtmlPreView::CanAddTab);
-    on(CHtmlPreView::ID_PREV_PAGE, &CHtmlPreView::SelectPrevTab, &CHtmlPreView::HasPrevTab);
-    on(CHtmlPreView::ID_NEXT_PAGE, &CHtmlPreView::SelectNextTab, &CHtmlPreView::HasNextTab);
-    on(CHtmlPreView::ID_CLOSE_PAGE, &CHtmlPreView::CloseCurrentPage, &CHtmlPreView::CanClosePage);
-    on(CHtmlPreView::ID_CLOSE_ALL, &CHtmlPreView::CloseAllPages, &CHtmlPreView::CanCloseAll);
-    on(CHtmlPreView::ID_SAVE_AS, &CHtmlPreView::SavePageAs, &CHtmlPreView::CanSavePage);
+    on(ID_WEB_HOME, &CHtmlPreView::GoHome, &CHtmlPreView::CanGoHome);
+    on(ID_WEB_BACK, &CHtmlPreView::GoBack, &CHtmlPreView::CanGoBack);
+    on(ID_WEB_FORWARD, &CHtmlPreView::GoForward, &CHtmlPreView::CanGoForward);
+    on(ID_WEB_STOP, &CHtmlPreView::StopPage, &CHtmlPreView::CanStop);
+    on(ID_WEB_REFRESH, &CHtmlPreView::RefreshPage, &CHtmlPreView::CanRefresh);
+    on(ID_WEB_NAVIGATE, &CHtmlPreView::NavigateTypedAddress, &CHtmlPreView::HasTypedAddress);
+    on(ID_WEB_NEW_PAGE, &CHtmlPreView::NewPage, &CHtmlPreView::CanAddTab);
+    on(ID_WEB_PREV_PAGE, &CHtmlPreView::SelectPrevTab, &CHtmlPreView::HasPrevTab);
+    on(ID_WEB_NEXT_PAGE, &CHtmlPreView::SelectNextTab, &CHtmlPreView::HasNextTab);
+    on(ID_WEB_CLOSE_PAGE, &CHtmlPreView::CloseCurrentPage, &CHtmlPreView::CanClosePage);
+    on(ID_WEB_CLOSE_ALL, &CHtmlPreView::CloseAllPages, &CHtmlPreView::CanCloseAll);
+    on(ID_WEB_SAVE_AS, &CHtmlPreView::SavePageAs, &CHtmlPreView::CanSavePage);
     // Add to Tavlex: a folder of a writable file is selected.
-    t.SetHandler(CHtmlPreView::ID_ADD_TO_TAVLEX, [] {
+    t.SetHandler(ID_WEB_ADD_TO_TAVLEX, [] {
         if (CHtmlPreView* p = ::GetHtmlPreView()) p->AddPageToBookmarks();
     });
     CommandConditions& c = t.Conditions();
-    t.SetEnableRule(CHtmlPreView::ID_ADD_TO_TAVLEX, [&c] {
+    t.SetEnableRule(ID_WEB_ADD_TO_TAVLEX, [&c] {
         return ::GetHtmlPreView() && c.Ask(c.folderSelected) && c.Ask(c.writable);
     });
 
     // Preview URL.
-    t.SetHandler(32913, [] {
+    t.SetHandler(ID_PREVIEW_URL, [] {
         if (CTavlexView* list = ::GetTavlexView()) list->PreviewSelectedUrl();
     });
 
-    // Explore History: one command per recent URL, 34990 to 34999.
+    // Explore History: one command per recent URL, ID_RECENT_URL_FIRST to ID_RECENT_URL_LAST.
     auto recent = []() -> CRecentUrlList* {
         CTavlexView* list = ::GetTavlexView();
         return list ? &list->RecentUrls() : nullptr;
     };
     for (int n = 0; n < CRecentUrlList::kMaxEntries; ++n) {
-        const int id = CRecentUrlList::kFirstCommand + n;
+        const int id = ID_RECENT_URL_FIRST + n;
         t.SetHandler(id, [n] {
             if (CTavlexView* list = ::GetTavlexView()) list->OpenRecentUrl(n);
         });
@@ -117,7 +119,7 @@ void RegisterPreviewCommands(CommandTable& t) {
             return r && n < r->GetCount();
         });
     }
-    if (QAction* first = t.Action(CRecentUrlList::kFirstCommand)) {
+    if (QAction* first = t.Action(ID_RECENT_URL_FIRST)) {
         for (QObject* o : first->associatedObjects()) {
             auto* menu = qobject_cast<QMenu*>(o);
             if (!menu) continue;

@@ -1,6 +1,7 @@
 #include "uikit/CMailLink.h"
 
 #include "uikit/CommandDispatcher.h"
+#include "uikit/CommandIds.h"
 
 #include <QMouseEvent>
 
@@ -26,5 +27,5 @@ void CMailLink::mouseReleaseEvent(QMouseEvent* e) {
     const bool click = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     m_pressed = false;
     QLabel::mouseReleaseEvent(e);
-    if (click) uikit::DispatchCommand(kMailCommandId);
+    if (click) uikit::DispatchCommand(ID_SEND_MAIL_TO_US);
 }

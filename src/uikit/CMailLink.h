@@ -7,7 +7,6 @@
 class CMailLink : public QLabel {
     Q_OBJECT
 public:
-    static constexpr int kMailCommandId = 32774;
 
     explicit CMailLink(QWidget* parent = nullptr);
     explicit CMailLink(const QString& text, QWidget* parent = nullptr);

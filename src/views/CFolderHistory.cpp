@@ -53,7 +53,7 @@ int CFolderHistory::UpdateMenu(QMenu* menu, QAction* placeholder, const std::fun
     }
     for (int i = 0; i < m_entries.size(); ++i) {
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(m_entries[i].name), menu);
-        action->setData(kFirstCommand + i);
+        action->setData(ID_HISTORY_FOLDER_FIRST + i);
         QObject::connect(action, &QAction::triggered, menu, [onChosen, i] {
             if (onChosen) onChosen(i);
         });

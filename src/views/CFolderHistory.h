@@ -10,6 +10,8 @@
 #include <QVector>
 #include <functional>
 
+#include "uikit/CommandIds.h"
+
 class QAction;
 class QMenu;
 
@@ -21,9 +23,10 @@ struct FolderHistoryEntry {
 class CFolderHistory {
 public:
     static constexpr int kMaxEntries = 10;
-    // Command ids of the entries: one per entry, 35000 for the newest.
-    static constexpr int kFirstCommand = 35000;
-    static bool IsHistoryCommand(int id) { return id >= kFirstCommand && id < kFirstCommand + kMaxEntries; }
+    // Command ids of the entries: one per entry, ID_HISTORY_FOLDER_FIRST for the newest.
+    static bool IsHistoryCommand(int id) {
+        return id >= ID_HISTORY_FOLDER_FIRST && id < ID_HISTORY_FOLDER_FIRST + kMaxEntries;
+    }
 
     void Add(const QModelIndex& item, const QString& name);
     // Invalid when n is out of range or the entry's folder is gone.

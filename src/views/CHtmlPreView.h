@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "uikit/CommandIds.h"
+
 class CKVHtmlView;
 class CAddressComboBox;
 class IHtmlPage;
@@ -18,11 +20,7 @@ class CHtmlPreView : public QTabWidget {
 public:
     static constexpr int kMaxTabs = 30;
     static constexpr int kTitleLength = 20;
-    enum : int {
-        IDR_PREVIEW_MENU = 205, ID_GO_HOME = 32875, ID_GO_BACK = 32876, ID_GO_FORWARD = 32877, ID_STOP = 32878,
-        ID_REFRESH = 32879, ID_ADD_TO_TAVLEX = 32880, ID_ADDRESS = 32881, ID_NAVIGATE = 32882, ID_NEW_PAGE = 32883,
-        ID_PREV_PAGE = 32884, ID_NEXT_PAGE = 32885, ID_CLOSE_PAGE = 32886, ID_CLOSE_ALL = 32887, ID_SAVE_AS = 32888
-    };
+    enum : int { IDR_PREVIEW_MENU = 205 };
 
     explicit CHtmlPreView(QWidget* parent = nullptr);
     ~CHtmlPreView() override;

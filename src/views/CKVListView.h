@@ -4,6 +4,7 @@
 // text, sorting by the shown text, dragging rows, a context menu, selection
 // helpers and a set of column definitions the user may customise.
 #include "uikit/CListTipWnd.h"
+#include "uikit/CommandIds.h"
 #include "views/CColumnDefSet.h"
 
 #include <QColor>
@@ -34,11 +35,6 @@ public:
     };
     // Extended list styles.
     enum : unsigned { LVS_EX_GRIDLINES = 0x0001, LVS_EX_FULLROWSELECT = 0x0020, LVS_EX_FLATSB = 0x0100 };
-    // Commands the list carries.
-    enum : int {
-        ID_VIEW_CYCLE = 32898, ID_EDIT_SELECT_ALL = 57642, ID_EDIT_INVERT_SELECTION = 32801,
-        ID_EDIT_RENAME = 32796, ID_VIEW_CUSTOMIZE_COLUMNS = 32813, ID_VIEW_ARRANGE_ICONS = 59397
-    };
     enum : int { kTipsOn = 0x01 };
     static constexpr int kHeaderOwnerDraw = 0x8000;
 

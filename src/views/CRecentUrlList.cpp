@@ -26,13 +26,13 @@ void CRecentUrlList::UpdateMenu(QMenu* menu, const std::function<QAction*(int)>&
     if (!menu || m_entries.isEmpty()) return;
     QList<QAction*> mine;
     for (int i = 0; i < kMaxEntries; ++i)
-        if (QAction* a = actionFor(kFirstCommand + i)) mine << a;
+        if (QAction* a = actionFor(ID_RECENT_URL_FIRST + i)) mine << a;
     QAction* before = nullptr;
     for (QAction* a : menu->actions())
         if (!mine.contains(a)) { before = a; break; }
     for (QAction* a : mine) menu->removeAction(a);
     for (int n = 0; n < m_entries.size(); ++n) {
-        QAction* a = actionFor(kFirstCommand + n);
+        QAction* a = actionFor(ID_RECENT_URL_FIRST + n);
         if (!a) continue;
         a->setText(MenuText(n, m_entries[n].name));
         menu->insertAction(before, a);

@@ -1,11 +1,13 @@
 #pragma once
 // The bookmarks last opened in the browser, newest first, at most ten, for
-// the "Explore History" menu (commands 34990 to 34999). Not saved.
+// the "Explore History" menu (commands ID_RECENT_URL_FIRST to ID_RECENT_URL_LAST). Not saved.
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+
+#include "uikit/CommandIds.h"
 
 class QAction;
 class QMenu;
@@ -18,7 +20,6 @@ struct RecentUrlEntry {
 class CRecentUrlList {
 public:
     static constexpr int kMaxEntries = 10;
-    static constexpr int kFirstCommand = 34990;
 
     CRecentUrlList() = default;
     virtual ~CRecentUrlList() = default;
@@ -34,7 +35,7 @@ public:
     int GetCount() const { return int(m_entries.size()); }
 
     // Rebuilds the menu's entries (the command table's enable rules disable
-    // 34990 while the list is empty): the items inserted last time go, and
+    // ID_RECENT_URL_FIRST while the list is empty): the items inserted last time go, and
     // one "&<n> <name>" item per entry takes their place, in front of the
     // menu's other items. actionFor gives the command's action of an id.
     void UpdateMenu(QMenu* menu, const std::function<QAction*(int)>& actionFor);

@@ -5,6 +5,7 @@
 // file, cascades expand and collapse as configured and keeps the folder
 // history behind the "Go to" menu.
 
+#include "uikit/CommandIds.h"
 #include "views/CCurrentFileOps.h"
 #include "views/CFolderHistory.h"
 #include "views/CKVDBTreeView.h"
@@ -28,7 +29,7 @@ public:
     bool IsCurFileReadOnly() { return m_fileOps.IsCurFileReadOnly(); }
     void SetFileReadOnly(bool readOnly) { m_fileOps.SetFileReadOnly(readOnly); }
     bool SendFile() { return m_fileOps.SendFile(); }
-    // The current file's properties (command 32838).
+    // The current file's properties (command ID_FILE_PROPERTY).
     bool ShowFileProperties();
 
     CCurrentFileOps& FileOps() { return m_fileOps; }
@@ -43,7 +44,6 @@ public:
     // (a folder, or a file node for the top level) and its item; null when
     // the row could not be written (after a message) or no item was made.
     HTREEITEM AddChildFolder(const QString& name, HTREEITEM parent);
-    enum : int { ID_NEW_FOLDER = 32793, ID_EDIT_RENAME = 32796 };
     bool NewFolder();
     bool EditFolderProperties();
     bool DeleteFolder();
@@ -57,10 +57,7 @@ public:
     bool CanDropUrls(HTREEITEM target) const;
     bool OnEndLabelEdit(HTREEITEM item, const QString& text) override;
 
-    enum : int {
-        IDR_FOLDER_MENU = 195, ID_EXPAND_FOLDER = 32809, ID_COLLAPSE_FOLDER = 32810, ID_GO_FORWARD = 32820,
-        ID_GO_BACK = 32843, ID_GO_PARENT = 32844, ID_GO_FILE = 32845
-    };
+    enum : int { IDR_FOLDER_MENU = 195 };
 
     void OnFolderSelected(long folderId) override;
     void OnLoadProgress(int loaded, int total) override;
@@ -84,10 +81,6 @@ public:
 
     // Background checking: the scheduler starts with the first update and
     // stops with the main window.
-    enum : int {
-        ID_CHECK_FILE = 32827, ID_SUSPEND_CHECK = 32830, ID_CHECK_FOLDER = 32917, ID_CHECK_URLS = 32918,
-        ID_SHOW_CHECK_LOG = 32919, ID_CLEAR_QUEUE = 32921
-    };
     void OnInitialUpdate();
     bool CheckFile();
     bool CheckFolder();

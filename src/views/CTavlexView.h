@@ -3,6 +3,7 @@
 // with the columns of tx_url the user shows, stars for the level, "Yes" and
 // "No" for the flags, a valid or crossed-out page icon, sorting by four
 // columns, in-place rename and printing as a table.
+#include "uikit/CommandIds.h"
 #include "views/CKVDBListView.h"
 #include "views/CKVListModel.h"
 #include "views/CRecentUrlList.h"
@@ -25,11 +26,7 @@ class CTavlexView : public CKVDBListView {
     Q_OBJECT
 public:
     static constexpr int kColumnCount = 44;
-    enum : int {
-        IDR_URL_LIST_MENU = 196, ID_SORT_BY_NAME = 32816, ID_SORT_BY_LEVEL = 32817, ID_SORT_BY_VALID = 32818,
-        ID_SORT_BY_URL = 32819, ID_VIEW_REFRESH = 32815, ID_FILE_PRINT = 57607, ID_FILE_PRINT_DIRECT = 57608,
-        ID_FILE_PRINT_PREVIEW = 57609
-    };
+    enum : int { IDR_URL_LIST_MENU = 196 };
     // Column ids that the list formats or reads itself.
     enum : int { COL_URL_ID = 0, COL_NAME = 1, COL_ADDRESS = 2, COL_LEVEL = 3, COL_ISVALID = 8 };
     // Print flags.
@@ -110,7 +107,6 @@ public:
     // Shows that bookmark's address in the preview.
     void PreviewUrl(long urlId);
     // What the checks left: invalid, duplicated and status commands, the last error.
-    enum : int { ID_DELETE_INVALID = 32831, ID_MARK_DUPLICATES = 32832, ID_URL_STATUS = 32852, ID_URL_LOG = 32855 };
     bool DeleteInvalidUrls();
     bool MarkDuplicateUrls();
     bool SetUrlStatus();
@@ -123,10 +119,6 @@ public:
     CRecentUrlList& RecentUrls() { return m_recentUrls; }
 
     // ---- bookmark records
-    enum : int {
-        ID_NEW_BOOKMARK = 32794, ID_EDIT_PROPERTY = 32803, ID_EDIT_DELETE = 32797, ID_COPY_TO_FOLDER = 32798,
-        ID_MOVE_TO_FOLDER = 32799, ID_COPY_AS_TEXT = 32790, ID_COPY_AS_HTML = 32791
-    };
     // A new bookmark from the defaults of new bookmarks; name, address and
     // folder from the arguments, the notes too unless none are given (the
     // column then stays unset). Passes no gate and reloads nothing.

@@ -1,3 +1,4 @@
+#include "uikit/CommandIds.h"
 #include "views/CToolBarWnd.h"
 
 #include "uikit/CAddressComboBox.h"
@@ -13,9 +14,11 @@
 namespace {
 CToolBarWnd* g_bar = nullptr;
 constexpr int SEP = 0;
-// Buttons of the bar; 32881 is the address box's place.
-const int kButtons[] = {32883, 32888, SEP, 32875, SEP, 32876, 32877, SEP, 32878, SEP, 32879, SEP, 32880, SEP,
-                        32881, SEP, 32882, SEP, 32884, 32885, SEP, 32886, 32887};
+// Buttons of the bar; ID_WEB_ADDRESS is the address box's place.
+const int kButtons[] = {ID_WEB_NEW_PAGE, ID_WEB_SAVE_AS, SEP, ID_WEB_HOME, SEP, ID_WEB_BACK, ID_WEB_FORWARD, SEP,
+                        ID_WEB_STOP, SEP, ID_WEB_REFRESH, SEP, ID_WEB_ADD_TO_TAVLEX, SEP, ID_WEB_ADDRESS, SEP,
+                        ID_WEB_NAVIGATE, SEP, ID_WEB_PREV_PAGE, ID_WEB_NEXT_PAGE, SEP, ID_WEB_CLOSE_PAGE,
+                        ID_WEB_CLOSE_ALL};
 } // namespace
 
 CToolBarWnd* GetBrowseToolBar() { return g_bar; }
@@ -45,19 +48,19 @@ bool CToolBarWnd::CreateToolBar(const std::function<QAction*(int)>& actionFor) {
     QStyle* st = style();
     auto icon = [st](int id) -> QIcon {
         switch (id) {
-        case 32883: return st->standardIcon(QStyle::SP_FileIcon);
-        case 32888: return st->standardIcon(QStyle::SP_DialogSaveButton);
-        case 32875: return st->standardIcon(QStyle::SP_DirHomeIcon);
-        case 32876: return st->standardIcon(QStyle::SP_ArrowBack);
-        case 32877: return st->standardIcon(QStyle::SP_ArrowForward);
-        case 32878: return st->standardIcon(QStyle::SP_BrowserStop);
-        case 32879: return st->standardIcon(QStyle::SP_BrowserReload);
-        case 32880: return st->standardIcon(QStyle::SP_FileDialogNewFolder);
-        case 32882: return st->standardIcon(QStyle::SP_MediaPlay);
-        case 32884: return st->standardIcon(QStyle::SP_MediaSeekBackward);
-        case 32885: return st->standardIcon(QStyle::SP_MediaSeekForward);
-        case 32886: return st->standardIcon(QStyle::SP_DialogCloseButton);
-        case 32887: return st->standardIcon(QStyle::SP_DialogDiscardButton);
+        case ID_WEB_NEW_PAGE: return st->standardIcon(QStyle::SP_FileIcon);
+        case ID_WEB_SAVE_AS: return st->standardIcon(QStyle::SP_DialogSaveButton);
+        case ID_WEB_HOME: return st->standardIcon(QStyle::SP_DirHomeIcon);
+        case ID_WEB_BACK: return st->standardIcon(QStyle::SP_ArrowBack);
+        case ID_WEB_FORWARD: return st->standardIcon(QStyle::SP_ArrowForward);
+        case ID_WEB_STOP: return st->standardIcon(QStyle::SP_BrowserStop);
+        case ID_WEB_REFRESH: return st->standardIcon(QStyle::SP_BrowserReload);
+        case ID_WEB_ADD_TO_TAVLEX: return st->standardIcon(QStyle::SP_FileDialogNewFolder);
+        case ID_WEB_NAVIGATE: return st->standardIcon(QStyle::SP_MediaPlay);
+        case ID_WEB_PREV_PAGE: return st->standardIcon(QStyle::SP_MediaSeekBackward);
+        case ID_WEB_NEXT_PAGE: return st->standardIcon(QStyle::SP_MediaSeekForward);
+        case ID_WEB_CLOSE_PAGE: return st->standardIcon(QStyle::SP_DialogCloseButton);
+        case ID_WEB_CLOSE_ALL: return st->standardIcon(QStyle::SP_DialogDiscardButton);
         }
         return {};
     };
@@ -66,10 +69,10 @@ bool CToolBarWnd::CreateToolBar(const std::function<QAction*(int)>& actionFor) {
             m_toolBar->addSeparator();
             continue;
         }
-        if (id == kAddressId) {
+        if (id == ID_WEB_ADDRESS) {
             m_address = new CAddressComboBox(m_toolBar);
             m_address->setObjectName(QStringLiteral("addressBox"));
-            uikit::SetCtrlId(m_address, kAddressId);
+            uikit::SetCtrlId(m_address, ID_WEB_ADDRESS);
             m_address->setFixedWidth(350);
             m_address->setMaxVisibleItems(12);
             m_address->SetNotifyWnd(this);

@@ -15,7 +15,6 @@ class CToolBarWnd : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 23;
-    static constexpr int kAddressId = 32881;
 
     explicit CToolBarWnd(QWidget* parent = nullptr);
     ~CToolBarWnd() override;

@@ -10,6 +10,7 @@
 #include "uikit/CFlatListCtrl.h"
 #include "uikit/CScrollGraphCtrl.h"
 #include "uikit/CommandDispatcher.h"
+#include "uikit/CommandIds.h"
 #include "uikit/ControlIds.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST(CheckProgressDlg, ShowsTheSnapshotAndRunsTheCheckCommands) {
     QList<int> commands;
     uikit::SetCommandHandler([&](int id) {
         commands << id;
-        if (id == CCheckProgressDlg::ID_SUSPEND_CHECK) suspended = !suspended;
+        if (id == ID_SUSPEND_CHECK) suspended = !suspended;
         return true;
     });
     CCheckProgressDlg dlg;
@@ -103,7 +104,7 @@ TEST(CheckProgressDlg, ShowsTheSnapshotAndRunsTheCheckCommands) {
     EXPECT_EQ(labelText(&dlg, CCheckProgressDlg::IDC_STATUS), "Suspend");
     uikit::FindCtrlAs<QPushButton>(&dlg, CCheckProgressDlg::IDC_VIEW_LOG)->click();
     uikit::FindCtrlAs<QPushButton>(&dlg, CCheckProgressDlg::IDC_CLEAR_QUEUE)->click();
-    EXPECT_EQ(commands, (QList<int>{32830, 32919, 32921}));
+    EXPECT_EQ(commands, (QList<int>{ID_SUSPEND_CHECK, ID_SHOW_CHECK_LOG, ID_CLEAR_QUEUE}));
     EXPECT_TRUE(uikit::FindCtrl(&dlg, 1)->isHidden());
     dlg.DestroyWindow();
     EXPECT_FALSE(dlg.IsRefreshing());

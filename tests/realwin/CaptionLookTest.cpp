@@ -13,6 +13,7 @@
 #include "uikit/CKVNeoFrmWnd.h"
 #include "uikit/CSkinBar.h"
 #include "uikit/CSkinBitmaps.h"
+#include "uikit/CommandIds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -150,13 +151,13 @@ TEST(RealWindow, TheCaptionIsGreyWhileADialogIsActiveOverTheWindowAlsoTheTipAtSt
     // A dialog opened later from the menu, and the window active again after it.
     lookWhileUp([] { return qobject_cast<shell::CAboutDlg*>(QApplication::activeModalWidget()); },
                 QStringLiteral("realwin-caption-under-about-box.png"));
-    app.OnCommand(CTavlexApp::ID_APP_ABOUT);
+    app.OnCommand(ID_APP_ABOUT);
     EXPECT_EQ(looked, 2) << "no about box";
     ASSERT_TRUE(QTest::qWaitFor([frame] { return frame->isActiveWindow(); }, 10000));
     QTest::qWait(400);
     ExpectLook(frame->TopBar(), true, QStringLiteral("realwin-caption-active-again.png"));
 
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
 }

@@ -8,6 +8,7 @@
 #include "support/FakeMessageSeam.h"
 #include "support/RealDisplay.h"
 #include "support/TestEnv.h"
+#include "uikit/CommandIds.h"
 #include "uikit/ControlIds.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
@@ -70,7 +71,7 @@ TEST(RealWindow, EveryDoubleClickOnABookmarkOpensItsPropertiesAlsoRightAfterADia
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame, 10000));
     seam.QueueFiles({file});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    app.OnCommand(ID_FILE_OPEN);
     CTabClassView* tree = GetFolderTreeView();
     ASSERT_NE(tree, nullptr);
     tree->SelectItem(tree->FindFolderItem(folder, true));
@@ -176,6 +177,6 @@ TEST(RealWindow, EveryDoubleClickOnABookmarkOpensItsPropertiesAlsoRightAfterADia
     Shot(QStringLiteral("realwin-after-double-clicks.png"));
 
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
 }

@@ -17,6 +17,7 @@
 #include "support/ClippedTexts.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "uikit/CommandIds.h"
 #include "uikit/ScreenDir.h"
 #include "uikit/CFlatListCtrl.h"
 #include "uikit/CKVPropShtCtrl.h"
@@ -156,14 +157,14 @@ TEST(AdvancedTools, ClearRecentFilesEmptiesMenuRegistryAndWhatExitWrites) {
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(app.RecentFileList()->GetCount(), 4);
     shell::CommandTable& t = frame->Commands();
-    EXPECT_TRUE(t.Execute(32836));
+    EXPECT_TRUE(t.Execute(ID_CLEAR_RECENT_FILES));
     EXPECT_TRUE(seam.boxes.empty()) << "no question is asked";
     EXPECT_EQ(app.RecentFileList()->GetCount(), 0);
     EXPECT_TRUE(store.Entries("Recent File List").isEmpty());
-    EXPECT_EQ(t.Action(57616)->text(), "...");
-    EXPECT_FALSE(t.Action(57616)->isEnabled());
+    EXPECT_EQ(t.Action(ID_FILE_MRU_FIRST)->text(), "...");
+    EXPECT_FALSE(t.Action(ID_FILE_MRU_FIRST)->isEnabled());
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
     EXPECT_TRUE(store.Entries("Recent File List").isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "shell/CommandTable.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "uikit/CommandIds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -174,14 +175,15 @@ TEST(MainFrameStatus, CheckCommandsFollowTheScheduler) {
     fr.f.FrameHooks().isChecking = [&] { return running; };
     fr.f.FrameHooks().isCheckSuspended = [&] { return suspended; };
     auto& t = fr.f.Commands();
-    for (int id : {32921, 32830, 32920}) t.SetHandler(id, [] {});
+    for (int id : {ID_CLEAR_QUEUE, ID_SUSPEND_CHECK, ID_CHECK_PROGRESS}) t.SetHandler(id, [] {});
     struct Row { bool running, suspended; };
     for (const Row r : {Row{false, false}, Row{true, false}, Row{true, true}}) {
         running = r.running;
         suspended = r.suspended;
         t.UpdatePass();
-        for (int id : {32921, 32830, 32920}) EXPECT_EQ(t.Action(id)->isEnabled(), r.running) << id;
-        EXPECT_EQ(t.Action(32830)->isChecked(), r.suspended) << "Suspend Check is marked while suspended";
+        for (int id : {ID_CLEAR_QUEUE, ID_SUSPEND_CHECK, ID_CHECK_PROGRESS})
+            EXPECT_EQ(t.Action(id)->isEnabled(), r.running) << id;
+        EXPECT_EQ(t.Action(ID_SUSPEND_CHECK)->isChecked(), r.suspended) << "Suspend Check is marked while suspended";
     }
 }
 
@@ -245,7 +247,7 @@ TEST(MainFrameClose, ExitCommandSetsTheFlagAndNoKeepsRunning) {
     fr.f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fr.f));
     fr.f.Commands().UpdatePass();
-    EXPECT_TRUE(fr.f.Commands().Execute(57665));
+    EXPECT_TRUE(fr.f.Commands().Execute(ID_APP_EXIT));
     EXPECT_EQ(seam.boxes.size(), 1u);
     EXPECT_TRUE(fr.f.isVisible());
     // The close box hides to the tray again afterwards.
@@ -346,7 +348,7 @@ TEST(MainFrameState, AFirstStartShowsTheWindowAndAMiniRunStartsInTheTray) {
         EXPECT_EQ(fr.f.TrayIconId(), 128);
         // Showing it again from the tray restarts the animation.
         fr.f.Commands().UpdatePass();
-        EXPECT_TRUE(fr.f.Commands().Execute(32867));
+        EXPECT_TRUE(fr.f.Commands().Execute(ID_SHOW_MAIN_WINDOW));
         EXPECT_TRUE(fr.f.isVisible()) << "Main window... shows it";
         EXPECT_TRUE(fr.f.IsTrayAnimating());
     }
@@ -365,7 +367,7 @@ TEST(MainFrameTray, MenuFirstAndDefaultItems) {
     QList<QAction*> items = hidden->actions();
     ASSERT_GE(items.size(), 2);
     EXPECT_EQ(items[0]->text(), QString("&Main window..."));
-    EXPECT_EQ(items[0]->data().toInt(), 32867);
+    EXPECT_EQ(items[0]->data().toInt(), ID_SHOW_MAIN_WINDOW);
     EXPECT_TRUE(items[0]->isEnabled());
     EXPECT_TRUE(items[1]->isSeparator());
     EXPECT_EQ(hidden->defaultAction(), items[0]);
@@ -375,7 +377,7 @@ TEST(MainFrameTray, MenuFirstAndDefaultItems) {
     std::unique_ptr<QMenu> shown(fr.f.BuildTrayMenu());
     items = shown->actions();
     EXPECT_EQ(items[0]->text(), QString("&Monitor Clipboard..."));
-    for (QAction* a : items) EXPECT_NE(a->data().toInt(), 32867);
+    for (QAction* a : items) EXPECT_NE(a->data().toInt(), ID_SHOW_MAIN_WINDOW);
     ASSERT_TRUE(shown->defaultAction());
     EXPECT_EQ(shown->defaultAction()->text(), QString("E&xit"));
     EXPECT_EQ(items.last(), shown->defaultAction());
@@ -442,8 +444,9 @@ TEST(MainFrameLayout, MenusTabsAndToolBarComeInTheirOrderWithAPictureEach) {
     QList<int> buttons;
     for (QAction* a : f.MainToolBar()->actions())
         buttons << (a->isSeparator() ? 0 : a->data().toInt());
-    EXPECT_EQ(buttons, (QList<int>{57600, 57601, 0, 57607, 0, 32793, 32794, 32803, 32797, 0, 57636, 0, 32898, 0,
-                                   32838, 32823, 0, 57667, 57664, 0, 57665}));
+    EXPECT_EQ(buttons, (QList<int>{ID_FILE_NEW, ID_FILE_OPEN, 0, ID_FILE_PRINT, 0, ID_NEW_FOLDER, ID_NEW_BOOKMARK,
+                                   ID_EDIT_PROPERTY, ID_EDIT_DELETE, 0, ID_EDIT_FIND, 0, ID_VIEW_CYCLE, 0,
+                                   ID_FILE_PROPERTY, ID_OPTIONS, 0, ID_HELP_FINDER, ID_APP_ABOUT, 0, ID_APP_EXIT}));
     // Every button shows a picture of the program's icon theme, each its own.
     EXPECT_EQ(QIcon::themeName(), QString("tavlex"));
     QStringList iconNames;
@@ -454,7 +457,8 @@ TEST(MainFrameLayout, MenusTabsAndToolBarComeInTheirOrderWithAPictureEach) {
         iconNames << a->icon().name();
     }
     EXPECT_EQ(QSet<QString>(iconNames.begin(), iconNames.end()).size(), iconNames.size()) << iconNames.join(' ').toStdString();
-    for (int id : {32868, 57609, 32815}) EXPECT_FALSE(f.Commands().Action(id)->icon().name().isEmpty()) << id;
+    for (int id : {ID_FILE_SAVE_AS, ID_FILE_PRINT_PREVIEW, ID_VIEW_REFRESH})
+        EXPECT_FALSE(f.Commands().Action(id)->icon().name().isEmpty()) << id;
     QDir().mkpath(tavlex_test::BuildDir() + "/screens");
     f.grab().save(tavlex_test::BuildDir() + "/screens/main_frame.png");
 }
@@ -468,28 +472,28 @@ TEST(MainFrameLayout, ViewCommandsShowAndHideTheirPanesAndCarryTheirMarks) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     auto& t = f.Commands();
     t.UpdatePass();
-    EXPECT_TRUE(t.Action(32804)->isChecked()) << "the folder bar is shown and its command checked";
-    EXPECT_TRUE(t.Execute(32804));
+    EXPECT_TRUE(t.Action(ID_VIEW_FOLDER_BAR)->isChecked()) << "the folder bar is shown and its command checked";
+    EXPECT_TRUE(t.Execute(ID_VIEW_FOLDER_BAR));
     EXPECT_FALSE(f.IsFolderBarVisible()) << "the folder bar command hides it";
-    EXPECT_TRUE(t.Execute(57636)) << "Find shows the bar on its Search tab";
+    EXPECT_TRUE(t.Execute(ID_EDIT_FIND)) << "Find shows the bar on its Search tab";
     EXPECT_TRUE(f.IsFolderBarVisible());
     EXPECT_EQ(f.WorkspaceTabs()->currentIndex(), 1);
-    EXPECT_TRUE(t.Execute(32806));
+    EXPECT_TRUE(t.Execute(ID_VIEW_PREVIEW));
     EXPECT_FALSE(f.IsPreviewShown()) << "the preview command closes the preview";
     EXPECT_FALSE(f.ListSplitter()->widget(1)->isVisible());
-    EXPECT_TRUE(t.Execute(32805));
+    EXPECT_TRUE(t.Execute(ID_VIEW_INFO_PANE));
     EXPECT_TRUE(f.IsInfoPaneShown()) << "the information command opens its pane";
     EXPECT_TRUE(f.InfoSplitter()->widget(0)->isVisible());
-    EXPECT_TRUE(t.Execute(32859));
+    EXPECT_TRUE(t.Execute(ID_VIEW_TOP_MOST));
     EXPECT_TRUE(f.IsTopMost()) << "Always on Top keeps the window above others";
     t.UpdatePass();
-    EXPECT_TRUE(t.Action(32859)->isChecked());
-    EXPECT_FALSE(t.Action(32867)->isEnabled()) << "the window is shown";
-    EXPECT_TRUE(t.Execute(32911));
+    EXPECT_TRUE(t.Action(ID_VIEW_TOP_MOST)->isChecked());
+    EXPECT_FALSE(t.Action(ID_SHOW_MAIN_WINDOW)->isEnabled()) << "the window is shown";
+    EXPECT_TRUE(t.Execute(ID_BROWSER_NETSCAPE));
     EXPECT_EQ(store().GetProfileInt("SystemOption", "BrowseProg", 0), 2) << "the browser chosen is kept";
     t.UpdatePass();
-    EXPECT_TRUE(t.Action(32911)->isChecked()) << "the chosen browser is checked";
-    EXPECT_FALSE(t.Action(32909)->isChecked()) << "and no other";
+    EXPECT_TRUE(t.Action(ID_BROWSER_NETSCAPE)->isChecked()) << "the chosen browser is checked";
+    EXPECT_FALSE(t.Action(ID_BROWSER_DEFAULT)->isChecked()) << "and no other";
     EXPECT_EQ(shell::GetMainFrame(), &f);
     EXPECT_EQ(shell::GetFolderTreeView(), f.WorkspaceTabs()->widget(0));
 }
@@ -597,9 +601,9 @@ TEST(MainFrameLayout, FocusRuleFollowsTreeAndList) {
     tree->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
     f.Commands().UpdatePass();
-    EXPECT_TRUE(f.Commands().Execute(57680));
+    EXPECT_TRUE(f.Commands().Execute(ID_NEXT_PANE));
     EXPECT_TRUE(list->hasFocus());
-    EXPECT_TRUE(f.Commands().Execute(57681));
+    EXPECT_TRUE(f.Commands().Execute(ID_PREV_PANE));
     EXPECT_TRUE(tree->hasFocus());
 }
 
@@ -637,9 +641,9 @@ TEST(MainFrameEffects, KeepOnDesktopAndAConfirmedExitPlayNoOpeningEffect) {
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     ASSERT_EQ(f.effects, 1);
-    EXPECT_TRUE(f.Commands().Execute(32859));   // "&Keep Window on desktop" on
+    EXPECT_TRUE(f.Commands().Execute(ID_VIEW_TOP_MOST));   // "&Keep Window on desktop" on
     EXPECT_TRUE(f.IsTopMost());
-    EXPECT_TRUE(f.Commands().Execute(32859));   // and off
+    EXPECT_TRUE(f.Commands().Execute(ID_VIEW_TOP_MOST));   // and off
     EXPECT_FALSE(f.IsTopMost());
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.effects, 1);

@@ -12,6 +12,7 @@
 #include "support/FakeMessageSeam.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestEnv.h"
+#include "uikit/CommandIds.h"
 #include "uikit/ControlIds.h"
 #include "views/CSearchOptionsView.h"
 #include "views/CTabClassView.h"
@@ -47,15 +48,15 @@ namespace {
 
 // Commands that have no handler, and why.
 const std::map<int, const char*> kNoHandler = {
-    {57606, "Print Setup: there is no printer set-up dialog; Print asks for the printer"},
-    {32821, "Customize Toolbar: the tool bar cannot be customised"},
-    {57604, "the platform's Save As; the File menu's Save As is 32868"},
-    {57634, "Copy: only edit fields take it"},
-    {57635, "Cut: only edit fields take it"},
-    {57637, "Paste: only edit fields take it"},
-    {57643, "Undo: only edit fields take it"},
-    {32811, "folder password: nothing would keep the password"},
-    {32865, "web search: a hidden command that never had a handler"},
+    {ID_FILE_PRINT_SETUP, "Print Setup: there is no printer set-up dialog; Print asks for the printer"},
+    {ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar: the tool bar cannot be customised"},
+    {ID_FILE_SAVE_AS_PLATFORM, "the platform's Save As; the File menu's Save As is 32868"},
+    {ID_EDIT_COPY, "Copy: only edit fields take it"},
+    {ID_EDIT_CUT, "Cut: only edit fields take it"},
+    {ID_EDIT_PASTE, "Paste: only edit fields take it"},
+    {ID_EDIT_UNDO, "Undo: only edit fields take it"},
+    {ID_FOLDER_PASSWORD, "folder password: nothing would keep the password"},
+    {ID_WEB_SEARCH, "web search: a hidden command that never had a handler"},
 };
 
 // Handlers still to come: none. A command added without its handler goes
@@ -64,12 +65,19 @@ const QList<int> kHandlersToCome = {};
 
 // Every command that changes the current file.
 const QSet<int> kChanging = {
-    32776, 32777, 32778, 32779, 32780, 32781, 32839, 32782,   // imports
-    32797, 32796, 32798, 32799, 32803,                        // Edit
-    32793, 32794, 32849, 32824, 32827, 32917, 32918, 32831, 32832, 32852, 32861, 32880, 32811,
+    // imports
+    ID_IMPORT_TAVLEX_FILE, ID_IMPORT_IE, ID_IMPORT_NETSCAPE, ID_IMPORT_OPERA, ID_IMPORT_MOSAIC, ID_IMPORT_HTML,
+    ID_IMPORT_CSV, ID_IMPORT_TYPED_URLS,
+    // Edit
+    ID_EDIT_DELETE, ID_EDIT_RENAME, ID_COPY_TO_FOLDER, ID_MOVE_TO_FOLDER, ID_EDIT_PROPERTY,
+    // Bookmarks, Tool, the preview, the folder password
+    ID_NEW_FOLDER, ID_NEW_BOOKMARK, ID_MONITOR_CLIPBOARD, ID_ADD_FROM_BROWSER, ID_CHECK_FILE, ID_CHECK_FOLDER,
+    ID_CHECK_URLS, ID_DELETE_INVALID, ID_MARK_DUPLICATES, ID_URL_STATUS, ID_COMPRESS_FILE, ID_WEB_ADD_TO_TAVLEX,
+    ID_FOLDER_PASSWORD,
 };
 
-constexpr int kProperty = 32803, kDelete = 32797, kRename = 32796, kMove = 32799;
+constexpr int kProperty = ID_EDIT_PROPERTY, kDelete = ID_EDIT_DELETE, kRename = ID_EDIT_RENAME,
+              kMove = ID_MOVE_TO_FOLDER;
 
 void SetWritable(const QString& path, bool writable) {
     QFile::Permissions p = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
@@ -130,14 +138,14 @@ struct Window {
         frame = qobject_cast<CMainFrame*>(app.MainWnd());
         app.CloseAllFiles();
         seam.QueueFiles({path});
-        app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+        app.OnCommand(ID_FILE_OPEN);
         tree = GetFolderTreeView();
         list = GetTavlexView();
     }
     ~Window() {
         SetWritable(path, true);
         seam.QueueAnswer(platform::IDYES);
-        app.OnCommand(CTavlexApp::ID_APP_EXIT);
+        app.OnCommand(ID_APP_EXIT);
         app.ExitInstance();
     }
     bool ok() const { return frame && tree && list && tree->FindFolderItem(news, true); }
@@ -268,12 +276,12 @@ TEST(CommandRouting, ChangingCommandsNeedAWritableFileAndNothingElseDoes) {
             else EXPECT_EQ(readOnly.contains(id), writable[p].contains(id)) << id << " changed with the file's mode";
         }
     }
-    EXPECT_TRUE(w.t().IsEnabled(32786)) << "exports stay";
+    EXPECT_TRUE(w.t().IsEnabled(ID_EXPORT_NETSCAPE)) << "exports stay";
 
     // No file open (Close file on the last one): nothing that works on a file, a folder or rows.
     SetWritable(w.path, true);
     w.Focus(w.tree);
-    ASSERT_TRUE(w.t().Execute(32775));
+    ASSERT_TRUE(w.t().Execute(ID_FILE_CLOSE));
     ASSERT_EQ(w.tree->GetFileCount(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.tree->IsListLoadPending(); }));
     EXPECT_FALSE(w.list->HasSelection());
@@ -298,13 +306,13 @@ TEST(CommandRouting, ReadOnlyTestIsAFileStatusCheckThatNeverReopens) {
     CQDDBConnect* conn = w.tree->GetConnection();
     ASSERT_TRUE(conn && conn->IsOpen());
     sqlite3* handle = conn->GetConnection();
-    EXPECT_TRUE(w.t().IsEnabled(32794));
+    EXPECT_TRUE(w.t().IsEnabled(ID_NEW_BOOKMARK));
     SetWritable(w.path, false);
     for (int i = 0; i < 20; ++i) w.t().UpdatePass();
-    EXPECT_FALSE(w.t().Action(32794)->isEnabled()) << "the next pass sees the mode";
+    EXPECT_FALSE(w.t().Action(ID_NEW_BOOKMARK)->isEnabled()) << "the next pass sees the mode";
     SetWritable(w.path, true);
     w.t().UpdatePass();
-    EXPECT_TRUE(w.t().Action(32794)->isEnabled());
+    EXPECT_TRUE(w.t().Action(ID_NEW_BOOKMARK)->isEnabled());
     EXPECT_EQ(w.tree->GetConnection(), conn);
     EXPECT_EQ(conn->GetConnection(), handle) << "update passes reopened the file";
 }
@@ -478,7 +486,8 @@ TEST(CommandRouting, DynamicMenusRebuiltTwiceHoldEachEntryOnce) {
     for (long id : {w.news, w.local, w.empty}) w.SelectFolder(id);
     for (int pass = 0; pass < 2; ++pass) {
         emit goTo->aboutToShow();
-        EXPECT_EQ(entries(goTo, 35000), (QStringList{"&1 Empty", "&2 Local", "&3 News"})) << "pass " << pass;
+        EXPECT_EQ(entries(goTo, ID_HISTORY_FOLDER_FIRST), (QStringList{"&1 Empty", "&2 Local",
+                                                                       "&3 News"})) << "pass " << pass;
     }
     for (QAction* a : goTo->actions())
         if (a->text() == "&3 News") a->trigger();
@@ -489,10 +498,11 @@ TEST(CommandRouting, DynamicMenusRebuiltTwiceHoldEachEntryOnce) {
     w.list->RecentUrls().Add("Weekly", "http://weekly.example/");
     for (int pass = 0; pass < 2; ++pass) {
         emit explore->aboutToShow();
-        EXPECT_EQ(entries(explore, 34990), (QStringList{"&1 Weekly", "&2 Daily paper"})) << "pass " << pass;
+        EXPECT_EQ(entries(explore, ID_RECENT_URL_FIRST), (QStringList{"&1 Weekly",
+                                                                      "&2 Daily paper"})) << "pass " << pass;
         t.UpdatePass();
-        EXPECT_TRUE(t.Action(34991)->isEnabled());
-        EXPECT_FALSE(t.Action(34992)->isEnabled());
+        EXPECT_TRUE(t.Action(ID_RECENT_URL_FIRST + 1)->isEnabled());
+        EXPECT_FALSE(t.Action(ID_RECENT_URL_FIRST + 2)->isEnabled());
     }
 }
 
@@ -503,10 +513,11 @@ TEST(CommandRouting, BrowserRadioItemsWriteTheirSetting) {
     platform::SettingsStore& store = platform::SettingsStore::instance();
     auto expectMarkOn = [&t](int pick) {
         t.UpdatePass();
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(t.Action(32909 + i)->isChecked(), i == pick) << 32909 + i;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(t.Action(ID_BROWSER_DEFAULT + i)->isChecked(),
+                                              i == pick) << ID_BROWSER_DEFAULT + i;
     };
     for (int pick : {2, 0, 3, 1}) {
-        ASSERT_TRUE(t.Execute(32909 + pick));
+        ASSERT_TRUE(t.Execute(ID_BROWSER_DEFAULT + pick));
         EXPECT_EQ(store.GetProfileInt("SystemOption", "BrowseProg", -1), pick);
         expectMarkOn(pick);
     }

@@ -1,4 +1,5 @@
 #include "shell/CommandTable.h"
+#include "uikit/CommandIds.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -10,6 +11,8 @@
 using shell::CommandTable;
 using shell::CmdRule;
 
+// The first two tests name the commands by their numbers, so that a changed
+// number in uikit/CommandIds.h fails here; the rest use the names.
 TEST(CommandTable, HoldsEveryCommandOfMenusBarsTrayAndAccelerators) {
     CommandTable t;
     const QList<int> ids = {
@@ -80,7 +83,8 @@ TEST(CommandTable, UpdatePassAppliesTheEnableRules) {
     c.focusOnTree = [&] { return onTree; };
     c.focusOnList = [&] { return onList; };
     c.listInDetails = [&] { return details; };
-    for (int id : {32776, 32789, 32793, 32827, 32918, 32921, 32797, 32796, 32775, 32813}) t.SetHandler(id, [] {});
+    for (int id : {ID_IMPORT_TAVLEX_FILE, ID_EXPORT_HTML, ID_NEW_FOLDER, ID_CHECK_FILE, ID_CHECK_URLS, ID_CLEAR_QUEUE,
+                   ID_EDIT_DELETE, ID_EDIT_RENAME, ID_FILE_CLOSE, ID_VIEW_CUSTOMIZE_COLUMNS}) t.SetHandler(id, [] {});
 
     struct Row {
         const char* name;
@@ -89,28 +93,33 @@ TEST(CommandTable, UpdatePassAppliesTheEnableRules) {
     };
     const Row table[] = {
         {"nothing selected", 0, 0, 0, 1, 0, 0, 0, 0, {}},
-        {"folder, read-only", 1, 0, 0, 0, 0, 0, 0, 0, {32789, 32775}},
-        {"folder, writable", 1, 0, 0, 1, 0, 0, 0, 0, {32776, 32789, 32793, 32827, 32775}},
-        {"file node, writable", 0, 1, 0, 1, 0, 0, 0, 0, {32793, 32827, 32775}},
-        {"rows, writable", 0, 0, 1, 1, 0, 0, 0, 0, {32918}},
-        {"checking", 0, 0, 0, 0, 1, 0, 0, 0, {32921}},
-        {"tree focus on a folder", 1, 0, 0, 1, 0, 1, 0, 0, {32776, 32789, 32793, 32827, 32797, 32796, 32775}},
-        {"tree focus on a file node", 0, 1, 0, 1, 0, 1, 0, 0, {32793, 32827, 32796, 32775}},
-        {"list focus with rows", 0, 0, 1, 1, 0, 0, 1, 0, {32918, 32797, 32796}},
-        {"list focus in details", 0, 0, 1, 1, 0, 0, 1, 1, {32918, 32797, 32813}},
-        {"focus elsewhere", 1, 0, 1, 1, 0, 0, 0, 0, {32776, 32789, 32793, 32827, 32918, 32775}},
+        {"folder, read-only", 1, 0, 0, 0, 0, 0, 0, 0, {ID_EXPORT_HTML, ID_FILE_CLOSE}},
+        {"folder, writable", 1, 0, 0, 1, 0, 0, 0, 0, {ID_IMPORT_TAVLEX_FILE, ID_EXPORT_HTML, ID_NEW_FOLDER,
+                                                      ID_CHECK_FILE, ID_FILE_CLOSE}},
+        {"file node, writable", 0, 1, 0, 1, 0, 0, 0, 0, {ID_NEW_FOLDER, ID_CHECK_FILE, ID_FILE_CLOSE}},
+        {"rows, writable", 0, 0, 1, 1, 0, 0, 0, 0, {ID_CHECK_URLS}},
+        {"checking", 0, 0, 0, 0, 1, 0, 0, 0, {ID_CLEAR_QUEUE}},
+        {"tree focus on a folder", 1, 0, 0, 1, 0, 1, 0, 0, {ID_IMPORT_TAVLEX_FILE, ID_EXPORT_HTML, ID_NEW_FOLDER,
+                                                            ID_CHECK_FILE, ID_EDIT_DELETE, ID_EDIT_RENAME, ID_FILE_CLOSE}},
+        {"tree focus on a file node", 0, 1, 0, 1, 0, 1, 0, 0, {ID_NEW_FOLDER, ID_CHECK_FILE, ID_EDIT_RENAME,
+                                                               ID_FILE_CLOSE}},
+        {"list focus with rows", 0, 0, 1, 1, 0, 0, 1, 0, {ID_CHECK_URLS, ID_EDIT_DELETE, ID_EDIT_RENAME}},
+        {"list focus in details", 0, 0, 1, 1, 0, 0, 1, 1, {ID_CHECK_URLS, ID_EDIT_DELETE, ID_VIEW_CUSTOMIZE_COLUMNS}},
+        {"focus elsewhere", 1, 0, 1, 1, 0, 0, 0, 0, {ID_IMPORT_TAVLEX_FILE, ID_EXPORT_HTML, ID_NEW_FOLDER,
+                                                     ID_CHECK_FILE, ID_CHECK_URLS, ID_FILE_CLOSE}},
         {"list focus, read-only", 0, 0, 1, 0, 0, 0, 1, 0, {}},
     };
     for (const Row& r : table) {
         folder = r.folder; file = r.file; rows = r.rows; writable = r.writable; checking = r.checking;
         onTree = r.onTree; onList = r.onList; details = r.details;
         t.UpdatePass();
-        for (int id : {32776, 32789, 32793, 32827, 32918, 32921, 32797, 32796, 32775, 32813})
+        for (int id : {ID_IMPORT_TAVLEX_FILE, ID_EXPORT_HTML, ID_NEW_FOLDER, ID_CHECK_FILE, ID_CHECK_URLS,
+                       ID_CLEAR_QUEUE, ID_EDIT_DELETE, ID_EDIT_RENAME, ID_FILE_CLOSE, ID_VIEW_CUSTOMIZE_COLUMNS})
             EXPECT_EQ(t.Action(id)->isEnabled(), r.enabled.contains(id)) << r.name << ": " << id;
     }
     // A command without a handler stays disabled whatever the conditions.
-    EXPECT_FALSE(t.Action(32838)->isEnabled());
-    EXPECT_FALSE(t.Execute(32838));
+    EXPECT_FALSE(t.Action(ID_FILE_PROPERTY)->isEnabled());
+    EXPECT_FALSE(t.Execute(ID_FILE_PROPERTY));
 }
 
 TEST(CommandTable, APassAsksEachConditionOnce) {
@@ -129,21 +138,21 @@ TEST(CommandTable, APassAsksEachConditionOnce) {
             ++changing;
         }
     ASSERT_GT(changing, 2);
-    t.SetEnableRule(32913, [&c] { return c.Ask(c.folderSelected) && c.Ask(c.writable); });
-    t.SetHandler(32913, [] {});
+    t.SetEnableRule(ID_PREVIEW_URL, [&c] { return c.Ask(c.folderSelected) && c.Ask(c.writable); });
+    t.SetHandler(ID_PREVIEW_URL, [] {});
     writableAsked = folderAsked = 0;
     t.UpdatePass();
     EXPECT_EQ(writableAsked, 1);
     EXPECT_EQ(folderAsked, 1);
-    EXPECT_TRUE(t.Action(32776)->isEnabled());   // Import > Tavlex File, a changing command
+    EXPECT_TRUE(t.Action(ID_IMPORT_TAVLEX_FILE)->isEnabled());   // Import > Tavlex File, a changing command
     // The next pass asks again and sees the change.
     writable = false;
     t.UpdatePass();
     EXPECT_EQ(writableAsked, 2);
-    EXPECT_FALSE(t.Action(32776)->isEnabled());
+    EXPECT_FALSE(t.Action(ID_IMPORT_TAVLEX_FILE)->isEnabled());
     // Outside a pass a question is asked each time.
-    EXPECT_FALSE(t.IsEnabled(32776));
-    EXPECT_FALSE(t.IsEnabled(32776));
+    EXPECT_FALSE(t.IsEnabled(ID_IMPORT_TAVLEX_FILE));
+    EXPECT_FALSE(t.IsEnabled(ID_IMPORT_TAVLEX_FILE));
     EXPECT_EQ(writableAsked, 4);
 }
 
@@ -152,27 +161,27 @@ TEST(CommandTable, ExecuteRunsOnlyEnabledHandlersAndMenusUpdateWhenOpened) {
     int runs = 0;
     bool rows = false;
     t.Conditions().rowsSelected = [&] { return rows; };
-    t.SetHandler(32790, [&] { ++runs; });
-    EXPECT_FALSE(t.Execute(32790));
+    t.SetHandler(ID_COPY_AS_TEXT, [&] { ++runs; });
+    EXPECT_FALSE(t.Execute(ID_COPY_AS_TEXT));
     rows = true;
-    EXPECT_TRUE(t.Execute(32790));
+    EXPECT_TRUE(t.Execute(ID_COPY_AS_TEXT));
     EXPECT_EQ(runs, 1);
     t.UpdatePass();
-    t.Action(32790)->trigger();
+    t.Action(ID_COPY_AS_TEXT)->trigger();
     EXPECT_EQ(runs, 2);
 
     bool checked = false;
-    t.SetHandler(32859, [] {});
-    t.SetCheckRule(32859, [&] { return checked; });
+    t.SetHandler(ID_VIEW_TOP_MOST, [] {});
+    t.SetCheckRule(ID_VIEW_TOP_MOST, [&] { return checked; });
     QMenu menu;
-    menu.addAction(t.Action(32790));
-    menu.addAction(t.Action(32859));
+    menu.addAction(t.Action(ID_COPY_AS_TEXT));
+    menu.addAction(t.Action(ID_VIEW_TOP_MOST));
     t.WatchMenu(&menu);
     rows = false;
     checked = true;
     emit menu.aboutToShow();
-    EXPECT_FALSE(t.Action(32790)->isEnabled());
-    EXPECT_TRUE(t.Action(32859)->isChecked());
+    EXPECT_FALSE(t.Action(ID_COPY_AS_TEXT)->isEnabled());
+    EXPECT_TRUE(t.Action(ID_VIEW_TOP_MOST)->isChecked());
 }
 
 namespace {
@@ -190,38 +199,38 @@ public:
 TEST(CommandTable, RadioItemsAreDrawnAsOneOfASet) {
     CommandTable t;
     int mode = 0;
-    const QList<int> modes = {59409, 59408, 59410, 59411};
+    const QList<int> modes = {ID_VIEW_LARGEICON, ID_VIEW_SMALLICON, ID_VIEW_LIST, ID_VIEW_DETAILS};
     for (int i = 0; i < modes.size(); ++i) {
         t.SetHandler(modes[i], [&mode, i] { mode = i; });
         t.SetCheckRule(modes[i], [&mode, i] { return mode == i; }, true);
     }
     t.SetRadioGroup(modes);
-    t.SetHandler(32859, [] {});
-    t.SetCheckRule(32859, [] { return false; });
-    t.SetHandler(32909, [] {});
-    t.SetCheckRule(32909, [] { return true; }, true);
+    t.SetHandler(ID_VIEW_TOP_MOST, [] {});
+    t.SetCheckRule(ID_VIEW_TOP_MOST, [] { return false; });
+    t.SetHandler(ID_BROWSER_DEFAULT, [] {});
+    t.SetCheckRule(ID_BROWSER_DEFAULT, [] { return true; }, true);
 
     MarkMenu menu;
     for (int id : modes) menu.addAction(t.Action(id));
-    menu.addAction(t.Action(32859));
-    menu.addAction(t.Action(32909));
+    menu.addAction(t.Action(ID_VIEW_TOP_MOST));
+    menu.addAction(t.Action(ID_BROWSER_DEFAULT));
     for (int id : modes) EXPECT_EQ(menu.CheckTypeOf(t.Action(id)), QStyleOptionMenuItem::Exclusive) << id;
-    EXPECT_EQ(menu.CheckTypeOf(t.Action(32909)), QStyleOptionMenuItem::Exclusive);
-    EXPECT_EQ(menu.CheckTypeOf(t.Action(32859)), QStyleOptionMenuItem::NonExclusive);
+    EXPECT_EQ(menu.CheckTypeOf(t.Action(ID_BROWSER_DEFAULT)), QStyleOptionMenuItem::Exclusive);
+    EXPECT_EQ(menu.CheckTypeOf(t.Action(ID_VIEW_TOP_MOST)), QStyleOptionMenuItem::NonExclusive);
 
     QActionGroup* group = t.Action(modes[0])->actionGroup();
     ASSERT_NE(group, nullptr);
     for (int id : modes) EXPECT_EQ(t.Action(id)->actionGroup(), group) << id;
-    EXPECT_NE(t.Action(32909)->actionGroup(), group);
+    EXPECT_NE(t.Action(ID_BROWSER_DEFAULT)->actionGroup(), group);
 
     // Choosing an item from the menu marks it alone, and the rules agree afterwards.
     t.UpdatePass();
-    t.Action(59410)->trigger();
+    t.Action(ID_VIEW_LIST)->trigger();
     EXPECT_EQ(mode, 2);
     t.UpdatePass();
     for (int i = 0; i < modes.size(); ++i) EXPECT_EQ(t.Action(modes[i])->isChecked(), i == 2) << modes[i];
-    EXPECT_TRUE(t.Action(32909)->isChecked());
+    EXPECT_TRUE(t.Action(ID_BROWSER_DEFAULT)->isChecked());
     // Triggering the marked item again keeps it marked.
-    t.Action(59410)->trigger();
-    EXPECT_TRUE(t.Action(59410)->isChecked());
+    t.Action(ID_VIEW_LIST)->trigger();
+    EXPECT_TRUE(t.Action(ID_VIEW_LIST)->isChecked());
 }

@@ -9,6 +9,7 @@
 #include "support/FakeMessageSeam.h"
 #include "support/DialogAnswers.h"
 #include "support/TestEnv.h"
+#include "uikit/CommandIds.h"
 #include "uikit/ControlIds.h"
 #include "views/CPgTypePropEdit.h"
 #include "views/CTabClassView.h"
@@ -75,7 +76,7 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     ASSERT_NE(frame, nullptr);
     shell::CommandTable& cmd = frame->Commands();
     seam.QueueFiles({path});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    app.OnCommand(ID_FILE_OPEN);
     CTabClassView* tree = GetFolderTreeView();
     CTavlexView* list = GetTavlexView();
     ASSERT_TRUE(tree && list);
@@ -87,7 +88,7 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     Focus(tree);
     {
         ModalAnswerer answers({FolderSheet("Work")});
-        EXPECT_TRUE(cmd.Execute(32793));
+        EXPECT_TRUE(cmd.Execute(ID_NEW_FOLDER));
     }
     HTREEITEM work = Named(tree, "Work");
     ASSERT_NE(work, nullptr);
@@ -95,7 +96,7 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     QTest::qWait(50);   // the folder's bookmarks load from the event loop
     {
         ModalAnswerer answers({EditBookmarkAndOk("Tavlex home", "http://tavlex.example/")});
-        EXPECT_TRUE(cmd.Execute(32794));
+        EXPECT_TRUE(cmd.Execute(ID_NEW_BOOKMARK));
     }
     ASSERT_EQ(list->GetItemCount(), 1);
 
@@ -105,21 +106,21 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     cmd.UpdatePass();
     {
         ModalAnswerer answers({EditBookmarkAndOk("Tavlex")});
-        EXPECT_TRUE(cmd.Execute(32803));
+        EXPECT_TRUE(cmd.Execute(ID_EDIT_PROPERTY));
     }
     EXPECT_EQ(list->GetItemText(0, 0), "Tavlex");
     list->SetItemSelected(0, true);
-    EXPECT_TRUE(cmd.Execute(32790));
+    EXPECT_TRUE(cmd.Execute(ID_COPY_AS_TEXT));
     EXPECT_EQ(QApplication::clipboard()->text(), "http://tavlex.example/\r\n");
     {
         ModalAnswerer answers({ChooseFolder(news)});
-        EXPECT_TRUE(cmd.Execute(32798));   // copy to News
+        EXPECT_TRUE(cmd.Execute(ID_COPY_TO_FOLDER));   // copy to News
     }
 
     // Rename the folder in place, then move it into News from the menu.
     Focus(tree);
     tree->SelectItem(work);
-    EXPECT_TRUE(cmd.Execute(32796));
+    EXPECT_TRUE(cmd.Execute(ID_EDIT_RENAME));
     auto editors = tree->viewport()->findChildren<QLineEdit*>();
     ASSERT_FALSE(editors.isEmpty());
     editors.first()->setText("Projects");
@@ -128,7 +129,7 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     Focus(tree);
     {
         ModalAnswerer answers({ChooseFolder(news)});
-        EXPECT_TRUE(cmd.Execute(32799));
+        EXPECT_TRUE(cmd.Execute(ID_MOVE_TO_FOLDER));
     }
     EXPECT_EQ(work->parent(), Named(tree, "News"));
 
@@ -139,7 +140,7 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     Focus(list->ReportView());
     list->SetItemSelected(0, true);
     seam.QueueAnswer(platform::IDYES);
-    EXPECT_TRUE(cmd.Execute(32797));
+    EXPECT_TRUE(cmd.Execute(ID_EDIT_DELETE));
     EXPECT_EQ(list->GetItemCount(), 0);
     QTest::qWait(100);
     QDir().mkpath(tavlex_test::BuildDir() + "/screens");
@@ -148,7 +149,7 @@ TEST(EditInWindow, CreateEditRenameCopyMoveDeleteAndFindItAllAfterReopening) {
     frame->grab().save(tavlex_test::BuildDir() + "/screens/main-after-editing.png");
 
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
 
     // Everything is in the file.

@@ -11,6 +11,7 @@
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "uikit/CommandIds.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 #include "platform/SettingsStore.h"
@@ -43,12 +44,14 @@ TEST(FrameServices, TheListJoinsTheFrameWithItsCommandsAndMenu) {
     EXPECT_EQ(&FrameServices(), CFrameServices::Instance());
 
     shell::CommandTable& t = frame.Commands();
-    for (int id : {32898, 57642, 32801, 32796, 32813, 32815, 32816, 32817, 32818, 32819, 57607, 57609})
+    for (int id : {ID_VIEW_CYCLE, ID_EDIT_SELECT_ALL, ID_EDIT_INVERT_SELECTION, ID_EDIT_RENAME, ID_VIEW_CUSTOMIZE_COLUMNS,
+                   ID_VIEW_REFRESH, ID_SORT_BY_NAME, ID_SORT_BY_LEVEL, ID_SORT_BY_VALID, ID_SORT_BY_URL, ID_FILE_PRINT,
+                   ID_FILE_PRINT_PREVIEW})
         EXPECT_TRUE(t.HasHandler(id)) << id;
-    EXPECT_TRUE(t.Execute(32898));
+    EXPECT_TRUE(t.Execute(ID_VIEW_CYCLE));
     EXPECT_EQ(list->GetViewMode(), 0);
     // The View menu's mode items set the mode and mark the one in force.
-    const int modeIds[] = {59409, 59408, 59410, 59411};
+    const int modeIds[] = {ID_VIEW_LARGEICON, ID_VIEW_SMALLICON, ID_VIEW_LIST, ID_VIEW_DETAILS};
     for (int mode = 3; mode >= 0; --mode) {
         EXPECT_TRUE(t.Execute(modeIds[mode])) << modeIds[mode];
         EXPECT_EQ(list->GetViewMode(), mode);
@@ -56,10 +59,10 @@ TEST(FrameServices, TheListJoinsTheFrameWithItsCommandsAndMenu) {
         for (int other = 0; other < 4; ++other)
             EXPECT_EQ(t.Action(modeIds[other])->isChecked(), other == mode) << modeIds[other];
     }
-    EXPECT_TRUE(t.Execute(59397));
-    EXPECT_FALSE(t.IsEnabled(32813));   // Customize Columns only in details
+    EXPECT_TRUE(t.Execute(ID_VIEW_ARRANGE_ICONS));
+    EXPECT_FALSE(t.IsEnabled(ID_VIEW_CUSTOMIZE_COLUMNS));   // Customize Columns only in details
     list->SetViewMode(3);
-    EXPECT_TRUE(t.IsEnabled(32813));
+    EXPECT_TRUE(t.IsEnabled(ID_VIEW_CUSTOMIZE_COLUMNS));
 
     // The list's caption and status reach the frame.
     list->SetCaptionText(QStringLiteral("file\\folder"));
@@ -74,7 +77,7 @@ TEST(FrameServices, TheListJoinsTheFrameWithItsCommandsAndMenu) {
     ASSERT_EQ(texts.size(), 17);
     EXPECT_EQ(texts[2], QStringLiteral("Re&name"));
     EXPECT_EQ(texts[3], QStringLiteral("-"));
-    EXPECT_EQ(menu->actions()[9], t.Action(57642));
+    EXPECT_EQ(menu->actions()[9], t.Action(ID_EDIT_SELECT_ALL));
     EXPECT_EQ(CFrameServices::BuildContextMenu(t, 999, nullptr), nullptr);
 }
 
@@ -92,7 +95,7 @@ TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
     CTavlexApp app;
     ASSERT_TRUE(app.InitInstance({}));
     seam.QueueFiles({file});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    app.OnCommand(ID_FILE_OPEN);
     CTabClassView* tree = GetFolderTreeView();
     ASSERT_NE(tree, nullptr);
     CTavlexView* list = GetTavlexView();
@@ -104,7 +107,7 @@ TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
     auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->CaptionText(), "Marks\\News\\             Total 2 URLs");
-    frame->Commands().Execute(CTavlexView::ID_SORT_BY_NAME);
+    frame->Commands().Execute(ID_SORT_BY_NAME);
     EXPECT_EQ(list->GetItemText(0, 0), "Weekly");
     QDir().mkpath(tavlex_test::BuildDir() + "/screens");
     app.MainWnd()->grab().save(tavlex_test::BuildDir() + "/screens/main-with-list.png");
@@ -112,7 +115,7 @@ TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
     // A new file: its empty node is shown, with its own caption and counts.
     const QString fresh = QFileInfo(file).absolutePath() + "/fresh.tx";
     seam.QueueFiles({fresh});
-    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    app.OnCommand(ID_FILE_NEW);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
     EXPECT_TRUE(tree->IsFileSelected());
     EXPECT_EQ(list->GetItemCount(), 0);
@@ -127,7 +130,7 @@ TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
     EXPECT_EQ(status->GetPaneText(1), "Folders: 1 ; Bookmarks: 2");
     EXPECT_EQ(status->GetPaneText(2), file);
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
 }
 
@@ -146,7 +149,7 @@ TEST(FrameServices, TreeCommandsFollowTheSelectedFolder) {
     CTavlexApp app;
     ASSERT_TRUE(app.InitInstance({}));
     seam.QueueFiles({file});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    app.OnCommand(ID_FILE_OPEN);
     CTabClassView* tree = GetFolderTreeView();
     ASSERT_NE(tree, nullptr);
     auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());
@@ -166,19 +169,19 @@ TEST(FrameServices, TreeCommandsFollowTheSelectedFolder) {
     for (const auto& c : cases) {
         ASSERT_NE(c.item, nullptr) << c.what;
         tree->SelectItem(c.item);
-        EXPECT_EQ(t.IsEnabled(CTabClassView::ID_EXPAND_FOLDER), c.enabled) << c.what;
-        EXPECT_EQ(t.IsEnabled(CTabClassView::ID_COLLAPSE_FOLDER), c.enabled) << c.what;
+        EXPECT_EQ(t.IsEnabled(ID_EXPAND_FOLDER), c.enabled) << c.what;
+        EXPECT_EQ(t.IsEnabled(ID_COLLAPSE_FOLDER), c.enabled) << c.what;
     }
 
     // Ten folders chosen in turn fill the history; the tenth entry back is the first one chosen.
     for (long id : folders) tree->SelectItem(tree->FindFolderItem(id, true));
     ASSERT_EQ(tree->History().GetCount(), 10);
-    EXPECT_TRUE(t.IsEnabled(35009));
-    EXPECT_TRUE(uikit::DispatchCommand(35009));
+    EXPECT_TRUE(t.IsEnabled(ID_HISTORY_FOLDER_LAST));
+    EXPECT_TRUE(uikit::DispatchCommand(ID_HISTORY_FOLDER_LAST));
     EXPECT_EQ(tree->GetSelectedItem(), tree->FindFolderItem(folders.first(), true));
 
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
 }
 
@@ -207,7 +210,7 @@ TEST(FrameServices, BoldColumnsViewStyleReachesTheRealListHeader) {
             list->grab().save(tavlex_test::BuildDir() + "/screens/list-bold-header.png");
         }
         seam.QueueAnswer(platform::IDYES);
-        app.OnCommand(CTavlexApp::ID_APP_EXIT);
+        app.OnCommand(ID_APP_EXIT);
         app.ExitInstance();
     }
 }
@@ -234,9 +237,9 @@ TEST(FrameServices, RenameAndPrintFollowThePaneInUse) {
     // The folder tree in use: Rename renames its folder in place, and Print is the list's.
     tree->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
-    EXPECT_TRUE(t.IsEnabled(32796)) << "Rename";
-    EXPECT_FALSE(t.IsEnabled(CTavlexView::ID_FILE_PRINT));
-    EXPECT_FALSE(t.IsEnabled(CTavlexView::ID_FILE_PRINT_PREVIEW));
+    EXPECT_TRUE(t.IsEnabled(ID_EDIT_RENAME)) << "Rename";
+    EXPECT_FALSE(t.IsEnabled(ID_FILE_PRINT));
+    EXPECT_FALSE(t.IsEnabled(ID_FILE_PRINT_PREVIEW));
 
     // The list in use: both work on its rows.
     QAbstractItemView* rows = nullptr;
@@ -245,12 +248,12 @@ TEST(FrameServices, RenameAndPrintFollowThePaneInUse) {
     ASSERT_NE(rows, nullptr);
     rows->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows->hasFocus(); }));
-    EXPECT_TRUE(t.IsEnabled(32796)) << "Rename";
-    EXPECT_TRUE(t.IsEnabled(CTavlexView::ID_FILE_PRINT));
-    EXPECT_TRUE(t.IsEnabled(CTavlexView::ID_FILE_PRINT_PREVIEW));
+    EXPECT_TRUE(t.IsEnabled(ID_EDIT_RENAME)) << "Rename";
+    EXPECT_TRUE(t.IsEnabled(ID_FILE_PRINT));
+    EXPECT_TRUE(t.IsEnabled(ID_FILE_PRINT_PREVIEW));
 
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
 }
 

@@ -6,6 +6,7 @@
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "uikit/CommandIds.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 
@@ -26,7 +27,7 @@ inline QString MakePaperFile(const char* dir, long& news) {
 // when the folder did not list.
 inline CTavlexView* OpenAndListFolder(CTavlexApp& app, FakeMessageSeam& seam, const QString& file, long folder) {
     seam.QueueFiles({file});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    app.OnCommand(ID_FILE_OPEN);
     CTabClassView* tree = GetFolderTreeView();
     if (!tree) return nullptr;
     tree->SelectItem(tree->FindFolderItem(folder, true));

@@ -13,6 +13,7 @@
 #include "support/TestEnv.h"
 #include "uikit/CMainStatusBar.h"
 #include "uikit/CTextProgressCtrl.h"
+#include "uikit/CommandIds.h"
 #include "util/CClipboardHelper.h"
 #include "views/CTabClassView.h"
 
@@ -201,7 +202,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
     EXPECT_EQ(app.FileHost().OpenFileCount(), 0);
 
     // Cancel: nothing at all.
-    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    app.OnCommand(ID_FILE_NEW);
     EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     EXPECT_FALSE(AppStore().HasValue("General", "TXNewFileDir"));
     ASSERT_EQ(seam.fileRequests.size(), 1u);
@@ -212,7 +213,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
 
     const QString path = dir + "/mine.tx";
     seam.QueueFiles({path});
-    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    app.OnCommand(ID_FILE_NEW);
     EXPECT_EQ(FolderCount(path), 0) << "a new, empty bookmark file";
     EXPECT_TRUE(app.FileHost().IsFileOpen(path));
     EXPECT_EQ(app.RecentFileList()->operator[](0), QFileInfo(path).absoluteFilePath());
@@ -221,7 +222,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
 
     // The next New starts in the remembered folder.
     seam.QueueFiles({});
-    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    app.OnCommand(ID_FILE_NEW);
     EXPECT_EQ(seam.fileRequests.back().directory, dir + "/NewUrlDBFile.tx");
 
     // New onto the open file is refused; its data stays.
@@ -231,7 +232,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
         ASSERT_TRUE(conn.Execute("insert into tx_type (type_id, type_name, parent_id) values (1000000, 'kept', 0)"));
     }
     seam.QueueFiles({path});
-    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    app.OnCommand(ID_FILE_NEW);
     ASSERT_EQ(seam.boxes.size(), 1u);
     EXPECT_TRUE(seam.boxes[0].text.contains("is open")) << seam.boxes[0].text.toStdString();
     EXPECT_EQ(FolderCount(path), 1);
@@ -242,7 +243,7 @@ TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {
     b.AddFolder(0, "old");
     b.Close();
     seam.QueueFiles({other});
-    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    app.OnCommand(ID_FILE_NEW);
     EXPECT_EQ(FolderCount(other), 0);
     EXPECT_EQ(app.RecentFileList()->Files().size(), 2);
 }
@@ -257,7 +258,7 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     ASSERT_TRUE(app.InitInstance({}));
 
     seam.QueueFiles({bad});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    app.OnCommand(ID_FILE_OPEN);
     EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     EXPECT_EQ(app.RecentFileList()->GetCount(), 0);
     EXPECT_EQ(AppStore().GetProfileString("General", "TXFileDir"), dir + "/");
@@ -271,17 +272,17 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     EXPECT_TRUE(seam.boxes[0].text.contains(QDir::toNativeSeparators(bad))) << seam.boxes[0].text.toStdString();
     EXPECT_TRUE(seam.boxes[0].text.contains("not a Tavlex bookmark file")) << seam.boxes[0].text.toStdString();
     seam.boxes.clear();
-    EXPECT_FALSE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
+    EXPECT_FALSE(app.IsCommandEnabled(ID_FILE_CLOSE));
 
     ASSERT_EQ(seam.fileRequests.size(), 1u);
     EXPECT_EQ(seam.fileRequests[0].kind, platform::FileDialogRequest::Open);
     EXPECT_EQ(QFileInfo(seam.fileRequests[0].directory).fileName(), "NewUrlDBFile.tx");
     seam.QueueFiles({good});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    app.OnCommand(ID_FILE_OPEN);
     EXPECT_EQ(seam.fileRequests.back().directory, dir + "/NewUrlDBFile.tx");
     EXPECT_TRUE(app.FileHost().IsFileOpen(good));
     EXPECT_EQ(app.RecentFileList()->operator[](0), good);
-    EXPECT_TRUE(app.IsCommandEnabled(CTavlexApp::ID_FILE_CLOSE));
+    EXPECT_TRUE(app.IsCommandEnabled(ID_FILE_CLOSE));
 
     // A recent entry that no longer opens leaves the list.
     app.RecentFileList()->Add(bad);
@@ -293,13 +294,13 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
 
     // Exit, No: still running. Exit, Yes: files closed, window gone, list saved.
     seam.QueueAnswer(platform::IDNO);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     EXPECT_TRUE(app.MainWnd()->isVisible());
     EXPECT_FALSE(app.m_bExiting);
     ASSERT_EQ(seam.boxes.size(), 1u);
     EXPECT_EQ(seam.boxes[0].text, "Do you really want to exit?");
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     EXPECT_FALSE(app.MainWnd()->isVisible());
     EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     app.ExitInstance();
@@ -328,15 +329,15 @@ TEST(CTavlexApp, FileDialogsStartWhereTheBookmarkFilesAre) {
         return seam.fileRequests.empty() ? QString() : QFileInfo(seam.fileRequests.back().directory).path();
     };
     qputenv("TAVLEX_DEFAULT_FILE", QFile::encodeName(dir + "/kept/Bookmarks.tx"));
-    EXPECT_EQ(startOf(CTavlexApp::ID_FILE_OPEN), dir + "/kept") << "the default file's folder";
-    EXPECT_EQ(startOf(CTavlexApp::ID_FILE_NEW), dir + "/kept");
+    EXPECT_EQ(startOf(ID_FILE_OPEN), dir + "/kept") << "the default file's folder";
+    EXPECT_EQ(startOf(ID_FILE_NEW), dir + "/kept");
     qputenv("TAVLEX_DEFAULT_FILE", QFile::encodeName(dir + "/gone/Bookmarks.tx"));
-    EXPECT_EQ(startOf(CTavlexApp::ID_FILE_OPEN), QDir::homePath()) << "its folder is missing";
+    EXPECT_EQ(startOf(ID_FILE_OPEN), QDir::homePath()) << "its folder is missing";
     ASSERT_TRUE(app.OpenDocumentFile(open));
-    for (int command : {CTavlexApp::ID_FILE_OPEN, CTavlexApp::ID_FILE_NEW, CTavlexApp::ID_FILE_SAVE_AS})
+    for (int command : {ID_FILE_OPEN, ID_FILE_NEW, ID_FILE_SAVE_AS})
         EXPECT_EQ(startOf(command), dir + "/work") << command;
     AppStore().WriteProfileString("General", "TXFileDir", dir + "/kept/");
-    EXPECT_EQ(startOf(CTavlexApp::ID_FILE_OPEN), dir + "/kept") << "the remembered folder comes first";
+    EXPECT_EQ(startOf(ID_FILE_OPEN), dir + "/kept") << "the remembered folder comes first";
     QDir::setCurrent(oldCwd);
     if (oldDefault.isNull()) qunsetenv("TAVLEX_DEFAULT_FILE");
     else qputenv("TAVLEX_DEFAULT_FILE", oldDefault);
@@ -379,7 +380,7 @@ TEST(CTavlexApp, OpeningAFileShowsTheFolderLoadInTheStatusBar) {
     watch.out = &shown;
     qApp->installEventFilter(&watch);
     seam.QueueFiles({path});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    app.OnCommand(ID_FILE_OPEN);
     qApp->removeEventFilter(&watch);
 
     CTabClassView* tree = GetFolderTreeView();
@@ -414,9 +415,9 @@ TEST(CTavlexApp, FilesOpenSideBySideInTheTreeAndAllCloseAtExit) {
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->window(), app.MainWnd());
     seam.QueueFiles({first});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    app.OnCommand(ID_FILE_OPEN);
     seam.QueueFiles({second});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    app.OnCommand(ID_FILE_OPEN);
     ASSERT_EQ(tree->GetFileCount(), 2);
     EXPECT_EQ(tree->GetFolderPath(tree->GetFileNode(0)->child(0)->child(0)), "First\\News\\Daily\\");
     EXPECT_EQ(GetCurrentConnection()->GetFilePath(), second);
@@ -430,7 +431,7 @@ TEST(CTavlexApp, FilesOpenSideBySideInTheTreeAndAllCloseAtExit) {
     // first is gone, and exit still closes every file.
     QFile::rename(first, first + ".moved");
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     EXPECT_EQ(tree->GetFileCount(), 0);
     EXPECT_EQ(tree->GetRootItem()->childCount(), 0);
     EXPECT_EQ(GetCurrentConnection(), nullptr);
@@ -451,38 +452,38 @@ TEST(CTavlexApp, RecentFileMenuListsAndOpensTheRecentFiles) {
     shell::CommandTable& t = frame->Commands();
 
     frame->UpdateRecentFileMenu();
-    EXPECT_EQ(t.Action(57616)->text(), "&1 " + QDir::toNativeSeparators(gone));
-    EXPECT_EQ(t.Action(57617)->text(), "&2 " + QDir::toNativeSeparators(dir) + "/kept && sound.tx");
-    EXPECT_TRUE(t.Action(57617)->isVisible());
-    EXPECT_FALSE(t.Action(57618)->isVisible());
-    EXPECT_TRUE(t.Action(57617)->isEnabled());
+    EXPECT_EQ(t.Action(ID_FILE_MRU_FIRST)->text(), "&1 " + QDir::toNativeSeparators(gone));
+    EXPECT_EQ(t.Action(ID_FILE_MRU_FIRST + 1)->text(), "&2 " + QDir::toNativeSeparators(dir) + "/kept && sound.tx");
+    EXPECT_TRUE(t.Action(ID_FILE_MRU_FIRST + 1)->isVisible());
+    EXPECT_FALSE(t.Action(ID_FILE_MRU_FIRST + 2)->isVisible());
+    EXPECT_TRUE(t.Action(ID_FILE_MRU_FIRST + 1)->isEnabled());
 
     // An entry whose file no longer opens leaves the list; the other opens.
-    EXPECT_TRUE(t.Execute(57616));
+    EXPECT_TRUE(t.Execute(ID_FILE_MRU_FIRST));
     EXPECT_EQ(app.FileHost().OpenFileCount(), 0);
     EXPECT_EQ(app.RecentFileList()->Files(), QStringList{kept});
-    EXPECT_EQ(t.Action(57616)->text(), "&1 " + QDir::toNativeSeparators(dir) + "/kept && sound.tx");
-    EXPECT_FALSE(t.Action(57617)->isVisible());
-    EXPECT_TRUE(t.Execute(57616));
+    EXPECT_EQ(t.Action(ID_FILE_MRU_FIRST)->text(), "&1 " + QDir::toNativeSeparators(dir) + "/kept && sound.tx");
+    EXPECT_FALSE(t.Action(ID_FILE_MRU_FIRST + 1)->isVisible());
+    EXPECT_TRUE(t.Execute(ID_FILE_MRU_FIRST));
     EXPECT_TRUE(app.FileHost().IsFileOpen(kept));
 
     // The entry opened moves to the top of the list.
     const QString other = NewTxFile(dir, "other.tx");
     app.RecentFileList()->Add(other);
     ASSERT_EQ(app.RecentFileList()->Files(), (QStringList{other, kept}));
-    EXPECT_TRUE(t.Execute(57617));
+    EXPECT_TRUE(t.Execute(ID_FILE_MRU_FIRST + 1));
     EXPECT_EQ(app.RecentFileList()->Files(), (QStringList{kept, other}));
-    EXPECT_EQ(t.Action(57616)->text(), "&1 " + QDir::toNativeSeparators(dir) + "/kept && sound.tx");
+    EXPECT_EQ(t.Action(ID_FILE_MRU_FIRST)->text(), "&1 " + QDir::toNativeSeparators(dir) + "/kept && sound.tx");
 
     // An empty list shows one grey placeholder.
     while (app.RecentFileList()->GetCount() > 0) app.RecentFileList()->Remove(0);
     frame->UpdateRecentFileMenu();
-    EXPECT_EQ(t.Action(57616)->text(), "...");
-    EXPECT_TRUE(t.Action(57616)->isVisible());
-    EXPECT_FALSE(t.Action(57616)->isEnabled());
+    EXPECT_EQ(t.Action(ID_FILE_MRU_FIRST)->text(), "...");
+    EXPECT_TRUE(t.Action(ID_FILE_MRU_FIRST)->isVisible());
+    EXPECT_FALSE(t.Action(ID_FILE_MRU_FIRST)->isEnabled());
 
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
 }
 
@@ -503,7 +504,7 @@ TEST(CTavlexApp, NewTellsTheUserWhenTheCopyFailsHalfWay) {
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     seam.QueueFiles({path});
-    app.OnCommand(CTavlexApp::ID_FILE_NEW);
+    app.OnCommand(ID_FILE_NEW);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -550,7 +551,7 @@ TEST(CTavlexApp, FilesDroppedOnTheWindowOpenAndLeadTheRecentList) {
     EXPECT_FALSE(enterText.isAccepted());
 
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
 }
 
@@ -574,14 +575,14 @@ TEST(CTavlexApp, SaveAsOntoALinkWritesTheFileItNamesAndTheWindowNamesTheNewFile)
     ASSERT_NE(frame, nullptr);
     CTabClassView* tree = GetFolderTreeView();
     seam.QueueFiles({source});
-    app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    app.OnCommand(ID_FILE_OPEN);
     ASSERT_EQ(tree->GetFileCount(), 1);
     tree->SelectItem(tree->GetFileNode(0));
     QTest::qWait(50);
     EXPECT_EQ(tree->GetFileNode(0)->text(0), "Untitled file (plain.tx)");
 
     seam.QueueFiles({link});
-    app.OnCommand(CTavlexApp::ID_FILE_SAVE_AS);
+    app.OnCommand(ID_FILE_SAVE_AS);
     EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("; ").toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is kept";
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(real).absoluteFilePath());

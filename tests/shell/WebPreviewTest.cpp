@@ -8,6 +8,7 @@
 #include "support/FakePrograms.h"
 #include "support/TestEnv.h"
 #include "uikit/CAddressComboBox.h"
+#include "uikit/CommandIds.h"
 #include "views/CHtmlPreView.h"
 #include "views/CKVHtmlView.h"
 #include "views/CTabClassView.h"
@@ -95,17 +96,17 @@ TEST(WebPreview, PreviewUrlShowsTheSelectedBookmarkInATabOfTheMainWindow) {
 
     shell::CommandTable& t = frame->Commands();
     t.UpdatePass();
-    EXPECT_FALSE(t.IsEnabled(32913)) << "no row selected";
-    EXPECT_FALSE(t.IsEnabled(32886)) << "Close Page needs two tabs";
-    EXPECT_TRUE(t.IsEnabled(32883));
-    EXPECT_FALSE(t.IsEnabled(32880)) << "Add to Tavlex needs a folder";
+    EXPECT_FALSE(t.IsEnabled(ID_PREVIEW_URL)) << "no row selected";
+    EXPECT_FALSE(t.IsEnabled(ID_WEB_CLOSE_PAGE)) << "Close Page needs two tabs";
+    EXPECT_TRUE(t.IsEnabled(ID_WEB_NEW_PAGE));
+    EXPECT_FALSE(t.IsEnabled(ID_WEB_ADD_TO_TAVLEX)) << "Add to Tavlex needs a folder";
 
     CTavlexView* list = tavlex_test::OpenAndListFolder(app, seam, file, news);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetItemCount(), 1);
     list->SetItemSelected(0, true);
-    ASSERT_TRUE(t.IsEnabled(32913));
-    ASSERT_TRUE(t.Execute(32913));
+    ASSERT_TRUE(t.IsEnabled(ID_PREVIEW_URL));
+    ASSERT_TRUE(t.Execute(ID_PREVIEW_URL));
     ASSERT_NE(RecordingPage::last, nullptr);
     EXPECT_EQ(RecordingPage::last->urls, QStringList{"http://paper.example/"});
     EXPECT_EQ(GetBrowseToolBar()->AddressBox()->currentText(), "http://paper.example/");
@@ -116,8 +117,8 @@ TEST(WebPreview, PreviewUrlShowsTheSelectedBookmarkInATabOfTheMainWindow) {
     platform::SettingsStore::instance().WriteProfileInt("DefUrlProperty", "Level", 4);
     const QString longUrl = "http://paper.example/search?q=" + QString(310, 'x');
     RecordingPage::last->urls << longUrl;
-    EXPECT_TRUE(t.IsEnabled(32880));
-    ASSERT_TRUE(t.Execute(32880));
+    EXPECT_TRUE(t.IsEnabled(ID_WEB_ADD_TO_TAVLEX));
+    ASSERT_TRUE(t.Execute(ID_WEB_ADD_TO_TAVLEX));
     EXPECT_EQ(list->GetItemCount(), 2);
     {
         CQDDBRecordset rs(GetFolderTreeView()->GetConnection());
@@ -130,25 +131,25 @@ TEST(WebPreview, PreviewUrlShowsTheSelectedBookmarkInATabOfTheMainWindow) {
     }
 
     // New Page, then Close Page and Close All, through the commands.
-    EXPECT_TRUE(t.Execute(32883));
+    EXPECT_TRUE(t.Execute(ID_WEB_NEW_PAGE));
     EXPECT_EQ(preview->GetTabCount(), 2);
-    EXPECT_TRUE(t.IsEnabled(32886));
-    EXPECT_TRUE(t.IsEnabled(32884));
-    EXPECT_FALSE(t.IsEnabled(32885));
-    EXPECT_TRUE(t.Execute(32887));
+    EXPECT_TRUE(t.IsEnabled(ID_WEB_CLOSE_PAGE));
+    EXPECT_TRUE(t.IsEnabled(ID_WEB_PREV_PAGE));
+    EXPECT_FALSE(t.IsEnabled(ID_WEB_NEXT_PAGE));
+    EXPECT_TRUE(t.Execute(ID_WEB_CLOSE_ALL));
     EXPECT_EQ(preview->GetTabCount(), 1);
 
     // The tenth recent URL has its command too.
     for (int i = 0; i < 10; ++i) list->RecentUrls().Add(QString("Page %1").arg(i), QString("http://p%1/").arg(i));
     t.UpdatePass();
-    EXPECT_TRUE(t.Contains(34999));
-    EXPECT_TRUE(t.HasHandler(34999));
-    EXPECT_TRUE(t.IsEnabled(34999));
+    EXPECT_TRUE(t.Contains(ID_RECENT_URL_LAST));
+    EXPECT_TRUE(t.HasHandler(ID_RECENT_URL_LAST));
+    EXPECT_TRUE(t.IsEnabled(ID_RECENT_URL_LAST));
 
     frame->resize(900, 640);
     app.MainWnd()->grab().save(Screens() + "/main-with-preview.png");
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
     CKVHtmlView::SetPageFactory(nullptr);
 }
@@ -192,7 +193,7 @@ TEST(WebPreview, AClickPreviewsTheRowClicked) {
     EXPECT_EQ(shown().size(), 3);
     platform::SettingsStore::instance().WriteProfileInt("SystemOption", "LBPreviewUrl", 0);
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
     CKVHtmlView::SetPageFactory(nullptr);
 }
@@ -217,7 +218,7 @@ TEST(WebPreview, ExploreHistoryListsOpenedBookmarksAndOpensThem) {
     ASSERT_EQ(list->GetItemCount(), 1);
     shell::CommandTable& t = frame->Commands();
     QMenu* history = nullptr;
-    for (QObject* o : t.Action(CRecentUrlList::kFirstCommand)->associatedObjects())
+    for (QObject* o : t.Action(ID_RECENT_URL_FIRST)->associatedObjects())
         if (auto* m = qobject_cast<QMenu*>(o); m && m->title() == "Explore &History") history = m;
     ASSERT_NE(history, nullptr);
     auto items = [&] {
@@ -230,17 +231,17 @@ TEST(WebPreview, ExploreHistoryListsOpenedBookmarksAndOpensThem) {
     EXPECT_EQ(items(), QStringList{"... (off)"});
 
     list->SetItemSelected(0, true);
-    ASSERT_TRUE(t.Execute(32850));   // Explore URL
+    ASSERT_TRUE(t.Execute(ID_OPEN_URL));   // Explore URL
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(items(), QStringList{"&1 Daily paper"});
     opened.clear();
-    ASSERT_TRUE(t.Execute(CRecentUrlList::kFirstCommand));
+    ASSERT_TRUE(t.Execute(ID_RECENT_URL_FIRST));
     EXPECT_EQ(opened, QList<QUrl>{QUrl("http://paper.example/")});
     EXPECT_EQ(items(), QStringList{"&1 Daily paper"}) << "the same bookmark is listed once";
     EXPECT_TRUE(seam.boxes.empty());
     CBrowserLauncher::SetDesktopOpener({});
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
 }
 
@@ -287,7 +288,7 @@ TEST(WebPreview, PreviewWithoutTheEngineSaysItIsNotAvailable) {
     ASSERT_EQ(seam.boxes.size(), before + 1);
     EXPECT_TRUE(seam.boxes.back().text.contains("not available")) << seam.boxes.back().text.toStdString();
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
 }
 
@@ -358,7 +359,7 @@ namespace {
 // Exploring: the recent-URL menu's item texts, as the menu shows them.
 QStringList HistoryItems(shell::CommandTable& t) {
     QMenu* history = nullptr;
-    for (QObject* o : t.Action(CRecentUrlList::kFirstCommand)->associatedObjects())
+    for (QObject* o : t.Action(ID_RECENT_URL_FIRST)->associatedObjects())
         if (auto* m = qobject_cast<QMenu*>(o); m && m->title() == "Explore &History") history = m;
     if (!history) return {"no menu"};
     emit history->aboutToShow();
@@ -397,7 +398,7 @@ TEST(WebPreview, ExploreHistoryShowsNamesAsWrittenAndListsOnlyWhatOpened) {
     auto explore = [&](const QString& name) {
         list->ReportView()->selectionModel()->clear();
         list->SetItemSelected(RowNamed(list, name), true);
-        return t.Execute(32850);
+        return t.Execute(ID_OPEN_URL);
     };
 
     ASSERT_TRUE(explore("Tom & Jerry"));
@@ -423,7 +424,7 @@ TEST(WebPreview, ExploreHistoryShowsNamesAsWrittenAndListsOnlyWhatOpened) {
     EXPECT_EQ(HistoryItems(t), QStringList{"&1 Tom && Jerry"});
     CBrowserLauncher::SetDesktopOpener({});
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
 }
 
@@ -478,7 +479,7 @@ TEST(WebPreview, TheAddressBoxFetchesWhatWasTyped) {
     EXPECT_EQ(seam.boxes.size(), 1u);
     EXPECT_EQ(RecordingPage::last->urls.size(), 2);
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
 }
 
@@ -528,7 +529,7 @@ TEST(WebPreview, WithoutTheEngineAClickSaysSoOnceAndThenOnlySelects) {
     EXPECT_EQ(seam.boxes.size(), 1u);
     platform::SettingsStore::instance().WriteProfileInt("SystemOption", "LBPreviewUrl", 0);
     seam.QueueAnswer(platform::IDYES);
-    app.OnCommand(CTavlexApp::ID_APP_EXIT);
+    app.OnCommand(ID_APP_EXIT);
     app.ExitInstance();
     CKVHtmlView::SetPageFactory(nullptr);
 }

@@ -14,6 +14,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/TestEnv.h"
 #include "uikit/CMainStatusBar.h"
+#include "uikit/CommandIds.h"
 #include "uikit/ControlIds.h"
 #include "views/CFilePropSheet.h"
 #include "views/CPgFilePropSummary.h"
@@ -101,7 +102,7 @@ TEST(WindowState, CountsFollowEachChangeAndACloseLeavesNothingOfTheFile) {
     FocusWidget(r.list->ReportView());
     r.list->SetItemSelected(0, true);
     r.seam.QueueAnswer(platform::IDYES);
-    ASSERT_TRUE(r.frame()->Commands().Execute(32797));
+    ASSERT_TRUE(r.frame()->Commands().Execute(ID_EDIT_DELETE));
     EXPECT_EQ(r.list->GetItemCount(), 1);
     EXPECT_EQ(Pane(r.app, 1), "Folders: 2 ; Bookmarks: 1");
 
@@ -109,7 +110,7 @@ TEST(WindowState, CountsFollowEachChangeAndACloseLeavesNothingOfTheFile) {
     tree->SelectItem(TreeItemNamed(tree, "Sport"));
     ASSERT_TRUE(Settled(tree));
     ASSERT_EQ(tree->History().GetCount(), 2);
-    r.app.OnCommand(CTavlexApp::ID_FILE_CLOSE);
+    r.app.OnCommand(ID_FILE_CLOSE);
     ASSERT_EQ(tree->GetFileCount(), 0);
     ASSERT_TRUE(Settled(tree));
     EXPECT_EQ(Pane(r.app, 1), "");
@@ -128,7 +129,7 @@ TEST(WindowState, AFileThatIsGoneCountsAsReadOnly) {
     ASSERT_TRUE(QFile::rename(file, file + ".moved"));
     EXPECT_TRUE(r.tree()->IsCurFileReadOnly());
     r.frame()->Commands().UpdatePass();
-    EXPECT_FALSE(r.frame()->Commands().IsEnabled(32793)) << "New Folder in a file that is gone";
+    EXPECT_FALSE(r.frame()->Commands().IsEnabled(ID_NEW_FOLDER)) << "New Folder in a file that is gone";
     ASSERT_TRUE(QFile::rename(file + ".moved", file));
 }
 
@@ -140,7 +141,7 @@ TEST(WindowState, NamesShowAsTheyAreNow) {
     Running r;
     ASSERT_TRUE(r.app.InitInstance({}));
     r.seam.QueueFiles({second});
-    r.app.OnCommand(CTavlexApp::ID_FILE_OPEN);
+    r.app.OnCommand(ID_FILE_OPEN);
     ASSERT_NE(tavlex_test::OpenAndListFolder(r.app, r.seam, file, news), nullptr);
     CTabClassView* tree = r.tree();
     ASSERT_EQ(tree->GetFileCount(), 2);
@@ -153,7 +154,7 @@ TEST(WindowState, NamesShowAsTheyAreNow) {
     HTREEITEM folder = tree->FindFolderItem(news, true);
     FocusWidget(tree);
     EXPECT_TRUE(r.frame()->CaptionText().contains("\\News\\")) << r.frame()->CaptionText().toStdString();
-    ASSERT_TRUE(r.frame()->Commands().Execute(32796));
+    ASSERT_TRUE(r.frame()->Commands().Execute(ID_EDIT_RENAME));
     auto editors = tree->viewport()->findChildren<QLineEdit*>();
     ASSERT_FALSE(editors.isEmpty());
     editors.first()->setText("Papers");
@@ -168,7 +169,7 @@ TEST(WindowState, NamesShowAsTheyAreNow) {
         uikit::FindCtrlAs<QLineEdit>(sheet->SummaryPage(), CPgFilePropSummary::IDC_TITLE)->setText("Morning reads");
         sheet->OkButton()->click();
     }});
-    r.app.OnCommand(CTavlexApp::ID_FILE_PROPERTY);
+    r.app.OnCommand(ID_FILE_PROPERTY);
     EXPECT_EQ(answers.shown(), 1);
     EXPECT_EQ(tree->GetFileNode(1)->text(0), "Morning reads");
     EXPECT_EQ(r.frame()->CaptionText(), "Morning reads\\Papers\\             Total 1 URLs");
@@ -186,7 +187,7 @@ TEST(WindowState, TheSavedHotTrackingComesBackAfterARestartAndSurvivesClicks) {
             uikit::FindCtrlAs<QCheckBox>(d, CViewStyleDlg::IDC_TW_TRACK)->setChecked(true);
             uikit::FindCtrlAs<QPushButton>(d, platform::IDOK)->click();
         }});
-        ASSERT_TRUE(first.frame()->Commands().Execute(32812));
+        ASSERT_TRUE(first.frame()->Commands().Execute(ID_VIEW_STYLE));
         EXPECT_EQ(WindowStore().GetProfileInt("TXViewStyle", "TWMouseTrack", 0), 1);
         first.app.ExitInstance();
     }
@@ -212,12 +213,12 @@ TEST(WindowState, CommandStatesFollowTheSelectionAtOnce) {
     FocusWidget(r.list->ReportView());
     r.list->ReportView()->selectionModel()->clear();
     cmd.UpdatePass();
-    ASSERT_FALSE(cmd.Action(32797)->isEnabled());
+    ASSERT_FALSE(cmd.Action(ID_EDIT_DELETE)->isEnabled());
     // No update pass in between: the selection itself brings Delete to life.
     r.list->SetItemSelected(0, true);
-    EXPECT_TRUE(cmd.Action(32797)->isEnabled());
+    EXPECT_TRUE(cmd.Action(ID_EDIT_DELETE)->isEnabled());
     r.list->ReportView()->selectionModel()->clear();
-    EXPECT_FALSE(cmd.Action(32797)->isEnabled());
+    EXPECT_FALSE(cmd.Action(ID_EDIT_DELETE)->isEnabled());
 }
 
 TEST(WindowState, TheSearchFormReadsWholeAtTheWorkspaceBarsDefaultWidth) {

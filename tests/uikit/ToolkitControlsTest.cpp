@@ -4,6 +4,7 @@
 #include "uikit/CMailLink.h"
 #include "uikit/CSortHeaderCtrl.h"
 #include "uikit/CommandDispatcher.h"
+#include "uikit/CommandIds.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -86,7 +87,7 @@ TEST(MailLink, ClickSendsTheMailCommandToTheMainWindow) {
     link.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&link));
     QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(commands, std::vector<int>{32774});
+    EXPECT_EQ(commands, std::vector<int>{ID_SEND_MAIL_TO_US});
     QTest::mouseClick(&link, Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_EQ(commands.size(), 1u);
     uikit::SetCommandHandler(nullptr);

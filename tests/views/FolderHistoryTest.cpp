@@ -1,3 +1,4 @@
+#include "uikit/CommandIds.h"
 #include "views/CFolderHistory.h"
 
 #include <gtest/gtest.h>
@@ -79,10 +80,10 @@ TEST(FolderHistory, TheMenuListsEveryEntryAndEachOneIsRouted) {
     ASSERT_EQ(actions.size(), 11);
     EXPECT_EQ(actions[0]->text(), "&1 F11");
     EXPECT_EQ(actions[9]->text(), "&10 F2");
-    EXPECT_EQ(actions[9]->data().toInt(), 35009);
+    EXPECT_EQ(actions[9]->data().toInt(), ID_HISTORY_FOLDER_LAST);
     EXPECT_FALSE(placeholder->isVisible());
     for (int i = 0; i < 10; ++i) actions[i]->trigger();
     EXPECT_EQ(chosen, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_TRUE(CFolderHistory::IsHistoryCommand(35009));
-    EXPECT_FALSE(CFolderHistory::IsHistoryCommand(35010));
+    EXPECT_TRUE(CFolderHistory::IsHistoryCommand(ID_HISTORY_FOLDER_LAST));
+    EXPECT_FALSE(CFolderHistory::IsHistoryCommand(ID_HISTORY_FOLDER_FIRST + 10));
 }

@@ -1,3 +1,4 @@
+#include "uikit/CommandIds.h"
 #include "views/CHtmlPreView.h"
 #include "views/CKVHtmlView.h"
 #include "views/CRecentUrlList.h"
@@ -312,7 +313,7 @@ TEST(CRecentUrlList, MenuGetsOneItemPerEntryUpToTheTenth) {
     QList<QAction*> actions;
     for (int i = 0; i < 10; ++i) actions << new QAction("...", &menu);
     auto actionFor = [&](int id) -> QAction* {
-        const int n = id - CRecentUrlList::kFirstCommand;
+        const int n = id - ID_RECENT_URL_FIRST;
         return n >= 0 && n < 10 ? actions[n] : nullptr;
     };
     menu.addAction(actions[0]);
@@ -358,9 +359,13 @@ TEST(CToolBarWnd, ButtonsFromTheCommandsAndTheAddressBox) {
     EXPECT_EQ(bar.height(), 23);
     QList<int> ids;
     for (QAction* a : bar.ToolBar()->actions())
-        ids << (a->isSeparator() ? 0 : bar.ToolBar()->widgetForAction(a) == bar.AddressBox() ? 32881 : a->text().toInt());
-    EXPECT_EQ(ids, (QList<int>{32883, 32888, 0, 32875, 0, 32876, 32877, 0, 32878, 0, 32879, 0, 32880, 0, 32881, 0,
-                               32882, 0, 32884, 32885, 0, 32886, 32887}));
+        ids << (a->isSeparator()                                         ? 0
+                : bar.ToolBar()->widgetForAction(a) == bar.AddressBox() ? ID_WEB_ADDRESS
+                                                                        : a->text().toInt());
+    EXPECT_EQ(ids, (QList<int>{ID_WEB_NEW_PAGE, ID_WEB_SAVE_AS, 0, ID_WEB_HOME, 0, ID_WEB_BACK, ID_WEB_FORWARD, 0,
+                               ID_WEB_STOP, 0, ID_WEB_REFRESH, 0, ID_WEB_ADD_TO_TAVLEX, 0, ID_WEB_ADDRESS, 0,
+                               ID_WEB_NAVIGATE, 0, ID_WEB_PREV_PAGE, ID_WEB_NEXT_PAGE, 0, ID_WEB_CLOSE_PAGE,
+                               ID_WEB_CLOSE_ALL}));
     EXPECT_EQ(bar.AddressBox()->width(), 350);
 
     CToolBarWnd missing;
