@@ -24,6 +24,7 @@
 #include "views/CTabClassView.h"
 #include "views/CUrlOpener.h"
 #include "views/IFrameServices.h"
+#include "views/UrlColumnTable.h"
 #include "views/UrlPropRecord.h"
 
 #include <QApplication>
@@ -46,59 +47,7 @@ namespace {
 
 CTavlexView* g_view = nullptr;
 
-struct ColumnEntry {
-    const char* name;
-    const char* title;
-    int width;   // 0: never a list column
-};
-
-// Position in this table is the column id.
-const ColumnEntry kColumns[CTavlexView::kColumnCount] = {
-    {"url_id", "URL identifier", 0},
-    {"url_name", "Name", 200},
-    {"url_address", "URL", 150},
-    {"url_level", "Level", 80},
-    {"url_notes", "Note", 200},
-    {"url_keywords", "keywords", 200},
-    {"url_needauth", "Authentication", 60},
-    {"url_authname", "Login name", 100},
-    {"url_isvalid", "Valid", 40},
-    {"url_isduplicated", "Duplicate", 40},
-    {"url_ischecking", "Checking", 50},
-    {"url_isupdated", "Updated", 50},
-    {"url_lastacctime", "Last access time", 120},
-    {"url_lastchktime", "Last verify time", 120},
-    {"url_lastmfytime", "Last update time", 120},
-    {"url_doctype", "Doc type", 60},
-    {"url_doclen", "Doc length", 80},
-    {"url_auto_check", "Automatic check", 0},
-    {"url_chk_interval", "Check interval", 0},
-    {"url_interval_value", "Check interval type", 0},
-    {"url_star_datetime", "Automatic check start time", 0},
-    {"url_type_id", "url_type_id", 0},
-    {"url_authpwd", "Login password", 0},
-    {"url_updatettl", "url_updatettl", 0},
-    {"url_updateaddr", "url_updateaddr", 0},
-    {"url_chk_method", "url_chk_method", 0},
-    {"url_chk_ignore", "url_chk_ignore", 0},
-    {"url_imp_title", "url_imp_title", 0},
-    {"url_imp_addr", "url_imp_addr", 0},
-    {"url_imp_desc", "url_imp_desc", 0},
-    {"url_imp_keywds", "url_imp_keywds", 0},
-    {"url_imp_others", "url_imp_others", 0},
-    {"url_do_update", "url_do_update", 0},
-    {"url_do_failed", "url_do_failed", 0},
-    {"url_show_msgbox", "url_show_msgbox", 0},
-    {"url_play_wave", "url_play_wave", 0},
-    {"url_wave_path", "url_wave_path", 0},
-    {"url_send_mail", "url_send_mail", 0},
-    {"url_mailto", "url_mailto", 0},
-    {"url_mail_whys", "url_mail_whys", 0},
-    {"url_mail_visited", "url_mail_visited", 0},
-    {"url_downld_file", "url_downld_file", 0},
-    {"url_downld_path", "url_downld_path", 0},
-    {"url_downld_visited", "url_downld_visited", 0},
-};
+static_assert(CTavlexView::kColumnCount == kUrlColumnCount);
 
 // The web-page document picture; crossed out with a red X for an invalid bookmark.
 QPixmap PagePicture(int size, bool crossed) {
@@ -171,20 +120,24 @@ QString CTavlexView::GetColumnTitle(int id) const {
 void CTavlexView::InitColumnNames() {
     m_strTableName = QStringLiteral("tx_url");
     for (int i = 0; i < kColumnCount; ++i) {
-        m_strColNames[i] = QString::fromLatin1(kColumns[i].name);
-        m_strColTitles[i] = QString::fromLatin1(kColumns[i].title);
+        m_strColNames[i] = QString::fromLatin1(UrlColumnAt(i).name);
+        m_strColTitles[i] = QString::fromLatin1(UrlColumnAt(i).title);
     }
 }
 
 void CTavlexView::InitColumns() {
     SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_FLATSB);
     CColumnDefSet* set = CreateColumnDefSet();
-    for (int id = 1; id <= 16; ++id)
-        set->AddColumnDef(id, m_strColTitles[id], id <= 2 ? LVCFMT_LEFT : LVCFMT_RIGHT, kColumns[id].width, 0);
-    const int visible[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    set->SetVisible(9, visible);
-    const int defaults[] = {1};
-    set->SetDefaults(1, defaults);
+    QList<int> visible, defaults;
+    for (int id = 0; id < kColumnCount; ++id) {
+        const UrlColumn& c = UrlColumnAt(id);
+        if (c.width <= 0) continue;
+        set->AddColumnDef(id, m_strColTitles[id], c.format, c.width, 0);
+        if (c.shown) visible << id;
+        if (c.required) defaults << id;
+    }
+    set->SetVisible(visible);
+    set->SetDefaults(defaults);
     set->Load(QStringLiteral("UrlListCol"));
     ApplyColumns();
 }
@@ -192,8 +145,9 @@ void CTavlexView::InitColumns() {
 QString CTavlexView::BuildSelectSql() const { return SelectSql(false); }
 
 QString CTavlexView::FormatCellText(int columnId, const QString& value) const {
-    switch (columnId) {
-    case 3: {
+    if (columnId < 0 || columnId >= kColumnCount) return value;
+    switch (UrlColumnAt(columnId).kind) {
+    case UrlCellKind::Stars: {
         // An empty level counts as "0"; the number is read as atoi would (leading digits).
         const QString t = (value.isEmpty() ? QStringLiteral("0") : value).trimmed();
         int i = 0, n = 0;
@@ -202,7 +156,7 @@ QString CTavlexView::FormatCellText(int columnId, const QString& value) const {
         while (i < t.size() && t[i].isDigit() && n < 100) n = n * 10 + t[i++].digitValue();
         return QString(negative ? 0 : std::min(n, 5), QChar(0x2605));
     }
-    case 6: case 8: case 9: case 10: case 11: case 17:
+    case UrlCellKind::YesNo:
         return value == QLatin1String("Y") ? QStringLiteral("Yes") : QStringLiteral("No");
     default:
         return value;

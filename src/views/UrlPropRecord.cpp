@@ -3,6 +3,7 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRowEditor.h"
 #include "views/RecordFields.h"
+#include "views/UrlColumnTable.h"
 
 #include <algorithm>
 #include <iterator>
@@ -11,53 +12,20 @@ namespace {
 
 using UrlField = RecordField<UrlPropRecord>;
 
-// Index + 1 is the column id of the bookmark list's column table.
-const UrlField kUrlColumns[] = {
-    {"url_name", &UrlPropRecord::strName},
-    {"url_address", &UrlPropRecord::strAddress},
-    {"url_level", &UrlPropRecord::lLevel},
-    {"url_notes", &UrlPropRecord::strNotes},
-    {"url_keywords", &UrlPropRecord::strKeywords},
-    {"url_needauth", &UrlPropRecord::cNeedAuth},
-    {"url_authname", &UrlPropRecord::strAuthName},
-    {"url_isvalid", &UrlPropRecord::cIsValid},
-    {"url_isduplicated", &UrlPropRecord::cIsDuplicated},
-    {"url_ischecking", &UrlPropRecord::cIsChecking},
-    {"url_isupdated", &UrlPropRecord::cIsUpdated},
-    {"url_lastacctime", &UrlPropRecord::strLastAccTime},
-    {"url_lastchktime", &UrlPropRecord::strLastChkTime},
-    {"url_lastmfytime", &UrlPropRecord::strLastMfyTime},
-    {"url_doctype", &UrlPropRecord::strDocType},
-    {"url_doclen", &UrlPropRecord::lDocLen},
-    {"url_auto_check", &UrlPropRecord::cAutoCheck},
-    {"url_chk_interval", &UrlPropRecord::lChkInterval},
-    {"url_interval_value", &UrlPropRecord::cIntervalValue},
-    {"url_star_datetime", &UrlPropRecord::strStarDatetime},
-    {"url_type_id", &UrlPropRecord::lTypeId},
-    {"url_authpwd", &UrlPropRecord::strAuthPwd},
-    {"url_updatettl", &UrlPropRecord::cUpdateTitle},
-    {"url_updateaddr", &UrlPropRecord::cUpdateAddress},
-    {"url_chk_method", &UrlPropRecord::lChkMethod},
-    {"url_chk_ignore", &UrlPropRecord::strChkIgnore},
-    {"url_imp_title", &UrlPropRecord::strImpTitle},
-    {"url_imp_addr", &UrlPropRecord::strImpAddr},
-    {"url_imp_desc", &UrlPropRecord::strImpDesc},
-    {"url_imp_keywds", &UrlPropRecord::strImpKeywords},
-    {"url_imp_others", &UrlPropRecord::strImpOthers},
-    {"url_do_update", &UrlPropRecord::cDoUpdate},
-    {"url_do_failed", &UrlPropRecord::cDoFailed},
-    {"url_show_msgbox", &UrlPropRecord::cShowMsgBox},
-    {"url_play_wave", &UrlPropRecord::cPlayWave},
-    {"url_wave_path", &UrlPropRecord::strWavePath},
-    {"url_send_mail", &UrlPropRecord::cSendMail},
-    {"url_mailto", &UrlPropRecord::strMailTo},
-    {"url_mail_whys", &UrlPropRecord::cMailWhys},
-    {"url_mail_visited", &UrlPropRecord::cMailVisited},
-    {"url_downld_file", &UrlPropRecord::cDownloadFile},
-    {"url_downld_path", &UrlPropRecord::strDownloadPath},
-    {"url_downld_visited", &UrlPropRecord::cDownloadVisited},
+// The columns from url_name on, in the order of the column table.
+struct UrlRecordColumns {
+    UrlField at[UrlPropRecord::kLastColumn];
 };
-static_assert(sizeof(kUrlColumns) / sizeof(kUrlColumns[0]) == UrlPropRecord::kLastColumn);
+const UrlRecordColumns& urlRecordColumns() {
+    static const UrlRecordColumns columns = [] {
+        UrlRecordColumns c;
+        for (int id = UrlPropRecord::kFirstColumn; id <= UrlPropRecord::kLastColumn; ++id)
+            c.at[id - UrlPropRecord::kFirstColumn] = {UrlColumnAt(id).name, UrlColumnAt(id).field};
+        return c;
+    }();
+    return columns;
+}
+static_assert(UrlPropRecord::kLastColumn == kUrlColumnCount - 1);
 
 // DefUrlProperty, in the order the values are read and written.
 const UrlField kUrlDefaults[] = {
@@ -111,16 +79,16 @@ const QString kUrlPassword = QStringLiteral("Authpwd");
 } // namespace
 
 QString UrlPropRecord::ColumnName(int columnId) {
-    return columnId >= kFirstColumn && columnId <= kLastColumn ? QString::fromLatin1(kUrlColumns[columnId - 1].column)
+    return columnId >= kFirstColumn && columnId <= kLastColumn ? QString::fromLatin1(UrlColumnAt(columnId).name)
                                                                : QString();
 }
 
 bool UrlPropRecord::WriteRow(CQDDBRowEditor& row, bool withNotes) const {
-    return WriteRecordFields(*this, row, kUrlColumns, withNotes ? nullptr : "url_notes");
+    return WriteRecordFields(*this, row, urlRecordColumns().at, withNotes ? nullptr : "url_notes");
 }
 
 bool UrlPropRecord::WriteSheetColumns(CQDDBRowEditor& row) const {
-    for (const UrlField& c : kUrlColumns)
+    for (const UrlField& c : urlRecordColumns().at)
         if (IsUrlSheetColumn(c.column) && !WriteRecordField(*this, row, c)) return false;
     return true;
 }
@@ -139,7 +107,7 @@ bool UrlPropRecord::writeSheetChanges(CQDDBRowEditor& row, const UrlPropRecord* 
     const QString address = QStringLiteral("url_address");
     QString stored, written;
     if (!row.GetText(address, stored)) return false;
-    if (!(opened ? WriteChangedRecordFields(*this, *opened, row, kUrlColumns, IsUrlSheetColumn)
+    if (!(opened ? WriteChangedRecordFields(*this, *opened, row, urlRecordColumns().at, IsUrlSheetColumn)
                  : WriteSheetColumns(row)))
         return false;
     if (!row.GetText(address, written) || written == stored) return true;
@@ -147,7 +115,7 @@ bool UrlPropRecord::writeSheetChanges(CQDDBRowEditor& row, const UrlPropRecord* 
     return row.SetNull(QStringLiteral("url_isvalid")) && row.SetNull(QStringLiteral("url_lastchktime"));
 }
 
-bool UrlPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, kUrlColumns); }
+bool UrlPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, urlRecordColumns().at); }
 
 void UrlPropRecord::LoadDefaults() {
     LoadRecordDefaults(*this, kUrlSection, kUrlPassword, kUrlDefaults);

@@ -172,6 +172,42 @@ TEST_F(ListFixture, CellTextsOfLevelsAndFlags) {
     for (const Case& c : cases) EXPECT_EQ(view.FormatCellText(c.id, c.value), c.shown) << c.id << " " << c.value.toStdString();
 }
 
+TEST_F(ListFixture, TheColumnDefinitionsTitlesWidthsAndAlignmentsAreTheTables) {
+    view.LoadFolderUrls(&file->connection(), folder);
+    const CColumnDefSet* set = view.GetColumnDefSet();
+    ASSERT_TRUE(set);
+    struct Def {
+        int id;
+        const char* title;
+        int width, format;
+    } defs[] = {
+        {1, "Name", 200, LVCFMT_LEFT},           {2, "URL", 150, LVCFMT_LEFT},
+        {3, "Level", 80, LVCFMT_RIGHT},          {4, "Note", 200, LVCFMT_RIGHT},
+        {5, "keywords", 200, LVCFMT_RIGHT},      {6, "Authentication", 60, LVCFMT_RIGHT},
+        {7, "Login name", 100, LVCFMT_RIGHT},    {8, "Valid", 40, LVCFMT_RIGHT},
+        {9, "Duplicate", 40, LVCFMT_RIGHT},      {10, "Checking", 50, LVCFMT_RIGHT},
+        {11, "Updated", 50, LVCFMT_RIGHT},       {12, "Last access time", 120, LVCFMT_RIGHT},
+        {13, "Last verify time", 120, LVCFMT_RIGHT}, {14, "Last update time", 120, LVCFMT_RIGHT},
+        {15, "Doc type", 60, LVCFMT_RIGHT},      {16, "Doc length", 80, LVCFMT_RIGHT},
+    };
+    ASSERT_EQ(set->GetDefCount(), 16);
+    for (int i = 0; i < 16; ++i) {
+        const CColumnDef& d = set->GetDef(i);
+        EXPECT_EQ(d.m_id, defs[i].id);
+        EXPECT_EQ(d.m_text, defs[i].title) << d.m_id;
+        EXPECT_EQ(d.m_width, defs[i].width) << d.m_id;
+        EXPECT_EQ(d.m_format, defs[i].format) << d.m_id;
+    }
+    EXPECT_EQ(set->VisibleIds(), (QVector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(set->DefaultIds(), QVector<int>{1}) << "only Name cannot be removed";
+    // Yes/No columns beside the ones above, and flag-like values of text columns left alone.
+    EXPECT_EQ(view.FormatCellText(9, "Y"), "Yes");
+    EXPECT_EQ(view.FormatCellText(10, "Y"), "Yes");
+    EXPECT_EQ(view.FormatCellText(7, "Y"), "Y");
+    EXPECT_EQ(view.FormatCellText(35, "Y"), "Y");
+    EXPECT_EQ(view.FormatCellText(44, "Y"), "Y") << "outside the table";
+}
+
 TEST_F(ListFixture, AFolderLoadShowsItsLiveRowsWithIconsAndTheCaption) {
     frame.statusMode = IFrameServices::StatusProgress;
     ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
