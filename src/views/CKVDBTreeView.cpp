@@ -3,6 +3,7 @@
 #include "views/FolderLevelLoader.h"
 
 #include "db/CBookmarkFileCopy.h"
+#include "db/CFolderTreeDeleter.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "db/CQDDBRowEditor.h"
@@ -962,7 +963,14 @@ bool CKVDBTreeView::DeleteFolderItem(HTREEITEM item) {
     return DeleteItemAndData(item);
 }
 
-bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item) {
+namespace {
+int g_folderDeleteBatchStatements = 0;
+} // namespace
+
+void CKVDBTreeView::SetDeleteBatchStatements(int statements) { g_folderDeleteBatchStatements = statements; }
+
+bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
+    if (changed) *changed = false;
     if (!IsFolderItem(item)) return false;
     // Deepest folders first: each folder after everything below it.
     std::vector<HTREEITEM> order;
@@ -977,17 +985,40 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item) {
             stack.pop_back();
         }
     }
+    const DBFileDesc* desc = GetCurFileDesc();
     CQDDBConnect* conn = GetConnection();
-    bool ok = conn && conn->BeginTrans();
-    for (size_t i = 0; ok && i < order.size(); ++i) ok = DeleteFolderRows(GetItemFolderId(order[i]));
-    ok = ok && conn->CommitTrans();
-    if (!ok) {
-        // Nothing of the subtree is gone: the tree and the file stay as they were.
-        if (conn) conn->RollbackTrans();
+    if (!desc || !conn) {
         ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
         return false;
     }
-    return DeleteItemAndData(item);
+    QVector<long> ids;
+    ids.reserve(qsizetype(order.size()));
+    for (HTREEITEM it : order) ids.append(GetItemFolderId(it));
+    CFolderTreeDeleter deleter(conn, desc->strTable, desc->strIdColumn, FolderUrlTable(), FolderUrlColumn());
+    deleter.SetBatchStatements(g_folderDeleteBatchStatements);
+    deleter.Start(ids);
+    const QString path = conn->GetFilePath();
+    FrameServices().RunSteps([&](StepProgress& progress) {
+        const bool more = deleter.Step();
+        progress.path = path;
+        progress.done = (unsigned long)deleter.GetFoldersDeleted();
+        progress.total = (unsigned long)deleter.GetTotal();
+        progress.item = QStringLiteral("%1 of %2 folders").arg(progress.done).arg(progress.total);
+        return more;
+    });
+    const long gone = deleter.GetFoldersDeleted();
+    if (changed) *changed = gone > 0 || deleter.GetUrlsDeleted() > 0;
+    const bool whole = gone == long(order.size());
+    if (whole) {
+        DeleteItemAndData(item);
+    } else {
+        // Stopped or failed part way: the folders gone leave the tree (each
+        // after those below it), the rest stays as the file holds it.
+        for (long i = 0; i < gone; ++i) DeleteItemAndData(order[size_t(i)]);
+        if (deleter.GetUrlsDeleted() > 0) OnFolderSelected(GetSelectedFolderId());
+    }
+    if (deleter.HasFailed()) ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
+    return whole;
 }
 
 bool CKVDBTreeView::IsItemUnder(HTREEITEM item, HTREEITEM ancestor) const {

@@ -176,9 +176,15 @@ public:
     // Renames, and moves the row when parentId is not -1.
     bool UpdateFolderRecord(long folderId, const QString& name, long parentId);
     bool DeleteFolderRecord(long folderId);
-    // Deletes a folder with everything below it, deepest folders first, in
-    // one transaction: on any failure nothing is deleted and the user is told.
-    bool DelDBAllChildItem(HTREEITEM item);
+    // Deletes a folder with everything below it, deepest folders first, a
+    // short transaction at a time under the frame's progress. A folder's row
+    // goes only after its bookmarks and the folders below it; when the user
+    // stops or a write fails (told), what was deleted stays deleted and the
+    // tree shows what is left. True when the whole subtree went; changed
+    // tells whether anything went.
+    bool DelDBAllChildItem(HTREEITEM item, bool* changed = nullptr);
+    // Statements per transaction of that delete (0: as many as its time allows); for tests.
+    static void SetDeleteBatchStatements(int statements);
     // Moves a folder item with its subtree under the new parent (a folder or
     // its file node), in sorted place, after writing the moved folder's row.
     // Nothing moves when the row cannot be written, or when the new parent
@@ -201,6 +207,10 @@ protected:
     virtual bool DeleteFolderItem(HTREEITEM item);
     // Deletes the rows of one folder (no message); the pane adds its bookmarks.
     virtual bool DeleteFolderRows(long folderId);
+    // The bookmark table whose rows are filed in the folders, and its folder
+    // column; empty when the folders hold no rows of another table.
+    virtual QString FolderUrlTable() const { return QString(); }
+    virtual QString FolderUrlColumn() const { return QString(); }
     // Moves the item with its subtree under the new parent, in sorted place; no statement.
     void MoveFolderItem(HTREEITEM source, HTREEITEM newParent);
     virtual void OnFolderSelected(long folderId) {}

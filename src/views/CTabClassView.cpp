@@ -482,8 +482,9 @@ bool CTabClassView::DeleteFolder() {
     if (platform::TxMessageBox(QStringLiteral("Are you sure to delete the selected folder?"), QStringLiteral("warning"),
                                platform::MB_YESNO | platform::MB_ICONQUESTION, this) != platform::IDYES)
         return false;
-    const bool deleted = DelDBAllChildItem(item);
-    if (deleted) IncModifyTimes();
+    bool changed = false;
+    const bool deleted = DelDBAllChildItem(item, &changed);
+    if (changed) IncModifyTimes();
     setFocus();
     return deleted;
 }

@@ -118,6 +118,8 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool DeleteFolderRows(long folderId) override;
     void OnFileSavedAs(const QString& oldPath, const QString& newPath) override;
+    QString FolderUrlTable() const override { return QStringLiteral("tx_url"); }
+    QString FolderUrlColumn() const override { return QStringLiteral("url_type_id"); }
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

@@ -1,0 +1,122 @@
+#include "db/CFolderTreeDeleter.h"
+
+#include "db/CQDDBConnect.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+QString FolderDeleterError(sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "no connection"); }
+constexpr int kFolderDeleterBusyPauseMs = 5;
+} // namespace
+
+CFolderTreeDeleter::CFolderTreeDeleter(CQDDBConnect* connection, const QString& folderTable, const QString& idColumn,
+                                       const QString& urlTable, const QString& urlFolderColumn)
+    : m_pConn(connection), m_strFolderTable(folderTable), m_strIdColumn(idColumn), m_strUrlTable(urlTable),
+      m_strUrlFolderColumn(urlFolderColumn) {}
+
+void CFolderTreeDeleter::Start(const QVector<long>& folderIdsDeepestFirst) {
+    m_folders = folderIdsDeepestFirst;
+    m_nNext = 0;
+    m_bUrlsLeft = !m_strUrlTable.isEmpty();
+    m_nUrls = 0;
+    m_nCommits = 0;
+    m_busyClock.invalidate();
+    m_bFailed = false;
+    m_strError.clear();
+    if (!m_pConn || !m_pConn->IsOpen()) fail(QStringLiteral("the file is not open"));
+}
+
+void CFolderTreeDeleter::fail(const QString& why) {
+    m_bFailed = true;
+    if (m_strError.isEmpty()) m_strError = why;
+}
+
+bool CFolderTreeDeleter::RunAll() {
+    while (Step()) {
+    }
+    return !m_bFailed;
+}
+
+bool CFolderTreeDeleter::Step() {
+    if (IsFinished()) return false;
+    sqlite3* db = m_pConn->GetConnection();
+    // A file another program holds is tried again on the next step, for as
+    // long as the busy time-out allows.
+    bool busy = false;
+    if (!m_pConn->TryBeginTrans(&busy)) {
+        if (busy) {
+            if (!m_busyClock.isValid()) m_busyClock.start();
+            if (m_busyClock.elapsed() < qint64(m_pConn->GetCommandTimeout()) * 1000) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kFolderDeleterBusyPauseMs));
+                return true;
+            }
+        }
+        fail(FolderDeleterError(db));
+        return false;
+    }
+    m_busyClock.invalidate();
+    int next = m_nNext;
+    bool urlsLeft = m_bUrlsLeft;
+    long urls = 0;
+    if (!runBatch(next, urlsLeft, urls)) {
+        const QString why = FolderDeleterError(db);
+        m_pConn->RollbackTrans();
+        fail(why);
+        return false;
+    }
+    if (!m_pConn->CommitTrans()) {
+        const QString why = FolderDeleterError(db);
+        m_pConn->RollbackTrans();
+        fail(why);
+        return false;
+    }
+    ++m_nCommits;
+    m_nNext = next;
+    m_bUrlsLeft = urlsLeft;
+    m_nUrls += urls;
+    return !IsFinished();
+}
+
+bool CFolderTreeDeleter::runBatch(int& next, bool& urlsLeft, long& urls) {
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3* db = m_pConn->GetConnection();
+    // Two statements, bound once per folder: a file of many small folders
+    // is not parsed again for each.
+    const QByteArray urlSql =
+        QStringLiteral("delete from %1 where rowid in (select rowid from %1 where %2 = ?1 limit %3)")
+            .arg(m_strUrlTable, m_strUrlFolderColumn)
+            .arg(kRowsPerStatement)
+            .toUtf8();
+    const QByteArray folderSql = QStringLiteral("delete from %1 where %2 = ?1").arg(m_strFolderTable, m_strIdColumn).toUtf8();
+    sqlite3_stmt* delUrls = nullptr;
+    sqlite3_stmt* delFolder = nullptr;
+    bool ok = sqlite3_prepare_v2(db, folderSql.constData(), -1, &delFolder, nullptr) == SQLITE_OK &&
+              (m_strUrlTable.isEmpty() || sqlite3_prepare_v2(db, urlSql.constData(), -1, &delUrls, nullptr) == SQLITE_OK);
+    int statements = 0;
+    // At least one statement, then more while the batch is short.
+    while (ok && next < m_folders.size()) {
+        sqlite3_stmt* st = urlsLeft ? delUrls : delFolder;
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, m_folders[next]);
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        if (!ok) break;
+        if (urlsLeft) {
+            const int changes = sqlite3_changes(db);
+            urls += changes;
+            // A short piece was the folder's last.
+            if (changes < kRowsPerStatement) urlsLeft = false;
+        } else {
+            ++next;
+            urlsLeft = !m_strUrlTable.isEmpty();
+        }
+        ++statements;
+        if (m_nBatchStatements > 0 ? statements >= m_nBatchStatements : clock.elapsed() >= kBatchMs) break;
+    }
+    sqlite3_finalize(delUrls);
+    sqlite3_finalize(delFolder);
+    return ok;
+}
