@@ -20,10 +20,12 @@
 #include "views/CMonitorSettingDlg.h"
 #include "views/CTavlexView.h"
 #include "views/IFrameServices.h"
+#include "util/RunBeside.h"
 
 #include <QCoreApplication>
 #include <QDrag>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -44,6 +46,11 @@ CTabClassView::MenuFiller& menuFiller() {
     static CTabClassView::MenuFiller filler;
     return filler;
 }
+
+// Selected bookmarks handed to the check queue at a time, and how often the
+// window turns its events meanwhile.
+constexpr int kSelectedIdsPerEnqueue = 4096;
+constexpr int kSelectedEnqueueTurnMs = 5;
 
 int ProfileInt(const char* section, const char* entry) {
     return platform::SettingsStore::instance().GetProfileInt(QString::fromLatin1(section), QString::fromLatin1(entry), 0);
@@ -656,7 +663,15 @@ bool CTabClassView::CheckSelectedUrls() {
     QList<long> ids;
     if (CTavlexView* list = GetTavlexView())
         for (int row : list->GetSelectedRows()) ids.append(long(list->GetItemData(row)));
-    m_pScheduler->Enqueue(GetCurFilePath(), ids);
+    // Handed to the queue beside the window, a few thousand at a time: each
+    // is a short hold of the scheduler's gate.
+    const QString path = GetCurFilePath();
+    RunBeside(
+        [&] {
+            for (qsizetype from = 0; from < ids.size(); from += kSelectedIdsPerEnqueue)
+                m_pScheduler->Enqueue(path, ids.mid(from, kSelectedIdsPerEnqueue));
+        },
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }, kSelectedEnqueueTurnMs);
     return true;
 }
 

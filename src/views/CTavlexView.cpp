@@ -25,6 +25,7 @@
 #include "views/CUrlOpener.h"
 #include "views/IFrameServices.h"
 #include "views/UrlColumnTable.h"
+#include "views/ReadBesideWindow.h"
 #include "views/UrlPropRecord.h"
 
 #include <QApplication>
@@ -39,6 +40,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPointer>
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -965,13 +968,46 @@ bool CTavlexView::MoveOrCopySelected(bool move) {
     return true;
 }
 
+namespace {
+// The stored address of each bookmark, in the order given ("" for a row gone
+// meanwhile); false when the statement fails.
+bool ReadAddressesOfIds(CQDDBConnect& conn, const QVector<quint32>& ids, QStringList& out) {
+    sqlite3* db = conn.GetConnection();
+    sqlite3_stmt* st = nullptr;
+    if (!db || sqlite3_prepare_v2(db, "select url_address from tx_url where url_id = ?1", -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    out.reserve(ids.size());
+    bool ok = true;
+    for (quint32 id : ids) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, qint64(id));
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                     sqlite3_column_bytes(st, 0));
+        } else if (rc == SQLITE_DONE) {
+            out << QString();
+        } else {
+            ok = false;
+            break;
+        }
+    }
+    sqlite3_finalize(st);
+    return ok;
+}
+} // namespace
+
 QStringList CTavlexView::SelectedAddresses() {
-    QStringList out;
+    // The stored address, not the list's text. A large selection is read
+    // beside the window, on a connection of its own.
+    const QVector<quint32> ids = SelectedUrlIds();
     CQDDBConnect* conn = TreeConnection();
-    // The stored address, not the list's text.
-    for (quint32 id : SelectedUrlIds())
-        out << LookupFieldValue(conn, QStringLiteral("tx_url"), QStringLiteral("url_id"), QStringLiteral("url_address"),
-                                long(id));
+    if (!conn || ids.isEmpty()) return {};
+    QStringList out;
+    if (ReadBesideWindow(conn->GetFilePath(), [&](CQDDBConnect& own) { return ReadAddressesOfIds(own, ids, out); }))
+        return out;
+    out.clear();
+    ReadAddressesOfIds(*conn, ids, out);
     return out;
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+// A read whose size grows with the file, run on a connection of its own to
+// the bookmark file on a thread beside the window's, which goes on drawing
+// (user input waits) until it is done.
+
+#include <QString>
+
+#include <functional>
+
+class CQDDBConnect;
+
+// Runs work on its own connection to the file at path; false when the file
+// does not open or work returns false or throws. work must touch nothing the
+// window's thread uses meanwhile.
+bool ReadBesideWindow(const QString& path, const std::function<bool(CQDDBConnect&)>& work);
