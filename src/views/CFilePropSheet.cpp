@@ -1,5 +1,7 @@
 #include "views/CFilePropSheet.h"
 
+#include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
 #include "db/CQDDBRowEditor.h"
 #include "db/TxValueConv.h"
 #include "platform/MessageSeam.h"
@@ -14,6 +16,7 @@
 #include "views/CPgFilePropStatics.h"
 #include "views/CPgFilePropSummary.h"
 #include "views/CTabClassView.h"
+#include "views/ReadBesideWindow.h"
 
 #include <QLineEdit>
 
@@ -21,6 +24,22 @@
 #include <iterator>
 
 namespace {
+
+// The five counts of the statistics page in one pass over the bookmarks,
+// read beside the window; false when they could not be read.
+bool ReadFilePropCounts(const QString& path, FileInfoRecord& info) {
+    return ReadBesideWindow(path, [&info](CQDDBConnect& own) {
+        CQDDBRecordset rs(&own);
+        if (!rs.Open(QStringLiteral("select count(*), coalesce(sum(url_isvalid = 'Y'), 0), "
+                                    "coalesce(sum(url_isupdated = 'Y'), 0), coalesce(sum(url_isduplicated = 'Y'), 0), "
+                                    "(select count(*) from tx_type) from tx_url")) ||
+            rs.IsEOF())
+            return false;
+        return rs.GetFieldLongAt(0, info.lUrlCount) && rs.GetFieldLongAt(1, info.lValidCount) &&
+               rs.GetFieldLongAt(2, info.lUpdatedCount) && rs.GetFieldLongAt(3, info.lDuplicatedCount) &&
+               rs.GetFieldLongAt(4, info.lFolderCount);
+    });
+}
 
 QString TimeText(const QDateTime& t) {
     return t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
@@ -179,11 +198,13 @@ bool CFilePropSheet::ShowFileProperties(CTabClassView& tree) {
     FileInfoRecord info;
     info.file_id = 1;
     info.ReadRow(row);
-    info.lUrlCount = tree.GetUrlCount();
-    info.lFolderCount = tree.GetFolderCount();
-    info.lValidCount = tree.GetValidUrlCount();
-    info.lUpdatedCount = tree.GetUpdatedUrlCount();
-    info.lDuplicatedCount = tree.GetDuplicatedUrlCount();
+    if (!ReadFilePropCounts(path, info)) {
+        info.lUrlCount = tree.GetUrlCount();
+        info.lFolderCount = tree.GetFolderCount();
+        info.lValidCount = tree.GetValidUrlCount();
+        info.lUpdatedCount = tree.GetUpdatedUrlCount();
+        info.lDuplicatedCount = tree.GetDuplicatedUrlCount();
+    }
 
     CFilePropSheet sheet(tree.window());
     sheet.m_fileInfo = info;
