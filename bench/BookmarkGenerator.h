@@ -71,7 +71,11 @@ inline bool GenerateBookmarkFile(const QString& path, int folders, int bookmarks
                  row.SetLong(QStringLiteral("url_type_id"), folderIds.empty() ? 0 : folderIds[size_t(r.parent)]) &&
                  row.SetText(QStringLiteral("url_name"), r.name) &&
                  row.SetText(QStringLiteral("url_address"), r.address) &&
+                 // The status flags as an import leaves them.
                  row.SetText(QStringLiteral("url_isvalid"), QStringLiteral("Y")) &&
+                 row.SetText(QStringLiteral("url_isduplicated"), QStringLiteral("N")) &&
+                 row.SetText(QStringLiteral("url_ischecking"), QStringLiteral("N")) &&
+                 row.SetText(QStringLiteral("url_isupdated"), QStringLiteral("N")) &&
                  row.SetText(QStringLiteral("url_interval_value"), QStringLiteral("D")) &&
                  row.SetText(QStringLiteral("url_star_datetime"), now) && row.Update();
         }

@@ -80,8 +80,9 @@ struct Figures {
 };
 
 // Runs the step, timing it and the gaps of a 10 ms timer; commits are counted
-// on db when one is given.
-inline Figures Measure(const std::function<void()>& step, sqlite3* db = nullptr) {
+// on db when one is given. With settleMs, the event loop runs that much
+// longer after the step: work the step left queued shows in the gaps.
+inline Figures Measure(const std::function<void()>& step, sqlite3* db = nullptr, int settleMs = 0) {
     QElapsedTimer clock, sinceTick;
     double longest = 0;
     QTimer tick;
@@ -104,6 +105,11 @@ inline Figures Measure(const std::function<void()>& step, sqlite3* db = nullptr)
     step();
     Figures f;
     f.seconds = clock.nsecsElapsed() / 1e9;
+    if (settleMs > 0) {
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < settleMs) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     const double last = sinceTick.nsecsElapsed() / 1e9;
     f.longestGap = std::max(longest, last);
     f.gapEnd = last > longest ? f.seconds : gapEnd;

@@ -1,20 +1,30 @@
-// A large bookmark file in the real main window (offscreen), one step after
-// another through the window's own code: opening the file, clicking its
-// largest folder, Scan for Duplicates, Compress File, exporting the whole file
-// to a Netscape file, queueing Check File, moving the largest folder's
-// bookmarks to another folder and deleting them there. For each step: seconds, the longest the window went
-// without handling a 10 ms timer, the peak memory of the process during the
-// step, and the plain SQLite statement doing the same on a copy of the file as
-// it was before the step, with the ratio.
+// Large bookmark files in the real main window (offscreen), one step after
+// another through the window's own code: the commands through the command
+// table, a header click and a drop where that is the user's path. For each
+// step: seconds, the longest the window went without handling a 10 ms timer
+// (the event loop runs a little longer after the step, so work it left
+// queued counts), the peak memory of the process during the step, and the
+// plain SQLite statement doing the same on a copy of the file as it was
+// before the step, with the ratio. One row per step.
 //
-// The file made has N bookmarks in 2,000 folders, a tenth of them in one
-// folder; one in twenty of those repeats the address of another bookmark (in
-// upper case), and a few hundred carry a checking mark a crash would leave.
+// First a file of 50,000 folders (100,000 bookmarks): opening it and Expand
+// Folder on each top folder. Then a file of N bookmarks in 2,000 folders, a
+// tenth of them in one folder; the status flags as an import leaves them,
+// one in about 10,000 marked as updated; one in twenty of the largest
+// folder's repeats the address of another bookmark (in upper case), and a
+// few hundred carry a checking mark a crash would leave. On it: opening,
+// its largest folder, a header click, Copy as Text and Copy as HTML of the
+// folder, Check Selected URLs, File Properties, a search whose status
+// filter matches few rows, Scan for Duplicates, Compress File, Netscape
+// export, queueing Check File, moving the largest folder's bookmarks by the
+// menu, dropping them back, deleting them, and deleting the top folder with
+// the most bookmarks below it.
 //
-//   scale [--bookmarks N] [--file FILE] [--save FILE]
+//   scale [--bookmarks N] [--folders N] [--file FILE] [--save FILE]
 //
 // --file takes a file made before (its largest folder is the one moved);
-// --save keeps the file made, as it is before the first step.
+// --save keeps the file made, as it is before the first step; --folders sets
+// the folders of the first file (0 leaves it out).
 #include "BookmarkGenerator.h"
 #include "MainWindowStart.h"
 #include "WindowSteps.h"
@@ -24,12 +34,23 @@
 #include "check/CScheduleThread.h"
 #include "db/CQDDBConnect.h"
 #include "impexp/CImpExpDirDlg.h"
+#include "shell/CMainFrame.h"
+#include "shell/CommandTable.h"
 #include "shell/ImpExpCommands.h"
+#include "uikit/ControlIds.h"
+#include "views/CSearchOptionsView.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
+#include "views/CUrlDataSource.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTreeView>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -50,7 +71,7 @@ using tavlex_bench::OpenCopy;
 using tavlex_bench::PlainOnCopy;
 
 void Print(const char* what, const Figures& f, double plain, const char* plainWhat) {
-    std::printf("%-24s %7.2f s  longest gap %6.3f s (ending at %6.2f s)  peak %6.0f MB  | plain %7.3f s  ratio %6.1f"
+    std::printf("%-34s %7.2f s  longest gap %6.3f s (ending at %6.2f s)  peak %6.0f MB  | plain %7.3f s  ratio %6.1f"
                 "  (%s)\n",
                 what, f.seconds, f.longestGap, f.gapEnd, f.peakMB, plain, plain > 0 ? f.seconds / plain : 0.0,
                 plainWhat);
@@ -118,18 +139,143 @@ bool MakeFile(const QString& path, long bookmarks) {
     const long first = Scalar(db, "select coalesce(max(url_id), 0) + 1 from tx_url");
     const QString fill = QStringLiteral(
         "with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) "
-        "insert into tx_url (url_id, url_name, url_address, url_isvalid, url_interval_value, url_star_datetime, "
-        "url_type_id, edit_flag) "
+        "insert into tx_url (url_id, url_name, url_address, url_isvalid, url_isduplicated, url_ischecking, "
+        "url_isupdated, url_interval_value, url_star_datetime, url_type_id, edit_flag) "
         "select %2 + i, 'Big ' || i || ' of O''Neil', "
         "case when i % 20 = 0 then upper('http://www.example' || (i % 997) || '.com/page/' || i || '.html') "
-        "else 'http://big.example/' || i || '.html' end, 'Y', 'D', '2026-12-17 06:00:00', %3, 'A' from n")
+        "else 'http://big.example/' || i || '.html' end, 'Y', 'N', 'N', 'N', 'D', '2026-12-17 06:00:00', %3, 'A' "
+        "from n")
                              .arg(big - 1)
                              .arg(first)
                              .arg(folder);
+    // A few rows as checks leave them: updated, or claimed by a check that never ended.
     const bool ok = conn.Execute(fill) &&
-                    conn.Execute(QStringLiteral("update tx_url set url_ischecking = 'Y' where url_id % 3001 = 7"));
+                    conn.Execute(QStringLiteral("update tx_url set url_ischecking = 'Y' where url_id % 3001 = 7")) &&
+                    conn.Execute(QStringLiteral("update tx_url set url_isupdated = 'Y' where url_id % 10007 = 5"));
     if (!ok) std::fprintf(stderr, "fill: %s\n", qPrintable(conn.GetLastError()));
     return ok;
+}
+
+// Closes whatever modal dialog shows, noting when the first one showed.
+class ModalCloser {
+public:
+    ModalCloser() {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible()) return;
+            if (shownAt < 0) shownAt = clock.nsecsElapsed() / 1e9;
+            ++shown;
+            dlg->reject();
+        });
+        clock.start();
+        m_poll.start(2);
+    }
+    QElapsedTimer clock;
+    double shownAt = -1;
+    int shown = 0;
+
+private:
+    QTimer m_poll;
+};
+
+shell::CommandTable& Commands(CTavlexApp& tavlex) {
+    return static_cast<shell::CMainFrame*>(tavlex.MainWnd())->Commands();
+}
+
+// Runs the command through the table, as its menu item does; false when the
+// table refuses it (no handler, or its rule disables it now).
+bool RunCommand(CTavlexApp& tavlex, int id) {
+    shell::CommandTable& t = Commands(tavlex);
+    t.UpdatePass();
+    return t.Execute(id);
+}
+
+// A text search of the whole file through the Search pane with its status
+// filter as the form starts (valid, not duplicated, updated); seconds.
+double PaneSearchUpdated(CSearchOptionsView* pane, const QString& text) {
+    using uikit::FindCtrlAs;
+    FindCtrlAs<QLineEdit>(pane, CSearchOptionsView::IDC_TEXT)->setText(text);
+    auto* fields = FindCtrlAs<QListWidget>(pane, CSearchOptionsView::IDC_FIELDS);
+    for (int i = 0; i < fields->count(); ++i) fields->item(i)->setCheckState(i == 1 ? Qt::Checked : Qt::Unchecked);
+    FindCtrlAs<QRadioButton>(pane, CSearchOptionsView::IDC_SCOPE_FILE)->setChecked(true);
+    FindCtrlAs<QCheckBox>(pane, CSearchOptionsView::IDC_VALID)->setChecked(true);
+    FindCtrlAs<QCheckBox>(pane, CSearchOptionsView::IDC_DUPLICATED)->setChecked(false);
+    FindCtrlAs<QCheckBox>(pane, CSearchOptionsView::IDC_UPDATED)->setChecked(true);
+    QElapsedTimer t;
+    t.start();
+    pane->OnSearchNow();
+    return t.nsecsElapsed() / 1e9;
+}
+
+// The ids of a folder and every folder below it.
+QByteArray SubtreeIds(sqlite3* db, long top) {
+    QByteArray ids;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "with recursive sub(id) as (select " + QByteArray::number(qint64(top)) +
+                           " union all select t.type_id from tx_type t join sub on t.parent_id = sub.id) "
+                           "select id from sub";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ids += (ids.isEmpty() ? "" : ",") + QByteArray::number(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    return ids;
+}
+
+// The top folder with the most bookmarks in its subtree, and their number.
+std::pair<long, long> FullestTopFolder(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    std::pair<long, long> best{-1, 0};
+    if (sqlite3_prepare_v2(db,
+                           "with recursive sub(id, top) as (select type_id, type_id from tx_type where parent_id = 0 "
+                           "union all select t.type_id, sub.top from tx_type t join sub on t.parent_id = sub.id) "
+                           "select top, count(*) from sub join tx_url u on u.url_type_id = sub.id "
+                           "group by top order by 2 desc limit 1",
+                           -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        best = {long(sqlite3_column_int64(st, 0)), long(sqlite3_column_int64(st, 1))};
+    sqlite3_finalize(st);
+    return best;
+}
+
+// The file of many folders: open it, then Expand Folder on every top folder
+// (each expands its whole subtree); false when the window did not follow.
+bool RunFoldersFile(CTavlexApp& tavlex, const QString& path) {
+    Figures f = Measure([&] { tavlex.OpenBookmarkFile(path); }, nullptr, 200);
+    double plain = -1;
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            plain = tavlex_bench::PlainRead(db, "select type_id, type_name, parent_id from tx_type where edit_flag not in ('D', 'X')");
+        sqlite3_close(db);
+    }
+    Print("open a file of many folders", f, plain, "select of the folders");
+    CTabClassView* tree = GetFolderTreeView();
+    if (!tree) return false;
+    const int file = tree->GetCurFileIndex();
+    HTREEITEM node = tree->GetFileNode(file);
+    if (!node) return false;
+    QList<HTREEITEM> tops;
+    for (int i = 0; i < node->childCount(); ++i) tops << node->child(i);
+    int expanded = 0;
+    f = Measure(
+        [&] {
+            for (HTREEITEM top : tops) {
+                tree->SelectItem(top);
+                tavlex_bench::WaitForList(tree, 3600 * 1000);
+                if (RunCommand(tavlex, CTabClassView::ID_EXPAND_FOLDER)) ++expanded;
+            }
+        },
+        nullptr, 200);
+    long shown = 0;
+    for (QTreeWidgetItemIterator it(node); *it && (*it == node || tree->GetFileItem(*it) == node); ++it)
+        if ((*it)->isExpanded()) ++shown;
+    Print("expand folder on every top folder", f, plain, "select of the folders");
+    std::printf("  expanded %d top folders by the command; %ld folders open\n", expanded, shown);
+    // Closed again: the large file is the current one from here.
+    tree->SelectItem(node);
+    RunCommand(tavlex, 32775);
+    QApplication::processEvents();
+    return expanded > 0;
 }
 
 } // namespace
@@ -139,12 +285,14 @@ int main(int argc, char** argv) {
     tavlex_bench::UsePrivateHome(home.path());
     QApplication app(argc, argv);
     long bookmarks = 1000000;
+    int manyFolders = 50000;
     QString given, save;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QByteArray a = argv[i];
         if (a == "--bookmarks") bookmarks = std::max(100L, atol(argv[i + 1]));
         else if (a == "--file") given = QString::fromLocal8Bit(argv[i + 1]);
         else if (a == "--save") save = QString::fromLocal8Bit(argv[i + 1]);
+        else if (a == "--folders") manyFolders = std::max(0, atoi(argv[i + 1]));
     }
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/scale.tx");
@@ -159,6 +307,16 @@ int main(int argc, char** argv) {
     } else if (!save.isEmpty()) {
         QFile::remove(save);
         QFile::copy(path, save);
+    }
+    const QString foldersPath = dir.path() + QStringLiteral("/folders.tx");
+    if (manyFolders > 0) {
+        QString error;
+        std::printf("making a file of %d folders...\n", manyFolders);
+        std::fflush(stdout);
+        if (!tavlex_bench::GenerateBookmarkFile(foldersPath, manyFolders, 2 * manyFolders, 5000, &error)) {
+            std::fprintf(stderr, "generate: %s\n", qPrintable(error));
+            return 1;
+        }
     }
     long big = -1, target = -1, rows = 0, folders = 0;
     {
@@ -188,13 +346,16 @@ int main(int argc, char** argv) {
     CTavlexApp tavlex;
     if (!tavlex_bench::StartWindow(tavlex)) return 1;
     QApplication::processEvents();
+    bool ok = manyFolders == 0 || RunFoldersFile(tavlex, foldersPath);
 
     // Open the file.
     bool opened = false;
-    Figures f = Measure([&] {
-        opened = tavlex.OpenBookmarkFile(path);
-        QApplication::processEvents();
-    });
+    Figures f = Measure(
+        [&] {
+            opened = tavlex.OpenBookmarkFile(path);
+            QApplication::processEvents();
+        },
+        nullptr, 200);
     double plain = -1;
     {
         sqlite3* db = nullptr;
@@ -215,7 +376,7 @@ int main(int argc, char** argv) {
     auto item = [&](long id) { return tree->FindFolderItem(id, true); };
     const long marks = Scalar(tree->GetConnection()->GetConnection(),
                               "select count(*) from tx_url where url_ischecking = 'Y'");
-    bool ok = marks == 0;
+    ok = ok && marks == 0;
 
     // Click the largest folder.
     long listed = 0;
@@ -232,10 +393,106 @@ int main(int argc, char** argv) {
     }
     Print("click the largest folder", f, plain, "select of its rows");
 
+    // A click on the Name column's header sorts the listed rows.
+    {
+        QString sql = list->BuildSelectSql();
+        const qsizetype at = sql.indexOf(QStringLiteral(" order by"), 0, Qt::CaseInsensitive);
+        if (at >= 0) sql.truncate(at);
+        sql += QStringLiteral(" order by url_name");
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        plain = tavlex_bench::PlainRead(db, sql.toUtf8());
+        sqlite3_close(db);
+    }
+    QHeaderView* header = list->ReportView()->header();
+    f = Measure([&] { emit header->sectionClicked(0); }, nullptr, 200);
+    Print("sort by a header click", f, plain, "select ... order by");
+
+    // Copy as Text and Copy as HTML of the whole folder, selected.
+    list->SelectAll();
+    QApplication::processEvents();
+    const long selected = list->GetSelectedRows().size();
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        plain = tavlex_bench::PlainRead(db, "select url_address from tx_url where url_type_id = " + bigId);
+        sqlite3_close(db);
+    }
+    bool copied = false;
+    f = Measure([&] { copied = RunCommand(tavlex, 32790); }, nullptr, 200);
+    Print("copy as text", f, plain, "select of the addresses");
+    ok = ok && copied && QApplication::clipboard()->text().count(QLatin1Char('\n')) == selected;
+    f = Measure([&] { copied = RunCommand(tavlex, 32791); }, nullptr, 200);
+    Print("copy as HTML", f, plain, "select of the addresses");
+    ok = ok && copied;
+
+    // Check Selected URLs, the checks held so that none starts.
+    long plainSelected = 0;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        plain = tavlex_bench::PlainRead(db, "select url_id from tx_url where url_type_id = " + bigId, &plainSelected);
+        sqlite3_close(db);
+    }
+    tree->Scheduler().Suspend(true);
+    f = Measure([&] { RunCommand(tavlex, 32918); }, nullptr, 200);
+    Print("check selected URLs", f, plain, "select of the ids");
+    const long queuedSelected = tree->Scheduler().Queue().GetCount();
+    ok = ok && queuedSelected == plainSelected;
+    tree->ClearCheckQueue();
+    tree->Scheduler().Suspend(false);
+
+    // File Properties, until the sheet shows (it is closed at once).
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        QElapsedTimer t;
+        t.start();
+        for (const char* sql : {"select count(*) from tx_url", "select count(*) from tx_type",
+                                "select count(*) from tx_url where url_isvalid = 'Y'",
+                                "select count(*) from tx_url where url_isupdated = 'Y'",
+                                "select count(*) from tx_url where url_isduplicated = 'Y'"})
+            Scalar(db, sql);
+        plain = t.nsecsElapsed() / 1e9;
+        sqlite3_close(db);
+    }
+    {
+        ModalCloser closer;
+        f = Measure([&] {
+            closer.clock.restart();
+            RunCommand(tavlex, 32838);
+        }, nullptr, 200);
+        if (closer.shownAt >= 0) f.seconds = closer.shownAt;
+        Print("file properties until shown", f, plain, "five counts");
+        ok = ok && closer.shown == 1;
+    }
+
+    // A search of the whole file whose status filter (updated) matches few rows.
+    if (auto* pane = tavlex.MainWnd()->findChild<CSearchOptionsView*>()) {
+        long plainHits = 0;
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            plain = tavlex_bench::PlainRead(db,
+                                            "select url_id from tx_url where url_isvalid = 'Y' and "
+                                            "url_isduplicated = 'N' and url_isupdated = 'Y' and url_address like "
+                                            "'%example%'",
+                                            &plainHits);
+            sqlite3_close(db);
+        }
+        f = Measure([&] { PaneSearchUpdated(pane, QStringLiteral("example")); }, nullptr, 200);
+        constexpr double kSearchStartDelay = 0.3;   // "Searching..." starts its search after this
+        f.seconds = std::max(0.0, f.seconds - kSearchStartDelay);
+        Print("search, few rows by status", f, plain, "select; after the 0.3 s start delay");
+        std::printf("  hits listed %d, plain %ld\n", list->GetItemCount(), plainHits);
+        ok = ok && list->GetItemCount() == plainHits;
+    }
+
     // Scan for Duplicates.
-    plain = PlainOnCopy(path, copy, "create index tx_url_address on tx_url(url_address)",
-                        "update tx_url set url_isduplicated = 'Y' where exists (select 1 from tx_url t where "
-                        "t.url_address = tx_url.url_address and t.url_id < tx_url.url_id)");
+    plain = PlainOnCopy(path, copy, {},
+                        "update tx_url set url_isduplicated = 'Y' where url_id in (select url_id from (select "
+                        "url_id, row_number() over (partition by url_address order by url_id) as n from tx_url) "
+                        "where n > 1)");
     const long plainMarked = [&] {
         sqlite3* db = nullptr;
         sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -244,7 +501,7 @@ int main(int argc, char** argv) {
         return n;
     }();
     f = Measure([&] { list->MarkDuplicateUrls(); });
-    Print("scan for duplicates", f, plain, "indexed update");
+    Print("scan for duplicates", f, plain, "window-function update");
     const long marked = Scalar(tree->GetConnection()->GetConnection(),
                                "select count(*) from tx_url where url_isduplicated = 'Y'");
     ok = ok && marked == plainMarked;
@@ -327,16 +584,47 @@ int main(int argc, char** argv) {
     sqlite3* live = tree->GetConnection()->GetConnection();
     ok = ok && Scalar(live, "select count(*) from tx_url where url_type_id = " + bigId) == 0;
 
-    const long deleting = show(target);
-    plain = PlainOnCopy(path, copy, {}, "delete from tx_url where url_type_id = " + targetId);
-    f = Measure([&] { list->DeleteSelectedUrls(); });
-    Print("delete them", f, plain, "delete");
+    // Dropped back on the largest folder's item, as a drag from the list ends.
+    const long dropping = show(target);
+    const QByteArray payload = CUrlDataSource::BuildPayload(list->SelectedUrlIds());
+    plain = PlainOnCopy(path, copy, {}, "update tx_url set url_type_id = " + bigId + " where url_type_id = " + targetId);
+    f = Measure([&] { tree->DropUrls(payload, item(big)); }, nullptr, 200);
+    Print("drop them back", f, plain, "update");
     ok = ok && Scalar(live, "select count(*) from tx_url where url_type_id = " + targetId) == 0;
 
+    const long deleting = show(big);
+    plain = PlainOnCopy(path, copy, {}, "delete from tx_url where url_type_id = " + bigId);
+    f = Measure([&] { list->DeleteSelectedUrls(); }, nullptr, 200);
+    Print("delete them", f, plain, "delete");
+    ok = ok && Scalar(live, "select count(*) from tx_url where url_type_id = " + bigId) == 0;
+
+    // Delete, with the focus on the tree, of the top folder with the most bookmarks below it.
+    const auto [top, below] = FullestTopFolder(live);
+    const QByteArray subtree = SubtreeIds(live, top);
+    plain = PlainOnCopy(path, copy, {},
+                        "delete from tx_url where url_type_id in (" + subtree + "); delete from tx_type where type_id in (" +
+                            subtree + ")");
+    tree->SelectItem(item(top));
+    tavlex_bench::WaitForList(tree, 3600 * 1000);
+    tavlex.MainWnd()->activateWindow();
+    tree->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    bool byCommand = false;
+    f = Measure([&] { byCommand = RunCommand(tavlex, 32797); }, nullptr, 200);
+    if (!byCommand) {
+        std::printf("  (Delete was not enabled for the tree: run through the tree's command)\n");
+        f = Measure([&] { tree->DeleteFolder(); }, nullptr, 200);
+    }
+    Print("delete a folder tree", f, plain, "two deletes");
+    std::printf("  %ld bookmarks in %d folders below it\n", below, int(subtree.count(',') + 1));
+    ok = ok && Scalar(live, "select count(*) from tx_url where url_type_id in (" + subtree + ")") == 0 &&
+         !item(top);
+
     std::printf("listed %ld, queued for checking %ld (plain %ld), moved %ld, deleted %ld; marked as duplicated %ld "
-                "(plain %ld); stale marks left %ld\n",
-                listed, queued, plainCheckable, moving, deleting, marked, plainMarked, marks);
-    std::printf("targets: every longest gap under 0.1 s; every ratio at most 5\n");
+                "(plain %ld); stale marks left %ld; selected %ld, queued %ld; dropped %ld\n",
+                listed, queued, plainCheckable, moving, deleting, marked, plainMarked, marks, selected,
+                queuedSelected, dropping);
+    std::printf("targets: every longest gap under 0.1 s; every ratio at most 3\n");
     if (!ok) std::fprintf(stderr, "a step did not leave the file as expected\n");
     tavlex.ExitInstance();
     platform::SetMessageSeam(nullptr);

@@ -1,9 +1,11 @@
 #include "db/CFolderTreeDeleter.h"
 
 #include "db/CQDDBConnect.h"
+#include "db/TxValueConv.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -20,6 +22,10 @@ CFolderTreeDeleter::CFolderTreeDeleter(CQDDBConnect* connection, const QString& 
 void CFolderTreeDeleter::Start(const QVector<long>& folderIdsDeepestFirst) {
     m_folders = folderIdsDeepestFirst;
     m_nNext = 0;
+    m_phase = m_strUrlTable.isEmpty() ? DeleteFolders : ReadKeys;
+    m_nReadFolder = 0;
+    m_urlIds.clear();
+    m_nNextId = 0;
     m_bUrlsLeft = !m_strUrlTable.isEmpty();
     m_nUrls = 0;
     m_nCommits = 0;
@@ -40,9 +46,48 @@ bool CFolderTreeDeleter::RunAll() {
     return !m_bFailed;
 }
 
+bool CFolderTreeDeleter::batchFull(const QElapsedTimer& clock, int statements) const {
+    return m_nBatchStatements > 0 ? statements >= m_nBatchStatements : clock.elapsed() >= kBatchMs;
+}
+
+bool CFolderTreeDeleter::readBatch() {
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3* db = m_pConn->GetConnection();
+    const QByteArray sql =
+        QStringLiteral("select rowid from %1 where %2 = ?1").arg(m_strUrlTable, m_strUrlFolderColumn).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return false;
+    int statements = 0;
+    int rc = SQLITE_DONE;
+    while (m_nReadFolder < m_folders.size()) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, m_folders[m_nReadFolder]);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) m_urlIds.append(long(sqlite3_column_int64(st, 0)));
+        if (rc != SQLITE_DONE) break;
+        ++m_nReadFolder;
+        if (batchFull(clock, ++statements)) break;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return false;
+    if (m_nReadFolder >= m_folders.size()) {
+        std::sort(m_urlIds.begin(), m_urlIds.end());
+        m_phase = m_urlIds.isEmpty() ? DeleteFolders : DeleteKeys;
+    }
+    return true;
+}
+
 bool CFolderTreeDeleter::Step() {
     if (IsFinished()) return false;
     sqlite3* db = m_pConn->GetConnection();
+    // Reading holds no lock beyond its statement.
+    if (m_phase == ReadKeys) {
+        if (!readBatch()) {
+            fail(FolderDeleterError(db));
+            return false;
+        }
+        return true;
+    }
     // A file another program holds is tried again on the next step, for as
     // long as the busy time-out allows.
     bool busy = false;
@@ -61,7 +106,9 @@ bool CFolderTreeDeleter::Step() {
     int next = m_nNext;
     bool urlsLeft = m_bUrlsLeft;
     long urls = 0;
-    if (!runBatch(next, urlsLeft, urls)) {
+    int nextId = m_nNextId;
+    const bool batched = m_phase == DeleteKeys ? deleteIds(nextId, urls) : runBatch(next, urlsLeft, urls);
+    if (!batched) {
         const QString why = FolderDeleterError(db);
         m_pConn->RollbackTrans();
         fail(why);
@@ -77,7 +124,29 @@ bool CFolderTreeDeleter::Step() {
     m_nNext = next;
     m_bUrlsLeft = urlsLeft;
     m_nUrls += urls;
+    m_nNextId = nextId;
+    if (m_phase == DeleteKeys && m_nNextId >= m_urlIds.size()) {
+        m_phase = DeleteFolders;
+        m_urlIds = QVector<long>();
+    }
     return !IsFinished();
+}
+
+bool CFolderTreeDeleter::deleteIds(int& nextId, long& urls) {
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3* db = m_pConn->GetConnection();
+    int statements = 0;
+    while (nextId < m_urlIds.size()) {
+        const int count = std::min<int>(kIdsPerStatement, int(m_urlIds.size()) - nextId);
+        const QByteArray sql =
+            QStringLiteral("delete from %1 where rowid in (%2)").arg(m_strUrlTable, IdListText(m_urlIds, nextId, count)).toUtf8();
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        urls += sqlite3_changes(db);
+        nextId += count;
+        if (batchFull(clock, ++statements)) break;
+    }
+    return true;
 }
 
 bool CFolderTreeDeleter::runBatch(int& next, bool& urlsLeft, long& urls) {
@@ -113,8 +182,7 @@ bool CFolderTreeDeleter::runBatch(int& next, bool& urlsLeft, long& urls) {
             ++next;
             urlsLeft = !m_strUrlTable.isEmpty();
         }
-        ++statements;
-        if (m_nBatchStatements > 0 ? statements >= m_nBatchStatements : clock.elapsed() >= kBatchMs) break;
+        if (batchFull(clock, ++statements)) break;
     }
     sqlite3_finalize(delUrls);
     sqlite3_finalize(delFolder);

@@ -1,10 +1,13 @@
 #pragma once
 // Deletes folders (rows of a folder table) together with the rows filed in
 // them (a bookmark table's rows whose folder column names them), in short
-// transactions: each Step deletes and commits one batch, so no batch holds
-// the file much longer than kBatchMs and other connections write in
-// between. The folders are taken in the order given, which must put every
-// folder after the folders below it: a folder's row goes only once its
+// steps: the bookmarks' keys are read a few folders at a time, then the
+// bookmarks deleted in key order (each table page is written once, however
+// the folders' rows interleave), then each folder's row, after whatever was
+// filed in it meanwhile. Each writing Step deletes and commits one batch, so
+// no batch holds the file much longer than kBatchMs and other connections
+// write in between. The folders are taken in the order given, which must put
+// every folder after the folders below it: a folder's row goes only once its
 // bookmarks have gone, so whatever a stop or a failure leaves is whole (no
 // bookmark without its folder, no folder without its parent). The first
 // failure rolls its batch back and ends the work; the batches committed
@@ -20,7 +23,8 @@ class CFolderTreeDeleter {
 public:
     // About how long one batch may hold the write lock.
     static constexpr int kBatchMs = 40;
-    // Bookmarks deleted per statement.
+    // Bookmarks deleted per statement: by key, and of one folder at the end.
+    static constexpr int kIdsPerStatement = 250;
     static constexpr int kRowsPerStatement = 2000;
 
     // urlTable empty: the folders hold no rows of another table.
@@ -45,8 +49,17 @@ public:
     long GetCommits() const { return m_nCommits; }
 
 private:
+    bool readBatch();
+    bool deleteIds(int& nextId, long& urls);
     bool runBatch(int& next, bool& urlsLeft, long& urls);
+    bool batchFull(const QElapsedTimer& clock, int statements) const;
     void fail(const QString& why);
+
+    enum Phase { ReadKeys, DeleteKeys, DeleteFolders };
+    Phase m_phase = ReadKeys;
+    int m_nReadFolder = 0;      // the next folder whose keys are read
+    QVector<long> m_urlIds;     // the keys read, in order once all are read
+    int m_nNextId = 0;
 
     CQDDBConnect* m_pConn;
     QString m_strFolderTable, m_strIdColumn, m_strUrlTable, m_strUrlFolderColumn;

@@ -963,12 +963,6 @@ bool CKVDBTreeView::DeleteFolderItem(HTREEITEM item) {
     return DeleteItemAndData(item);
 }
 
-namespace {
-int g_folderDeleteBatchStatements = 0;
-} // namespace
-
-void CKVDBTreeView::SetDeleteBatchStatements(int statements) { g_folderDeleteBatchStatements = statements; }
-
 bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
     if (changed) *changed = false;
     if (!IsFolderItem(item)) return false;
@@ -995,7 +989,6 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
     ids.reserve(qsizetype(order.size()));
     for (HTREEITEM it : order) ids.append(GetItemFolderId(it));
     CFolderTreeDeleter deleter(conn, desc->strTable, desc->strIdColumn, FolderUrlTable(), FolderUrlColumn());
-    deleter.SetBatchStatements(g_folderDeleteBatchStatements);
     deleter.Start(ids);
     const QString path = conn->GetFilePath();
     FrameServices().RunSteps([&](StepProgress& progress) {

@@ -183,8 +183,6 @@ public:
     // tree shows what is left. True when the whole subtree went; changed
     // tells whether anything went.
     bool DelDBAllChildItem(HTREEITEM item, bool* changed = nullptr);
-    // Statements per transaction of that delete (0: as many as its time allows); for tests.
-    static void SetDeleteBatchStatements(int statements);
     // Moves a folder item with its subtree under the new parent (a folder or
     // its file node), in sorted place, after writing the moved folder's row.
     // Nothing moves when the row cannot be written, or when the new parent

@@ -74,7 +74,7 @@ TEST_F(FolderTreeFile, StoppedAfterAnyPieceLeavesNothingHalfDone) {
         EXPECT_FALSE(del.HasFailed());
         EXPECT_EQ(del.GetFoldersDeleted(), 4);
         EXPECT_EQ(del.GetUrlsDeleted(), 4511);
-        EXPECT_EQ(del.GetCommits(), pieces);
+        EXPECT_LT(del.GetCommits(), pieces);   // reading the keys commits nothing
         ExpectWhole(del, "finished");
         EXPECT_EQ(Count("from tx_type"), 1);
     }
@@ -85,13 +85,12 @@ TEST_F(FolderTreeFile, StoppedAfterAnyPieceLeavesNothingHalfDone) {
         del.SetBatchStatements(1);
         del.Start(order);
         for (int i = 0; i < stop; ++i) ASSERT_TRUE(del.Step());
-        EXPECT_EQ(del.GetCommits(), stop);
         ExpectWhole(del, qPrintable(QString("stopped after %1 pieces").arg(stop)));
     }
 }
 
 TEST_F(FolderTreeFile, AFailingPieceIsRolledBackWholeAndEndsTheWork) {
-    // The second piece of A's bookmarks meets a row that refuses to go.
+    // The tenth piece of A's bookmarks meets a row that refuses to go.
     ASSERT_TRUE(file->Exec("create trigger keep before delete on tx_url when old.url_id = 102500 "
                            "begin select raise(abort, 'kept'); end"));
     CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "tx_url", "url_type_id");
@@ -100,9 +99,21 @@ TEST_F(FolderTreeFile, AFailingPieceIsRolledBackWholeAndEndsTheWork) {
     EXPECT_FALSE(del.RunAll());
     EXPECT_TRUE(del.HasFailed());
     EXPECT_TRUE(del.GetError().contains("kept"));
-    EXPECT_EQ(del.GetFoldersDeleted(), 3);   // Deep, A1 and A2 went before A
+    // The pieces before it stay deleted, none of the failing one; no folder went.
+    EXPECT_EQ(del.GetUrlsDeleted(), 9 * CFolderTreeDeleter::kIdsPerStatement);
+    EXPECT_EQ(del.GetFoldersDeleted(), 0);
     ExpectWhole(del, "failed");
-    // The failing piece left all its rows: none of A's beyond the first piece went.
-    EXPECT_EQ(Count(QString("from tx_url where url_type_id = %1").arg(a)), 4500 - CFolderTreeDeleter::kRowsPerStatement);
     EXPECT_NE(sqlite3_get_autocommit(file->connection().GetConnection()), 0);   // no transaction left open
+}
+
+TEST_F(FolderTreeFile, ABookmarkFiledAfterTheKeysWereReadGoesWithItsFolder) {
+    CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "tx_url", "url_type_id");
+    del.SetBatchStatements(1);
+    del.Start(order);
+    for (int i = 0; i < order.size(); ++i) ASSERT_TRUE(del.Step());   // the keys are read
+    ASSERT_GT(file->AddBookmark(deep, "late", "http://late.example/"), 0);
+    EXPECT_TRUE(del.RunAll());
+    EXPECT_EQ(Count("from tx_url where url_type_id not in (select type_id from tx_type)"), 0);
+    EXPECT_EQ(Count("from tx_url"), 1);
+    EXPECT_EQ(del.GetUrlsDeleted(), 4512);
 }

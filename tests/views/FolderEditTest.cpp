@@ -203,9 +203,10 @@ TEST_F(FolderEdit, DeletingThreeLevelsLeavesNoRowBehind) {
     EXPECT_EQ(ModifyTimes(), times + 1);
 }
 
-TEST_F(FolderEdit, AFailingDeleteLeavesEverythingAndSaysSo) {
-    // The top folder's row refuses to go, after everything below it went
-    // in the same transaction.
+TEST_F(FolderEdit, AFailingDeleteKeepsWhatWentWholeAndSaysSo) {
+    // The top folder's row refuses to go. The bookmarks went first, in
+    // pieces of their own; the folders' piece fails whole: every folder
+    // stays, in the file and in the tree, and the list shows what is left.
     db.Execute(QStringLiteral("create trigger keep before delete on tx_type when old.type_id = %1 "
                               "begin select raise(abort, 'kept'); end").arg(a));
     Select(a);
@@ -213,39 +214,17 @@ TEST_F(FolderEdit, AFailingDeleteLeavesEverythingAndSaysSo) {
     EXPECT_FALSE(tree->DeleteFolder());
     EXPECT_EQ(seam.texts().last(), "Failed to delete folder!");
     EXPECT_EQ(Count("tx_type"), 5);
-    EXPECT_EQ(Count("tx_url"), 6);
+    EXPECT_EQ(Count("tx_url"), 1);   // b1
     for (long id : {a, a1, deep, a2}) EXPECT_NE(Item(id), nullptr);
-    EXPECT_EQ(ModifyTimes(), times);
-
-    // Answering No deletes nothing either.
-    seam.QueueAnswer(platform::IDNO);
-    EXPECT_FALSE(tree->DeleteFolder());
-    EXPECT_EQ(Count("tx_type"), 5);
-}
-
-TEST_F(FolderEdit, ADeleteEndedBetweenPiecesKeepsWhatWentAndTheTreeShowsWhatIsLeft) {
-    // One statement a transaction; the top folder's row refuses to go after
-    // everything below it went: the committed pieces stay, and the tree and
-    // the list show the file as it is.
-    struct Reset {
-        ~Reset() { CKVDBTreeView::SetDeleteBatchStatements(0); }
-    } reset;
-    CKVDBTreeView::SetDeleteBatchStatements(1);
-    db.Execute(QStringLiteral("create trigger keep before delete on tx_type when old.type_id = %1 "
-                              "begin select raise(abort, 'kept'); end").arg(a));
-    Select(a);
-    const long times = ModifyTimes();
-    EXPECT_FALSE(tree->DeleteFolder());
-    EXPECT_EQ(seam.texts().last(), "Failed to delete folder!");
-    EXPECT_EQ(Count("tx_type"), 2);   // A and B
-    EXPECT_EQ(Count("tx_url"), 1);    // b1: A's bookmarks went before its row refused
-    EXPECT_EQ(Count("tx_url where url_type_id not in (select type_id from tx_type)"), 0);
-    for (long id : {a1, deep, a2}) EXPECT_EQ(Item(id), nullptr);
-    ASSERT_NE(Item(a), nullptr);
-    EXPECT_EQ(Item(a)->childCount(), 0);
+    EXPECT_EQ(Item(a)->childCount(), 2);
     // The list (loaded from the event loop) no longer shows A's deleted bookmarks.
     EXPECT_TRUE(QTest::qWaitFor([this] { return list->GetItemCount() == 0; }, 5000));
-    EXPECT_EQ(ModifyTimes(), times + 1);  // the change is counted
+    EXPECT_EQ(ModifyTimes(), times + 1);   // the change is counted
+
+    // Answering No deletes nothing.
+    seam.QueueAnswer(platform::IDNO);
+    EXPECT_FALSE(tree->DeleteFolder());
+    EXPECT_EQ(Count("tx_url"), 1);
 }
 
 TEST_F(FolderEdit, MoveFolderCommandMovesBeepsOrCancels) {
