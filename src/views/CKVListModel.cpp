@@ -1,7 +1,10 @@
 #include "views/CKVListModel.h"
 
+#include "util/RunBeside.h"
 #include "views/CKVListView.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QMimeData>
 #include <algorithm>
 
@@ -96,6 +99,7 @@ int CKVListModel::InsertRow(int row, const QString& label, int image, qint64 dat
     r.cells.append(label);
     r.image = image;
     r.data = data;
+    ++m_nShapeChanges;
     beginInsertRows(QModelIndex(), row, row);
     m_rows.insert(row, r);
     endInsertRows();
@@ -105,6 +109,7 @@ int CKVListModel::InsertRow(int row, const QString& label, int image, qint64 dat
 int CKVListModel::InsertRows(int row, QVector<Row> rows) {
     row = std::clamp(row, 0, int(m_rows.size()));
     if (rows.isEmpty()) return row;
+    ++m_nShapeChanges;
     beginInsertRows(QModelIndex(), row, row + int(rows.size()) - 1);
     if (row == m_rows.size()) {
         m_rows.append(std::move(rows));
@@ -154,6 +159,7 @@ int CKVListModel::RowImage(int row) const { return row >= 0 && row < m_rows.size
 
 void CKVListModel::DeleteAllRows() {
     if (m_rows.isEmpty()) return;
+    ++m_nShapeChanges;
     beginResetModel();
     m_rows.clear();
     endResetModel();
@@ -161,6 +167,7 @@ void CKVListModel::DeleteAllRows() {
 
 bool CKVListModel::DeleteRow(int row) {
     if (row < 0 || row >= m_rows.size()) return false;
+    ++m_nShapeChanges;
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.removeAt(row);
     endRemoveRows();
@@ -169,6 +176,7 @@ bool CKVListModel::DeleteRow(int row) {
 
 int CKVListModel::InsertColumn(int pos, const Column& column) {
     pos = std::clamp(pos, 0, int(m_columns.size()));
+    ++m_nShapeChanges;
     beginInsertColumns(QModelIndex(), pos, pos);
     m_columns.insert(pos, column);
     for (Row& r : m_rows)
@@ -188,14 +196,31 @@ bool CKVListModel::DeleteColumn(int pos) {
 }
 
 void CKVListModel::SortRows(int column, bool ascending) {
-    emit layoutAboutToBeChanged();
-    const QModelIndexList before = persistentIndexList();
+    // The texts compared share their characters with the rows: taking them
+    // copies nothing, and a row changed meanwhile keeps them as they were.
+    QVector<QString> keys(m_rows.size());
+    for (int i = 0; i < keys.size(); ++i) keys[i] = CellText(i, column);
     QVector<int> order(m_rows.size());
     for (int i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = CellText(a, column).compare(CellText(b, column), Qt::CaseInsensitive);
-        return ascending ? c < 0 : c > 0;
-    });
+    auto sortOrder = [&order, &keys, ascending] {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = keys[a].compare(keys[b], Qt::CaseInsensitive);
+            return ascending ? c < 0 : c > 0;
+        });
+    };
+    if (order.size() >= kSortBesideRows) {
+        // A long sort runs beside the window, which goes on drawing; rows
+        // put in or taken out meanwhile make the order found stale.
+        const quint64 shape = m_nShapeChanges;
+        RunBeside(sortOrder, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
+                  kSortTurnMs);
+        if (shape != m_nShapeChanges) return;
+    } else {
+        sortOrder();
+    }
+    ++m_nShapeChanges;   // a sort run meanwhile has moved the rows too
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
     QVector<Row> rows;
     rows.reserve(m_rows.size());
     QVector<int> newPos(m_rows.size());

@@ -62,8 +62,13 @@ public:
     const Column& ColumnAt(int pos) const { return m_columns[pos]; }
     Column& ColumnAt(int pos) { return m_columns[pos]; }
 
-    // Rows in order of the column's text, case-insensitive; equal texts keep their order.
+    // Rows in order of the column's text, case-insensitive; equal texts keep
+    // their order. Many rows are sorted beside the window's thread, which
+    // turns its events (without user input) meanwhile; rows put in, taken
+    // out or sorted again before it ends leave them as they are.
     void SortRows(int column, bool ascending);
+    static constexpr int kSortBesideRows = 20000;
+    static constexpr int kSortTurnMs = 5;
 
     // The pictures of the image indexes.
     void SetImages(const QVector<QIcon>& icons);
@@ -73,4 +78,5 @@ private:
     QVector<Column> m_columns;
     QVector<Row> m_rows;
     QVector<QIcon> m_icons;
+    quint64 m_nShapeChanges = 0;   // rows or columns put in, taken out or moved
 };

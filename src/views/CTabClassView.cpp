@@ -307,11 +307,14 @@ long CTabClassView::CountUrls(HTREEITEM item) {
 // ---- expansion
 
 void CTabClassView::SetSubtreeExpanded(HTREEITEM item, bool expanded) {
-    // In tree order, with a list rather than a call per level.
+    // In tree order, with a list rather than a call per level. With a layout
+    // pending, each item only notes its state, and the view lays its items
+    // out once at the end instead of after every item.
     std::vector<HTREEITEM> pending;
     if (item) pending.push_back(item);
     const bool guard = m_bExpanding;
     m_bExpanding = true;
+    scheduleDelayedItemsLayout();
     while (!pending.empty()) {
         HTREEITEM it = pending.back();
         pending.pop_back();
@@ -319,6 +322,7 @@ void CTabClassView::SetSubtreeExpanded(HTREEITEM item, bool expanded) {
         it->setExpanded(expanded);
         for (int i = it->childCount() - 1; i >= 0; --i) pending.push_back(it->child(i));
     }
+    executeDelayedItemsLayout();
     m_bExpanding = guard;
 }
 

@@ -139,6 +139,37 @@ TEST(ListView, SelectionHelpersAndSortingByShownTextWithoutCase) {
     EXPECT_FALSE(view.IsSortAscending());
 }
 
+TEST(ListModel, AListLongEnoughToSortBesideTheWindowSortsTheSameAndGivesWayToNewRows) {
+    CKVListView view;
+    ASSERT_TRUE(view.Create());
+    CKVListModel model(&view);
+    const int n = 5 * CKVListModel::kSortBesideRows;   // long enough that the window turns while it sorts
+    QVector<CKVListModel::Row> rows(n);
+    QStringList expected;
+    for (int i = 0; i < n; ++i) {
+        // Repeats in mixed case: equal texts keep their order.
+        const QString text = (i % 2 ? QStringLiteral("Name %1") : QStringLiteral("name %1")).arg((i * 7919) % 3001);
+        rows[i].cells << text;
+        rows[i].data = i;
+        expected << text;
+    }
+    model.InsertRows(0, rows);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    model.SortRows(0, true);
+    QStringList got;
+    for (int i = 0; i < n; ++i) got << model.CellText(i, 0);
+    EXPECT_EQ(got, expected);
+    for (int i = 1; i < n; ++i)
+        if (got[i].compare(got[i - 1], Qt::CaseInsensitive) == 0) ASSERT_GT(model.RowData(i), model.RowData(i - 1));
+
+    // A row put in while the sort runs: the rows stay as they are then.
+    QTimer::singleShot(0, &model, [&] { model.InsertRow(0, QStringLiteral("zzz"), 0, -1); });
+    model.SortRows(0, false);
+    EXPECT_EQ(model.CellText(0, 0), QStringLiteral("zzz"));
+    EXPECT_EQ(model.CellText(1, 0), expected.first());
+}
+
 TEST(ListView, AHugeLabelIsCutForDrawingAndKeptWhole) {
     CKVListView view;
     ASSERT_TRUE(view.Create());
