@@ -102,6 +102,9 @@ CKVDBTreeView::CKVDBTreeView(const QString& rootText, QWidget* parent)
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setIconSize(QSize(16, 16));
+    // Every row is one line: the view need not measure each (a file of many
+    // folders lays out in time proportional to what it shows).
+    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     m_hRootItem = new QTreeWidgetItem(QStringList{m_strRootText});
@@ -337,7 +340,9 @@ void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pa
                 OnLoadProgress(m_nLoadedFolders, m_nTotalFolders);
             }
             return item;
-        });
+        },
+        // Many folders: read beside the window, which draws while they come in.
+        desc->strPath, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HTREEITEM parent) {

@@ -1,6 +1,12 @@
 #include "views/FolderLevelLoader.h"
 
+#include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "views/ReadBesideWindow.h"
+
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
 
 #include <QHash>
 #include <QSet>
@@ -13,17 +19,18 @@ QString FolderLevelsStatement(const QString& table, const QString& idColumn, con
         .arg(idColumn, nameColumn, parentColumn, table, flagColumn);
 }
 
-void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QString& sql, const QString& idColumn,
-                      const QString& nameColumn, const QString& parentColumn,
-                      const std::function<QTreeWidgetItem*(const QString&, long, QTreeWidgetItem*)>& add) {
-    struct Folder {
-        long id;
-        QString name;
-    };
-    QHash<long, std::vector<Folder>> children;   // by parent id, in key order
+namespace {
+struct LevelFolder {
+    long id;
+    QString name;
+};
+using LevelChildren = QHash<long, std::vector<LevelFolder>>;   // by parent id, in key order
+
+void ReadLevelFolders(CQDDBRecordset& recordset, const QString& sql, const QString& idColumn,
+                      const QString& nameColumn, const QString& parentColumn, LevelChildren& children) {
     if (recordset.Open(sql)) {
         for (; !recordset.IsEOF(); recordset.MoveNext()) {
-            Folder f{0, QString()};
+            LevelFolder f{0, QString()};
             long parent = 0;
             if (!recordset.GetFieldLong(idColumn, f.id) || !recordset.GetFieldLong(parentColumn, parent)) continue;
             recordset.GetFieldText(nameColumn, f.name);
@@ -31,16 +38,56 @@ void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QStrin
         }
     }
     recordset.Close();
+}
+// The statement's id, name and parent columns straight from the engine.
+bool ReadLevelFoldersRaw(CQDDBConnect& conn, const QString& sql, LevelChildren& children) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(conn.GetConnection(), text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) != SQLITE_INTEGER || sqlite3_column_type(st, 2) != SQLITE_INTEGER) continue;
+        LevelFolder f{long(sqlite3_column_int64(st, 0)),
+                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                        sqlite3_column_bytes(st, 1))};
+        children[long(sqlite3_column_int64(st, 2))].push_back(std::move(f));
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+} // namespace
+
+void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QString& sql, const QString& idColumn,
+                      const QString& nameColumn, const QString& parentColumn,
+                      const std::function<QTreeWidgetItem*(const QString&, long, QTreeWidgetItem*)>& add,
+                      const QString& besidePath, const std::function<void()>& between) {
+    LevelChildren children;
+    const bool readBeside = !besidePath.isEmpty() && ReadBesideWindow(besidePath, [&](CQDDBConnect& own) {
+        return ReadLevelFoldersRaw(own, sql, children);
+    });
+    if (!readBeside) {
+        children.clear();
+        ReadLevelFolders(recordset, sql, idColumn, nameColumn, parentColumn, children);
+    } else {
+        recordset.Close();
+    }
     QSet<long> loaded;
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     while (!level.empty()) {
         FolderLevel next;
         for (const auto& [parentId, parentItem] : level) {
             const auto it = children.constFind(parentId);
             if (it == children.constEnd()) continue;
-            for (const Folder& f : *it) {
+            for (const LevelFolder& f : *it) {
                 if (loaded.contains(f.id)) continue;
                 loaded.insert(f.id);
                 if (QTreeWidgetItem* item = add(f.name, f.id, parentItem)) next.emplace_back(f.id, item);
+                if (between && sinceTurn.elapsed() >= kFolderLevelTurnMs) {
+                    between();
+                    sinceTurn.restart();
+                }
             }
         }
         level = std::move(next);
