@@ -29,6 +29,7 @@ void CFolderTreeDeleter::Start(const QVector<long>& folderIdsDeepestFirst) {
     m_bUrlsLeft = !m_strUrlTable.isEmpty();
     m_nUrls = 0;
     m_nCommits = 0;
+    m_nLastCommitMs = -1;
     m_busyClock.invalidate();
     m_bFailed = false;
     m_strError.clear();
@@ -47,7 +48,13 @@ bool CFolderTreeDeleter::RunAll() {
 }
 
 bool CFolderTreeDeleter::batchFull(const QElapsedTimer& clock, int statements) const {
-    return m_nBatchStatements > 0 ? statements >= m_nBatchStatements : clock.elapsed() >= kBatchMs;
+    if (m_nBatchStatements > 0) return statements >= m_nBatchStatements;
+    // Reading holds no lock: it takes the whole budget.
+    if (m_phase == ReadKeys) return clock.elapsed() >= kBatchMs;
+    const qint64 budget = m_nLastCommitMs < 0 ? CUrlBulkEditor::kFirstBatchMs
+                                              : std::clamp<qint64>(CUrlBulkEditor::kStepMs - m_nLastCommitMs,
+                                                                   CUrlBulkEditor::kMinBatchMs, kBatchMs);
+    return clock.elapsed() >= budget;
 }
 
 bool CFolderTreeDeleter::readBatch() {
@@ -114,7 +121,11 @@ bool CFolderTreeDeleter::Step() {
         fail(why);
         return false;
     }
-    if (!m_pConn->CommitTrans()) {
+    QElapsedTimer committing;
+    committing.start();
+    const bool committed = m_pConn->CommitTrans();
+    m_nLastCommitMs = committing.elapsed();
+    if (!committed) {
         const QString why = FolderDeleterError(db);
         m_pConn->RollbackTrans();
         fail(why);

@@ -13,6 +13,8 @@
 // failure rolls its batch back and ends the work; the batches committed
 // before it stay. Knows no window.
 
+#include "db/CUrlBulkEditor.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QVector>
@@ -21,8 +23,9 @@ class CQDDBConnect;
 
 class CFolderTreeDeleter {
 public:
-    // About how long one batch may hold the write lock.
-    static constexpr int kBatchMs = 40;
+    // About how long one batch may hold the write lock; a slow commit
+    // shortens the next batch, as the bulk editor's do.
+    static constexpr int kBatchMs = CUrlBulkEditor::kBatchMs;
     // Bookmarks deleted per statement: by key, and of one folder at the end.
     static constexpr int kIdsPerStatement = 250;
     static constexpr int kRowsPerStatement = 2000;
@@ -69,6 +72,7 @@ private:
     int m_nBatchStatements = 0;
     long m_nUrls = 0;
     long m_nCommits = 0;
+    qint64 m_nLastCommitMs = -1;   // how long the last commit took; -1 before the first
     QElapsedTimer m_busyClock;
     bool m_bFailed = false;
     QString m_strError;

@@ -26,6 +26,7 @@
 #include "views/IFrameServices.h"
 #include "views/UrlColumnTable.h"
 #include "views/ReadBesideWindow.h"
+#include "util/RunBeside.h"
 #include "views/UrlPropRecord.h"
 
 #include <QApplication>
@@ -976,24 +977,33 @@ bool ReadAddressesOfIds(CQDDBConnect& conn, const QVector<quint32>& ids, QString
     sqlite3_stmt* st = nullptr;
     if (!db || sqlite3_prepare_v2(db, "select url_address from tx_url where url_id = ?1", -1, &st, nullptr) != SQLITE_OK)
         return false;
-    out.reserve(ids.size());
+    // Looked up in key order, so that each page of the table is read once,
+    // whatever order the list shows them in.
+    QVector<std::pair<quint32, qsizetype>> byKey(ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i) byKey[i] = {ids[i], i};
+    std::sort(byKey.begin(), byKey.end());
+    QVector<QString> found(ids.size());
     bool ok = true;
-    for (quint32 id : ids) {
+    for (const auto& [id, at] : byKey) {
         sqlite3_reset(st);
         sqlite3_bind_int64(st, 1, qint64(id));
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                     sqlite3_column_bytes(st, 0));
-        } else if (rc == SQLITE_DONE) {
-            out << QString();
-        } else {
+            found[at] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                          sqlite3_column_bytes(st, 0));
+        } else if (rc != SQLITE_DONE) {
             ok = false;
             break;
         }
     }
     sqlite3_finalize(st);
+    if (ok) out = QStringList(found.begin(), found.end());
     return ok;
+}
+
+// Runs work beside the window's thread, which draws meanwhile.
+void BuildBesideWindow(const std::function<void()>& work) {
+    RunBeside(work, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }, 5);
 }
 } // namespace
 
@@ -1012,8 +1022,11 @@ QStringList CTavlexView::SelectedAddresses() {
 }
 
 void CTavlexView::CopyUrlsAsText() {
+    const QStringList addresses = SelectedAddresses();
     QByteArray text;
-    for (const QString& address : SelectedAddresses()) text += address.toUtf8() + "\r\n";
+    BuildBesideWindow([&] {
+        for (const QString& address : addresses) text += address.toUtf8() + "\r\n";
+    });
     CClipboardHelper& cb = Clipboard();
     cb.SetOwnerWnd(this);
     cb.SetData(text, CClipboardHelper::CF_TEXT);
@@ -1046,10 +1059,14 @@ QByteArray CTavlexView::BuildHtmlClipboard(const QStringList& addresses) {
 void CTavlexView::CopyUrlsAsHtml() {
     const QStringList addresses = SelectedAddresses();
     QString plain;
-    for (const QString& a : addresses) plain += a + QStringLiteral("\r\n");
+    QByteArray html;
+    BuildBesideWindow([&] {
+        for (const QString& a : addresses) plain += a + QStringLiteral("\r\n");
+        html = BuildHtmlClipboard(addresses);
+    });
     CClipboardHelper& cb = Clipboard();
     cb.SetOwnerWnd(this);
-    cb.SetData(BuildHtmlClipboard(addresses), CClipboardHelper::RegisterFormat(QStringLiteral("HTML Format")), plain);
+    cb.SetData(html, CClipboardHelper::RegisterFormat(QStringLiteral("HTML Format")), plain);
 }
 
 QMimeData* CTavlexView::CreateDragSource() {
