@@ -29,7 +29,6 @@ void CFolderTreeDeleter::Start(const QVector<long>& folderIdsDeepestFirst) {
     m_bUrlsLeft = !m_strUrlTable.isEmpty();
     m_nUrls = 0;
     m_nCommits = 0;
-    m_nLastCommitMs = -1;
     m_busyClock.invalidate();
     m_bFailed = false;
     m_strError.clear();
@@ -49,12 +48,7 @@ bool CFolderTreeDeleter::RunAll() {
 
 bool CFolderTreeDeleter::batchFull(const QElapsedTimer& clock, int statements) const {
     if (m_nBatchStatements > 0) return statements >= m_nBatchStatements;
-    // Reading holds no lock: it takes the whole budget.
-    if (m_phase == ReadKeys) return clock.elapsed() >= kBatchMs;
-    const qint64 budget = m_nLastCommitMs < 0 ? CUrlBulkEditor::kFirstBatchMs
-                                              : std::clamp<qint64>(CUrlBulkEditor::kStepMs - m_nLastCommitMs,
-                                                                   CUrlBulkEditor::kMinBatchMs, kBatchMs);
-    return clock.elapsed() >= budget;
+    return clock.elapsed() >= kBatchMs;
 }
 
 bool CFolderTreeDeleter::readBatch() {
@@ -121,11 +115,7 @@ bool CFolderTreeDeleter::Step() {
         fail(why);
         return false;
     }
-    QElapsedTimer committing;
-    committing.start();
-    const bool committed = m_pConn->CommitTrans();
-    m_nLastCommitMs = committing.elapsed();
-    if (!committed) {
+    if (!m_pConn->CommitTrans()) {
         const QString why = FolderDeleterError(db);
         m_pConn->RollbackTrans();
         fail(why);

@@ -23,8 +23,7 @@ class CQDDBConnect;
 
 class CFolderTreeDeleter {
 public:
-    // About how long one batch may hold the write lock; a slow commit
-    // shortens the next batch, as the bulk editor's do.
+    // About how long one batch may hold the write lock before its commit.
     static constexpr int kBatchMs = CUrlBulkEditor::kBatchMs;
     // Bookmarks deleted per statement: by key, and of one folder at the end.
     static constexpr int kIdsPerStatement = 250;
@@ -72,7 +71,6 @@ private:
     int m_nBatchStatements = 0;
     long m_nUrls = 0;
     long m_nCommits = 0;
-    qint64 m_nLastCommitMs = -1;   // how long the last commit took; -1 before the first
     QElapsedTimer m_busyClock;
     bool m_bFailed = false;
     QString m_strError;

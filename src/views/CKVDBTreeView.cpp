@@ -14,6 +14,7 @@
 #include "uikit/CommandDispatcher.h"
 #include "util/DialogUtil.h"
 #include "views/IFrameServices.h"
+#include "views/ReadBesideWindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -993,11 +994,16 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
     QVector<long> ids;
     ids.reserve(qsizetype(order.size()));
     for (HTREEITEM it : order) ids.append(GetItemFolderId(it));
-    CFolderTreeDeleter deleter(conn, desc->strTable, desc->strIdColumn, FolderUrlTable(), FolderUrlColumn());
-    deleter.Start(ids);
+    // The batches and their commits run on a connection of their own beside
+    // the window, which draws while the disk is written.
     const QString path = conn->GetFilePath();
+    CQDDBConnect own;
+    const bool beside = own.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword());
+    CFolderTreeDeleter deleter(beside ? &own : conn, desc->strTable, desc->strIdColumn, FolderUrlTable(),
+                               FolderUrlColumn());
+    deleter.Start(ids);
     FrameServices().RunSteps([&](StepProgress& progress) {
-        const bool more = deleter.Step();
+        const bool more = beside ? StepBesideWindow([&] { return deleter.Step(); }) : deleter.Step();
         progress.path = path;
         progress.done = (unsigned long)deleter.GetFoldersDeleted();
         progress.total = (unsigned long)deleter.GetTotal();

@@ -895,10 +895,12 @@ namespace {
 int g_bulkBatchRows = 0;
 
 // The steps of the work under the frame's progress, counted in URLs; false when cancelled.
+// With beside, each step runs beside the window's thread (the work then has
+// a connection of its own).
 template <class Work>
-bool RunUrlSteps(Work& work, const QString& path, long (Work::*done)() const) {
+bool RunUrlSteps(Work& work, const QString& path, long (Work::*done)() const, bool beside = false) {
     return FrameServices().RunSteps([&](StepProgress& progress) {
-        const bool more = work.Step();
+        const bool more = beside ? StepBesideWindow([&] { return work.Step(); }) : work.Step();
         progress.path = path;
         progress.done = (unsigned long)(work.*done)();
         progress.total = (unsigned long)work.GetTotal();
@@ -913,12 +915,18 @@ void CTavlexView::SetBulkBatchRows(int rows) { g_bulkBatchRows = rows; }
 CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<long>& ids, long folderId) {
     const auto op = CUrlBulkEditor::Operation(operation);
     CQDDBConnect* conn = TreeConnection();
-    // Its batches stay open on the tree's connection while events come in.
+    // The tree's connection is held by the task while events come in (the
+    // file stays open); the batches and their commits run on a connection of
+    // their own beside the window, which draws while the disk is written.
     const CConnectionTaskScope owned(conn && conn == GetCurrentConnection() ? GetFolderTreeView() : nullptr);
-    CUrlBulkEditor editor(conn);
+    CQDDBConnect own;
+    const bool beside = conn && conn->IsOpen() && own.OpenAccess(conn->GetFilePath(), QString(),
+                                                                 CQDDBConnect::DatabasePassword());
+    CUrlBulkEditor editor(beside ? &own : conn);
     editor.SetBatchRows(g_bulkBatchRows);
     editor.Start(op, ids, folderId);
-    const bool finished = RunUrlSteps(editor, conn ? conn->GetFilePath() : QString(), &CUrlBulkEditor::GetHandled);
+    const bool finished =
+        RunUrlSteps(editor, conn ? conn->GetFilePath() : QString(), &CUrlBulkEditor::GetHandled, beside);
     BulkResult result;
     result.done = editor.GetDone();
     result.failed = editor.HasFailed();

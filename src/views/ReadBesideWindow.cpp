@@ -26,3 +26,10 @@ bool ReadBesideWindow(const QString& path, const std::function<bool(CQDDBConnect
     }
     return ok;
 }
+
+bool StepBesideWindow(const std::function<bool()>& step) {
+    bool more = false;
+    RunBeside([&] { more = step(); },
+              [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }, kReadBesideTurnMs);
+    return more;
+}
