@@ -982,31 +982,33 @@ namespace {
 // meanwhile); false when the statement fails.
 bool ReadAddressesOfIds(CQDDBConnect& conn, const QVector<quint32>& ids, QStringList& out) {
     sqlite3* db = conn.GetConnection();
-    sqlite3_stmt* st = nullptr;
-    if (!db || sqlite3_prepare_v2(db, "select url_address from tx_url where url_id = ?1", -1, &st, nullptr) != SQLITE_OK)
-        return false;
-    // Looked up in key order, so that each page of the table is read once,
-    // whatever order the list shows them in.
-    QVector<std::pair<quint32, qsizetype>> byKey(ids.size());
-    for (qsizetype i = 0; i < ids.size(); ++i) byKey[i] = {ids[i], i};
-    std::sort(byKey.begin(), byKey.end());
-    QVector<QString> found(ids.size());
-    bool ok = true;
-    for (const auto& [id, at] : byKey) {
-        sqlite3_reset(st);
-        sqlite3_bind_int64(st, 1, qint64(id));
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            found[at] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                          sqlite3_column_bytes(st, 0));
-        } else if (rc != SQLITE_DONE) {
-            ok = false;
-            break;
-        }
+    if (!db) return false;
+    // A list of keys per statement, in key order: the engine walks the table
+    // once with one cursor, whatever order the list shows them in.
+    constexpr qsizetype kAddressKeysPerStatement = 1000;
+    QVector<long> keys(ids.begin(), ids.end());
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    QHash<long, QString> byKey;
+    byKey.reserve(keys.size());
+    for (qsizetype from = 0; from < keys.size(); from += kAddressKeysPerStatement) {
+        const qsizetype count = std::min(kAddressKeysPerStatement, keys.size() - from);
+        const QByteArray sql = QStringLiteral("select url_id, url_address from tx_url where url_id in (%1)")
+                                   .arg(IdListText(keys, from, count))
+                                   .toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) return false;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            byKey.insert(long(sqlite3_column_int64(st, 0)),
+                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                           sqlite3_column_bytes(st, 1)));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return false;
     }
-    sqlite3_finalize(st);
-    if (ok) out = QStringList(found.begin(), found.end());
-    return ok;
+    out.reserve(ids.size());
+    for (quint32 id : ids) out << byKey.value(long(id));   // "" for a row gone meanwhile
+    return true;
 }
 
 // Runs work beside the window's thread, which draws meanwhile.
