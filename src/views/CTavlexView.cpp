@@ -1035,7 +1035,7 @@ void CTavlexView::CopyUrlsAsText() {
     const QStringList addresses = SelectedAddresses();
     QByteArray text;
     BuildBesideWindow([&] {
-        for (const QString& address : addresses) text += address.toUtf8() + "\r\n";
+        for (const QString& address : addresses) text.append(address.toUtf8()).append("\r\n");
     });
     CClipboardHelper& cb = Clipboard();
     cb.SetOwnerWnd(this);
@@ -1045,9 +1045,12 @@ void CTavlexView::CopyUrlsAsText() {
 QByteArray CTavlexView::BuildHtmlClipboard(const QStringList& addresses) {
     const QByteArray tabs(6, '\t');
     QByteArray body = tabs + "<html>\n" + tabs + "<body>\n" + tabs + "<!--StartFragment-->\n";
+    qsizetype size = 0;
+    for (const QString& address : addresses) size += 2 * address.size() + 32;
+    body.reserve(body.size() + size + 128);
     for (const QString& address : addresses) {
         const QByteArray a = address.toHtmlEscaped().toUtf8();   // stands as text and as an attribute
-        body += tabs + "<a href=\"" + a + "\">" + a + "</a>\n";
+        body.append(tabs).append("<a href=\"").append(a).append("\">").append(a).append("</a>\n");
     }
     body += tabs + "<!--EndFragment-->\n" + tabs + "</body>\n" + tabs + "</html>";
     // The header has a fixed length: every figure is eight characters wide.
@@ -1071,7 +1074,10 @@ void CTavlexView::CopyUrlsAsHtml() {
     QString plain;
     QByteArray html;
     BuildBesideWindow([&] {
-        for (const QString& a : addresses) plain += a + QStringLiteral("\r\n");
+        qsizetype size = 0;
+        for (const QString& a : addresses) size += a.size() + 2;
+        plain.reserve(size);
+        for (const QString& a : addresses) plain.append(a).append(QLatin1String("\r\n"));
         html = BuildHtmlClipboard(addresses);
     });
     CClipboardHelper& cb = Clipboard();
