@@ -16,7 +16,8 @@
 // its largest folder, a header click, Copy as Text and Copy as HTML of the
 // folder, Check Selected URLs, File Properties, a search whose status
 // filter matches few rows, Scan for Duplicates, Compress File, Netscape
-// export, queueing Check File, moving the largest folder's bookmarks by the
+// export of the file, CSV and linked-HTML exports of the top folder with the
+// most bookmarks below it, queueing Check File, moving the largest folder's bookmarks by the
 // menu, dropping them back, deleting them, and deleting the top folder with
 // the most bookmarks below it.
 //
@@ -33,6 +34,7 @@
 #include "check/CCheckUrlQueue.h"
 #include "check/CScheduleThread.h"
 #include "db/CQDDBConnect.h"
+#include "impexp/CCsvFieldDlg.h"
 #include "impexp/CImpExpDirDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
@@ -47,6 +49,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QRadioButton>
@@ -80,21 +84,24 @@ void Print(const char* what, const Figures& f, double plain, const char* plainWh
 
 long Scalar(sqlite3* db, const QByteArray& sql) { return tavlex_bench::Scalar(db, sql.constData()); }
 
-// Every folder and bookmark read and written out as Netscape lines; seconds, -1 on failure.
-double PlainExport(sqlite3* db, const QString& out) {
+// Every folder and bookmark (of the folders given, or of all) read and
+// written out as Netscape lines; seconds, -1 on failure.
+double PlainExport(sqlite3* db, const QString& out, const QByteArray& folderIds = {}) {
     QElapsedTimer t;
     t.start();
     QFile f(out);
     if (!f.open(QIODevice::WriteOnly)) return -1;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "select type_id, type_name, parent_id from tx_type", -1, &st, nullptr) != SQLITE_OK)
-        return -1;
+    const QByteArray folderSql = "select type_id, type_name, parent_id from tx_type" +
+                                 (folderIds.isEmpty() ? QByteArray() : " where type_id in (" + folderIds + ")");
+    if (sqlite3_prepare_v2(db, folderSql.constData(), -1, &st, nullptr) != SQLITE_OK) return -1;
     while (sqlite3_step(st) == SQLITE_ROW)
         f.write("<DT><H3>" + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + "</H3>\r\n");
     sqlite3_finalize(st);
-    if (sqlite3_prepare_v2(db, "select url_name, url_address, url_type_id from tx_url order by url_type_id", -1, &st,
-                           nullptr) != SQLITE_OK)
-        return -1;
+    const QByteArray urlSql = "select url_name, url_address, url_type_id from tx_url" +
+                              (folderIds.isEmpty() ? QByteArray() : " where url_type_id in (" + folderIds + ")") +
+                              " order by url_type_id";
+    if (sqlite3_prepare_v2(db, urlSql.constData(), -1, &st, nullptr) != SQLITE_OK) return -1;
     while (sqlite3_step(st) == SQLITE_ROW)
         f.write("<DT><A HREF=\"" + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + "\">" +
                 QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + "</A>\r\n");
@@ -103,11 +110,40 @@ double PlainExport(sqlite3* db, const QString& out) {
     return t.nsecsElapsed() / 1e9;
 }
 
-// Answers the import/export path chooser with a path whenever it shows.
+// Every column of the bookmarks of the folders given read and written out as
+// comma-separated lines; seconds, -1 on failure.
+double PlainCsv(sqlite3* db, const QString& out, const QByteArray& folderIds) {
+    QElapsedTimer t;
+    t.start();
+    QFile f(out);
+    if (!f.open(QIODevice::WriteOnly)) return -1;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "select * from tx_url where url_type_id in (" + folderIds + ") order by url_type_id";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return -1;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QByteArray line;
+        for (int c = 0; c < columns; ++c) {
+            if (c) line += ',';
+            line += '"' + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c))) + '"';
+        }
+        f.write(line + "\r\n");
+    }
+    sqlite3_finalize(st);
+    return t.nsecsElapsed() / 1e9;
+}
+
+// Answers the import/export path chooser with a path whenever it shows, and
+// the CSV export's choice of columns with every column.
 class PathAnswer {
 public:
     PathAnswer() {
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (auto* fields = qobject_cast<CCsvFieldDlg*>(QApplication::activeModalWidget())) {
+                if (auto* all = uikit::FindCtrlAs<QPushButton>(fields, CCsvFieldDlg::IDC_SELECT_ALL)) all->click();
+                if (auto* okButton = uikit::FindCtrlAs<QPushButton>(fields, platform::IDOK)) okButton->click();
+                return;
+            }
             auto* dlg = qobject_cast<CImpExpDirDlg*>(QApplication::activeModalWidget());
             if (!dlg || !dlg->isVisible() || path.isEmpty()) return;
             uikit::FindCtrlAs<QLineEdit>(dlg, CImpExpDirDlg::IDC_PATH)->setText(path);
@@ -543,6 +579,39 @@ int main(int argc, char** argv) {
     }
     Print("export to Netscape", f, plain, "select and write");
     ok = ok && QFileInfo(dir.path() + QStringLiteral("/export.htm")).size() > rows * 20;
+
+    // CSV and linked-HTML exports of the top folder with the most bookmarks
+    // below it, through the command table.
+    double linkedPlain = -1;
+    {
+        sqlite3* db = OpenCopy(path, copy);
+        const auto [top, below] = FullestTopFolder(db);
+        const QByteArray subtree = SubtreeIds(db, top);
+        plain = db ? PlainCsv(db, dir.path() + QStringLiteral("/plain.csv"), subtree) : -1;
+        linkedPlain = db ? PlainExport(db, dir.path() + QStringLiteral("/plain.htm"), subtree) : -1;
+        sqlite3_close(db);
+        tree->SelectItem(item(top));
+        tavlex_bench::WaitForList(tree, 3600 * 1000);
+        std::printf("  exporting a folder with %ld bookmarks below it\n", below);
+    }
+    {
+        PathAnswer chooser;
+        chooser.path = dir.path() + QStringLiteral("/export.csv");
+        f = Measure([&] { RunCommand(tavlex, 32840); }, nullptr, 200);
+    }
+    Print("export to CSV", f, plain, "select and write of every column");
+    ok = ok && QFileInfo(dir.path() + QStringLiteral("/export.csv")).size() > rows * 2;
+    {
+        PathAnswer chooser;
+        chooser.path = dir.path() + QStringLiteral("/html");
+        QDir().mkpath(chooser.path);
+        f = Measure([&] { RunCommand(tavlex, 32789); }, nullptr, 200);
+        qint64 written = 0;
+        for (const QFileInfo& fi : QDir(chooser.path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
+            written += fi.size();
+        std::printf("  HTML export wrote %lld bytes\n", (long long)written);
+    }
+    Print("export to linked HTML", f, linkedPlain, "select and write");
 
     // Check File: every checkable bookmark read and queued, the checks held
     // so that none starts, beside a plain select of the same rows.
