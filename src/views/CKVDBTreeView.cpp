@@ -329,6 +329,7 @@ void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pa
     if (!GetCurFileDesc()) return;
     const DBFileDesc names = *GetCurFileDesc();   // a copy: the array may grow meanwhile
     const DBFileDesc* desc = &names;
+    OnLoadStart(m_nTotalFolders);
     LoadFolderLevels(
         *m_pRecordset, pairs,
         FolderLevelsStatement(desc->strTable, desc->strIdColumn, desc->strNameColumn, desc->strParentColumn,

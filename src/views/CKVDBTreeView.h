@@ -217,6 +217,8 @@ protected:
     virtual void OnFileSavedAs(const QString& oldPath, const QString& newPath) {}
     virtual void EnableClipboardMonitor(bool enable) {}
     virtual void OnLoadProgress(int loaded, int total) {}
+    // A file's folders are about to be read (the window may draw meanwhile).
+    virtual void OnLoadStart(int total) {}
     virtual void OnFileLoaded(HTREEITEM fileItem) {}
     // The file now lives at another path (Save As); its node's label is set.
     virtual void OnFilePathChanged(int fileIndex) {}

@@ -251,6 +251,11 @@ long CTabClassView::CachedUrlCount() {
     return m_urlCount.count;
 }
 
+void CTabClassView::OnLoadStart(int total) {
+    // The bar says what it shows before the window first draws it.
+    CTabClassView::OnLoadProgress(0, total);
+}
+
 void CTabClassView::OnLoadProgress(int loaded, int total) {
     IFrameServices& frame = FrameServices();
     if (frame.GetStatusMode() != IFrameServices::StatusProgress || total <= 0) return;

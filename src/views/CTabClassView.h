@@ -60,6 +60,7 @@ public:
     enum : int { IDR_FOLDER_MENU = 195 };
 
     void OnFolderSelected(long folderId) override;
+    void OnLoadStart(int total) override;
     void OnLoadProgress(int loaded, int total) override;
     void OnFileLoaded(HTREEITEM fileItem) override;
     void OnFilePathChanged(int fileIndex) override;

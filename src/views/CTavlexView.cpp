@@ -1000,9 +1000,7 @@ bool ReadAddressesOfIds(CQDDBConnect& conn, const QVector<quint32>& ids, QString
         if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) return false;
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            byKey.insert(long(sqlite3_column_int64(st, 0)),
-                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                           sqlite3_column_bytes(st, 1)));
+            byKey.insert(long(sqlite3_column_int64(st, 0)), CQDDBRecordset::StatementText(st, 1));   // as stored and read
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return false;
     }

@@ -48,9 +48,8 @@ bool ReadLevelFoldersRaw(CQDDBConnect& conn, const QString& sql, LevelChildren& 
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (sqlite3_column_type(st, 0) != SQLITE_INTEGER || sqlite3_column_type(st, 2) != SQLITE_INTEGER) continue;
-        LevelFolder f{long(sqlite3_column_int64(st, 0)),
-                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                        sqlite3_column_bytes(st, 1))};
+        // The name as the record set reads it.
+        LevelFolder f{long(sqlite3_column_int64(st, 0)), CQDDBRecordset::StatementText(st, 1)};
         children[long(sqlite3_column_int64(st, 2))].push_back(std::move(f));
     }
     sqlite3_finalize(st);
