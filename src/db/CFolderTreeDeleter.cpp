@@ -26,6 +26,7 @@ void CFolderTreeDeleter::Start(const QVector<long>& folderIdsDeepestFirst) {
     m_nReadFolder = 0;
     m_urlIds.clear();
     m_nNextId = 0;
+    m_nUrlsRead = 0;
     m_bUrlsLeft = !m_strUrlTable.isEmpty();
     m_nUrls = 0;
     m_nCommits = 0;
@@ -73,6 +74,7 @@ bool CFolderTreeDeleter::readBatch() {
     if (rc != SQLITE_DONE) return false;
     if (m_nReadFolder >= m_folders.size()) {
         std::sort(m_urlIds.begin(), m_urlIds.end());
+        m_nUrlsRead = long(m_urlIds.size());
         m_phase = m_urlIds.isEmpty() ? DeleteFolders : DeleteKeys;
     }
     return true;

@@ -48,6 +48,9 @@ public:
     long GetTotal() const { return long(m_folders.size()); }
     // Bookmarks deleted by the committed batches.
     long GetUrlsDeleted() const { return m_nUrls; }
+    // While the bookmarks read go: how many were read.
+    bool IsDeletingUrls() const { return m_phase == DeleteKeys; }
+    long GetUrlsRead() const { return m_nUrlsRead; }
     long GetCommits() const { return m_nCommits; }
 
 private:
@@ -62,6 +65,7 @@ private:
     int m_nReadFolder = 0;      // the next folder whose keys are read
     QVector<long> m_urlIds;     // the keys read, in order once all are read
     int m_nNextId = 0;
+    long m_nUrlsRead = 0;
 
     CQDDBConnect* m_pConn;
     QString m_strFolderTable, m_strIdColumn, m_strUrlTable, m_strUrlFolderColumn;

@@ -1006,9 +1006,12 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
     FrameServices().RunSteps([&](StepProgress& progress) {
         const bool more = beside ? StepBesideWindow([&] { return deleter.Step(); }) : deleter.Step();
         progress.path = path;
-        progress.done = (unsigned long)deleter.GetFoldersDeleted();
-        progress.total = (unsigned long)deleter.GetTotal();
-        progress.item = QStringLiteral("%1 of %2 folders").arg(progress.done).arg(progress.total);
+        const bool urls = deleter.IsDeletingUrls();
+        progress.done = (unsigned long)(urls ? deleter.GetUrlsDeleted() : deleter.GetFoldersDeleted());
+        progress.total = (unsigned long)(urls ? deleter.GetUrlsRead() : deleter.GetTotal());
+        progress.item = (urls ? QStringLiteral("%1 of %2 URLs") : QStringLiteral("%1 of %2 folders"))
+                            .arg(progress.done)
+                            .arg(progress.total);
         return more;
     });
     const long gone = deleter.GetFoldersDeleted();
