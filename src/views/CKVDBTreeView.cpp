@@ -996,7 +996,9 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
     ids.reserve(qsizetype(order.size()));
     for (HTREEITEM it : order) ids.append(GetItemFolderId(it));
     // The batches and their commits run on a connection of their own beside
-    // the window, which draws while the disk is written.
+    // the window, which draws while the disk is written; the tree's
+    // connection counts as held by the work meanwhile.
+    const CConnectionTaskScope owned(this);
     const QString path = conn->GetFilePath();
     CQDDBConnect own;
     const bool beside = own.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword());
