@@ -39,6 +39,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
 #include "shell/ImpExpCommands.h"
+#include "uikit/CommandIds.h"
 #include "uikit/ControlIds.h"
 #include "views/CSearchOptionsView.h"
 #include "views/CTabClassView.h"
@@ -298,7 +299,7 @@ bool RunFoldersFile(CTavlexApp& tavlex, const QString& path) {
             for (HTREEITEM top : tops) {
                 tree->SelectItem(top);
                 tavlex_bench::WaitForList(tree, 3600 * 1000);
-                if (RunCommand(tavlex, CTabClassView::ID_EXPAND_FOLDER)) ++expanded;
+                if (RunCommand(tavlex, ID_EXPAND_FOLDER)) ++expanded;
             }
         },
         nullptr, 200);
@@ -309,7 +310,7 @@ bool RunFoldersFile(CTavlexApp& tavlex, const QString& path) {
     std::printf("  expanded %d top folders by the command; %ld folders open\n", expanded, shown);
     // Closed again: the large file is the current one from here.
     tree->SelectItem(node);
-    RunCommand(tavlex, 32775);
+    RunCommand(tavlex, ID_FILE_CLOSE);
     QApplication::processEvents();
     return expanded > 0;
 }
@@ -455,10 +456,10 @@ int main(int argc, char** argv) {
         sqlite3_close(db);
     }
     bool copied = false;
-    f = Measure([&] { copied = RunCommand(tavlex, 32790); }, nullptr, 200);
+    f = Measure([&] { copied = RunCommand(tavlex, ID_COPY_AS_TEXT); }, nullptr, 200);
     Print("copy as text", f, plain, "select of the addresses");
     ok = ok && copied && QApplication::clipboard()->text().count(QLatin1Char('\n')) == selected;
-    f = Measure([&] { copied = RunCommand(tavlex, 32791); }, nullptr, 200);
+    f = Measure([&] { copied = RunCommand(tavlex, ID_COPY_AS_HTML); }, nullptr, 200);
     Print("copy as HTML", f, plain, "select of the addresses");
     ok = ok && copied;
 
@@ -471,7 +472,7 @@ int main(int argc, char** argv) {
         sqlite3_close(db);
     }
     tree->Scheduler().Suspend(true);
-    f = Measure([&] { RunCommand(tavlex, 32918); }, nullptr, 200);
+    f = Measure([&] { RunCommand(tavlex, ID_CHECK_URLS); }, nullptr, 200);
     Print("check selected URLs", f, plain, "select of the ids");
     const long queuedSelected = tree->Scheduler().Queue().GetCount();
     ok = ok && queuedSelected == plainSelected;
@@ -496,7 +497,7 @@ int main(int argc, char** argv) {
         ModalCloser closer;
         f = Measure([&] {
             closer.clock.restart();
-            RunCommand(tavlex, 32838);
+            RunCommand(tavlex, ID_FILE_PROPERTY);
         }, nullptr, 200);
         if (closer.shownAt >= 0) f.seconds = closer.shownAt;
         Print("file properties until shown", f, plain, "five counts");
@@ -597,7 +598,7 @@ int main(int argc, char** argv) {
     {
         PathAnswer chooser;
         chooser.path = dir.path() + QStringLiteral("/export.csv");
-        f = Measure([&] { RunCommand(tavlex, 32840); }, nullptr, 200);
+        f = Measure([&] { RunCommand(tavlex, ID_EXPORT_CSV); }, nullptr, 200);
     }
     Print("export to CSV", f, plain, "select and write of every column");
     ok = ok && QFileInfo(dir.path() + QStringLiteral("/export.csv")).size() > rows * 2;
@@ -605,7 +606,7 @@ int main(int argc, char** argv) {
         PathAnswer chooser;
         chooser.path = dir.path() + QStringLiteral("/html");
         QDir().mkpath(chooser.path);
-        f = Measure([&] { RunCommand(tavlex, 32789); }, nullptr, 200);
+        f = Measure([&] { RunCommand(tavlex, ID_EXPORT_HTML); }, nullptr, 200);
         qint64 written = 0;
         for (const QFileInfo& fi : QDir(chooser.path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
             written += fi.size();
@@ -679,7 +680,7 @@ int main(int argc, char** argv) {
     tree->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     bool byCommand = false;
-    f = Measure([&] { byCommand = RunCommand(tavlex, 32797); }, nullptr, 200);
+    f = Measure([&] { byCommand = RunCommand(tavlex, ID_EDIT_DELETE); }, nullptr, 200);
     if (!byCommand) {
         std::printf("  (Delete was not enabled for the tree: run through the tree's command)\n");
         f = Measure([&] { tree->DeleteFolder(); }, nullptr, 200);
