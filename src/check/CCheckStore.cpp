@@ -348,26 +348,37 @@ bool CCheckStore::hasPendingLocked() const {
     for (const Result& r : m_results)
         if (!pausedLocked(r.path)) return true;
     // A paused file's connection is still to be closed.
-    for (const QString& path : m_paused)
-        if (m_openFiles.contains(path)) return true;
+    for (auto it = m_paused.cbegin(); it != m_paused.cend(); ++it)
+        if (m_openFiles.contains(it.key())) return true;
     return false;
 }
 
 bool CCheckStore::PauseFile(const QString& path, int waitMs) {
+    BeginPause(path);
     std::unique_lock<std::mutex> g(m_lock);
-    m_paused.insert(path);
-    m_changed.notify_all();
     if (!m_thread.joinable() && !m_openFiles.contains(path)) return true;
     if (m_changed.wait_for(g, std::chrono::milliseconds(waitMs), [&] { return !m_openFiles.contains(path); }))
         return true;
-    m_paused.remove(path);
-    m_changed.notify_all();
+    g.unlock();
+    ResumeFile(path);
     return false;
+}
+
+void CCheckStore::BeginPause(const QString& path) {
+    std::lock_guard<std::mutex> g(m_lock);
+    ++m_paused[path];
+    m_changed.notify_all();
+}
+
+bool CCheckStore::IsPauseSettled(const QString& path) const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return !m_thread.joinable() || !m_openFiles.contains(path);
 }
 
 void CCheckStore::ResumeFile(const QString& path) {
     std::lock_guard<std::mutex> g(m_lock);
-    m_paused.remove(path);
+    auto it = m_paused.find(path);
+    if (it != m_paused.end() && --it.value() <= 0) m_paused.erase(it);
     m_changed.notify_all();
 }
 
@@ -515,7 +526,7 @@ void CCheckStore::closeIdleFiles() {
         std::lock_guard<std::mutex> g(m_lock);
         for (auto it = m_claims.begin(); it != m_claims.end(); ++it) keep.insert(it.key().first);
         for (const Result& r : m_results) keep.insert(r.path);
-        for (const QString& path : m_paused) keep.remove(path);
+        for (auto it = m_paused.cbegin(); it != m_paused.cend(); ++it) keep.remove(it.key());
     }
     const QStringList open = m_files.keys();
     for (const QString& path : open)

@@ -86,7 +86,11 @@ public:
     // connection to it (at most waitMs; false when it did not come to that,
     // and the file is then not paused). Work for the file waits meanwhile.
     bool PauseFile(const QString& path, int waitMs);
+    // Counted: a file paused twice stays paused until the second ResumeFile.
     void ResumeFile(const QString& path);
+    // The pause without the wait: BeginPause, then IsPauseSettled until it is true.
+    void BeginPause(const QString& path);
+    bool IsPauseSettled(const QString& path) const;
     // Waits until nothing waits to be written; true when it came to that.
     bool WaitIdle(int ms);
     // Releases the claims not taken, writes what waits and ends the writer,
@@ -142,7 +146,7 @@ private:
     QHash<quint64, Taken> m_taken;
     quint64 m_nLastTicket = 0;
     int m_nWriting = 0;   // batches taken and not finished
-    QSet<QString> m_paused;
+    QHash<QString, int> m_paused;   // path -> pauses not yet resumed
     QSet<QString> m_openFiles;   // files the writer has a connection to, or writes in this round
     bool m_bStop = false;
     std::function<void()> m_ready;

@@ -266,21 +266,35 @@ void CScheduleThread::Shutdown() {
     if (m_store && (!m_store->Shutdown(kStopWaitMs / 2) || m_bAbandoned)) (void)m_store.release();
 }
 
+bool CScheduleThread::BeginFileHold(const QString& path, QString* why) {
+    {
+        std::lock_guard<std::mutex> gate(m_gate);
+        ++m_paused[path];
+    }
+    if (m_store) m_store->BeginPause(path);
+    return true;
+}
+
+bool CScheduleThread::IsFileHoldSettled(const QString& path) { return !m_store || m_store->IsPauseSettled(path); }
+
 bool CScheduleThread::PauseFile(const QString& path, int waitMs) {
     {
         std::lock_guard<std::mutex> gate(m_gate);
-        m_paused.insert(path);
+        ++m_paused[path];
     }
     if (!m_store || m_store->PauseFile(path, waitMs)) return true;
     std::lock_guard<std::mutex> gate(m_gate);
-    m_paused.remove(path);
+    auto it = m_paused.find(path);
+    if (it != m_paused.end() && --it.value() <= 0) m_paused.erase(it);
     return false;
 }
 
 void CScheduleThread::ResumeFile(const QString& path) {
     {
         std::lock_guard<std::mutex> gate(m_gate);
-        m_paused.remove(path);
+        auto it = m_paused.find(path);
+        if (it == m_paused.end()) return;   // not paused: nothing to resume
+        if (--it.value() <= 0) m_paused.erase(it);
     }
     if (m_store) m_store->ResumeFile(path);
     wakeLoop();
@@ -292,8 +306,8 @@ bool CScheduleThread::IsFilePaused(const QString& path) const {
     if (m_paused.contains(path)) return true;
     const QString wanted = QFileInfo(path).canonicalFilePath();
     if (wanted.isEmpty()) return false;
-    for (const QString& p : m_paused)
-        if (QFileInfo(p).canonicalFilePath() == wanted) return true;
+    for (auto it = m_paused.cbegin(); it != m_paused.cend(); ++it)
+        if (QFileInfo(it.key()).canonicalFilePath() == wanted) return true;
     return false;
 }
 

@@ -19,7 +19,9 @@
 
 #include "check/CCheckUrlQueue.h"
 #include "check/CCheckUrlThread.h"
+#include "db/IFileHoldSink.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -43,7 +45,7 @@ struct CheckThreadEntry {
     int passes = 0;   // cycles that found the thread ended or overdue
 };
 
-class CScheduleThread {
+class CScheduleThread : public IFileHoldSink {
 public:
     static constexpr int kMaxThreads = 6;
     static constexpr int kCycleMs = 3000;
@@ -101,7 +103,12 @@ public:
     // running wait. False, and nothing paused, when checks of the file write
     // on their own or the writer did not let go of the file within waitMs.
     bool PauseFile(const QString& path, int waitMs);
+    // Counted: a file paused twice stays paused until the second ResumeFile.
     void ResumeFile(const QString& path);
+    // The hold of an open file (IFileHoldSink): the pause without a wait.
+    bool BeginFileHold(const QString& path, QString* why) override;
+    bool IsFileHoldSettled(const QString& path) override;
+    void EndFileHold(const QString& path) override { ResumeFile(path); }
     // Whether the file (by any name) is paused now.
     bool IsFilePaused(const QString& path) const;
 
@@ -155,7 +162,7 @@ private:
     CCheckProgress* m_progress;
     std::unique_ptr<CCheckStore> m_store;
     bool m_bAbandoned = false;   // a check thread was left running at stop
-    QSet<QString> m_paused;      // under the gate
+    QHash<QString, int> m_paused;   // under the gate: path -> pauses not yet resumed
 
     std::mutex m_sleepLock;
     std::condition_variable m_wake;

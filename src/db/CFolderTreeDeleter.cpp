@@ -91,16 +91,14 @@ bool CFolderTreeDeleter::Step() {
         }
         return true;
     }
-    // A file another program holds is tried again on the next step, for as
-    // long as the busy time-out allows.
+    // A file another program holds is tried again on the next step, until it
+    // is free or the caller stops the work (the user's Cancel).
     bool busy = false;
     if (!m_pConn->TryBeginTrans(&busy)) {
         if (busy) {
             if (!m_busyClock.isValid()) m_busyClock.start();
-            if (m_busyClock.elapsed() < qint64(m_pConn->GetCommandTimeout()) * 1000) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(kFolderDeleterBusyPauseMs));
-                return true;
-            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kFolderDeleterBusyPauseMs));
+            return true;
         }
         fail(FolderDeleterError(db));
         return false;

@@ -257,9 +257,18 @@ bool CQDDBConnect::beginTrans(bool wait, bool* busy) {
     // Immediate: the write lock is taken here, waiting for another writer as
     // long as the busy time-out allows. A deferred transaction that reads
     // first could not wait for the lock when it comes to write.
+    // A try does not wait; the busy time-out comes back however the try ends,
+    // so the next statement waits for a short writer as before.
+    struct BusyTimeoutRestore {
+        sqlite3* db;
+        long seconds;
+        bool active;
+        ~BusyTimeoutRestore() {
+            if (active) sqlite3_busy_timeout(db, int(seconds * 1000));
+        }
+    } restore{m_db, m_commandTimeout, !wait};
     if (!wait) sqlite3_busy_timeout(m_db, 0);
     const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, &err);
-    if (!wait) sqlite3_busy_timeout(m_db, int(m_commandTimeout * 1000));
     if (busy) *busy = rc == SQLITE_BUSY;
     if (rc != SQLITE_OK) {
         SetLastError(QString::fromLatin1(kMsgBegin), rc, QString::fromUtf8(err ? err : sqlite3_errstr(rc)));
@@ -295,6 +304,8 @@ bool CQDDBConnect::CommitTrans(const std::function<void(const std::function<void
     m_inTrans = 0;
     return true;
 }
+
+bool CQDDBConnect::IsInTrans() const { return m_db && !sqlite3_get_autocommit(m_db); }
 
 bool CQDDBConnect::RollbackTrans() {
     if (!m_db) {

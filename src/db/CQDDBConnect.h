@@ -49,6 +49,8 @@ public:
     // done: a commit of megabytes takes a while to reach the disk.
     bool CommitTrans(const std::function<void(const std::function<void()>&)>& run);
     bool RollbackTrans();
+    // True while a transaction is open on the connection, however it began.
+    bool IsInTrans() const;
 
     sqlite3* GetConnection() const { return m_db; }
 

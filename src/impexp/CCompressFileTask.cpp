@@ -1,5 +1,7 @@
 #include "impexp/CCompressFileTask.h"
 
+#include "db/CBookmarkFile.h"
+
 #include "db/CDBTemplate.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
@@ -186,20 +188,28 @@ bool CCompressFileTask::CompactFile() {
     // No other writer may change the file between the copy and the rename:
     // the checks' writes wait, and the copy reads through a connection of its
     // own that holds the file's write lock, so it reads one consistent state.
-    CScheduleThread& checks = tree->Scheduler();
-    if (!checks.PauseFile(path, kPauseWaitMs))
+    // The file's hold pauses the checks (counted, released however this ends);
+    // its wait lets the window's events in.
+    QString why;
+    CBookmarkFile::HoldGuard hold(tree->GetCurBookmarkFile(), &why);
+    if (!hold)
         return fail(QStringLiteral("Checks are writing to the file %1. Try again when they have ended.").arg(path));
-    const bool done = compactLocked(tree, path, temp);
-    checks.ResumeFile(path);
-    return done;
+    return compactLocked(tree, path, temp);
 }
 
 bool CCompressFileTask::compactLocked(CTabClassView* tree, const QString& path, const QString& temp) {
     const QString real = RealPathFor(path);
     CQDDBConnect source;
     if (!source.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword())) return fail(source.GetLastError());
-    if (!source.Execute(QStringLiteral("begin immediate")))
-        return fail(QStringLiteral("The file %1 is in use: %2").arg(path, source.GetLastError().trimmed()));
+    // Another program's lock is waited for in turns, the progress answering and Cancel live.
+    QString busyWhy;
+    const auto runner = [this](const QString&, const std::function<bool()>& step) {
+        while (Breathe() && step()) {
+        }
+        return !IsAborted();
+    };
+    if (CBookmarkFile::WaitForWriteLock(source, runner, path, &busyWhy) != CBookmarkFile::WriteBegun)
+        return fail(QStringLiteral("The file %1 is in use: %2").arg(path, busyWhy));
     if (!CDBTemplate::Write(temp, nullptr)) return fail(QStringLiteral("Unable to create the file %1.").arg(temp));
     bool copied = false;
     {

@@ -113,19 +113,18 @@ int CClipboardMonitor::Capture(const QString& address) {
 bool CClipboardMonitor::AddUrl(const QString& name, const QString& address, long folderId) {
     // A captured bookmark starts from the bookmark defaults, as every new one.
     if (CTavlexView* list = GetTavlexView()) return list->AddUrlRecord(name, address, folderId, std::nullopt);
-    CQDDBConnect* conn = GetCurrentConnection();
-    CQDDBRowEditor row;
     UrlPropRecord rec;
     rec.LoadDefaults();
     rec.strName = name;
     rec.strAddress = address;
     rec.lTypeId = folderId;
+    if (!BeginCurrentFileWrite(QStringLiteral("The address %1 from the clipboard").arg(address.left(300)), false))
+        return false;
+    CQDDBConnect* conn = GetCurrentConnection();
+    CQDDBRowEditor row;
     const bool added = conn && row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn) &&
                        rec.WriteRow(row, false) && row.Update();
-    if (!added) {
-        ShowErrorBox(QStringLiteral("Failed to add new URL!"));
-        return false;
-    }
-    if (CTabClassView* tree = GetFolderTreeView()) tree->IncModifyTimes();
-    return true;
+    if (added)
+        if (CTabClassView* tree = GetFolderTreeView()) tree->IncModifyTimes();   // in the same write
+    return EndCurrentFileWrite(added, QStringLiteral("Failed to add new URL!"));
 }

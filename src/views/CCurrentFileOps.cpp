@@ -58,9 +58,20 @@ void CCurrentFileOps::IncModifyTimes(long count) {
     // A failed write is made good by the next change, which writes the count kept here.
     // A file that holds the count already (a bulk edit raises it with each
     // batch) is not written again, which spares a flush to disk.
-    if (m_tree.GetConnection())
-        m_tree.GetRecordset()->Open(QStringLiteral("update tx_file set modify_times = %1 where modify_times is not %1")
-                                        .arg(desc->lModifyTimes));
+    CBookmarkFile* file = m_tree.GetCurBookmarkFile();
+    if (!m_tree.GetConnection() || !file) return;
+    const QString sql =
+        QStringLiteral("update tx_file set modify_times = %1 where modify_times is not %1").arg(desc->lModifyTimes);
+    // Part of the edit's write when one is under way; else a write of its own,
+    // which waits for another program's lock like any other.
+    if (file->IsWriting()) {
+        m_tree.GetRecordset()->Open(sql);
+        return;
+    }
+    QString why;
+    if (file->BeginWrite(false, &why) != CBookmarkFile::WriteBegun) return;
+    if (m_tree.GetRecordset()->Open(sql)) file->CommitWrite(&why);
+    else file->RollbackWrite();
 }
 
 bool CCurrentFileOps::CheckModifyPassword() {

@@ -212,14 +212,13 @@ bool CFilePropSheet::ShowFileProperties(CTabClassView& tree) {
     if (sheet.DoModal() != platform::IDOK) return false;
 
     const FileInfoRecord& w = sheet.m_fileInfo;
-    // Only what the user changed, over the row as it is by then.
-    if (!w.WriteChangesOverRow(tree.GetConnection(), info)) {
-        ShowErrorBox(QStringLiteral("Failed to update file property!"));
-        return false;
-    }
+    // Only what the user changed, over the row as it is by then, in the file's one write.
+    if (!tree.BeginCurFileWrite(QStringLiteral("The file's properties"))) return false;
+    const bool written = w.WriteChangesOverRow(tree.GetConnection(), info);
+    // The change is counted while the file can still be written, in the same write.
+    if (written) tree.IncModifyTimes();
+    if (!tree.EndCurFileWrite(written, QStringLiteral("Failed to update file property!"))) return false;
     tree.SetFileNodeTitle(tree.GetCurFileIndex(), w.file_title);
-    // The change is counted while the file can still be written.
-    tree.IncModifyTimes();
     restore.Done();
     if (sheet.m_fileStatus.bReadOnly) tree.SetFileReadOnly(true);
     return true;

@@ -2,6 +2,7 @@
 
 #include "db/CQDDBConnect.h"
 #include "platform/MessageSeam.h"
+#include "views/CTabClassView.h"
 #include "views/IFrameServices.h"
 
 #include <sqlite3.h>
@@ -24,17 +25,18 @@ CQDDBConnect* CKVDBListView::ConnectionForUse() {
 }
 
 bool CKVDBListView::OnEndlabeledit(int row, const QString& text) {
-    if (!FrameServices().CanWriteCurFile() || !FrameServices().CheckModifyPassword()) return false;
     const long id = long(GetItemData(row));
-    CQDDBConnect* conn = ConnectionForUse();
-    // The name alone, read nowhere before: what a check or another edit
-    // wrote into the row meanwhile stays. A failed write keeps the old name
-    // on screen, so the list shows what the file holds.
-    if (!conn || id <= 0 || !RenameRow(conn, id, text)) {
+    if (!ConnectionForUse() || id <= 0) {
         platform::TxMessageBox(QStringLiteral("Failed to update record!"), QString(), platform::MB_OK, this);
         return false;
     }
-    return true;
+    if (!BeginCurrentFileWrite(QStringLiteral("The new name \"%1\" of the bookmark").arg(text.left(300)), true, this)) return false;
+    CQDDBConnect* conn = ConnectionForUse();
+    // The name alone, read nowhere before: what a check or another edit
+    // wrote into the row meanwhile stays. A failed write keeps the old name
+    // on screen, so the list shows what the file holds; the message keeps the typed one.
+    return EndCurrentFileWrite(conn && RenameRow(conn, id, text),
+                               QStringLiteral("Failed to update record!\n\nThe name typed: %1").arg(text.left(300)), this);
 }
 
 bool CKVDBListView::RenameRow(CQDDBConnect* conn, long urlId, const QString& name) {

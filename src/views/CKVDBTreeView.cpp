@@ -2,6 +2,7 @@
 
 #include "views/FolderLevelLoader.h"
 
+#include "db/CBookmarkFile.h"
 #include "db/CBookmarkFileCopy.h"
 #include "db/CFolderTreeDeleter.h"
 #include "db/CQDDBConnect.h"
@@ -164,6 +165,9 @@ bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const Q
     desc.strNameColumn = nameColumn;
     desc.strParentColumn = parentColumn;
     desc.strFlagColumn = flagColumn;
+    desc.pFile = std::make_shared<CBookmarkFile>(path);
+    desc.pFile->SetConnection(m_pConn.get());
+    SetUpBookmarkFile(*desc.pFile);
     m_arrFiles.push_back(desc);
 
     const int previous = m_nCurFile;
@@ -404,6 +408,7 @@ bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
     const bool untitled = node && node->text(0) == FileNodeLabel(QString(), source);
     desc->strPath = newPath;
     if (untitled) node->setText(0, FileNodeLabel(QString(), newPath));
+    if (desc->pFile) desc->pFile->SetPath(newPath);
     if (index != m_nCurFile) {   // another file became current meanwhile: it keeps the connection
         OnFilePathChanged(index);
         return true;
@@ -421,8 +426,10 @@ bool CKVDBTreeView::CopyCurFileTo(const QString& target, QString* error, const s
         return false;
     }
     QString why;
-    if (!HoldFile(source, &why)) {
-        if (error) *error = why;
+    // Released however the copy ends.
+    CBookmarkFile::HoldGuard hold(GetCurBookmarkFile(), &why);
+    if (!hold) {
+        if (error) *error = why.isEmpty() ? QStringLiteral("no file is open") : why;
         return false;
     }
     CBookmarkFileCopy copy;
@@ -444,7 +451,7 @@ bool CKVDBTreeView::CopyCurFileTo(const QString& target, QString* error, const s
     }
     if (!ok) copy.Abort();
     if (ok && whileHeld) whileHeld();
-    ReleaseFile(source);
+    hold.release();
     if (!ok && error) *error = cancelled ? QString() : copy.GetError();
     return ok;
 }
@@ -458,11 +465,14 @@ bool CKVDBTreeView::UpdateFileProperty(const QString& column, const QString& val
     } else {
         sql = QStringLiteral("update tx_file set %1 = %2 where file_id = 1").arg(column, value);
     }
-    if (!GetConnection() || !m_pRecordset->Open(sql)) {
-        ShowErrorBox(QStringLiteral("Failed to update file property!"), this);
+    const QString failed = QStringLiteral("Failed to update file property!");
+    if (!GetConnection()) {
+        ShowErrorBox(failed, this);
         return false;
     }
-    return true;
+    if (!BeginCurFileWrite(QStringLiteral("The file property %1 (\"%2\")").arg(column, value.left(200)), false))
+        return false;
+    return EndCurFileWrite(m_pRecordset->Open(sql), failed);
 }
 
 // ---- Items ----
@@ -851,10 +861,13 @@ void CKVDBTreeView::InstallLabelEditor() {
 bool CKVDBTreeView::isCurFileReadOnly() const { return IsFileReadOnly(m_nCurFile); }
 
 bool CKVDBTreeView::IsFileReadOnly(int fileIndex) const {
-    if (fileIndex < 0 || fileIndex >= int(m_arrFiles.size())) return true;
-    // A file-status check only; a file that is gone cannot be written either.
-    const QFileInfo info(m_arrFiles[fileIndex].strPath);
-    return !info.exists() || !(info.permissions() & QFileDevice::WriteOwner);
+    const CBookmarkFile* file = GetBookmarkFile(fileIndex);
+    return !file || file->IsReadOnly();
+}
+
+bool CKVDBTreeView::IsFileHeld(int fileIndex) const {
+    const CBookmarkFile* file = GetBookmarkFile(fileIndex);
+    return file && file->IsHeld();
 }
 
 bool CKVDBTreeView::IsAnyFileHeld() const {
@@ -863,9 +876,41 @@ bool CKVDBTreeView::IsAnyFileHeld() const {
     return false;
 }
 
+CBookmarkFile* CKVDBTreeView::GetBookmarkFile(int fileIndex) const {
+    const DBFileDesc* desc = GetFileDesc(fileIndex);
+    return desc ? desc->pFile.get() : nullptr;
+}
+
+CBookmarkFile* CKVDBTreeView::FindBookmarkFile(const QString& path) const {
+    return GetBookmarkFile(FindOpenFile(path));
+}
+
+void CKVDBTreeView::SetUpBookmarkFile(CBookmarkFile& file) {
+    // Waits for a lock or a hold run under the window's progress, which has Cancel.
+    file.SetWaitRunner([](const QString& what, const std::function<bool()>& step) {
+        return FrameServices().RunSteps([&](StepProgress& progress) {
+            progress.item = what;
+            return step();
+        });
+    });
+}
+
+bool CKVDBTreeView::HoldFile(const QString& path, QString* why) {
+    CBookmarkFile* file = FindBookmarkFile(path);
+    if (!file) {
+        if (why) *why = QStringLiteral("the file is not open");
+        return false;
+    }
+    return file->Hold(why);
+}
+
+void CKVDBTreeView::ReleaseFile(const QString& path) {
+    if (CBookmarkFile* file = FindBookmarkFile(path)) file->Release();
+}
+
 bool CKVDBTreeView::TellIfCurFileHeld() {
     if (!IsFileHeld(m_nCurFile)) return false;
-    // Said, not waited for: a busy wait here would freeze the window the task lets events into.
+    // Said, not waited for: a busy wait here would freeze the window the task lets events in.
     platform::TxMessageBox(QStringLiteral("The file %1 is busy: Tavlex is copying or compressing it.\n"
                                           "Try again when that has ended.")
                                .arg(QDir::toNativeSeparators(GetCurFilePath())),
@@ -874,6 +919,39 @@ bool CKVDBTreeView::TellIfCurFileHeld() {
 }
 
 bool CKVDBTreeView::CanWriteCurFile() { return !IsFileReadOnly(m_nCurFile) && !TellIfCurFileHeld(); }
+
+bool CKVDBTreeView::BeginCurFileWrite(const QString& notWritten, bool askPassword, QWidget* owner) {
+    CBookmarkFile* file = GetCurBookmarkFile();
+    QString why;
+    const CBookmarkFile::WriteResult begun =
+        file ? file->BeginWrite(askPassword, &why) : CBookmarkFile::NotOpen;
+    if (begun == CBookmarkFile::WriteBegun) return true;
+    if (begun == CBookmarkFile::PasswordRefused) return false;   // the user said no
+    if (why.isEmpty()) why = QStringLiteral("No bookmark file is open.");
+    platform::TxMessageBox(why + QStringLiteral("\n\n") + notWritten + QStringLiteral(" was not written."),
+                           QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, owner ? owner : this);
+    return false;
+}
+
+bool CKVDBTreeView::EndCurFileWrite(bool ok, const QString& failText, QWidget* owner) {
+    if (!owner) owner = this;
+    CBookmarkFile* file = GetCurBookmarkFile();
+    if (!file || !file->IsWriting()) {
+        if (!ok) ShowErrorBox(failText, owner);
+        return false;
+    }
+    CQDDBConnect* conn = file->GetConnection();
+    QString why;
+    if (ok && file->CommitWrite(&why)) return true;
+    if (!ok) {
+        why = conn && conn->GetConnection() ? QString::fromUtf8(sqlite3_errmsg(conn->GetConnection())) : QString();
+        file->RollbackWrite();
+    }
+    ShowErrorBox(why.isEmpty() || why == QLatin1String("not an error") ? failText
+                                                                        : failText + QStringLiteral("\n\n") + why,
+                 owner);
+    return false;
+}
 
 bool CKVDBTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     // Names of a read-only file are not edited in place, however the edit starts.
@@ -906,13 +984,18 @@ bool CKVDBTreeView::execFolderStatement(const QString& sql) {
 }
 
 long CKVDBTreeView::AddFolderRecord(const QString& name, long parentId) {
-    const DBFileDesc* desc = GetCurFileDesc();
-    CQDDBRowEditor row;
-    if (!desc || !GetConnection() || !row.Open(desc->strTable, desc->strIdColumn, -1, GetConnection()) ||
-        !row.SetText(desc->strNameColumn, name) || !row.SetLong(desc->strParentColumn, parentId) || !row.Update()) {
-        ShowErrorBox(QStringLiteral("Failed to Add new item!"), this);
+    const QString failed = QStringLiteral("Failed to Add new item!");
+    if (!GetCurFileDesc() || !GetConnection()) {
+        ShowErrorBox(failed, this);
         return -1;
     }
+    if (!BeginCurFileWrite(QStringLiteral("The new folder \"%1\"").arg(name), false)) return -1;
+    const DBFileDesc* desc = GetCurFileDesc();
+    CQDDBRowEditor row;
+    const bool ok = desc && GetConnection() && row.Open(desc->strTable, desc->strIdColumn, -1, GetConnection()) &&
+                    row.SetText(desc->strNameColumn, name) && row.SetLong(desc->strParentColumn, parentId) &&
+                    row.Update();
+    if (!EndCurFileWrite(ok, failed)) return -1;
     return row.GetKeyValue();
 }
 
@@ -939,10 +1022,13 @@ bool CKVDBTreeView::UpdateFolderRecord(long folderId, const QString& name, long 
                        .arg(parentId)
                        .arg(desc->strIdColumn)
                        .arg(folderId);
-        ok = execFolderStatement(sql);
+        const QString what = parentId == -1 ? QStringLiteral("The new name \"%1\" of the folder").arg(name)
+                                            : QStringLiteral("The move of the folder \"%1\"").arg(name);
+        if (!BeginCurFileWrite(what, false)) return false;
+        return EndCurFileWrite(execFolderStatement(sql), QStringLiteral("Failed to update name!"));
     }
-    if (!ok) ShowErrorBox(QStringLiteral("Failed to update name!"), this);
-    return ok;
+    ShowErrorBox(QStringLiteral("Failed to update name!"), this);
+    return false;
 }
 
 bool CKVDBTreeView::DeleteFolderRows(long folderId) {
@@ -952,21 +1038,18 @@ bool CKVDBTreeView::DeleteFolderRows(long folderId) {
 }
 
 bool CKVDBTreeView::DeleteFolderRecord(long folderId) {
-    if (CKVDBTreeView::DeleteFolderRows(folderId)) return true;
-    ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
-    return false;
+    if (!BeginCurFileWrite(QStringLiteral("The deletion of the folder"), false)) return false;
+    return EndCurFileWrite(CKVDBTreeView::DeleteFolderRows(folderId), QStringLiteral("Failed to delete folder!"));
 }
 
 bool CKVDBTreeView::DeleteFolderItem(HTREEITEM item) {
     if (!IsFolderItem(item)) return false;
-    CQDDBConnect* conn = GetConnection();
     // The folder's rows go together or not at all.
-    const bool ok = conn && conn->BeginTrans() && DeleteFolderRows(GetItemFolderId(item)) && conn->CommitTrans();
-    if (!ok) {
-        if (conn) conn->RollbackTrans();
-        ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
+    const long folderId = GetItemFolderId(item);
+    if (!BeginCurFileWrite(QStringLiteral("The deletion of the folder \"%1\"").arg(item->text(0)), false))
         return false;
-    }
+    item = FindFolderItem(folderId, true, GetFileNode(m_nCurFile));   // events ran while it waited
+    if (!EndCurFileWrite(item && DeleteFolderRows(folderId), QStringLiteral("Failed to delete folder!"))) return false;
     return DeleteItemAndData(item);
 }
 
@@ -991,6 +1074,16 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
     if (!desc || !conn) {
         ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
         return false;
+    }
+    // The file's rules, as every write asks them; the batches take the lock themselves.
+    if (CBookmarkFile* file = GetCurBookmarkFile()) {
+        QString why;
+        if (file->CheckWriteRules(false, &why) != CBookmarkFile::WriteBegun) {
+            platform::TxMessageBox(why + QStringLiteral("\n\nThe deletion of the folder \"%1\" was not written.")
+                                             .arg(item->text(0)),
+                                   QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+            return false;
+        }
     }
     QVector<long> ids;
     ids.reserve(qsizetype(order.size()));

@@ -54,12 +54,12 @@ public:
     QString GetLastFileError() const { return m_strLastFileError; }
     bool UpdateFileProperty(const QString& column, const QString& value, bool quoted);
 
-    // ---- the rules of writing a file, which every writing path asks
+    // ---- the rules of writing a file live in its file object; these ask it.
     // No such file, a file that is gone, or one without the owner-write bit.
     bool IsFileReadOnly(int fileIndex) const;
     // A task (Save As, Send, Compress) has the file to itself meanwhile:
     // other writes wait or are refused.
-    virtual bool IsFileHeld(int fileIndex) const { return false; }
+    bool IsFileHeld(int fileIndex) const;
     bool IsAnyFileHeld() const;
     // For a write the user starts now: true when the current file takes it.
     // A read-only file says nothing (its commands are off); a held one says why.
@@ -67,9 +67,24 @@ public:
     // True, after telling the user, when a task holds the current file.
     bool TellIfCurFileHeld();
     // Keeps every other writer of the file away while a task copies or
-    // replaces it (the pane pauses its checks); false, with the reason, when it cannot.
-    virtual bool HoldFile(const QString& path, QString* why) { return true; }
-    virtual void ReleaseFile(const QString& path) {}
+    // replaces it (the checks pause); counted, each hold that succeeded takes
+    // one release. False, with the reason, when it cannot.
+    bool HoldFile(const QString& path, QString* why);
+    void ReleaseFile(const QString& path);
+    // The object of the open file at index, or of the file at path; null when none.
+    CBookmarkFile* GetBookmarkFile(int fileIndex) const;
+    CBookmarkFile* FindBookmarkFile(const QString& path) const;
+    CBookmarkFile* GetCurBookmarkFile() const { return GetBookmarkFile(m_nCurFile); }
+    // The one way a write of the current file begins: the file object's call
+    // (read-only, held, the password when asked, then the wait for another
+    // program's lock with events let in). False after saying once why
+    // notWritten was not written (nothing when the user declined the
+    // password). Inside a write already begun the write joins it.
+    // A message goes over owner (the tree without one).
+    bool BeginCurFileWrite(const QString& notWritten, bool askPassword = true, QWidget* owner = nullptr);
+    // Ends it: commits when ok; otherwise, or when the commit fails, rolls
+    // back and says failText with the reason, once. True when it landed.
+    bool EndCurFileWrite(bool ok, const QString& failText, QWidget* owner = nullptr);
     // Copies the current file to target through the engine, the file held
     // meanwhile, in steps under the window's progress; the copy's rows are
     // not marked as being checked. False with the reason (empty when the
@@ -211,6 +226,9 @@ protected:
     virtual QString FolderUrlColumn() const { return QString(); }
     // Moves the item with its subtree under the new parent, in sorted place; no statement.
     void MoveFolderItem(HTREEITEM source, HTREEITEM newParent);
+    // A file object was made for a file opened now: the pane gives it what
+    // it needs of the window (the hold's sink, the password question).
+    virtual void SetUpBookmarkFile(CBookmarkFile& file);
     virtual void OnFolderSelected(long folderId) {}
     // The current file was saved as newPath and is worked on there; called
     // while the file is still held, before the connection follows it.

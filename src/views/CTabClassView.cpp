@@ -80,6 +80,9 @@ CTabClassView::CTabClassView(QWidget* parent)
 
 CTabClassView::~CTabClassView() {
     StopCheckScheduler();
+    // The files outlive the scheduler by a moment: their holds end here.
+    for (int i = 0; i < GetFileCount(); ++i)
+        if (CBookmarkFile* file = GetBookmarkFile(i)) file->SetHoldSink(nullptr);
     if (g_folderTree == this) g_folderTree = nullptr;
 }
 
@@ -387,19 +390,23 @@ void CTabClassView::UpdateHistoryMenu(QMenu* menu, QAction* placeholder) {
 // ---- folder editing
 
 HTREEITEM CTabClassView::AddChildFolder(const QString& name, HTREEITEM parent) {
-    const DBFileDesc* desc = GetCurFileDesc();
+    const QString failed = QStringLiteral("Failed to add new fodler!");
     const long parentId = IsFileItem(parent) ? 0 : GetItemFolderId(parent);
-    CQDDBRowEditor row;
-    if (!desc || !GetConnection() || (!IsFolderItem(parent) && !IsFileItem(parent)) ||
-        !row.Open(desc->strTable, desc->strIdColumn, -1, GetConnection()) || !row.SetText(desc->strNameColumn, name) ||
-        !row.SetLong(desc->strParentColumn, parentId) || !row.Update()) {
-        ShowErrorBox(QStringLiteral("Failed to add new fodler!"), this);
+    if (!GetCurFileDesc() || !GetConnection() || (!IsFolderItem(parent) && !IsFileItem(parent))) {
+        ShowErrorBox(failed, this);
         return nullptr;
     }
+    // An import's folder joins the import's transaction.
+    if (!BeginCurFileWrite(QStringLiteral("The new folder \"%1\"").arg(name), false)) return nullptr;
+    const DBFileDesc* desc = GetCurFileDesc();
+    CQDDBRowEditor row;
+    const bool ok = desc && GetConnection() && row.Open(desc->strTable, desc->strIdColumn, -1, GetConnection()) &&
+                    row.SetText(desc->strNameColumn, name) && row.SetLong(desc->strParentColumn, parentId) &&
+                    row.Update();
+    if (ok) IncModifyTimes();   // in the same write
+    if (!EndCurFileWrite(ok, failed)) return nullptr;
     // The row is in the file: the change counts even when no item could be made.
-    HTREEITEM item = InsertFolderItem(name, row.GetKeyValue(), parent);
-    IncModifyTimes();
-    return item;
+    return InsertFolderItem(name, row.GetKeyValue(), parent);
 }
 
 bool CTabClassView::OnEndLabelEdit(HTREEITEM item, const QString& text) {
@@ -425,14 +432,18 @@ bool CTabClassView::NewFolder() {
     sheet.m_record.strParentPath = GetFolderPath(selected);
     const long openedWith = IsFolderItem(selected) ? GetItemFolderId(selected) : 0;
     sheet.m_record.lParentId = openedWith;
-    if (sheet.DoModal() != platform::IDOK || !CanWriteCurFile()) return false;
+    if (sheet.DoModal() != platform::IDOK) return false;
     const FolderPropRecord& rec = sheet.m_record;
-
+    QPointer<QTreeWidget> self(this);
+    const long selectedId = IsFolderItem(selected) ? GetItemFolderId(selected) : 0;
+    if (!BeginCurFileWrite(QStringLiteral("The new folder \"%1\"").arg(rec.strName))) return false;
+    // Events ran while it waited: the selection is found again.
+    selected = selectedId == 0 ? GetFileNode(GetCurFileIndex()) : FindFolderItem(selectedId, true, GetFileNode(GetCurFileIndex()));
     CQDDBRowEditor row;
-    if (!GetConnection() || !row.Open(table, idColumn, -1, GetConnection()) || !rec.WriteRow(row) || !row.Update()) {
-        ShowErrorBox(QStringLiteral("Failed to add new fodler!"), this);
-        return false;
-    }
+    const bool written =
+        selected && GetConnection() && row.Open(table, idColumn, -1, GetConnection()) && rec.WriteRow(row) && row.Update();
+    if (written) IncModifyTimes();   // in the same write
+    if (!EndCurFileWrite(written, QStringLiteral("Failed to add new fodler!"))) return false;
     HTREEITEM fileItem = GetFileItem(selected);
     HTREEITEM parent = selected;
     if (rec.lParentId != openedWith) {
@@ -440,7 +451,6 @@ bool CTabClassView::NewFolder() {
         if (!parent) parent = selected;
     }
     HTREEITEM item = InsertFolderItem(rec.strName, row.GetKeyValue(), parent);
-    IncModifyTimes();   // the row is in the file
     if (!item) return false;
     scrollToItem(item);
     return true;
@@ -466,8 +476,12 @@ bool CTabClassView::EditFolderProperties() {
     sheet.m_record.lTypeId = folderId;
     const FolderPropRecord opened = sheet.m_record;
     const long oldParent = sheet.m_record.lParentId;
-    if (sheet.DoModal() != platform::IDOK || !CanWriteCurFile()) return false;
+    if (sheet.DoModal() != platform::IDOK) return false;
     const FolderPropRecord& rec = sheet.m_record;
+    if (!BeginCurFileWrite(QStringLiteral("The changes of the folder \"%1\"").arg(rec.strName))) return false;
+    // Events ran while it waited: the folder is found again.
+    selected = FindFolderItem(folderId, true, GetFileNode(GetCurFileIndex()));
+    if (!selected) return EndCurFileWrite(false, failed);
 
     // A parent inside the folder's own subtree would make the tree a cycle:
     // refused before anything is written.
@@ -476,19 +490,18 @@ bool CTabClassView::EditFolderProperties() {
     if (rec.lParentId != oldParent) {
         target = rec.lParentId == 0 ? fileItem : FindFolderItem(rec.lParentId, true, fileItem);
         if ((target && IsItemUnder(target, selected)) || (rec.lParentId != 0 && IsFolderUnder(rec.lParentId, folderId))) {
+            if (CBookmarkFile* file = GetCurBookmarkFile()) file->RollbackWrite();
             platform::MessageBeep();
             return false;
         }
     }
     // Only what the user changed, over the row as it is by then.
-    if (!rec.WriteChangesOverRow(GetConnection(), table, idColumn, folderId, opened)) {
-        ShowErrorBox(failed, this);
-        return false;
-    }
+    const bool written = rec.WriteChangesOverRow(GetConnection(), table, idColumn, folderId, opened);
+    if (written) IncModifyTimes();   // in the same write
+    if (!EndCurFileWrite(written, failed)) return false;
     // The tree shows what the row now holds.
     selected->setText(0, rec.strName);
     if (target) MoveFolderItem(selected, target);
-    IncModifyTimes();
     return true;
 }
 
@@ -693,18 +706,13 @@ void CTabClassView::ClearCheckQueue() { m_pScheduler->ClearQueue(); }
 
 bool CTabClassView::IsChecking() const { return m_pScheduler->IsChecking(); }
 
-bool CTabClassView::IsFileHeld(int fileIndex) const {
-    const DBFileDesc* desc = GetFileDesc(fileIndex);
-    return desc && m_pScheduler->IsFilePaused(desc->strPath);
+void CTabClassView::SetUpBookmarkFile(CBookmarkFile& file) {
+    CKVDBTreeView::SetUpBookmarkFile(file);
+    file.SetHoldSink(m_pScheduler.get());
+    // Asked of the current file, which is the one every write begins on.
+    QPointer<CTabClassView> self(this);
+    file.SetPasswordGate([self] { return !self || self->CheckModifyPassword(); });
 }
-
-bool CTabClassView::HoldFile(const QString& path, QString* why) {
-    if (m_pScheduler->PauseFile(path, kHoldWaitMs)) return true;
-    if (why) *why = QStringLiteral("checks are writing to it; try again when they have ended");
-    return false;
-}
-
-void CTabClassView::ReleaseFile(const QString& path) { m_pScheduler->ResumeFile(path); }
 
 void CTabClassView::OnFileSavedAs(const QString& oldPath, const QString& newPath) {
     m_pScheduler->MoveFile(oldPath, newPath);
@@ -755,13 +763,14 @@ bool CTabClassView::SetClipboardMonitor() {
     }
     if (dlg.DoModal() != platform::IDOK) return false;
     const bool on = dlg.m_bMonitor != 0;
+    if (!BeginCurFileWrite(QStringLiteral("The monitor setting"))) return false;
     CQDDBRecordset* rs = GetRecordset();
-    const bool stored = GetConnection() &&
-                        rs->Open(QStringLiteral("update tx_file set monitor_type_id = %1, \t\tenable_monitor_cb = '%2'")
-                                     .arg(dlg.GetFolderId())
-                                     .arg(on ? QLatin1Char('Y') : QLatin1Char('N')));
+    bool stored = GetConnection() &&
+                  rs->Open(QStringLiteral("update tx_file set monitor_type_id = %1, \t\tenable_monitor_cb = '%2'")
+                               .arg(dlg.GetFolderId())
+                               .arg(on ? QLatin1Char('Y') : QLatin1Char('N')));
     rs->Close();
-    if (!stored) return false;
+    if (!EndCurFileWrite(stored, QStringLiteral("Failed to update file property!"))) return false;
     desc = GetCurFileDesc();
     if (!desc) return false;
     desc->bMonitorOn = on;
@@ -780,3 +789,14 @@ CTabClassView* GetFolderTreeView() { return g_folderTree.data(); }
 void SetFolderTreeView(CTabClassView* view) { g_folderTree = view; }
 
 CQDDBConnect* GetCurrentConnection() { return g_folderTree ? g_folderTree->GetConnection() : nullptr; }
+
+bool BeginCurrentFileWrite(const QString& notWritten, bool askPassword, QWidget* owner) {
+    if (g_folderTree) return g_folderTree->BeginCurFileWrite(notWritten, askPassword, owner);
+    return FrameServices().CanWriteCurFile() && (!askPassword || FrameServices().CheckModifyPassword());
+}
+
+bool EndCurrentFileWrite(bool ok, const QString& failText, QWidget* owner) {
+    if (g_folderTree) return g_folderTree->EndCurFileWrite(ok, failText, owner);
+    if (!ok) ShowErrorBox(failText, owner);
+    return ok;
+}

@@ -93,12 +93,8 @@ public:
     void StopCheckScheduler();
     void ShowCheckLog();
     CScheduleThread& Scheduler() { return *m_pScheduler; }
-    // A task holds a file while the checks' writes to it are paused for the task.
-    bool IsFileHeld(int fileIndex) const override;
-    bool HoldFile(const QString& path, QString* why) override;
-    void ReleaseFile(const QString& path) override;
-    // How long a task waits for the checks' writer to let go of a file.
-    static constexpr int kHoldWaitMs = 10000;
+    // A file's hold pauses the checks' writes to it: the scheduler is its sink.
+    void SetUpBookmarkFile(CBookmarkFile& file) override;
     // How long closing a file waits for the checks' writer to finish with it.
     static constexpr int kCloseWaitMs = 10000;
     // Capture from browser windows and the clipboard monitor.
@@ -172,3 +168,8 @@ CTabClassView* GetFolderTreeView();
 void SetFolderTreeView(CTabClassView* view);
 // The folder tree's connection when it is open, else null.
 CQDDBConnect* GetCurrentConnection();
+// The begin and end of a write of the current file through the folder
+// tree's file object (CKVDBTreeView::BeginCurFileWrite); without a folder
+// tree, the frame's rules.
+bool BeginCurrentFileWrite(const QString& notWritten, bool askPassword = true, QWidget* owner = nullptr);
+bool EndCurrentFileWrite(bool ok, const QString& failText, QWidget* owner = nullptr);

@@ -765,10 +765,6 @@ bool FileIsReadOnly() {
     if (CTabClassView* tree = GetFolderTreeView()) return tree->IsCurFileReadOnly();
     return FrameServices().IsCurFileReadOnly();
 }
-bool CanWriteFile() {
-    if (CTabClassView* tree = GetFolderTreeView()) return tree->CanWriteCurFile();
-    return FrameServices().CanWriteCurFile();
-}
 
 QVector<long> ToLongs(const QVector<quint32>& ids) {
     QVector<long> out;
@@ -795,9 +791,7 @@ CQDDBConnect* CTavlexView::TreeConnection() {
 bool CTavlexView::AddUrlRecord(const QString& name, const QString& address, long folderId,
                                const std::optional<QString>& notes) {
     const QString failed = QStringLiteral("Failed to add new URL!");
-    CQDDBConnect* conn = TreeConnection();
-    CQDDBRowEditor row;
-    if (!conn || !row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn)) {
+    if (!TreeConnection()) {
         ShowErrorBox(failed, this);
         return false;
     }
@@ -807,12 +801,13 @@ bool CTavlexView::AddUrlRecord(const QString& name, const QString& address, long
     rec.strAddress = address;
     rec.lTypeId = folderId;
     if (notes) rec.strNotes = *notes;
-    if (!rec.WriteRow(row, notes.has_value()) || !row.Update()) {
-        ShowErrorBox(failed, this);
-        return false;
-    }
-    RaiseModifyTimes();
-    return true;
+    if (!BeginCurrentFileWrite(QStringLiteral("The new bookmark %1").arg(address.left(300)), false, this)) return false;
+    CQDDBConnect* conn = TreeConnection();
+    CQDDBRowEditor row;
+    const bool written = conn && row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn) &&
+                         rec.WriteRow(row, notes.has_value()) && row.Update();
+    if (written) RaiseModifyTimes();   // in the same write
+    return EndCurrentFileWrite(written, failed, this);
 }
 
 bool CTavlexView::NewBookmark() {
@@ -822,16 +817,16 @@ bool CTavlexView::NewBookmark() {
     sheet.m_nExisting = 0;
     sheet.m_record.strFolderPath = tree ? tree->GetFolderPath() : FrameServices().GetSelectedFolderPath();
     sheet.m_record.lTypeId = tree ? tree->GetSelectedFolderId() : m_lCurFolderId;
-    if (sheet.DoModal() != platform::IDOK || !CanWriteFile()) return false;
+    if (sheet.DoModal() != platform::IDOK) return false;
     const QString failed = QStringLiteral("Failed to add new URL!");
+    if (!BeginCurrentFileWrite(QStringLiteral("The new bookmark \"%1\"").arg(sheet.m_record.strName.left(300)), true, this))
+        return false;
     CQDDBConnect* conn = TreeConnection();
     CQDDBRowEditor row;
-    if (!conn || !row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn) ||
-        !sheet.m_record.WriteRow(row) || !row.Update()) {
-        ShowErrorBox(failed, this);
-        return false;
-    }
-    RaiseModifyTimes();
+    const bool written = conn && row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), -1, conn) &&
+                         sheet.m_record.WriteRow(row) && row.Update();
+    if (written) RaiseModifyTimes();   // in the same write
+    if (!EndCurrentFileWrite(written, failed, this)) return false;
     return RefreshList();
 }
 
@@ -840,7 +835,8 @@ bool CTavlexView::EditUrlProperties() {
     const bool readOnly = FileIsReadOnly();
     if (!HasSelection() || (!readOnly && !PassModifyGate())) return false;
     CTabClassView* tree = GetFolderTreeView();
-    const QString failed = QStringLiteral("Failed to add new URL!");
+    // An existing bookmark is updated, not added.
+    const QString failed = QStringLiteral("Failed to update record!");
     CUrlPropSheet sheet;
     sheet.m_nExisting = 1;
     sheet.m_bReadOnly = readOnly;
@@ -855,13 +851,14 @@ bool CTavlexView::EditUrlProperties() {
         return false;
     }
     const UrlPropRecord opened = sheet.m_record;
-    if (sheet.DoModal() != platform::IDOK || readOnly || !CanWriteFile()) return false;
-    // Checks may have written the row while the sheet was open: only what the user changed goes in.
-    if (!sheet.m_record.WriteSheetOverRow(conn, id, &opened)) {
-        ShowErrorBox(failed, this);
+    if (sheet.DoModal() != platform::IDOK || readOnly) return false;
+    if (!BeginCurrentFileWrite(QStringLiteral("The changes of the bookmark \"%1\"").arg(sheet.m_record.strName.left(300)), true, this))
         return false;
-    }
-    RaiseModifyTimes();
+    // Checks may have written the row while the sheet was open: only what the user changed goes in.
+    conn = TreeConnection();
+    const bool written = sheet.m_record.WriteSheetOverRow(conn, id, &opened);
+    if (written) RaiseModifyTimes();   // in the same write
+    if (!EndCurrentFileWrite(written, failed, this)) return false;
     return RefreshList();
 }
 
@@ -1108,8 +1105,10 @@ bool CTavlexView::DeleteInvalidUrls() {
     if (platform::TxMessageBox(QStringLiteral("Are you sure to delete URLs?"), QStringLiteral("warning"),
                                platform::MB_YESNO | platform::MB_ICONQUESTION, this) != platform::IDYES)
         return false;
-    if (!CUrlStatusOps::DeleteInvalidUrls(ConnectionForUse())) return false;
-    countChange();
+    if (!BeginCurrentFileWrite(QStringLiteral("The deletion of the invalid URLs"), false, this)) return false;
+    const bool deleted = CUrlStatusOps::DeleteInvalidUrls(ConnectionForUse());
+    if (deleted) countChange();   // in the same write
+    if (!EndCurrentFileWrite(deleted, QStringLiteral("Failed to delete URLs!"), this)) return false;
     // The deleted rows leave the list too.
     RefreshList();
     return true;
@@ -1145,9 +1144,11 @@ bool CTavlexView::SetUrlStatus() {
     }
     if (dlg.DoModal() != platform::IDOK) return false;
     // Only the three flags: a check that runs meanwhile keeps its results.
-    if (!CUrlStatusOps::WriteStatusFlags(conn, ids, dlg.m_bValid, dlg.m_bDuplicated, dlg.m_bUpdated))
-        ShowErrorBox(QStringLiteral("Failed to Update URLs status!"), this);
-    countChange();
+    if (!BeginCurrentFileWrite(QStringLiteral("The status of the selected URLs"), false, this)) return false;
+    const bool written = CUrlStatusOps::WriteStatusFlags(ConnectionForUse(), ids, dlg.m_bValid, dlg.m_bDuplicated,
+                                                         dlg.m_bUpdated);
+    if (written) countChange();   // in the same write
+    EndCurrentFileWrite(written, QStringLiteral("Failed to Update URLs status!"), this);
     RefreshList();
     return true;
 }

@@ -2,7 +2,11 @@
 // One open bookmark file of the folder tree, with the names of its folder
 // table and columns and the facts read when it was opened.
 
+#include "db/CBookmarkFile.h"
+
 #include <QString>
+
+#include <memory>
 
 struct DBFileDesc {
     QString strPath;
@@ -17,4 +21,6 @@ struct DBFileDesc {
     QString strModifyPwd;
     bool bMonitorOn = false;
     long lMonitorFolderId = -1;
+    // The file itself: its rules and the one way its writes begin.
+    std::shared_ptr<CBookmarkFile> pFile;
 };

@@ -32,7 +32,9 @@ void FileInfoRecord::ReadRow(const CQDDBRowEditor& row) {
 }
 
 bool FileInfoRecord::WriteChangesOverRow(CQDDBConnect* conn, const FileInfoRecord& opened) const {
-    if (!conn || !conn->Execute(QStringLiteral("begin immediate"))) return false;
+    // Inside the write the caller began, else a transaction of its own.
+    const bool own = conn && !conn->IsInTrans();
+    if (!conn || (own && !conn->Execute(QStringLiteral("begin immediate")))) return false;
     CQDDBRowEditor row;
     bool ok = row.Open(QStringLiteral("tx_file"), QStringLiteral("file_id"), 1, conn);
     for (int i = 0; ok && i < 12; ++i)
@@ -43,6 +45,7 @@ bool FileInfoRecord::WriteChangesOverRow(CQDDBConnect* conn, const FileInfoRecor
         if (this->*kFileFlagMembers[i] != opened.*kFileFlagMembers[i])
             ok = row.SetText(QString::fromLatin1(kFileFlagColumns[i]), QString(QLatin1Char(this->*kFileFlagMembers[i])));
     if (ok && row.IsModified()) ok = row.Update();
+    if (!own) return ok;
     if (ok) ok = conn->CommitTrans();
     if (!ok) conn->RollbackTrans();
     return ok;

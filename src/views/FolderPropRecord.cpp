@@ -71,10 +71,13 @@ bool FolderPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFie
 
 bool FolderPropRecord::WriteChangesOverRow(CQDDBConnect* conn, const QString& table, const QString& keyColumn,
                                            long folderId, const FolderPropRecord& opened) const {
-    if (!conn || !conn->Execute(QStringLiteral("begin immediate"))) return false;
+    // Inside the write the caller began, else a transaction of its own.
+    const bool own = conn && !conn->IsInTrans();
+    if (!conn || (own && !conn->Execute(QStringLiteral("begin immediate")))) return false;
     CQDDBRowEditor row;
     bool ok = row.Open(table, keyColumn, folderId, conn) && WriteChangedRecordFields(*this, opened, row, kFolderColumns) &&
               (!row.IsModified() || row.Update());
+    if (!own) return ok;
     if (ok) ok = conn->CommitTrans();
     if (!ok) conn->RollbackTrans();
     return ok;

@@ -94,10 +94,13 @@ bool UrlPropRecord::WriteSheetColumns(CQDDBRowEditor& row) const {
 }
 
 bool UrlPropRecord::WriteSheetOverRow(CQDDBConnect* conn, long urlId, const UrlPropRecord* opened) const {
-    if (!conn || !conn->Execute(QStringLiteral("begin immediate"))) return false;
+    // Inside the write the caller began, else a transaction of its own.
+    const bool own = conn && !conn->IsInTrans();
+    if (!conn || (own && !conn->Execute(QStringLiteral("begin immediate")))) return false;
     CQDDBRowEditor row;
     bool ok = row.Open(QStringLiteral("tx_url"), QStringLiteral("url_id"), urlId, conn) &&
               writeSheetChanges(row, opened) && (!row.IsModified() || row.Update());
+    if (!own) return ok;
     if (ok) ok = conn->CommitTrans();
     if (!ok) conn->RollbackTrans();
     return ok;

@@ -1,0 +1,267 @@
+#include "db/CBookmarkFile.h"
+
+#include "db/CQDDBConnect.h"
+#include "db/IFileHoldSink.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString EngineReason(const CQDDBConnect& conn) {
+    const QString detail = conn.GetLastErrorDetail();
+    return detail.isEmpty() ? conn.GetLastError().trimmed() : detail;
+}
+
+void PumpBookmarkFileEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+} // namespace
+
+CBookmarkFile::CBookmarkFile(const QString& path, QObject* parent) : QObject(parent), m_strPath(path) {}
+
+CBookmarkFile::~CBookmarkFile() {
+    // A file closed while a task held it lets the checks go on.
+    if (m_nHolds > 0 && m_pHoldSink) m_pHoldSink->EndFileHold(m_strHeldPath);
+    if (m_nWriteDepth > 0 && !m_bJoined && m_pWriteConn && m_pWriteConn->IsInTrans()) m_pWriteConn->RollbackTrans();
+}
+
+void CBookmarkFile::SetPath(const QString& path) {
+    if (path == m_strPath) return;
+    m_strPath = path;
+    emit fileChanged();
+}
+
+CQDDBConnect* CBookmarkFile::GetConnection() const {
+    if (!m_pConn || !m_pConn->IsOpen()) return nullptr;
+    const QString open = m_pConn->GetFilePath();
+    if (open == m_strPath) return m_pConn;
+    const QString a = QFileInfo(open).canonicalFilePath();
+    return !a.isEmpty() && a == QFileInfo(m_strPath).canonicalFilePath() ? m_pConn : nullptr;
+}
+
+bool CBookmarkFile::IsReadOnly() const {
+    const QFileInfo info(m_strPath);
+    return !info.exists() || !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+void CBookmarkFile::SetHoldSink(IFileHoldSink* sink) {
+    if (sink == m_pHoldSink) return;
+    // Holds taken through the old sink end there; the new one is told of those still kept.
+    if (m_nHolds > 0 && m_pHoldSink) m_pHoldSink->EndFileHold(m_strHeldPath);
+    m_pHoldSink = sink;
+    if (m_nHolds > 0 && m_pHoldSink) {
+        m_strHeldPath = m_strPath;
+        QString ignored;
+        if (!m_pHoldSink->BeginFileHold(m_strHeldPath, &ignored)) m_pHoldSink = nullptr;
+    }
+}
+
+bool CBookmarkFile::RunWaitSteps(const std::function<bool()>& step) {
+    while (step()) PumpBookmarkFileEvents();
+    return true;
+}
+
+bool CBookmarkFile::Hold(QString* why) {
+    const bool first = m_nHolds == 0;
+    ++m_nHolds;
+    if (first) {
+        if (m_pHoldSink) {
+            m_strHeldPath = m_strPath;
+            QString reason;
+            if (!m_pHoldSink->BeginFileHold(m_strHeldPath, &reason)) {
+                --m_nHolds;
+                if (why) *why = reason;
+                return false;
+            }
+        }
+        emit rulesChanged();
+    }
+    IFileHoldSink* sink = m_pHoldSink;
+    if (!sink) return true;
+    const QString path = m_strHeldPath;
+    bool settled = sink->IsFileHoldSettled(path);
+    if (!settled) {
+        // The checks' writer finishes the batch it writes: the window goes on meanwhile.
+        QPointer<CBookmarkFile> self(this);
+        QElapsedTimer clock;
+        clock.start();
+        const std::function<bool()> step = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWaitTurnMs));
+            PumpBookmarkFileEvents();
+            if (!self || self->m_pHoldSink != sink) return false;
+            settled = sink->IsFileHoldSettled(path);
+            return !settled && clock.elapsed() < kHoldWaitMs;
+        };
+        const WaitRunner runner = m_waitRunner;
+        const bool finished = runner ? runner(QStringLiteral("Waiting for the checks to let go of the file..."), step)
+                                     : RunWaitSteps(step);
+        if (!self) {
+            if (why) *why = QStringLiteral("the file was closed meanwhile");
+            return false;
+        }
+        if (!finished) settled = false;   // cancelled
+    }
+    if (settled) return true;
+    if (why) *why = QStringLiteral("checks are writing to it; try again when they have ended");
+    Release();
+    return false;
+}
+
+void CBookmarkFile::Release() {
+    if (m_nHolds <= 0) return;
+    if (--m_nHolds > 0) return;
+    if (m_pHoldSink) m_pHoldSink->EndFileHold(m_strHeldPath);
+    emit rulesChanged();
+}
+
+CBookmarkFile::WriteResult CBookmarkFile::WaitForWriteLock(CQDDBConnect& conn, const WaitRunner& runner,
+                                                           const QString& path, QString* why) {
+    bool busy = false;
+    if (conn.TryBeginTrans(&busy)) return WriteBegun;
+    if (!busy) {
+        if (why) *why = EngineReason(conn);
+        return WriteFailed;
+    }
+    // Another program holds the write lock: try again in short turns, the
+    // window answering in between, until it lets go or the user cancels.
+    bool got = false, failed = false;
+    const std::function<bool()> step = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitTurnMs));
+        PumpBookmarkFileEvents();
+        bool stillBusy = false;
+        if (conn.TryBeginTrans(&stillBusy)) {
+            got = true;
+            return false;
+        }
+        if (!stillBusy) {
+            failed = true;
+            return false;
+        }
+        return true;
+    };
+    const QString what = QStringLiteral("Waiting for another program to let go of the file...");
+    const bool finished = runner ? runner(what, step) : RunWaitSteps(step);
+    if (got) return WriteBegun;
+    if (failed) {
+        if (why) *why = EngineReason(conn);
+        return WriteFailed;
+    }
+    if (why)
+        *why = finished ? EngineReason(conn)
+                        : QStringLiteral("Another program is writing to the file %1; the wait for it was cancelled.")
+                              .arg(ShownPath(path));
+    return finished ? WriteFailed : WaitCancelled;
+}
+
+CBookmarkFile::WriteResult CBookmarkFile::rulesRefuse(QString* why) const {
+    auto refuse = [why](WriteResult result, const QString& text) {
+        if (why) *why = text;
+        return result;
+    };
+    if (!GetConnection()) return refuse(NotOpen, QStringLiteral("The file %1 is not open.").arg(ShownPath(m_strPath)));
+    if (IsReadOnly()) return refuse(ReadOnly, QStringLiteral("The file %1 is read-only.").arg(ShownPath(m_strPath)));
+    if (IsHeld())
+        return refuse(Held, QStringLiteral("The file %1 is busy: Tavlex is copying or compressing it.\n"
+                                           "Try again when that has ended.")
+                                .arg(ShownPath(m_strPath)));
+    return WriteBegun;
+}
+
+CBookmarkFile::WriteResult CBookmarkFile::CheckWriteRules(bool askPassword, QString* why) {
+    if (const WriteResult r = rulesRefuse(why); r != WriteBegun) return r;
+    if (!askPassword || !m_passwordGate) return WriteBegun;
+    QPointer<CBookmarkFile> self(this);
+    if (!m_passwordGate()) {
+        if (why) why->clear();
+        return PasswordRefused;
+    }
+    if (!self) {
+        if (why) *why = QStringLiteral("The file was closed meanwhile.");
+        return NotOpen;
+    }
+    return rulesRefuse(why);   // the question let events in
+}
+
+CBookmarkFile::WriteResult CBookmarkFile::BeginWrite(bool askPassword, QString* why) {
+    if (m_nWriteDepth > 0) {   // a part of a write already under way
+        if (const WriteResult r = rulesRefuse(why); r != WriteBegun) return r;
+        ++m_nWriteDepth;
+        return WriteBegun;
+    }
+    QPointer<CBookmarkFile> self(this);
+    if (const WriteResult r = CheckWriteRules(askPassword, why); r != WriteBegun) return r;
+    if (!self) return NotOpen;
+    CQDDBConnect* conn = GetConnection();
+    if (conn->IsInTrans()) {   // an import's transaction on the same connection: the write is part of it
+        m_nWriteDepth = 1;
+        m_bJoined = true;
+        m_bDoomed = false;
+        m_pWriteConn = conn;
+        return WriteBegun;
+    }
+    const QString path = m_strPath;
+    const WriteResult waited = WaitForWriteLock(*conn, m_waitRunner, path, why);
+    if (waited != WriteBegun) return waited;
+    // Events ran while it waited: the file must still be open here, and free.
+    WriteResult after = NotOpen;
+    if (!self || self->GetConnection() != conn || (after = rulesRefuse(why)) != WriteBegun) {
+        conn->RollbackTrans();
+        if (!self || after == NotOpen) {
+            if (why) *why = QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
+            return NotOpen;
+        }
+        return after;
+    }
+    m_nWriteDepth = 1;
+    m_bJoined = false;
+    m_bDoomed = false;
+    m_pWriteConn = conn;
+    return WriteBegun;
+}
+
+bool CBookmarkFile::CommitWrite(QString* why) {
+    if (m_nWriteDepth <= 0) {
+        if (why) *why = QStringLiteral("no write is under way");
+        return false;
+    }
+    if (--m_nWriteDepth > 0) return true;
+    CQDDBConnect* conn = m_pWriteConn;
+    m_pWriteConn = nullptr;
+    if (m_bJoined) {   // the transaction's owner commits it
+        m_bJoined = false;
+        return true;
+    }
+    if (m_bDoomed) {
+        m_bDoomed = false;
+        if (conn) conn->RollbackTrans();
+        if (why) *why = QStringLiteral("a part of the change could not be written");
+        return false;
+    }
+    if (!conn || !conn->CommitTrans()) {
+        if (why) *why = conn ? EngineReason(*conn) : QStringLiteral("the file is not open");
+        if (conn && conn->IsInTrans()) conn->RollbackTrans();
+        return false;
+    }
+    emit rowsChanged();
+    return true;
+}
+
+void CBookmarkFile::RollbackWrite() {
+    if (m_nWriteDepth <= 0) return;
+    if (--m_nWriteDepth > 0) {
+        m_bDoomed = true;
+        return;
+    }
+    CQDDBConnect* conn = m_pWriteConn;
+    m_pWriteConn = nullptr;
+    const bool joined = m_bJoined;
+    m_bJoined = false;
+    m_bDoomed = false;
+    if (!joined && conn && conn->IsInTrans()) conn->RollbackTrans();
+}

@@ -1,0 +1,123 @@
+#pragma once
+// One open bookmark file, below the windows that show it: its path, the
+// connection the folder tree lends it while it is the current file, the
+// rules of writing it (read-only, held by a task, the modification
+// password) and the one call every write of it begins with. A write that
+// meets another program's lock waits for it with the window's events let in
+// (the waiting runs through the runner the window installs, which shows the
+// progress with Cancel once the wait is long), until the lock is free or
+// the user cancels; the call says why it refused.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class CQDDBConnect;
+class IFileHoldSink;
+
+class CBookmarkFile : public QObject {
+    Q_OBJECT
+public:
+    // How a write began, or why it did not.
+    enum WriteResult { WriteBegun = 0, NotOpen, ReadOnly, Held, PasswordRefused, WaitCancelled, WriteFailed };
+
+    // How long a hold waits for the checks' writer to let go of the file.
+    static constexpr int kHoldWaitMs = 10000;
+    // How long one turn of a wait sleeps before it tries again and the events go on.
+    static constexpr int kWaitTurnMs = 5;
+
+    // Runs step until it returns false, the window's events going on in
+    // between; what names the wait for the progress. False when the user
+    // cancelled.
+    using WaitRunner = std::function<bool(const QString& what, const std::function<bool()>& step)>;
+
+    explicit CBookmarkFile(const QString& path, QObject* parent = nullptr);
+    ~CBookmarkFile() override;
+
+    QString GetPath() const { return m_strPath; }
+    // The file now lives at path (Save As).
+    void SetPath(const QString& path);
+    // The connection the tree keeps; this file's while it points here.
+    void SetConnection(CQDDBConnect* connection) { m_pConn = connection; }
+    // The connection when it is open on this file, else null.
+    CQDDBConnect* GetConnection() const;
+
+    // No such file, or one without the owner-write bit (a file-status check).
+    bool IsReadOnly() const;
+
+    void SetHoldSink(IFileHoldSink* sink);
+    void SetWaitRunner(WaitRunner runner) { m_waitRunner = std::move(runner); }
+    // Asks the user for the modification password when the file wants it; false refuses.
+    void SetPasswordGate(std::function<bool()> gate) { m_passwordGate = std::move(gate); }
+
+    // ---- the hold: a task has the file to itself. Counted: each Hold that
+    // succeeded takes one Release. The first waits (events going on) until
+    // the checks' writer has let go of the file; false, with the reason,
+    // when it did not within kHoldWaitMs or the user cancelled.
+    bool Hold(QString* why);
+    void Release();
+    bool IsHeld() const { return m_nHolds > 0; }
+    int GetHoldCount() const { return m_nHolds; }
+    // A hold released when it goes out of scope, whatever way the task ends.
+    class HoldGuard {
+    public:
+        HoldGuard(CBookmarkFile* file, QString* why) : m_file(file), m_held(file && file->Hold(why)) {}
+        ~HoldGuard() { release(); }
+        HoldGuard(const HoldGuard&) = delete;
+        HoldGuard& operator=(const HoldGuard&) = delete;
+        explicit operator bool() const { return m_held; }
+        void release() {
+            if (m_held && m_file) m_file->Release();
+            m_held = false;
+        }
+
+    private:
+        CBookmarkFile* m_file;
+        bool m_held;
+    };
+
+    // ---- the one call every write begins with: read-only, held, the
+    // password (askPassword), then the file's write lock, waited for with
+    // events let in. WriteBegun: a transaction is open and CommitWrite or
+    // RollbackWrite ends it. Inside a write already open on the connection
+    // the write joins it. Otherwise why says why (empty when the user
+    // declined the password).
+    WriteResult BeginWrite(bool askPassword, QString* why);
+    // The same rules without the lock, for work that takes the lock in
+    // batches of its own (bulk edits, imports).
+    WriteResult CheckWriteRules(bool askPassword, QString* why);
+    bool CommitWrite(QString* why);
+    void RollbackWrite();
+    bool IsWriting() const { return m_nWriteDepth > 0; }
+
+    // The wait for the write lock of any connection (to the file at path):
+    // WriteBegun with a transaction open, WaitCancelled, or WriteFailed.
+    static WriteResult WaitForWriteLock(CQDDBConnect& connection, const WaitRunner& runner, const QString& path,
+                                        QString* why);
+    // The same runner as the file's when none is given: steps with events let in, no Cancel.
+    static bool RunWaitSteps(const std::function<bool()>& step);
+
+signals:
+    // The file moved (Save As) or its connection changed.
+    void fileChanged();
+    // Read-only or held changed.
+    void rulesChanged();
+    // A write of it committed.
+    void rowsChanged();
+
+private:
+    WriteResult rulesRefuse(QString* why) const;
+
+    QString m_strPath;
+    QString m_strHeldPath;   // the path the sink was told of
+    CQDDBConnect* m_pConn = nullptr;
+    IFileHoldSink* m_pHoldSink = nullptr;
+    WaitRunner m_waitRunner;
+    std::function<bool()> m_passwordGate;
+    int m_nHolds = 0;
+    int m_nWriteDepth = 0;
+    bool m_bJoined = false;    // the outermost write joined a transaction begun elsewhere
+    bool m_bDoomed = false;    // an inner write rolled back: the outer one must not commit
+    CQDDBConnect* m_pWriteConn = nullptr;
+};
