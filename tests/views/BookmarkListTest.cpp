@@ -464,7 +464,7 @@ TEST_F(ListFixture, ARefusedOrFailedRenameKeepsTheOldName) {
     QApplication::processEvents();
     EXPECT_EQ(view.GetItemText(RowOf(zulu), 0), "zulu");
     ASSERT_EQ(seam.boxes.size(), 1u);
-    EXPECT_EQ(seam.boxes[0].text, "Failed to update record!");
+    EXPECT_TRUE(seam.boxes[0].text.startsWith("Failed to update record!")) << seam.boxes[0].text.toStdString();
     file->Exec("PRAGMA query_only = 0");
     EXPECT_EQ(DbValue(file->connection(), zulu, "url_name"), "zulu");
 

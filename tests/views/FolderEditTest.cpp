@@ -57,7 +57,9 @@ TEST_F(FolderEdit, RenameWritesOnlyTheNameAndKeepsTheOldLabelWhenRefused) {
     tree->GetRecordset()->Close();
     tree->GetConnection()->Close();
     EXPECT_FALSE(tree->OnEndLabelEdit(item, QStringLiteral("Lost")));
-    EXPECT_EQ(seam.texts(), QStringList{"Failed to update name!"});
+    // Said once, with the typed name.
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts()[0].contains("\"Lost\" of the folder was not written")) << seam.texts()[0].toStdString();
     EXPECT_EQ(item->text(0), "A1");
     tree->ConnectDBFile(0);
     MakeReadOnly(path);
@@ -182,7 +184,8 @@ TEST_F(FolderEdit, AMoveWhoseRowCannotBeWrittenMovesNothing) {
     db.Execute(QStringLiteral("create trigger keep before update on tx_type when old.type_id = %1 "
                               "begin select raise(abort, 'kept'); end").arg(a1));
     EXPECT_FALSE(tree->MoveFolderTree(Item(a1), Item(b)));
-    EXPECT_EQ(seam.texts(), QStringList{"Failed to update name!"});
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts()[0].startsWith("Failed to update name!\n\nkept")) << seam.texts()[0].toStdString();
     EXPECT_EQ(Item(a1)->parent(), Item(a));
     EXPECT_EQ(Folder(a1, "parent_id").toLong(), a);
 }
@@ -212,7 +215,7 @@ TEST_F(FolderEdit, AFailingDeleteKeepsWhatWentWholeAndSaysSo) {
     Select(a);
     const long times = ModifyTimes();
     EXPECT_FALSE(tree->DeleteFolder());
-    EXPECT_EQ(seam.texts().last(), "Failed to delete folder!");
+    EXPECT_TRUE(seam.texts().last().startsWith("Failed to delete folder!")) << seam.texts().last().toStdString();
     EXPECT_EQ(Count("tx_type"), 5);
     EXPECT_EQ(Count("tx_url"), 1);   // b1
     for (long id : {a, a1, deep, a2}) EXPECT_NE(Item(id), nullptr);

@@ -372,7 +372,7 @@ TEST(FolderTree, CountsAndFilePropertyUpdates) {
 
     EXPECT_FALSE(tree.UpdateFileProperty(QStringLiteral("no_such_column"), QStringLiteral("1"), false));
     ASSERT_EQ(seam.boxes.size(), 1u);
-    EXPECT_EQ(seam.boxes[0].text, QStringLiteral("Failed to update file property!"));
+    EXPECT_TRUE(seam.boxes[0].text.startsWith(QStringLiteral("Failed to update file property!")));
 }
 
 TEST(FolderTree, SaveAsMovesTheFileOnlyWhenTheCopyWorked) {

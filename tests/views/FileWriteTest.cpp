@@ -1,0 +1,356 @@
+// Single edits while another program holds the file's write lock, and the
+// file's hold: the window goes on answering, the edit lands or one message
+// says what was not written, and a hold is counted and always released.
+#include "EditFixture.h"
+#include "FakeFrameServices.h"
+
+#include "check/CScheduleThread.h"
+#include "db/CBookmarkFile.h"
+#include "db/IFileHoldSink.h"
+#include "support/DialogAnswers.h"
+#include "views/CClipboardMonitor.h"
+#include "views/CFilePropSheet.h"
+#include "views/CMonitorSettingDlg.h"
+#include "views/CPgFilePropSummary.h"
+#include "views/CPgTypePropEdit.h"
+#include "views/CTypePropSheet.h"
+#include "views/CUrlDataSource.h"
+#include "views/CUrlOpener.h"
+#include "uikit/ControlIds.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <chrono>
+#include <thread>
+
+#include <sqlite3.h>
+
+using tavlex_test::EditBookmarkAndOk;
+using tavlex_test::EditFixture;
+using tavlex_test::ModalAnswerer;
+
+namespace {
+
+// Another program: its own handle on the file holds the write lock for a while.
+class LockHolder {
+public:
+    LockHolder(const QString& path, int holdMs) {
+        m_thread = std::thread([this, file = QDir::toNativeSeparators(path).toUtf8(), holdMs] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                m_holding = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            }
+            sqlite3_close(db);
+            m_done = true;
+        });
+        while (!m_holding && !m_done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~LockHolder() { m_thread.join(); }
+    bool holding() const { return m_holding; }
+
+private:
+    std::atomic<bool> m_holding{false}, m_done{false};
+    std::thread m_thread;
+};
+
+// The longest time the event loop went without turning, measured with a 10 ms timer.
+class GapMeter {
+public:
+    GapMeter() {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.restart());
+        });
+        m_timer.start(10);
+    }
+    qint64 longest() {
+        m_longest = std::max(m_longest, m_clock.elapsed());
+        return m_longest;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+ModalAnswerer::Answer NameFolderAndOk(const QString& name) {
+    return [name](QDialog* d) {
+        auto* sheet = qobject_cast<CTypePropSheet*>(d);
+        ASSERT_NE(sheet, nullptr);
+        uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgTypePropEdit::IDC_NAME)->setText(name);
+        sheet->OkButton()->click();
+    };
+}
+
+} // namespace
+
+struct FileWrite : EditFixture {
+    // One single edit through its command: set up, run (answering its
+    // dialogs), and whether it is in the file.
+    struct Edit {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<bool()> run;
+        std::function<bool()> landed;
+    };
+
+    std::vector<Edit> Edits() {
+        return {
+            {"bookmark properties", [this] { Select(a); SelectRows({u2}); },
+             [this] {
+                 ModalAnswerer answers({EditBookmarkAndOk("second")});
+                 return list->EditUrlProperties();
+             },
+             [this] { return Url(u2, "url_name") == "second"; }},
+            {"folder properties", [this] { Select(a2); },
+             [this] {
+                 ModalAnswerer answers({NameFolderAndOk("Other")});
+                 return tree->EditFolderProperties();
+             },
+             [this] { return Folder(a2, "type_name") == "Other"; }},
+            {"folder rename in place", [] {}, [this] { return tree->OnEndLabelEdit(Item(a2), "Typed"); },
+             [this] { return Folder(a2, "type_name") == "Typed"; }},
+            {"bookmark rename in place", [this] { Select(a); },
+             [this] {
+                 for (int r = 0; r < list->GetItemCount(); ++r)
+                     if (list->GetItemData(r) == u3) return list->OnEndlabeledit(r, "typed");
+                 return false;
+             },
+             [this] { return Url(u3, "url_name") == "typed"; }},
+            {"new bookmark", [this] { Select(a); },
+             [this] {
+                 ModalAnswerer answers({EditBookmarkAndOk("fresh", "http://fresh.example/")});
+                 return list->NewBookmark();
+             },
+             [this] { return Count("tx_url where url_name = 'fresh'") == 1; }},
+            {"new folder", [this] { Select(b); },
+             [this] {
+                 ModalAnswerer answers({NameFolderAndOk("Fresh")});
+                 return tree->NewFolder();
+             },
+             [this] { return Count("tx_type where type_name = 'Fresh'") == 1; }},
+            {"delete folder", [this] { Select(a2); }, [this] { return tree->DeleteFolder(); },
+             [this] { return Count(QStringLiteral("tx_type where type_id = %1").arg(a2)) == 0; }},
+            {"clipboard capture",
+             [this] {
+                 DBFileDesc* desc = tree->GetFileDesc(0);
+                 desc->bMonitorOn = true;
+                 desc->lMonitorFolderId = b;
+             },
+             [this] { return tree->ClipboardMonitor().Capture("http://captured.example/") == 1; },
+             [this] { return Count("tx_url where url_address = 'http://captured.example/'") == 1; }},
+            {"monitor setting", [this] { Select(b); },
+             [this] {
+                 ModalAnswerer answers({[](QDialog* d) {
+                     uikit::FindCtrlAs<QCheckBox>(d, CMonitorSettingDlg::IDC_ENABLE)->setChecked(true);
+                     d->accept();
+                 }});
+                 return tree->SetClipboardMonitor();
+             },
+             [this] { return Count("tx_file where enable_monitor_cb = 'Y'") == 1; }},
+            {"file properties", [this] { tree->SelectItem(FileNode()); },
+             [this] {
+                 ModalAnswerer answers({[](QDialog* d) {
+                     auto* sheet = qobject_cast<CFilePropSheet*>(d);
+                     ASSERT_NE(sheet, nullptr);
+                     uikit::FindCtrlAs<QLineEdit>(sheet->SummaryPage(), CPgFilePropSummary::IDC_TITLE)
+                         ->setText("Retitled");
+                     sheet->OkButton()->click();
+                 }});
+                 return tree->ShowFileProperties();
+             },
+             [this] { return Value("select file_title as v from tx_file") == "Retitled"; }},
+            {"opening a bookmark", [] {}, [this] { return CUrlOpener::TouchLastAccess(tree->GetConnection(), u1); },
+             [this] { return Url(u1, "url_lastacctime") != "<null>" && !Url(u1, "url_lastacctime").isEmpty(); }},
+        };
+    }
+
+    // Runs the edits [from, to) while another program holds the lock for holdMs.
+    void RunWhileLocked(int holdMs, size_t from = 0, size_t to = SIZE_MAX) {
+        const std::vector<Edit> edits = Edits();
+        for (size_t i = from; i < std::min(to, edits.size()); ++i) {
+            const Edit& e = edits[i];
+            TearDown();
+            SetUp();
+            e.prepare();
+            seam.boxes.clear();
+            bool ok = false;
+            qint64 gap = 0;
+            {
+                LockHolder other(path, holdMs);
+                ASSERT_TRUE(other.holding()) << e.what;
+                GapMeter meter;
+                ok = e.run();
+                gap = meter.longest();
+            }
+            EXPECT_TRUE(ok) << e.what;
+            EXPECT_TRUE(e.landed()) << e.what;
+            EXPECT_LT(gap, 100) << e.what;
+            EXPECT_TRUE(seam.texts().filter("not written").isEmpty()) << e.what;
+            EXPECT_TRUE(seam.texts().filter("Failed").isEmpty()) << e.what << " " << seam.texts().join("|").toStdString();
+        }
+    }
+};
+
+TEST_F(FileWrite, EachEditWaitsTwoSecondsForAnotherProgramWithTheWindowAnsweringAndLands) { RunWhileLocked(2000); }
+
+// Past the engine's busy time-out of 5 s: the wait goes on, Cancel live, until the lock is free.
+// In two halves, each well inside a test's time.
+TEST_F(FileWrite, TheFirstEditsWaitSevenSecondsForAnotherProgramWithTheWindowAnsweringAndLand) {
+    RunWhileLocked(7000, 0, 6);
+}
+TEST_F(FileWrite, TheOtherEditsWaitSevenSecondsForAnotherProgramWithTheWindowAnsweringAndLand) {
+    RunWhileLocked(7000, 6);
+}
+
+TEST_F(FileWrite, ACancelledWaitSaysOnceWhatWasNotWrittenAndWritesNothing) {
+    for (const Edit& e : Edits()) {
+        TearDown();
+        SetUp();
+        e.prepare();
+        seam.boxes.clear();
+        bool ok = true;
+        {
+            FakeFrameServices frame;
+            frame.maxSteps = 20;   // the user presses Cancel while it waits
+            LockHolder other(path, 1500);
+            ok = e.run();
+        }
+        EXPECT_FALSE(ok) << e.what;
+        EXPECT_FALSE(e.landed()) << e.what;
+        const QStringList said = seam.texts().filter("not written");
+        ASSERT_EQ(said.size(), 1) << e.what << ": " << seam.texts().join("|").toStdString();
+        EXPECT_TRUE(said[0].contains("the wait for it was cancelled")) << said[0].toStdString();
+        QStringList told = seam.texts();
+        told.removeIf([](const QString& t) { return t.startsWith("Are you sure"); });
+        EXPECT_EQ(told.size(), 1) << e.what << ": " << told.join("|").toStdString();
+    }
+    // The typed name of a rename is in the message.
+    TearDown();
+    SetUp();
+    seam.boxes.clear();
+    {
+        FakeFrameServices frame;
+        frame.maxSteps = 20;
+        LockHolder other(path, 1500);
+        EXPECT_FALSE(tree->OnEndLabelEdit(Item(a2), "Typed name"));
+    }
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts()[0].contains("\"Typed name\"")) << seam.texts()[0].toStdString();
+}
+
+TEST_F(FileWrite, TwoHoldsAndOneReleaseLeaveTheFileHeldAndTheChecksPaused) {
+    EXPECT_TRUE(tree->HoldFile(path, nullptr));
+    EXPECT_TRUE(tree->HoldFile(path, nullptr));
+    tree->ReleaseFile(path);
+    EXPECT_TRUE(tree->IsFileHeld(0));
+    EXPECT_TRUE(tree->Scheduler().IsFilePaused(path));
+    // An edit meanwhile is refused, once, with the reason.
+    EXPECT_FALSE(tree->OnEndLabelEdit(Item(a2), "Held"));
+    EXPECT_EQ(Folder(a2, "type_name"), "A2");
+    ASSERT_EQ(seam.texts().size(), 1u);
+    EXPECT_TRUE(seam.texts()[0].contains("busy")) << seam.texts()[0].toStdString();
+    tree->ReleaseFile(path);
+    EXPECT_FALSE(tree->IsFileHeld(0));
+    EXPECT_FALSE(tree->Scheduler().IsFilePaused(path));
+    EXPECT_TRUE(tree->OnEndLabelEdit(Item(a2), "Free"));
+    EXPECT_EQ(Folder(a2, "type_name"), "Free");
+}
+
+namespace {
+// Checks' writer that lets go of the file only after a while.
+struct SlowSink : IFileHoldSink {
+    QElapsedTimer since;
+    int begun = 0, ended = 0;
+    bool BeginFileHold(const QString&, QString*) override {
+        ++begun;
+        since.start();
+        return true;
+    }
+    bool IsFileHoldSettled(const QString&) override { return since.elapsed() > 1500; }
+    void EndFileHold(const QString&) override { ++ended; }
+};
+} // namespace
+
+TEST_F(FileWrite, AHoldWaitsForTheChecksWriterWithTheWindowAnswering) {
+    SlowSink sink;
+    tree->GetBookmarkFile(0)->SetHoldSink(&sink);
+    const QString copy = QFileInfo(path).absolutePath() + "/copy.tx";
+    GapMeter meter;
+    QString error;
+    EXPECT_TRUE(tree->CopyCurFileTo(copy, &error)) << error.toStdString();
+    EXPECT_LT(meter.longest(), 100);
+    EXPECT_EQ(sink.begun, 1);
+    EXPECT_EQ(sink.ended, 1);
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    tree->GetBookmarkFile(0)->SetHoldSink(nullptr);
+}
+
+TEST_F(FileWrite, SendFileAndAFailedSaveAsLeaveTheFileFreeForTheNextEdit) {
+    tree->FileOps().SetMailSender([](const QString&) { return true; });
+    EXPECT_TRUE(tree->SendFile());
+    EXPECT_FALSE(tree->IsFileHeld(0));
+    EXPECT_FALSE(tree->Scheduler().IsFilePaused(path));
+    EXPECT_TRUE(tree->OnEndLabelEdit(Item(a2), "After send"));
+
+    EXPECT_FALSE(tree->SaveFileAs(QFileInfo(path).absolutePath() + "/no-such-folder/copy.tx"));
+    EXPECT_FALSE(tree->IsFileHeld(0));
+    EXPECT_FALSE(tree->Scheduler().IsFilePaused(path));
+    EXPECT_TRUE(tree->OnEndLabelEdit(Item(a2), "After save as"));
+    EXPECT_EQ(Folder(a2, "type_name"), "After save as");
+    EXPECT_TRUE(seam.texts().filter("busy").isEmpty()) << seam.texts().join("|").toStdString();
+}
+
+TEST_F(FileWrite, AWriteThatWaitedLeavesTheBusyTimeOutForTheNextStatement) {
+    // A drop meets another program's lock and waits for it in turns.
+    Select(a);
+    {
+        LockHolder other(path, 300);
+        EXPECT_TRUE(tree->DropUrls(CUrlDataSource::BuildPayload({quint32(u1)}), Item(b)));
+    }
+    EXPECT_EQ(Url(u1, "url_type_id").toLong(), b);
+    // An edit meets it too.
+    {
+        LockHolder other(path, 300);
+        EXPECT_TRUE(tree->OnEndLabelEdit(Item(a2), "Waited"));
+    }
+    // A plain statement on the window's connection still waits for a short writer.
+    LockHolder other(path, 1000);
+    EXPECT_TRUE(tree->GetRecordset()->Open("update tx_file set file_notes = 'after'"));
+    tree->GetRecordset()->Close();
+    EXPECT_EQ(Value("select file_notes as v from tx_file"), "after");
+}
+
+TEST_F(FileWrite, AFailedWriteSaysSoOnceInItsOwnWordsAndIsNeverShownAsDone) {
+    // The file refuses every change of a bookmark row.
+    ASSERT_TRUE(db.Execute("create trigger refuse_edits before update on tx_url begin "
+                           "select raise(abort, 'refused by the file'); end"));
+    Select(a);
+    SelectRows({u2});
+    {
+        ModalAnswerer answers({EditBookmarkAndOk("second")});
+        EXPECT_FALSE(list->EditUrlProperties());
+    }
+    EXPECT_EQ(Url(u2, "url_name"), "two");
+    ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();
+    EXPECT_TRUE(seam.texts()[0].startsWith("Failed to update record!")) << seam.texts()[0].toStdString();
+    EXPECT_TRUE(seam.texts()[0].contains("refused by the file")) << seam.texts()[0].toStdString();
+    // A rename in place keeps the typed name in its message.
+    seam.boxes.clear();
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        if (list->GetItemData(r) == u3) EXPECT_FALSE(list->OnEndlabeledit(r, "typed name"));
+    EXPECT_EQ(Url(u3, "url_name"), "three");
+    ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();
+    EXPECT_TRUE(seam.texts()[0].contains("typed name")) << seam.texts()[0].toStdString();
+}
