@@ -1,5 +1,7 @@
 #include "impexp/CImportRowWriter.h"
 
+#include "db/CBookmarkFile.h"
+
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRowEditor.h"
 #include "impexp/CImpExpTask.h"
@@ -97,18 +99,20 @@ bool CImportRowWriter::ensureBatch() {
     if (m_task.IsAborted()) return false;   // cancelled while a batch waited for the lock
     // The write lock is taken at the start, so a batch never fails half-way
     // on a busy file. While another program holds it the window goes on
-    // handling events (Cancel too), for as long as the busy time-out allows.
-    QElapsedTimer waited;
-    waited.start();
-    bool busy = false;
-    while (!m_pConn->TryBeginTrans(&busy)) {
-        if (!busy || waited.elapsed() >= qint64(m_pConn->GetCommandTimeout()) * 1000) {
-            m_bBroken = true;
-            fail(m_pConn->GetLastError());
-            return false;
+    // handling events, until the lock is free or the user cancels.
+    const auto runner = [this](const QString&, const std::function<bool()>& step) {
+        while (m_task.Breathe() && step()) {
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(CImpExpTask::kPumpIntervalMs / 2));
-        if (!m_task.Breathe()) return false;
+        return !m_task.IsAborted();
+    };
+    QString why;
+    const CBookmarkFile::WriteResult begun =
+        CBookmarkFile::WaitForWriteLock(*m_pConn, runner, m_pConn->GetFilePath(), &why);
+    if (begun == CBookmarkFile::WaitCancelled) return false;
+    if (begun != CBookmarkFile::WriteBegun) {
+        m_bBroken = true;
+        fail(m_pConn->GetLastError());
+        return false;
     }
     m_bInBatch = true;
     m_batchClock.start();
