@@ -67,6 +67,8 @@ public:
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
+    // Runs the commands' update pass now (not once the window is going).
+    void RefreshCommandStates();
     CommandTable& Commands() const { return *m_commands; }
     Hooks& FrameHooks() { return m_hooks; }
 
@@ -166,7 +168,6 @@ private:
     // The enable states follow a selection or focus change at once, not
     // only at the next idle pass.
     void WatchSelection(QWidget* pane);
-    void RefreshCommandStates();
     void trayStep();
 
     CommandTable* m_commands;

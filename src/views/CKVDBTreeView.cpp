@@ -167,6 +167,8 @@ bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const Q
     desc.strFlagColumn = flagColumn;
     desc.pFile = std::make_shared<CBookmarkFile>(path);
     desc.pFile->SetConnection(m_pConn.get());
+    for (auto signal : {&CBookmarkFile::fileChanged, &CBookmarkFile::rulesChanged, &CBookmarkFile::rowsChanged})
+        connect(desc.pFile.get(), signal, this, &CKVDBTreeView::fileStateChanged);
     SetUpBookmarkFile(*desc.pFile);
     m_arrFiles.push_back(desc);
 

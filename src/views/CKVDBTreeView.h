@@ -171,6 +171,12 @@ public:
     // True while a file's folders load. The progress report lets events in;
     // nothing may re-point or close the connection meanwhile.
     bool IsLoading() const { return m_nLoading > 0; }
+
+signals:
+    // An open file moved, its rules (read-only, held) changed or a write of it committed.
+    void fileStateChanged();
+
+public:
     int GetTotalFolderCount() const { return m_nTotalFolders; }
 
     // Work that keeps statements or a transaction open on the connection
