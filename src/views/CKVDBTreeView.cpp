@@ -472,8 +472,10 @@ bool CKVDBTreeView::UpdateFileProperty(const QString& column, const QString& val
         ShowErrorBox(failed, this);
         return false;
     }
-    if (!BeginCurFileWrite(QStringLiteral("The file property %1 (\"%2\")").arg(column, value.left(200)), false))
-        return false;
+    const QString what = column == QLatin1String("file_title")
+                             ? QStringLiteral("The new title \"%1\" of the file").arg(value.left(300))
+                             : QStringLiteral("The file's %1 \"%2\"").arg(column, value.left(300));
+    if (!BeginCurFileWrite(what, false)) return false;
     return EndCurFileWrite(m_pRecordset->Open(sql), failed);
 }
 
