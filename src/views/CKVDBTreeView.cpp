@@ -891,8 +891,10 @@ CBookmarkFile* CKVDBTreeView::FindBookmarkFile(const QString& path) const {
 
 void CKVDBTreeView::SetUpBookmarkFile(CBookmarkFile& file) {
     // Waits for a lock or a hold run under the window's progress, which has Cancel.
-    file.SetWaitRunner([](const QString& what, const std::function<bool()>& step) {
+    CBookmarkFile* waiting = &file;   // the runner lives in the file
+    file.SetWaitRunner([waiting](const QString& what, const std::function<bool()>& step) {
         return FrameServices().RunSteps([&](StepProgress& progress) {
+            progress.path = QDir::toNativeSeparators(waiting->GetPath());
             progress.item = what;
             return step();
         });
