@@ -5,6 +5,7 @@
 #include "check/CScheduleThread.h"
 #include "impexp/CCompressFileTask.h"
 #include "impexp/CImpExpProgressDlg.h"
+#include "support/WriteLockHolder.h"
 #include "support/LocalHttpServer.h"
 
 #include <QDateTime>
@@ -88,6 +89,24 @@ TEST_F(Compress, KeepsEveryRowItsKeysFlagsTimesAndPermissionsAndShrinksTheFile) 
     EXPECT_FALSE(QFile::exists(CCompressFileTask::TempPathFor(path)));
     EXPECT_EQ(Query(QString("select monitor_type_id from tx_file")), QString::number(monitor));
     EXPECT_EQ(task.GetItemCount(), 4 + 3);   // every folder and bookmark, hidden ones too
+}
+
+TEST_F(Compress, AnotherProgramsLockIsWaitedForWithTheWindowAnswering) {
+    BuildUsed();
+    const QString before = Query("select count(*) from tx_url") + Query("select modify_times from tx_file");
+    bool ok = false;
+    qint64 gap = 0;
+    {
+        tavlex_test::LockHolder other(path, 1500);
+        ASSERT_TRUE(other.holding());
+        tavlex_test::GapMeter meter;
+        ok = RunCompress();
+        gap = meter.longest();
+    }
+    EXPECT_TRUE(ok) << task.GetError().toStdString();
+    EXPECT_LT(gap, 100);
+    EXPECT_FALSE(tree.IsFileHeld(0));
+    EXPECT_EQ(Query("select count(*) from tx_url") + Query("select modify_times from tx_file"), before);
 }
 
 TEST_F(Compress, AnEmptyFileKeepsOnlyItsFileRowAsRowOne) {

@@ -8,6 +8,7 @@
 #include "db/CBookmarkFile.h"
 #include "db/IFileHoldSink.h"
 #include "support/DialogAnswers.h"
+#include "support/WriteLockHolder.h"
 #include "views/CClipboardMonitor.h"
 #include "views/CFilePropSheet.h"
 #include "views/CMonitorSettingDlg.h"
@@ -34,55 +35,11 @@
 
 using tavlex_test::EditBookmarkAndOk;
 using tavlex_test::EditFixture;
+using tavlex_test::GapMeter;
+using tavlex_test::LockHolder;
 using tavlex_test::ModalAnswerer;
 
 namespace {
-
-// Another program: its own handle on the file holds the write lock for a while.
-class LockHolder {
-public:
-    LockHolder(const QString& path, int holdMs) {
-        m_thread = std::thread([this, file = QDir::toNativeSeparators(path).toUtf8(), holdMs] {
-            sqlite3* db = nullptr;
-            if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-                m_holding = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            }
-            sqlite3_close(db);
-            m_done = true;
-        });
-        while (!m_holding && !m_done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LockHolder() { m_thread.join(); }
-    bool holding() const { return m_holding; }
-
-private:
-    std::atomic<bool> m_holding{false}, m_done{false};
-    std::thread m_thread;
-};
-
-// The longest time the event loop went without turning, measured with a 10 ms timer.
-class GapMeter {
-public:
-    GapMeter() {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
-        m_timer.start(10);
-    }
-    qint64 longest() {
-        m_longest = std::max(m_longest, m_clock.elapsed());
-        return m_longest;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 ModalAnswerer::Answer NameFolderAndOk(const QString& name) {
     return [name](QDialog* d) {

@@ -1,0 +1,67 @@
+#pragma once
+// Another program holding a bookmark file's write lock for a while (its own
+// SQLite handle on a thread of its own), and the longest time the event loop
+// went without turning while something ran.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <sqlite3.h>
+
+namespace tavlex_test {
+
+// Another program: its own handle on the file holds the write lock for a while.
+class LockHolder {
+public:
+    LockHolder(const QString& path, int holdMs) {
+        m_thread = std::thread([this, file = QDir::toNativeSeparators(path).toUtf8(), holdMs] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                m_holding = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            }
+            sqlite3_close(db);
+            m_done = true;
+        });
+        while (!m_holding && !m_done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~LockHolder() { m_thread.join(); }
+    bool holding() const { return m_holding; }
+
+private:
+    std::atomic<bool> m_holding{false}, m_done{false};
+    std::thread m_thread;
+};
+
+// The longest time the event loop went without turning, measured with a 10 ms timer.
+class GapMeter {
+public:
+    GapMeter() {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.restart());
+        });
+        m_timer.start(10);
+    }
+    qint64 longest() {
+        m_longest = std::max(m_longest, m_clock.elapsed());
+        return m_longest;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+} // namespace tavlex_test
