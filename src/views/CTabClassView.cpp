@@ -410,7 +410,8 @@ HTREEITEM CTabClassView::AddChildFolder(const QString& name, HTREEITEM parent) {
 }
 
 bool CTabClassView::OnEndLabelEdit(HTREEITEM item, const QString& text) {
-    if (!CanWriteCurFile() || !CheckModifyPassword()) return false;
+    // A held or read-only file is refused by the write itself, which names the typed text.
+    if (!CheckModifyPassword()) return false;
     // Renaming does not count as a change of the file.
     return CKVDBTreeView::OnEndLabelEdit(item, text);
 }

@@ -218,6 +218,7 @@ TEST_F(FileWrite, TwoHoldsAndOneReleaseLeaveTheFileHeldAndTheChecksPaused) {
     EXPECT_EQ(Folder(a2, "type_name"), "A2");
     ASSERT_EQ(seam.texts().size(), 1u);
     EXPECT_TRUE(seam.texts()[0].contains("busy")) << seam.texts()[0].toStdString();
+    EXPECT_TRUE(seam.texts()[0].contains("\"Held\"")) << seam.texts()[0].toStdString();
     tree->ReleaseFile(path);
     EXPECT_FALSE(tree->IsFileHeld(0));
     EXPECT_FALSE(tree->Scheduler().IsFilePaused(path));
