@@ -180,8 +180,8 @@ TEST_F(FileWrite, ACancelledWaitSaysOnceWhatWasNotWrittenAndWritesNothing) {
         bool ok = true;
         {
             FakeFrameServices frame;
-            frame.maxSteps = 20;   // the user presses Cancel while it waits
-            LockHolder other(path, 1500);
+            frame.maxSteps = 10;   // the user presses Cancel while it waits
+            LockHolder other(path, 600);
             ok = e.run();
         }
         EXPECT_FALSE(ok) << e.what;
@@ -199,8 +199,8 @@ TEST_F(FileWrite, ACancelledWaitSaysOnceWhatWasNotWrittenAndWritesNothing) {
     seam.boxes.clear();
     {
         FakeFrameServices frame;
-        frame.maxSteps = 20;
-        LockHolder other(path, 1500);
+        frame.maxSteps = 10;
+        LockHolder other(path, 600);
         EXPECT_FALSE(tree->OnEndLabelEdit(Item(a2), "Typed name"));
     }
     ASSERT_EQ(seam.texts().size(), 1);
