@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -243,12 +244,28 @@ bool CBookmarkFile::CommitWrite(QString* why) {
         if (why) *why = QStringLiteral("a part of the change could not be written");
         return false;
     }
-    if (!conn || !conn->CommitTrans()) {
+    // The commit reaches the disk beside the window's thread, which goes on
+    // meanwhile: a flush can take a while on a busy disk. Whatever the events
+    // do with the connection waits for the commit (the connection is serialized).
+    const auto beside = [](const std::function<void()>& commit) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            commit();
+            done = true;
+        });
+        while (!done) {
+            PumpBookmarkFileEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        worker.join();
+    };
+    QPointer<CBookmarkFile> self(this);
+    if (!conn || !conn->CommitTrans(beside)) {
         if (why) *why = conn ? EngineReason(*conn) : QStringLiteral("the file is not open");
         if (conn && conn->IsInTrans()) conn->RollbackTrans();
         return false;
     }
-    emit rowsChanged();
+    if (self) emit rowsChanged();
     return true;
 }
 

@@ -48,20 +48,26 @@ class GapMeter {
 public:
     GapMeter() {
         m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        m_since.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { note(m_clock.restart()); });
         m_timer.start(10);
     }
     qint64 longest() {
-        m_longest = std::max(m_longest, m_clock.elapsed());
+        note(m_clock.elapsed());
         return m_longest;
     }
+    // When the longest gap ended, in ms since the meter started (for a failure's message).
+    qint64 longestEndedAt() const { return m_longestAt; }
 
 private:
+    void note(qint64 gap) {
+        if (gap <= m_longest) return;
+        m_longest = gap;
+        m_longestAt = m_since.elapsed();
+    }
     QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
+    QElapsedTimer m_clock, m_since;
+    qint64 m_longest = 0, m_longestAt = 0;
 };
 
 } // namespace tavlex_test

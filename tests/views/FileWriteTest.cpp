@@ -143,17 +143,18 @@ struct FileWrite : EditFixture {
             e.prepare();
             seam.boxes.clear();
             bool ok = false;
-            qint64 gap = 0;
+            qint64 gap = 0, gapAt = 0;
             {
                 LockHolder other(path, holdMs);
                 ASSERT_TRUE(other.holding()) << e.what;
                 GapMeter meter;
                 ok = e.run();
                 gap = meter.longest();
+                gapAt = meter.longestEndedAt();
             }
             EXPECT_TRUE(ok) << e.what;
             EXPECT_TRUE(e.landed()) << e.what;
-            EXPECT_LT(gap, 100) << e.what;
+            EXPECT_LT(gap, 100) << e.what << ", the longest gap ended " << gapAt << " ms into the edit";
             EXPECT_TRUE(seam.texts().filter("not written").isEmpty()) << e.what;
             EXPECT_TRUE(seam.texts().filter("Failed").isEmpty()) << e.what << " " << seam.texts().join("|").toStdString();
         }
