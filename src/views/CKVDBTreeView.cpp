@@ -1015,7 +1015,6 @@ bool CKVDBTreeView::UpdateFolderRecord(long folderId, const QString& name, long 
     const DBFileDesc* desc = GetCurFileDesc();
     QString quoted = name;
     CQDDBRecordset::EscapeQuotes(quoted);
-    bool ok = false;
     if (desc) {
         // The name goes in last: a "%" in it is never taken for a placeholder.
         QString sql = QStringLiteral("update ") + desc->strTable + QStringLiteral(" set ") + desc->strNameColumn +
