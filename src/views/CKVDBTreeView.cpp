@@ -1080,6 +1080,7 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
         ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
         return false;
     }
+    const QString topName = item->text(0);
     // The file's rules, as every write asks them; the batches take the lock themselves.
     if (CBookmarkFile* file = GetCurBookmarkFile()) {
         QString why;
@@ -1126,6 +1127,13 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
         if (deleter.GetUrlsDeleted() > 0) OnFolderSelected(GetSelectedFolderId());
     }
     if (deleter.HasFailed()) ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
+    else if (!whole)   // stopped: said once, with what stays
+        platform::TxMessageBox(QStringLiteral("The deletion of the folder \"%1\" was stopped: %2 of its %3 folders "
+                                              "were deleted; the rest was not written.")
+                                   .arg(topName)
+                                   .arg(gone)
+                                   .arg(long(order.size())),
+                               QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
     return whole;
 }
 

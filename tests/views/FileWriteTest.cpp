@@ -189,7 +189,9 @@ TEST_F(FileWrite, ACancelledWaitSaysOnceWhatWasNotWrittenAndWritesNothing) {
         EXPECT_FALSE(e.landed()) << e.what;
         const QStringList said = seam.texts().filter("not written");
         ASSERT_EQ(said.size(), 1) << e.what << ": " << seam.texts().join("|").toStdString();
-        EXPECT_TRUE(said[0].contains("the wait for it was cancelled")) << said[0].toStdString();
+        // A folder's Delete waits in its own batches: its stop says what stays.
+        EXPECT_TRUE(said[0].contains("the wait for it was cancelled") || said[0].contains("was stopped"))
+            << said[0].toStdString();
         QStringList told = seam.texts();
         told.removeIf([](const QString& t) { return t.startsWith("Are you sure"); });
         EXPECT_EQ(told.size(), 1) << e.what << ": " << told.join("|").toStdString();
