@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <thread>
 
 namespace {
 // The first key of each repeated address, on the scan's connection only. The
@@ -133,46 +132,26 @@ bool CDuplicateScan::Step() {
         m_nRowsDone = half;
         return true;
     }
-    // Another program's lock is not waited for here: the step ends and the
-    // next one tries again, the window answering in between.
-    bool busy = false;
-    if (!m_pOwn->TryBeginTrans(&busy)) {
-        if (!busy) return fail();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return true;
-    }
     bool ok = false;
     // The range ends at the kRangeRows-th key after the last one done; the last range takes the rest.
     long long high = ScalarInt(db,
                                QByteArray("select url_id from main.tx_url where url_id > ?1 order by url_id "
                                           "limit 1 offset ") + QByteArray::number(kRangeRows - 1),
                                m_lastId, ok);
-    if (!ok) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
-        m_pOwn->RollbackTrans();
-        return fail(why);
-    }
+    if (!ok) return fail();
     const bool last = high < 0;
     if (last) high = std::numeric_limits<long long>::max();
     sqlite3_stmt* st = nullptr;
     const char* mark =
         "update main.tx_url set url_isduplicated = 'Y' where url_id > ?1 and url_id <= ?2 "
         "and url_id > (select first_id from temp.tx_dup_first where addr = tx_url.url_address)";
-    if (sqlite3_prepare_v2(db, mark, -1, &st, nullptr) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
-        m_pOwn->RollbackTrans();
-        return fail(why);
-    }
+    if (sqlite3_prepare_v2(db, mark, -1, &st, nullptr) != SQLITE_OK) return fail();
     sqlite3_bind_int64(st, 1, m_lastId);
     sqlite3_bind_int64(st, 2, high);
     const int rc = sqlite3_step(st);
     const int changed = sqlite3_changes(db);
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE || !m_pOwn->CommitTrans()) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
-        m_pOwn->RollbackTrans();
-        return fail(why);
-    }
+    if (rc != SQLITE_DONE) return fail();
     m_nMarked += changed;
     if (last) {
         m_nRowsDone = m_nTotal;
