@@ -127,8 +127,11 @@ TEST_F(ConcurrentWriters, EveryEditStaysAndEveryFinishedCheckKeepsItsResult) {
     while (checks.Queue().GetCount() > 0 || checks.IsChecking()) {
         ASSERT_LT(clock.elapsed(), 90000) << "the checks did not end";
         ++round;
-        // Rows claimed for their checks right now: edit them under the check.
+        // Rows claimed for their checks right now: edit some of them under
+        // the check (such a row ends with no verdict, so most are left to
+        // finish theirs).
         for (long id : ids("url_ischecking = 'Y'")) {
+            if (editedWhileClaimed.size() >= kBookmarks / 12) break;
             if (edited.contains(id) || deleted.contains(id)) continue;
             edit(id);
             editedWhileClaimed.insert(id);
@@ -152,7 +155,9 @@ TEST_F(ConcurrentWriters, EveryEditStaysAndEveryFinishedCheckKeepsItsResult) {
                 move(id, folderB);
                 break;
             }
-        const int done = ids("url_lastchktime is not null").size();
+        // How far the checks are, by the queue: edited rows end without a
+        // check time, so the rows with one do not tell.
+        const int done = kBookmarks - checks.Queue().GetCount();
         if (!scanned && done > kBookmarks / 4) {
             ASSERT_TRUE(CUrlStatusOps::MarkDuplicateUrls(Conn()));
             scanned = true;
