@@ -5,6 +5,7 @@
 #include "db/CQDDBRecordset.h"
 #include "db/TxValueConv.h"
 #include "util/RunBeside.h"
+#include "platform/TimeBudgets.h"
 
 #include <QVector>
 
@@ -20,8 +21,6 @@ const char kLeastRecentFirst[] = " order by url_lastchktime, url_id";
 constexpr int kStaleMarksPerStatement = 500;
 // Ids handed to the check queue at a time: each is a short hold of its lock.
 constexpr int kIdsPerEnqueue = 4096;
-// How often the calling thread turns its events while work runs beside it.
-constexpr int kTurnMs = 2;
 } // namespace
 
 QString CCheckSelection::FileStatement() {
@@ -83,7 +82,7 @@ int CCheckSelection::queueSelected(CScheduleThread& scheduler, CQDDBConnect* con
             for (qsizetype from = 0; from < ids.size(); from += kIdsPerEnqueue)
                 queued += scheduler.Enqueue(path, ids.mid(from, kIdsPerEnqueue));
         },
-        between, kTurnMs);
+        between, TimeBudget::kBesideTurnMs);
     return queued;
 }
 
@@ -129,6 +128,6 @@ bool CCheckSelection::ClearStaleMarks(CScheduleThread& scheduler, CQDDBConnect* 
     // turning its events (between) until they are done.
     bool cleared = false;
     RunBeside([&, file = connection->GetFilePath()] { cleared = ClearMarksOnOwnConnection(file, ids); }, between,
-              kTurnMs);
+              TimeBudget::kBesideTurnMs);
     return cleared;
 }

@@ -5,6 +5,7 @@
 #include "check/CCheckUrlThread.h"
 #include "db/CQDDBConnect.h"
 #include "util/TextUtil.h"
+#include "platform/TimeBudgets.h"
 
 #include <QSet>
 
@@ -123,7 +124,7 @@ public:
 private:
     static int busy(void* owner, int count) {
         auto* store = static_cast<CCheckStore*>(owner);
-        constexpr int kStepMs = 5;
+        constexpr int kStepMs = TimeBudget::kBusyPauseMs;
         const int limit = store->m_bStopping ? kBusyWaitStoppingMs : kBusyWaitMs;
         if (count * kStepMs >= limit) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));

@@ -1,6 +1,7 @@
 #include "check/CDuplicateScan.h"
 
 #include "db/CQDDBConnect.h"
+#include "platform/TimeBudgets.h"
 
 #include <sqlite3.h>
 
@@ -122,7 +123,7 @@ bool CDuplicateScan::Step() {
     sqlite3* db = m_pOwn->GetConnection();
     const long half = m_nTotal / 2;
     if (!m_bGrouped) {
-        if (m_grouping.wait_for(std::chrono::milliseconds(kWaitMs)) != std::future_status::ready) {
+        if (m_grouping.wait_for(std::chrono::milliseconds(TimeBudget::kEventsEveryMs)) != std::future_status::ready) {
             const double read = double(m_pagesRead - m_pagesBefore) / m_tablePages;
             m_nRowsDone = long(std::clamp(read, 0.0, 1.0) * half);
             return true;

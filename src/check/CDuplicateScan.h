@@ -21,8 +21,6 @@ class CDuplicateScan {
 public:
     // Keys per marking statement.
     static constexpr int kRangeRows = 5000;
-    // How long a Step waits for the grouping.
-    static constexpr int kWaitMs = 30;
 
     explicit CDuplicateScan(CQDDBConnect* connection);
     ~CDuplicateScan();

@@ -1,6 +1,7 @@
 #include "db/CBookmarkFileCopy.h"
 
 #include "db/CQDDBConnect.h"
+#include "platform/TimeBudgets.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,9 +18,6 @@
 namespace {
 // A busy step is tried again for about this long before the copy gives up.
 constexpr int kBusyRetryMs = 5000;
-constexpr int kBusyPauseMs = 5;
-// How often the check of the copy calls the idle function.
-constexpr qint64 kIdleIntervalMs = 50;
 
 // The file a chain of links ends at (path itself when it is no link); empty
 // for links that go round in a circle.
@@ -123,7 +121,7 @@ bool CBookmarkFileCopy::Begin(const QString& source, const QString& target) {
 
 bool CBookmarkFileCopy::Step(int pages) {
     if (!m_pBackup || m_bFailed || m_bCopied) return false;
-    for (int waited = 0;; waited += kBusyPauseMs) {
+    for (int waited = 0;; waited += TimeBudget::kBusyPauseMs) {
         const int rc = sqlite3_backup_step(m_pBackup, pages > 0 ? pages : kPagesPerStep);
         m_nTotal = sqlite3_backup_pagecount(m_pBackup);
         m_nDone = m_nTotal - sqlite3_backup_remaining(m_pBackup);
@@ -133,7 +131,7 @@ bool CBookmarkFileCopy::Step(int pages) {
             return false;
         }
         if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < kBusyRetryMs) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPauseMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
             continue;
         }
         fail(QStringLiteral("the copy could not be written (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
@@ -144,7 +142,7 @@ bool CBookmarkFileCopy::Step(int pages) {
 int CBookmarkFileCopy::onProgress(void* self) {
     auto* copy = static_cast<CBookmarkFileCopy*>(self);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (copy->m_idle && now - copy->m_nLastIdle >= kIdleIntervalMs) {
+    if (copy->m_idle && now - copy->m_nLastIdle >= TimeBudget::kEventsEveryMs) {
         copy->m_nLastIdle = now;
         copy->m_idle();
     }

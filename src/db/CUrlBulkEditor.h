@@ -11,7 +11,10 @@
 // copied (a delete by one, once), so a run cut short has counted what it
 // committed. Knows no window.
 
+#include "platform/TimeBudgets.h"
+
 #include <QElapsedTimer>
+
 #include <QString>
 #include <QVector>
 
@@ -20,13 +23,14 @@ class CQDDBConnect;
 class CUrlBulkEditor {
 public:
     enum Operation { Move, Copy, Delete };
-    // About how long one batch may hold the write lock: with its commit and
-    // the window's turn between two batches, well under a tenth of a second.
-    static constexpr int kBatchMs = 40;
+    // About how long one batch may hold the write lock: a step of the
+    // window's thread; with its commit and the window's turn between two
+    // batches, well under a tenth of a second.
+    static constexpr int kBatchMs = TimeBudget::kStepMs;
     // A batch and the commit after it together stay within kStepMs: a slow
     // commit (the disk's flush under load) shortens the next batch, down to
     // kMinBatchMs. The first batch, whose commit is not known yet, is short.
-    static constexpr int kStepMs = 55;
+    static constexpr int kStepMs = TimeBudget::kStepMs + 15;
     static constexpr int kMinBatchMs = 5;
     static constexpr int kFirstBatchMs = 10;
 

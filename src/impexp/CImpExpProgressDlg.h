@@ -6,6 +6,7 @@
 // returned. The dialog always ends with IDCANCEL.
 
 #include "uikit/CSkinDialog.h"
+#include "platform/TimeBudgets.h"
 
 class CImpExpTask;
 class CTextProgressCtrl;
@@ -20,13 +21,11 @@ public:
         IDC_PROGRESS = 1101, IDC_PATH_CAPTION = 1104, IDC_PATH = 1105, IDC_FOLDER_CAPTION = 1106,
         IDC_FOLDER = 1107, IDC_ITEM_CAPTION = 1108, IDC_ITEM = 1109
     };
-    static constexpr int kStartDelayMs = 300;
-
     explicit CImpExpProgressDlg(QWidget* parent = nullptr);
     ~CImpExpProgressDlg() override;
 
     void SetTask(CImpExpTask* task) { m_pTask = task; }
-    // The wait before the task starts (kStartDelayMs unless set).
+    // The wait before the task starts (TimeBudget::kDialogDelayMs unless set).
     void SetStartDelay(int ms) { m_nStartDelayMs = ms; }
     CImpExpTask* GetTask() const { return m_pTask; }
     // Count the files of the pattern below the task's path before running.
@@ -60,7 +59,7 @@ public:
 protected:
     int OnCreate(int cx, int cy) override;
     bool OnInitDialog() override;
-    int m_nStartDelayMs = kStartDelayMs;
+    int m_nStartDelayMs = TimeBudget::kDialogDelayMs;
     void DoDataExchange(uikit::CDataExchange* pDX) override;
     void OnCancel() override;
     void timerEvent(QTimerEvent* event) override;

@@ -6,6 +6,7 @@
 #include "util/DialogUtil.h"
 #include "util/RunBeside.h"
 #include "views/CTabClassView.h"
+#include "platform/TimeBudgets.h"
 
 #include <QTreeWidgetItem>
 
@@ -35,7 +36,7 @@ void CImpExpTask::SetTotal(unsigned long total) {
 }
 
 bool CImpExpTask::Step() {
-    if (!m_pumpClock.isValid() || m_pumpClock.elapsed() >= kPumpIntervalMs) {
+    if (!m_pumpClock.isValid() || m_pumpClock.elapsed() >= TimeBudget::kEventsEveryMs) {
         PumpMessage();
         m_pumpClock.start();
     }
@@ -49,13 +50,14 @@ bool CImpExpTask::Breathe() {
 }
 
 void CImpExpTask::RunAside(const std::function<void()>& work, const std::function<void()>& eachTurn) {
+    // The window's thread is idle meanwhile: it lets events in at every turn.
     RunBeside(
         work,
         [&] {
-            Step();
+            Breathe();
             if (eachTurn) eachTurn();
         },
-        kPumpIntervalMs / 2);
+        TimeBudget::kBesideTurnMs);
 }
 
 void CImpExpTask::ItemDone(HTREEITEM folderItem, const QString& text) {
@@ -66,7 +68,7 @@ void CImpExpTask::ItemDone(HTREEITEM folderItem, const QString& text) {
     m_strPendingFolder = QString();
     m_strPendingText = text;
     m_bPending = true;
-    if (!m_progressClock.isValid() || m_progressClock.elapsed() >= kProgressIntervalMs) showProgress();
+    if (!m_progressClock.isValid() || m_progressClock.elapsed() >= TimeBudget::kProgressEveryMs) showProgress();
 }
 
 void CImpExpTask::ItemDone(const QString& path, const QString& folder, const QString& text) {
@@ -77,7 +79,7 @@ void CImpExpTask::ItemDone(const QString& path, const QString& folder, const QSt
     m_strPendingFolder = folder;
     m_strPendingText = text;
     m_bPending = true;
-    if (!m_progressClock.isValid() || m_progressClock.elapsed() >= kProgressIntervalMs) showProgress();
+    if (!m_progressClock.isValid() || m_progressClock.elapsed() >= TimeBudget::kProgressEveryMs) showProgress();
 }
 
 void CImpExpTask::FlushProgress() {

@@ -80,10 +80,6 @@ public:
     // items names what it looked for ("Opera hotlist bookmarks").
     static QString NothingFoundText(const QString& path, const QString& items);
 
-    // Milliseconds between two progress displays, and between two pumps.
-    static constexpr int kProgressIntervalMs = 33;
-    static constexpr int kPumpIntervalMs = 10;
-
 protected:
     CImpExpProgressDlg* m_pProgressDlg = nullptr;
     HTREEITEM m_hTargetItem = nullptr;

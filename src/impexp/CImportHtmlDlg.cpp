@@ -8,6 +8,7 @@
 #include "uikit/CSkinBitmaps.h"
 #include "uikit/ControlIds.h"
 #include "util/TextUtil.h"
+#include "platform/TimeBudgets.h"
 
 #include <QEventLoop>
 #include <QHeaderView>
@@ -18,9 +19,7 @@ using uikit::CSkinBitmaps;
 namespace {
 constexpr int kImportHtmlWidth = 560, kImportHtmlHeight = 380;
 constexpr int kImportHtmlButtonW = 96, kImportHtmlButtonH = 26;
-// How often the links found are taken into the list, and the most rows
-// added at a time: a turn of the list stays short.
-constexpr int kTakeIntervalMs = 20;
+// The most rows added to the list at a time: a turn of the list stays short.
 constexpr qsizetype kRowsPerTake = 2000;
 } // namespace
 
@@ -55,7 +54,7 @@ CImportHtmlDlg::CImportHtmlDlg(QWidget* parent) : CSkinDialog(IDD, parent), m_wn
     connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(m_btnSelectAll, &QPushButton::clicked, this, [this] { OnSelectAll(); });
-    m_takeTimer.setInterval(kTakeIntervalMs);
+    m_takeTimer.setInterval(TimeBudget::kEventsEveryMs);
     connect(&m_takeTimer, &QTimer::timeout, this, [this] { takeLinks(); });
 }
 

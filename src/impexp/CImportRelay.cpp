@@ -1,6 +1,7 @@
 #include "impexp/CImportRelay.h"
 
 #include "impexp/IImportSink.h"
+#include "platform/TimeBudgets.h"
 
 #include <QByteArray>
 #include <QString>
@@ -171,7 +172,7 @@ bool CImportRelay::Run(IImportSink& target, const std::function<bool(IImportSink
     std::vector<RelayedReport> piece;
     bool going = true;
     for (;;) {
-        const RelayQueue::Taken taken = queue.Take(piece, 5);
+        const RelayQueue::Taken taken = queue.Take(piece, TimeBudget::kBesideTurnMs);
         if (taken == RelayQueue::Taken::Closed) break;
         if (taken == RelayQueue::Taken::Nothing) {
             // The parser is slow here (a long value): events are let in meanwhile.

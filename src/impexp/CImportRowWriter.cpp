@@ -10,6 +10,7 @@
 #include "views/CKVDBTreeView.h"
 #include "views/CTabClassView.h"
 #include "views/UrlPropRecord.h"
+#include "platform/TimeBudgets.h"
 
 #include <QRegularExpression>
 #include <QTreeWidgetItem>
@@ -206,7 +207,7 @@ void CImportRowWriter::RunRow(qsizetype length, const std::function<void()>& wri
 }
 
 bool CImportRowWriter::KeepGoing() {
-    if (m_bInBatch && m_batchClock.elapsed() >= kCommitIntervalMs) commitBatch();
+    if (m_bInBatch && m_batchClock.elapsed() >= TimeBudget::kWriteLockMs) commitBatch();
     return m_task.Step();
 }
 

@@ -29,8 +29,6 @@ struct sqlite3_stmt;
 
 class CImportRowWriter : public IImportSink {
 public:
-    static constexpr int kCommitIntervalMs = 250;
-
     // Writes into the task's tree, its current connection and target folder.
     explicit CImportRowWriter(CImpExpTask& task);
     // For a tree-less import (tests, benchmarks): rows only, below folderId.

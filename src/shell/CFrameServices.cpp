@@ -14,6 +14,7 @@
 #include "views/CSearchOptionsView.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
+#include "platform/TimeBudgets.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -274,7 +275,7 @@ bool CFrameServices::RunSteps(const std::function<bool(StepProgress&)>& step) {
     do {
         if (!step(progress)) return true;
         pump(QEventLoop::ExcludeUserInputEvents);
-    } while (clock.elapsed() < CImpExpProgressDlg::kStartDelayMs);
+    } while (clock.elapsed() < TimeBudget::kDialogDelayMs);
     StepTask task(step, progress);
     CImpExpProgressDlg dlg;
     dlg.SetStartDelay(0);

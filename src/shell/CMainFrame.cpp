@@ -18,6 +18,7 @@
 #include "views/CKVListView.h"
 #include "views/CViewStyleDlg.h"
 #include "util/TextUtil.h"
+#include "platform/TimeBudgets.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -747,14 +748,14 @@ void CMainFrame::SetProgressPos(int percent) {
     // waiting input handled at most about 30 times a second.
     if (!m_progressClock.isValid()) m_progressClock.start();
     const qint64 now = m_progressClock.elapsed();
-    const bool due = m_lastProgressShown < 0 || now - m_lastProgressPump >= 33;
+    const bool due = m_lastProgressShown < 0 || now - m_lastProgressPump >= TimeBudget::kProgressEveryMs;
     if (!due && !(percent == 100 && m_lastProgressShown != 100)) return;
     m_lastProgressPump = now;
     m_lastProgressShown = percent;
     p->SetPos(percent);
     p->SetWindowText(QStringLiteral("%1%2%").arg(m_progressPrefix).arg(percent));
     p->repaint();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, TimeBudget::kBesideTurnMs);
 }
 
 void CMainFrame::SetStatusText(const QString& text) {

@@ -6,6 +6,7 @@
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 #include "views/CUrlSearch.h"
+#include "platform/TimeBudgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,7 +75,7 @@ public:
         m_pendingRows.clear();
     }
     void PumpMessage() override {
-        if (m_sincePump.elapsed() < 15) return;
+        if (m_sincePump.elapsed() < TimeBudget::kEventsEveryMs) return;
         Flush();
         if (m_dlg) m_dlg->SetItemText(m_testing);
         ::PumpMessage(m_dlg);

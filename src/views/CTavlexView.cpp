@@ -28,6 +28,7 @@
 #include "views/ReadBesideWindow.h"
 #include "util/RunBeside.h"
 #include "views/UrlPropRecord.h"
+#include "platform/TimeBudgets.h"
 
 #include <QApplication>
 #include <QDate>
@@ -179,11 +180,10 @@ namespace {
 // milliseconds each.
 constexpr int kLoadFirstRows = 200;
 constexpr int kLoadMostRows = 2000;
-constexpr int kLoadEventsEveryMs = 33;
 // A folder whose rest, at the pace of its first piece, comes in about the
 // time between two event pumps is read whole after that piece and shown
 // once: more pieces would only paint it more often.
-constexpr qint64 kLoadRestInOneNs = 30 * 1000 * 1000;
+constexpr qint64 kLoadRestInOneNs = qint64(TimeBudget::kEventsEveryMs) * 1000 * 1000;
 int g_loadFirstRows = kLoadFirstRows;
 int g_loadMostRows = kLoadMostRows;
 bool g_loadPiecesFixed = false;   // pieces set for a test: every one comes and is reported
@@ -284,7 +284,7 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         // events in but the load itself: after its first piece, then every
         // few dozen milliseconds, as the progress does.
         if (!reader.AtEnd() && FrameServices().GetStatusMode() != IFrameServices::StatusProgress &&
-            (!sinceEvents.isValid() || sinceEvents.elapsed() >= kLoadEventsEveryMs)) {
+            (!sinceEvents.isValid() || sinceEvents.elapsed() >= TimeBudget::kEventsEveryMs)) {
             PumpMessage(this);
             sinceEvents.start();
         }

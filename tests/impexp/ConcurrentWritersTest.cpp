@@ -19,6 +19,7 @@
 #include "views/CClipboardMonitor.h"
 #include "views/CTavlexView.h"
 #include "views/UrlPropRecord.h"
+#include "platform/TimeBudgets.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -238,7 +239,7 @@ TEST(ConcurrentImport, ABatchAfterAnotherWritersRowsTakesFreshKeys) {
         CImportRowWriter writer(task, &conn, target);
         ASSERT_TRUE(writer.BeginFolder("F1"));
         ASSERT_TRUE(writer.AddBookmark("a", "http://a/", QString()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(CImportRowWriter::kCommitIntervalMs + 20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kWriteLockMs + 20));
         writer.KeepGoing();   // the batch ends here
         ASSERT_TRUE(other.Execute("insert into tx_url (url_id, url_name, url_type_id, edit_flag) "
                                   "select max(url_id) + 1, 'other', url_type_id, 'A' from tx_url"));

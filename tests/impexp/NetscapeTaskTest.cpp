@@ -9,6 +9,7 @@
 #include "views/UrlPropRecord.h"
 #include "uikit/CTextProgressCtrl.h"
 #include "uikit/ControlIds.h"
+#include "platform/TimeBudgets.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -258,7 +259,7 @@ TEST_F(NetscapeTask, AnImportCommitsInBatchesNotRowByRow) {
     const qint64 ms = clock.elapsed();
     sqlite3_commit_hook(Conn()->GetConnection(), nullptr, nullptr);
     EXPECT_EQ(task.BookmarksAdded(), 5000);
-    EXPECT_LE(commits, ms / CImportRowWriter::kCommitIntervalMs + 2) << ms << " ms";
+    EXPECT_LE(commits, ms / TimeBudget::kWriteLockMs + 2) << ms << " ms";
     // Keys follow the row editor's rule and never collide.
     EXPECT_EQ(Count("select count(distinct url_id) from tx_url"), Count("select count(*) from tx_url"));
 }

@@ -6,6 +6,7 @@
 #include "platform/MessageSeam.h"
 #include "uikit/CTextProgressCtrl.h"
 #include "uikit/ControlIds.h"
+#include "platform/TimeBudgets.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -87,7 +88,7 @@ TEST(ImpExpProgressDlg, StartsTheTaskAfterItsDelayAndClosesWhenItReturns) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(dlg.DoModal(), platform::IDCANCEL);   // always Cancel
-    EXPECT_GE(clock.elapsed(), CImpExpProgressDlg::kStartDelayMs - 20);
+    EXPECT_GE(clock.elapsed(), TimeBudget::kDialogDelayMs - 20);
     EXPECT_EQ(task.runs, 1);
     EXPECT_EQ(dlg.Title(), "Please wait...");
 }
@@ -146,7 +147,7 @@ TEST_F(BigTree, AnImportShowsItsProgressAtMostAboutThirtyTimesASecond) {
     const qint64 ms = clock.elapsed();
     EXPECT_EQ(task.BookmarksAdded(), 40000);
     EXPECT_EQ(task.FoldersAdded(), 41);
-    EXPECT_LE(dlg.TextUpdates(), ms / CImpExpTask::kProgressIntervalMs + 3) << ms << " ms";
+    EXPECT_LE(dlg.TextUpdates(), ms / TimeBudget::kProgressEveryMs + 3) << ms << " ms";
     EXPECT_EQ(dlg.ProgressBar()->GetPos(), 100);
 }
 
