@@ -70,10 +70,10 @@ bool CDuplicateScan::fail(const QString& why) {
 }
 
 void CDuplicateScan::stopGrouping() {
-    if (!m_grouping.valid()) return;
+    if (!m_grouping.IsStarted()) return;
     m_bStop = true;
     if (m_pOwn && m_pOwn->GetConnection()) sqlite3_interrupt(m_pOwn->GetConnection());
-    m_grouping.wait();
+    m_grouping = CBesideWork();   // waits for its end
 }
 
 void CDuplicateScan::finish() {
@@ -108,12 +108,12 @@ bool CDuplicateScan::Start() {
     m_pagesRead = m_pagesBefore;
     // The grouping reads every row in one statement: on another thread, so
     // the caller's steps go on while it runs.
-    m_grouping = std::async(std::launch::async, [this, db] {
+    m_bGroupedOk = false;
+    m_grouping = CBesideWork::Start([this, db] {
         Progress progress{db, &m_bStop, &m_pagesRead};
         sqlite3_progress_handler(db, 1000, OnGroupingProgress, &progress);
-        const bool done = sqlite3_exec(db, kFill, nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_bGroupedOk = sqlite3_exec(db, kFill, nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
-        return done;
     });
     return true;
 }
@@ -123,12 +123,14 @@ bool CDuplicateScan::Step() {
     sqlite3* db = m_pOwn->GetConnection();
     const long half = m_nTotal / 2;
     if (!m_bGrouped) {
-        if (m_grouping.wait_for(std::chrono::milliseconds(TimeBudget::kEventsEveryMs)) != std::future_status::ready) {
+        if (!m_grouping.WaitFor(TimeBudget::kEventsEveryMs)) {
             const double read = double(m_pagesRead - m_pagesBefore) / m_tablePages;
             m_nRowsDone = long(std::clamp(read, 0.0, 1.0) * half);
             return true;
         }
-        if (!m_grouping.get()) return fail();
+        m_grouping.Rethrow();
+        m_grouping = CBesideWork();
+        if (!m_bGroupedOk) return fail();
         m_bGrouped = true;
         m_nRowsDone = half;
         return true;

@@ -9,10 +9,11 @@
 // statement of its own, so the write lock is held only briefly and other
 // connections write in between. Knows no window.
 
+#include "util/CWorkRunner.h"
+
 #include <QString>
 
 #include <atomic>
-#include <future>
 #include <memory>
 
 class CQDDBConnect;
@@ -51,7 +52,8 @@ private:
 
     CQDDBConnect* m_pConn;
     std::unique_ptr<CQDDBConnect> m_pOwn;   // holds the scan's temp table
-    std::future<bool> m_grouping;
+    CBesideWork m_grouping;
+    bool m_bGroupedOk = false;   // written by the grouping, read once it ended
     std::atomic<bool> m_bStop{false};
     std::atomic<long long> m_pagesRead{0};
     long long m_pagesBefore = 0;

@@ -2,12 +2,12 @@
 
 #include "impexp/CTextImportTask.h"
 #include "impexp/HtmlText.h"
+#include "util/CWorkRunner.h"
 
 #include <QByteArray>
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 struct CHtmlLinkLoader::State {
@@ -26,8 +26,8 @@ CHtmlLinkLoader::~CHtmlLinkLoader() { Cancel(); }
 void CHtmlLinkLoader::Start(const QString& path) {
     if (m_state) return;
     m_state = std::make_shared<State>();
-    // The thread owns a share of the state: it may outlive the loader.
-    std::thread([state = m_state, path] {
+    // The work owns a share of the state: it may outlive the loader.
+    CBesideWork::Start([state = m_state, path] {
         try {
             QByteArray bytes;
             QString error;
@@ -54,7 +54,7 @@ void CHtmlLinkLoader::Start(const QString& path) {
             state->error = QStringLiteral("Unable to read the file %1.").arg(path);
         }
         state->done = true;
-    }).detach();
+    }).Detach();
 }
 
 void CHtmlLinkLoader::Cancel() {

@@ -108,13 +108,14 @@ void CImpExpProgressDlg::timerEvent(QTimerEvent* event) {
 }
 
 void CImpExpProgressDlg::RunTask() {
-    if (!m_pTask || m_bRunning) return;
+    if ((!m_pTask && !m_work) || m_bRunning) return;
     m_bRunning = true;
     m_bRan = true;
     {
         // Its events come in while it works on the tree's connection.
-        const CConnectionTaskScope owned(m_pTask->GetTree());
-        m_pTask->Run();
+        const CConnectionTaskScope owned(m_pTask ? m_pTask->GetTree() : GetFolderTreeView());
+        if (m_pTask) m_pTask->Run();
+        else m_work();
     }
     m_bRunning = false;
     OnCancel();   // the task's end closes the dialog as Cancel does
@@ -138,6 +139,7 @@ void CImpExpProgressDlg::OnCancel() {
         killTimer(m_nTimerId);   // cancelled before the start: the task never runs
         m_nTimerId = -1;
     }
+    m_bCancelled = true;
     if (m_pTask) m_pTask->SetAbort(true);
     // While the task runs the modal loop ends once the task has returned.
     EndDialog(platform::IDCANCEL);

@@ -8,6 +8,8 @@
 #include "uikit/CSkinDialog.h"
 #include "platform/TimeBudgets.h"
 
+#include <functional>
+
 class CImpExpTask;
 class CTextProgressCtrl;
 class QLabel;
@@ -25,6 +27,11 @@ public:
     ~CImpExpProgressDlg() override;
 
     void SetTask(CImpExpTask* task) { m_pTask = task; }
+    // Long work that is no import, export or compress (steps of the runner)
+    // runs in place of a task: run is called as a task's Run would be, on the
+    // main window's tree, and asks IsCancelled between its steps.
+    void SetWork(std::function<void()> run) { m_work = std::move(run); }
+    bool IsCancelled() const { return m_bCancelled; }
     // The wait before the task starts (TimeBudget::kDialogDelayMs unless set).
     void SetStartDelay(int ms) { m_nStartDelayMs = ms; }
     CImpExpTask* GetTask() const { return m_pTask; }
@@ -77,6 +84,8 @@ private:
     QString m_strFolderCaption = QStringLiteral("Folder:");
     QString m_strItemCaption = QStringLiteral("Progress:");
     CImpExpTask* m_pTask = nullptr;
+    std::function<void()> m_work;
+    bool m_bCancelled = false;
     bool m_bCountFirst = false;
     QString m_strCountPattern = QStringLiteral("*.url");
     unsigned long m_nTotal = 1;

@@ -2,6 +2,7 @@
 
 #include "impexp/IImportSink.h"
 #include "platform/TimeBudgets.h"
+#include "util/CWorkRunner.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,7 +12,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -161,7 +161,7 @@ bool ReplayReport(RelayedReport& r, IImportSink& target) {
 bool CImportRelay::Run(IImportSink& target, const std::function<bool(IImportSink&)>& parse) {
     RelayQueue queue;
     bool parsed = false;
-    std::thread parser([&] {
+    CBesideWork parser = CBesideWork::Start([&] {
         try {
             parsed = parse(queue);
         } catch (...) {   // out of memory in a huge file: told as a file that could not be read
@@ -191,6 +191,6 @@ bool CImportRelay::Run(IImportSink& target, const std::function<bool(IImportSink
         }
         piece.clear();
     }
-    parser.join();
+    parser.Wait();
     return parsed;
 }

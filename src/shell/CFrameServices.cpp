@@ -1,7 +1,6 @@
 #include "shell/CFrameServices.h"
 
 #include "impexp/CImpExpProgressDlg.h"
-#include "impexp/CImpExpTask.h"
 #include "shell/BrowserToolsCommands.h"
 #include "shell/CMainFrame.h"
 #include "shell/CheckCommands.h"
@@ -14,6 +13,8 @@
 #include "views/CSearchOptionsView.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
+#include "util/CWorkRunner.h"
+#include "util/DialogUtil.h"
 #include "platform/TimeBudgets.h"
 
 #include <QAction>
@@ -28,36 +29,6 @@ namespace shell {
 namespace {
 CFrameServices* g_services = nullptr;
 
-// Runs the steps of a piece of long work as the task of the progress dialog.
-class StepTask : public CImpExpTask {
-public:
-    StepTask(const std::function<bool(StepProgress&)>& step, StepProgress& progress)
-        : m_step(step), m_progress(progress) {}
-    bool Run() override {
-        show();
-        // Step lets the window's events in and is false once Cancel was pressed.
-        while (Step()) {
-            if (!m_step(m_progress)) {
-                m_bFinished = true;
-                break;
-            }
-            show();
-        }
-        return m_bFinished;
-    }
-    bool IsFinished() const { return m_bFinished; }
-
-private:
-    void show() {
-        if (!m_pProgressDlg) return;
-        m_pProgressDlg->SetTotal(m_progress.total);
-        m_pProgressDlg->SetProgressText(m_progress.path, m_progress.folder, m_progress.item);
-        m_pProgressDlg->SetProgress(m_progress.done);
-    }
-    const std::function<bool(StepProgress&)>& m_step;
-    StepProgress& m_progress;
-    bool m_bFinished = false;
-};
 constexpr int SEP = 0;
 
 // Menu 196, the bookmark list's context menu.
@@ -276,15 +247,28 @@ bool CFrameServices::RunSteps(const std::function<bool(StepProgress&)>& step) {
         if (!step(progress)) return true;
         pump(QEventLoop::ExcludeUserInputEvents);
     } while (clock.elapsed() < TimeBudget::kDialogDelayMs);
-    StepTask task(step, progress);
+    // The rest under the progress dialog, whose Cancel ends it between two steps.
     CImpExpProgressDlg dlg;
     dlg.SetStartDelay(0);
     dlg.SetCaptions(QStringLiteral("File:"));
-    task.SetProgressDlg(&dlg);
-    dlg.SetTask(&task);
+    const auto show = [&] {
+        dlg.SetTotal(progress.total);
+        dlg.SetProgressText(progress.path, progress.folder, progress.item);
+        dlg.SetProgress(progress.done);
+    };
+    bool finished = false;
+    dlg.SetWork([&] {
+        show();
+        finished = ::RunSteps(
+            [&] {
+                if (!step(progress)) return false;
+                show();
+                return true;
+            },
+            [] { PumpMessage(); }, [&dlg] { return dlg.IsCancelled(); });
+    });
     dlg.DoModal();
-    task.SetProgressDlg(nullptr);
-    return task.IsFinished();
+    return finished;
 }
 
 } // namespace shell
