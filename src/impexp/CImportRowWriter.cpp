@@ -131,10 +131,7 @@ bool CImportRowWriter::commitBatch() {
     for (sqlite3_stmt* st : std::as_const(m_rowInserts)) sqlite3_finalize(st);
     m_rowInserts.clear();
     m_bInBatch = false;
-    const bool committed = std::exchange(m_bLongInBatch, false)
-                               ? m_pConn->CommitTrans([this](const std::function<void()>& commit) { m_task.RunAside(commit); })
-                               : m_pConn->CommitTrans();
-    if (committed) return true;
+    if (m_pConn->CommitTrans()) return true;
     fail(m_pConn->GetLastError());
     m_pConn->RollbackTrans();
     m_bBroken = true;
@@ -195,15 +192,38 @@ bool CImportRowWriter::prepareInsert() {
 
 void CImportRowWriter::SetTotal(unsigned long total) { m_task.SetTotal(total); }
 
-void CImportRowWriter::RunRow(qsizetype length, const std::function<void()>& write) {
-    // Converting and storing a value of megabytes takes a good part of a
-    // second: off the window's thread, whose connection is serialized.
-    if (length >= kLongRowChars) {
-        m_bLongInBatch = true;   // and its commit too
-        m_task.RunAside(write);
-    }
-    else
-        write();
+int CImportRowWriter::RunRow(qsizetype length, sqlite3_stmt*& st, const std::function<int(sqlite3_stmt*)>& write) {
+    if (length < kLongRowChars) return write(st);
+    // Converting and storing a value of megabytes, and its commit, take a
+    // good part of a second: beside the window's thread, on a connection and
+    // in a transaction of its own, so the window's connection stays free for
+    // the window meanwhile. The batch so far is committed first; its
+    // statements, st among them, end with it.
+    const QByteArray sql(sqlite3_sql(st));
+    const bool committed = commitBatch();
+    st = nullptr;
+    if (!committed) return SQLITE_ERROR;
+    int rc = SQLITE_ERROR;
+    QString why;
+    m_task.RunAside([&, file = m_pConn->GetFilePath()] {
+        CQDDBConnect own;
+        if (!own.OpenAccess(file, QString(), CQDDBConnect::DatabasePassword()) || !own.BeginTrans()) {
+            why = own.GetLastError();
+            return;
+        }
+        sqlite3_stmt* insert = nullptr;
+        if (sqlite3_prepare_v2(own.GetConnection(), sql.constData(), int(sql.size()), &insert, nullptr) == SQLITE_OK)
+            rc = write(insert);
+        if (rc != SQLITE_DONE) why = QString::fromUtf8(sqlite3_errmsg(own.GetConnection()));
+        sqlite3_finalize(insert);
+        if (rc == SQLITE_DONE && !own.CommitTrans()) {
+            rc = SQLITE_ERROR;
+            why = own.GetLastError();
+        }
+        if (rc != SQLITE_DONE) own.RollbackTrans();
+    });
+    if (rc != SQLITE_DONE) m_pConn->SetLastError(QStringLiteral("error adding a long row"), rc, why);
+    return rc;
 }
 
 bool CImportRowWriter::KeepGoing() {
@@ -320,19 +340,21 @@ bool CImportRowWriter::insertRow(bool folder, const ImportRowValues& values, con
     int rc = SQLITE_MISMATCH;
     qsizetype length = name ? name->size() : 0;
     for (const QString* text : texts) length += text->size();
-    RunRow(length, [&] {
-        sqlite3_bind_int64(st, 1, next);
-        sqlite3_bind_int64(st, 2, parentId);
+    rc = RunRow(length, st, [&](sqlite3_stmt* row) {
+        sqlite3_bind_int64(row, 1, next);
+        sqlite3_bind_int64(row, 2, parentId);
         int index = 3;
-        if (name) BindText(st, index++, *name, &keep);
+        if (name) BindText(row, index++, *name, &keep);
         for (size_t k = 0; k < columns.size() && ok; ++k, ++index) {
-            if (shape.kinds[size_t(columns[k])] == 2) BindText(st, index, *texts[k], &keep);
-            else ok = BindNumber(st, index, *texts[k], &keep);
+            if (shape.kinds[size_t(columns[k])] == 2) BindText(row, index, *texts[k], &keep);
+            else ok = BindNumber(row, index, *texts[k], &keep);
         }
-        if (ok) rc = sqlite3_step(st);
+        return ok ? sqlite3_step(row) : SQLITE_MISMATCH;
     });
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
+    if (st) {   // none after a long row: it ended with its batch
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
     if (rc != SQLITE_DONE) {
         if (ok) next = -1;   // asked afresh for the next row
         return false;
@@ -416,21 +438,24 @@ bool CImportRowWriter::addBookmark(const QString& name, const QByteArray* nameUt
             std::vector<QByteArray> keep;
             keep.reserve(3);
             int rc = SQLITE_ERROR;
-            RunRow((nameUtf8 ? nameUtf8->size() : name.size()) + address.size() + notes.size(), [&] {
-                sqlite3_bind_int64(m_insert, 1, m_nextKey);
-                if (nameUtf8)   // the bytes stay there until the insert has run
-                    sqlite3_bind_text64(m_insert, 2, nameUtf8->constData(), sqlite3_uint64(nameUtf8->size()),
-                                        SQLITE_STATIC, SQLITE_UTF8);
-                else
-                    BindText(m_insert, 2, name, &keep);
-                BindText(m_insert, 3, address, &keep);
-                BindText(m_insert, 4, notes, &keep);
-                sqlite3_bind_int64(m_insert, 5, level.folderId);
-                sqlite3_bind_text(m_insert, 6, "A", 1, SQLITE_STATIC);
-                rc = sqlite3_step(m_insert);
-            });
-            sqlite3_reset(m_insert);
-            for (int i = 2; i <= 4; ++i) sqlite3_bind_null(m_insert, i);   // the bytes go with keep
+            rc = RunRow((nameUtf8 ? nameUtf8->size() : name.size()) + address.size() + notes.size(), m_insert,
+                        [&](sqlite3_stmt* insert) {
+                            sqlite3_bind_int64(insert, 1, m_nextKey);
+                            if (nameUtf8)   // the bytes stay there until the insert has run
+                                sqlite3_bind_text64(insert, 2, nameUtf8->constData(), sqlite3_uint64(nameUtf8->size()),
+                                                    SQLITE_STATIC, SQLITE_UTF8);
+                            else
+                                BindText(insert, 2, name, &keep);
+                            BindText(insert, 3, address, &keep);
+                            BindText(insert, 4, notes, &keep);
+                            sqlite3_bind_int64(insert, 5, level.folderId);
+                            sqlite3_bind_text(insert, 6, "A", 1, SQLITE_STATIC);
+                            return sqlite3_step(insert);
+                        });
+            if (m_insert) {   // none after a long row: it ended with its batch
+                sqlite3_reset(m_insert);
+                for (int i = 2; i <= 4; ++i) sqlite3_bind_null(m_insert, i);   // the bytes go with keep
+            }
             if (rc == SQLITE_DONE) {
                 ++m_nextKey;
                 ++m_nBookmarks;

@@ -69,8 +69,10 @@ public:
 private:
     // Rows of at least this many characters are written off the window's thread.
     static constexpr qsizetype kLongRowChars = 1 << 20;
-    void RunRow(qsizetype length, const std::function<void()>& write);
-    bool m_bLongInBatch = false;   // a row of RunRow's in the open batch
+    // Binds and steps a row of length characters through write, with st or
+    // (a long row) with the same statement on a connection of its own;
+    // returns what the step returned.
+    int RunRow(qsizetype length, sqlite3_stmt*& st, const std::function<int(sqlite3_stmt*)>& write);
     struct Level {
         QTreeWidgetItem* item;
         long folderId;   // -1: nothing is added here

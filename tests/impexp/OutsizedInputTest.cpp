@@ -20,6 +20,8 @@
 #include <QStringEncoder>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 
 using tavlex_test::BookmarkFileBuilder;
@@ -239,7 +241,7 @@ TEST_F(OutsizedInput, AValueOf50MBThroughEachImporterToTheEndOfTheListsReload) {
         tree.SelectItem(Item(folder));
         ASSERT_TRUE(list.LoadFolderUrls(Conn(), folder));
         seam.boxes.clear();
-        int ticks = 0;
+        int ticks = 0, connectionBusy = 0;
         bool taskRan = false;
         QElapsedTimer sinceTick;
         qint64 longestGapMs = 0;
@@ -249,6 +251,12 @@ TEST_F(OutsizedInput, AValueOf50MBThroughEachImporterToTheEndOfTheListsReload) {
             ++ticks;
             auto* progress = qobject_cast<CImpExpProgressDlg*>(QApplication::activeModalWidget());
             if (progress && progress->HasRunTask()) taskRan = true;
+            // The window's connection is the window's while its events run:
+            // no other thread is inside a call on it.
+            if (sqlite3_mutex* held = sqlite3_db_mutex(Conn()->GetConnection())) {
+                if (sqlite3_mutex_try(held) == SQLITE_OK) sqlite3_mutex_leave(held);
+                else ++connectionBusy;
+            }
         });
         FormatAnswerer answers;
         answers.Choose(file);
@@ -291,5 +299,6 @@ TEST_F(OutsizedInput, AValueOf50MBThroughEachImporterToTheEndOfTheListsReload) {
         }
         // Events came in while the task ran and after it (the reload).
         EXPECT_GE(ticks, 5);
+        EXPECT_EQ(connectionBusy, 0);
     }
 }
