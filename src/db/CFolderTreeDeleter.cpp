@@ -2,6 +2,7 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/TxValueConv.h"
+#include "platform/TimeBudgets.h"
 
 #include <sqlite3.h>
 
@@ -11,7 +12,6 @@
 
 namespace {
 QString FolderDeleterError(sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "no connection"); }
-constexpr int kFolderDeleterBusyPauseMs = 5;
 } // namespace
 
 CFolderTreeDeleter::CFolderTreeDeleter(CQDDBConnect* connection, const QString& folderTable, const QString& idColumn,
@@ -97,7 +97,7 @@ bool CFolderTreeDeleter::Step() {
     if (!m_pConn->TryBeginTrans(&busy)) {
         if (busy) {
             if (!m_busyClock.isValid()) m_busyClock.start();
-            std::this_thread::sleep_for(std::chrono::milliseconds(kFolderDeleterBusyPauseMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
             return true;
         }
         fail(FolderDeleterError(db));

@@ -1,6 +1,8 @@
 #include "util/CWorkRunner.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
 
@@ -112,6 +114,8 @@ void CBesideWork::Rethrow() {
 void CBesideWork::Detach() {
     if (m_state) m_state->detached = true;
 }
+
+void LetWindowDraw() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 void RunBeside(const std::function<void()>& work, const std::function<void()>& eachTurn, int turnMs) {
     CBesideWork beside = CBesideWork::Start(work);

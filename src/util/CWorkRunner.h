@@ -55,6 +55,10 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// The turn of a window while its work runs: it draws and takes posted
+// calls, but no input, so no second command starts inside the first.
+void LetWindowDraw();
+
 // Runs work beside the calling thread and calls eachTurn about every turnMs
 // milliseconds until it is done; returns then, throwing what work threw.
 void RunBeside(const std::function<void()>& work, const std::function<void()>& eachTurn,

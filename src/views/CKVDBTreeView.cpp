@@ -16,6 +16,7 @@
 #include "util/DialogUtil.h"
 #include "views/IFrameServices.h"
 #include "views/ReadBesideWindow.h"
+#include "util/CWorkRunner.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -350,7 +351,7 @@ void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pa
             return item;
         },
         // Many folders: read beside the window, which draws while they come in.
-        desc->strPath, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        desc->strPath, LetWindowDraw);
 }
 
 HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HTREEITEM parent) {
@@ -437,7 +438,7 @@ bool CKVDBTreeView::CopyCurFileTo(const QString& target, QString* error, const s
     CBookmarkFileCopy copy;
     copy.SetClearCheckingMarks(true);   // no check of this program works on the copy
     // The check of the copy is one long statement: the window repaints meanwhile.
-    copy.SetIdle([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    copy.SetIdle(LetWindowDraw);
     bool ok = copy.Begin(source, target);
     bool cancelled = false;
     if (ok) {

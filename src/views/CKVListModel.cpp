@@ -1,6 +1,6 @@
 #include "views/CKVListModel.h"
 
-#include "util/RunBeside.h"
+#include "util/CWorkRunner.h"
 #include "views/CKVListView.h"
 
 #include <QCoreApplication>
@@ -212,8 +212,7 @@ void CKVListModel::SortRows(int column, bool ascending) {
         // A long sort runs beside the window, which goes on drawing; rows
         // put in or taken out meanwhile make the order found stale.
         const quint64 shape = m_nShapeChanges;
-        RunBeside(sortOrder, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
-                  kSortTurnMs);
+        RunBeside(sortOrder, LetWindowDraw);
         if (shape != m_nShapeChanges) return;
     } else {
         sortOrder();

@@ -68,7 +68,6 @@ public:
     // out or sorted again before it ends leave them as they are.
     void SortRows(int column, bool ascending);
     static constexpr int kSortBesideRows = 20000;
-    static constexpr int kSortTurnMs = 5;
 
     // The pictures of the image indexes.
     void SetImages(const QVector<QIcon>& icons);

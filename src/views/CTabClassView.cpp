@@ -20,7 +20,7 @@
 #include "views/CMonitorSettingDlg.h"
 #include "views/CTavlexView.h"
 #include "views/IFrameServices.h"
-#include "util/RunBeside.h"
+#include "util/CWorkRunner.h"
 
 #include <QCoreApplication>
 #include <QDrag>
@@ -47,10 +47,8 @@ CTabClassView::MenuFiller& menuFiller() {
     return filler;
 }
 
-// Selected bookmarks handed to the check queue at a time, and how often the
-// window turns its events meanwhile.
+// Selected bookmarks handed to the check queue at a time.
 constexpr int kSelectedIdsPerEnqueue = 4096;
-constexpr int kSelectedEnqueueTurnMs = 5;
 
 int ProfileInt(const char* section, const char* entry) {
     return platform::SettingsStore::instance().GetProfileInt(QString::fromLatin1(section), QString::fromLatin1(entry), 0);
@@ -269,9 +267,7 @@ void CTabClassView::OnLoadProgress(int loaded, int total) {
 void CTabClassView::OnFileLoaded(HTREEITEM fileItem) {
     // Marks left by checks that never ended (a crash, a kill) would keep
     // their bookmarks out of every later check.
-    CCheckSelection::ClearStaleMarks(*m_pScheduler, GetConnection(), GetCurFilePath(), [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    CCheckSelection::ClearStaleMarks(*m_pScheduler, GetConnection(), GetCurFilePath(), LetWindowDraw);
     if (ProfileInt("SystemOption", "ExpTree") != 0) ExpandAll(fileItem);
     if (m_bListLoadDeferred) {
         m_bListLoadDeferred = false;
@@ -694,7 +690,7 @@ bool CTabClassView::CheckSelectedUrls() {
             for (qsizetype from = 0; from < ids.size(); from += kSelectedIdsPerEnqueue)
                 m_pScheduler->Enqueue(path, ids.mid(from, kSelectedIdsPerEnqueue));
         },
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }, kSelectedEnqueueTurnMs);
+        LetWindowDraw);
     return true;
 }
 

@@ -26,7 +26,7 @@
 #include "views/IFrameServices.h"
 #include "views/UrlColumnTable.h"
 #include "views/ReadBesideWindow.h"
-#include "util/RunBeside.h"
+#include "util/CWorkRunner.h"
 #include "views/UrlPropRecord.h"
 #include "platform/TimeBudgets.h"
 
@@ -1008,7 +1008,7 @@ bool ReadAddressesOfIds(CQDDBConnect& conn, const QVector<quint32>& ids, QString
 
 // Runs work beside the window's thread, which draws meanwhile.
 void BuildBesideWindow(const std::function<void()>& work) {
-    RunBeside(work, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }, 5);
+    RunBeside(work, LetWindowDraw);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "views/ReadBesideWindow.h"
+#include "platform/TimeBudgets.h"
 
 #include <QElapsedTimer>
 
@@ -83,7 +84,7 @@ void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QStrin
                 if (loaded.contains(f.id)) continue;
                 loaded.insert(f.id);
                 if (QTreeWidgetItem* item = add(f.name, f.id, parentItem)) next.emplace_back(f.id, item);
-                if (between && sinceTurn.elapsed() >= kFolderLevelTurnMs) {
+                if (between && sinceTurn.elapsed() >= TimeBudget::kEventsEveryMs) {
                     between();
                     sinceTurn.restart();
                 }

@@ -26,10 +26,9 @@ QString FolderLevelsStatement(const QString& table, const QString& idColumn, con
 // nullptr to leave that folder (and its subtree) out. Closes the record set.
 // With besidePath, the folders are read on a connection of their own to
 // that file, beside the calling (window) thread, which draws meanwhile; with
-// between, it is called about every kFolderLevelTurnMs while the items are
+// between, it is called about every TimeBudget::kEventsEveryMs while the items are
 // made.
 void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QString& sql, const QString& idColumn,
                       const QString& nameColumn, const QString& parentColumn,
                       const std::function<QTreeWidgetItem*(const QString&, long, QTreeWidgetItem*)>& add,
                       const QString& besidePath = QString(), const std::function<void()>& between = {});
-constexpr int kFolderLevelTurnMs = 30;

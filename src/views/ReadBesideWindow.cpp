@@ -1,15 +1,10 @@
 #include "views/ReadBesideWindow.h"
 
 #include "db/CQDDBConnect.h"
-#include "util/RunBeside.h"
+#include "util/CWorkRunner.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-
-namespace {
-// How often the window's thread turns its events meanwhile.
-constexpr int kReadBesideTurnMs = 5;
-} // namespace
 
 bool ReadBesideWindow(const QString& path, const std::function<bool(CQDDBConnect&)>& work) {
     if (path.isEmpty()) return false;
@@ -20,7 +15,7 @@ bool ReadBesideWindow(const QString& path, const std::function<bool(CQDDBConnect
                 CQDDBConnect conn;
                 ok = conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()) && work(conn);
             },
-            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }, kReadBesideTurnMs);
+            LetWindowDraw);
     } catch (...) {
         ok = false;
     }
@@ -30,6 +25,6 @@ bool ReadBesideWindow(const QString& path, const std::function<bool(CQDDBConnect
 bool StepBesideWindow(const std::function<bool()>& step) {
     bool more = false;
     RunBeside([&] { more = step(); },
-              [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }, kReadBesideTurnMs);
+              LetWindowDraw);
     return more;
 }

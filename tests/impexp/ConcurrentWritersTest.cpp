@@ -546,7 +546,8 @@ TEST_F(ConcurrentWriters, AnAddressCopiedDuringCompressIsAddedWhenItEnds) {
 TEST_F(ConcurrentWriters, AnAddressCopiedDuringAnImportIsAddedWhenItEnds) {
     tavlex_test::FakeMessageSeam seam;
     QByteArray html = "<DL><p>\n<DT><H3>Imported</H3>\n<DL><p>\n";
-    constexpr int kImported = 6000;
+    // Enough rows that the import lasts several turns of the window's events.
+    constexpr int kImported = 24000;
     for (int i = 0; i < kImported; ++i)
         html += "<DT><A HREF=\"http://imported.example/" + QByteArray::number(i) + "\">n</A>\n";
     html += "</DL><p>\n</DL><p>\n";
