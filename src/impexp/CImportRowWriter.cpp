@@ -193,7 +193,8 @@ bool CImportRowWriter::prepareInsert() {
 void CImportRowWriter::SetTotal(unsigned long total) { m_task.SetTotal(total); }
 
 int CImportRowWriter::RunRow(qsizetype length, sqlite3_stmt*& st, const std::function<int(sqlite3_stmt*)>& write) {
-    if (length < kLongRowChars) return write(st);
+    // A connection without a file (in memory) has no second connection to it.
+    if (length < kLongRowChars || m_pConn->GetFilePath().isEmpty()) return write(st);
     // Converting and storing a value of megabytes, and its commit, take a
     // good part of a second: beside the window's thread, on a connection and
     // in a transaction of its own, so the window's connection stays free for
