@@ -4,7 +4,7 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "db/TxValueConv.h"
-#include "util/CWorkRunner.h"
+#include "platform/CWorkRunner.h"
 #include "platform/TimeBudgets.h"
 
 #include <QVector>

@@ -9,7 +9,7 @@
 // statement of its own, so the write lock is held only briefly and other
 // connections write in between. Knows no window.
 
-#include "util/CWorkRunner.h"
+#include "platform/CWorkRunner.h"
 
 #include <QString>
 

@@ -2,6 +2,7 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/IFileHoldSink.h"
+#include "platform/CWorkRunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,8 +21,6 @@ QString EngineReason(const CQDDBConnect& conn) {
     const QString detail = conn.GetLastErrorDetail();
     return detail.isEmpty() ? conn.GetLastError().trimmed() : detail;
 }
-
-void PumpBookmarkFileEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 } // namespace
 
 CBookmarkFile::CBookmarkFile(const QString& path, QObject* parent) : QObject(parent), m_strPath(path) {}
@@ -64,8 +63,7 @@ void CBookmarkFile::SetHoldSink(IFileHoldSink* sink) {
 }
 
 bool CBookmarkFile::RunWaitSteps(const std::function<bool()>& step) {
-    while (step()) PumpBookmarkFileEvents();
-    return true;
+    return RunSteps(step, LetWindowDraw, {});
 }
 
 bool CBookmarkFile::Hold(QString* why) {
@@ -93,8 +91,8 @@ bool CBookmarkFile::Hold(QString* why) {
         QElapsedTimer clock;
         clock.start();
         const std::function<bool()> step = [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kWaitTurnMs));
-            PumpBookmarkFileEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
+            LetWindowDraw();
             if (!self || self->m_pHoldSink != sink) return false;
             settled = sink->IsFileHoldSettled(path);
             return !settled && clock.elapsed() < kHoldWaitMs;
@@ -133,8 +131,8 @@ CBookmarkFile::WriteResult CBookmarkFile::WaitForWriteLock(CQDDBConnect& conn, c
     // window answering in between, until it lets go or the user cancels.
     bool got = false, failed = false;
     const std::function<bool()> step = [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitTurnMs));
-        PumpBookmarkFileEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
+        LetWindowDraw();
         bool stillBusy = false;
         if (conn.TryBeginTrans(&stillBusy)) {
             got = true;
@@ -254,7 +252,7 @@ bool CBookmarkFile::CommitWrite(QString* why) {
             done = true;
         });
         while (!done) {
-            PumpBookmarkFileEvents();
+            LetWindowDraw();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         worker.join();

@@ -24,8 +24,6 @@ public:
 
     // How long a hold waits for the checks' writer to let go of the file.
     static constexpr int kHoldWaitMs = 10000;
-    // How long one turn of a wait sleeps before it tries again and the events go on.
-    static constexpr int kWaitTurnMs = 5;
 
     // Runs step until it returns false, the window's events going on in
     // between; what names the wait for the progress. False when the user

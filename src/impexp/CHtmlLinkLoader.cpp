@@ -2,7 +2,7 @@
 
 #include "impexp/CTextImportTask.h"
 #include "impexp/HtmlText.h"
-#include "util/CWorkRunner.h"
+#include "platform/CWorkRunner.h"
 
 #include <QByteArray>
 

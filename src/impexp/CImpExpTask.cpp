@@ -4,7 +4,7 @@
 #include "impexp/CFolderWalker.h"
 #include "impexp/CImpExpProgressDlg.h"
 #include "util/DialogUtil.h"
-#include "util/CWorkRunner.h"
+#include "platform/CWorkRunner.h"
 #include "views/CTabClassView.h"
 #include "platform/TimeBudgets.h"
 

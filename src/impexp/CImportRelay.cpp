@@ -2,7 +2,7 @@
 
 #include "impexp/IImportSink.h"
 #include "platform/TimeBudgets.h"
-#include "util/CWorkRunner.h"
+#include "platform/CWorkRunner.h"
 
 #include <QByteArray>
 #include <QString>

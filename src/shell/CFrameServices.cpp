@@ -13,7 +13,7 @@
 #include "views/CSearchOptionsView.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
-#include "util/CWorkRunner.h"
+#include "platform/CWorkRunner.h"
 #include "util/DialogUtil.h"
 #include "platform/TimeBudgets.h"
 

@@ -16,7 +16,7 @@
 #include "util/DialogUtil.h"
 #include "views/IFrameServices.h"
 #include "views/ReadBesideWindow.h"
-#include "util/CWorkRunner.h"
+#include "platform/CWorkRunner.h"
 
 #include <QApplication>
 #include <QPointer>

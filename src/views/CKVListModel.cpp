@@ -1,6 +1,6 @@
 #include "views/CKVListModel.h"
 
-#include "util/CWorkRunner.h"
+#include "platform/CWorkRunner.h"
 #include "views/CKVListView.h"
 
 #include <QCoreApplication>

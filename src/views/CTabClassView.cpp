@@ -20,7 +20,7 @@
 #include "views/CMonitorSettingDlg.h"
 #include "views/CTavlexView.h"
 #include "views/IFrameServices.h"
-#include "util/CWorkRunner.h"
+#include "platform/CWorkRunner.h"
 
 #include <QCoreApplication>
 #include <QDrag>

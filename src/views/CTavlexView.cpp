@@ -26,7 +26,7 @@
 #include "views/IFrameServices.h"
 #include "views/UrlColumnTable.h"
 #include "views/ReadBesideWindow.h"
-#include "util/CWorkRunner.h"
+#include "platform/CWorkRunner.h"
 #include "views/UrlPropRecord.h"
 #include "platform/TimeBudgets.h"
 

@@ -1,7 +1,7 @@
 #include "views/ReadBesideWindow.h"
 
 #include "db/CQDDBConnect.h"
-#include "util/CWorkRunner.h"
+#include "platform/CWorkRunner.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "util/CWorkRunner.h"
+#include "platform/CWorkRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,7 +9,8 @@
 //    the same waited for, with the calling thread turning its events
 //    meanwhile.
 // Work beside must touch nothing the calling thread uses meanwhile: no
-// shared connection, no widget.
+// shared connection, no widget. It sits this low so that every library,
+// the open file's wait for another program's lock among them, uses it.
 
 #include "platform/TimeBudgets.h"
 
