@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -245,18 +244,7 @@ bool CBookmarkFile::CommitWrite(QString* why) {
     // The commit reaches the disk beside the window's thread, which goes on
     // meanwhile: a flush can take a while on a busy disk. Whatever the events
     // do with the connection waits for the commit (the connection is serialized).
-    const auto beside = [](const std::function<void()>& commit) {
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            commit();
-            done = true;
-        });
-        while (!done) {
-            LetWindowDraw();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        worker.join();
-    };
+    const auto beside = [](const std::function<void()>& commit) { RunBeside(commit, LetWindowDraw); };
     QPointer<CBookmarkFile> self(this);
     if (!conn || !conn->CommitTrans(beside)) {
         if (why) *why = conn ? EngineReason(*conn) : QStringLiteral("the file is not open");
