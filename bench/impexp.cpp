@@ -8,7 +8,7 @@
 // the file and inserts the value; for the link dialog also the longest gap
 // of the event loop while its list is read.
 //
-//   impexp [--folders N] [--bookmarks N] [--input FILE] [--long-mb N]
+//   impexp [--folders N] [--bookmarks N] [--input FILE] [--long-mb N] [--runs N]
 #include "BookmarkGenerator.h"
 #include "PlainInsert.h"
 #include "WindowSteps.h"
@@ -218,8 +218,21 @@ double PlainSelectAndWrite(sqlite3* db, const QString& file) {
     return t.nsecsElapsed() / 1e9;
 }
 
+double MedianOf(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString SpreadOf(const std::vector<double>& v) {
+    if (v.empty()) return QString();
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return QStringLiteral("%1 - %2").arg(*lo, 0, 'f', 3).arg(*hi, 0, 'f', 3);
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: impexp [--folders N] [--bookmarks N] [--input FILE] [--long-mb N]\n");
+    std::fprintf(stderr, "usage: impexp [--folders N] [--bookmarks N] [--input FILE] [--long-mb N] [--runs N]\n");
     return 2;
 }
 
@@ -302,7 +315,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Pelorin Software");
     QApplication::setApplicationName("Tavlex");
-    int folders = 2000, bookmarks = 50000, longMb = 50;
+    int folders = 2000, bookmarks = 50000, longMb = 50, runs = 5;
     QString input;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -312,8 +325,9 @@ int main(int argc, char** argv) {
         else if (a == "--bookmarks" && i + 1 < args.size()) bookmarks = args.at(++i).toInt(&ok);
         else if (a == "--input" && i + 1 < args.size()) input = args.at(++i);
         else if (a == "--long-mb" && i + 1 < args.size()) longMb = args.at(++i).toInt(&ok);
+        else if (a == "--runs" && i + 1 < args.size()) runs = args.at(++i).toInt(&ok);
         else return Usage();
-        if (!ok || folders < 0 || bookmarks < 0) return Usage();
+        if (!ok || folders < 0 || bookmarks < 0 || runs < 1) return Usage();
     }
     QTemporaryDir dir;
     if (input.isEmpty()) {
@@ -326,111 +340,114 @@ int main(int argc, char** argv) {
         std::printf("generated %s: %d folders, %d bookmarks\n", qPrintable(input), folders, bookmarks);
     }
 
-    // A fresh bookmark file with one folder to import into.
-    const QString path = dir.path() + QStringLiteral("/import.tx");
-    {
-        CQDDBConnect conn;
-        if (!CDBTemplate::Write(path) || !conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()) ||
-            !conn.Execute(QStringLiteral("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
-                                         "values (1000000, 'Imported', 0, 'A')"))) {
-            std::fprintf(stderr, "impexp: cannot make %s\n", qPrintable(path));
-            return 1;
-        }
-    }
-    CTabClassView tree;
-    if (!tree.AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
-                        QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0)) {
-        std::fprintf(stderr, "impexp: cannot open %s\n", qPrintable(path));
-        return 1;
-    }
-    QTreeWidgetItem* target = tree.FindFolderItem(1000000, true);
-
-    // What the start of the program left waiting is handled first, as a running window has long done.
-    QCoreApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
-    CImportNetscape import;
-    import.SetPath(input);
-    import.SetTarget(target, 1000000);
-    import.Run();
-    const double importSecs = double(timer.nsecsElapsed()) / 1e9;
-    if (!import.GetError().isEmpty()) {
-        std::fprintf(stderr, "impexp: import failed: %s\n", qPrintable(import.GetError()));
-        return 1;
-    }
-    const long rows = import.FoldersAdded() + import.BookmarksAdded();
-    std::printf("imported: %ld folders, %ld bookmarks (%ld links skipped)\n", import.FoldersAdded(),
-                import.BookmarksAdded(), import.Skipped());
-    std::printf("import: %.3f s, %.0f rows/s\n", importSecs, importSecs > 0 ? rows / importSecs : 0.0);
-
-    const QString exported = dir.path() + QStringLiteral("/export.html");
-    double exportSecs = 1e9;
-    bool exportedOk = true;
-    long exportedItems = 0;
-    for (int run = 0; run < 3; ++run) {   // best of three, as its baseline
-        timer.restart();
-        CExportNetscape exporter;
-        exporter.SetPath(exported);
-        exporter.SetTarget(target, 1000000);
-        exportedOk = exporter.Run() && exportedOk;
-        exportSecs = std::min(exportSecs, double(timer.nsecsElapsed()) / 1e9);
-        exportedItems = exporter.GetItemCount();
-    }
-    std::printf("export: %.3f s (best of 3), %ld bookmarks%s\n", exportSecs, exportedItems,
-                exportedOk ? "" : " (failed)");
-
-    // The baseline: the same rows (parsed outside its clock) by a plain insert.
+    // The parse result for the plain insert, read outside its clock.
     Collector collected;
     {
         QFile f(input);
         if (!f.open(QIODevice::ReadOnly)) return 1;
-        timer.restart();
+        QElapsedTimer parse;
+        parse.start();
         CNetscapeParser::ParseDevice(f, collected);
-        const double parseSecs = double(timer.nsecsElapsed()) / 1e9;
-        std::printf("of the import: reading and parsing the file %.3f s\n", parseSecs);
+        std::printf("of the import: reading and parsing the file %.3f s\n", double(parse.nsecsElapsed()) / 1e9);
     }
-    // Every bookmark the import writes carries the defaults of a new bookmark:
-    // the plain insert writes the same values.
+
+    // Each run takes every side once, in turn, so that a warm cache or a
+    // busy moment of the machine falls on both alike; medians are compared.
+    std::vector<double> importSecs, wideSecs, narrowSecs, exportSecs, writeSecs;
     ColumnValues defaults;
-    if (!ReadImportedDefaults(path, defaults)) {
-        std::fprintf(stderr, "impexp: cannot read an imported bookmark\n");
-        return 1;
-    }
-    // Best of three, as the first run also pays for warming the allocator and the file system.
-    double plainSecs = 1e9, narrowSecs = 1e9;
-    bool plainFailed = false;
-    for (int run = 0; run < 3 && !plainFailed; ++run) {
-        const double wide = PlainInsert(dir.path() + QStringLiteral("/plain.tx"), collected, defaults);
-        const double narrow = PlainInsert(dir.path() + QStringLiteral("/narrow.tx"), collected);
-        plainFailed = wide < 0 || narrow < 0;
-        plainSecs = std::min(plainSecs, wide);
-        narrowSecs = std::min(narrowSecs, narrow);
-    }
-    if (plainFailed) {
-        std::fprintf(stderr, "impexp: the plain insert failed\n");
-        return 1;
-    }
-    std::printf("plain insert of the same rows (%zu more values per bookmark) in one transaction, best of 3: %.3f s, "
-                "%.0f rows/s\n",
-                defaults.names.size(), plainSecs, plainSecs > 0 ? double(collected.rows.size()) / plainSecs : 0.0);
-    std::printf("plain insert of the parsed values only: %.3f s (ratio import / it %.2f)\n", narrowSecs,
-                narrowSecs > 0 ? importSecs / narrowSecs : 0.0);
-    std::printf("ratio import / plain insert: %.2f (target: at most 1.5)\n",
-                plainSecs > 0 ? importSecs / plainSecs : 0.0);
-    double writeSecs = -1;
-    {
-        sqlite3* db = nullptr;
-        // Best of three: the first run also warms the file's pages for the others.
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-            for (int i = 0; i < 3; ++i) {
-                const double s = PlainSelectAndWrite(db, dir.path() + QStringLiteral("/plain.html"));
-                if (s >= 0 && (writeSecs < 0 || s < writeSecs)) writeSecs = s;
+    long folderCount = 0, bookmarkCount = 0, skipped = 0, exportedItems = 0;
+    bool exportedOk = true;
+    for (int run = 0; run < runs; ++run) {
+        // A fresh bookmark file with one folder to import into.
+        const QString path = dir.path() + QStringLiteral("/import%1.tx").arg(run);
+        {
+            CQDDBConnect conn;
+            if (!CDBTemplate::Write(path) || !conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()) ||
+                !conn.Execute(QStringLiteral("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
+                                             "values (1000000, 'Imported', 0, 'A')"))) {
+                std::fprintf(stderr, "impexp: cannot make %s\n", qPrintable(path));
+                return 1;
             }
+        }
+        CTabClassView tree;
+        if (!tree.AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
+                            QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0)) {
+            std::fprintf(stderr, "impexp: cannot open %s\n", qPrintable(path));
+            return 1;
+        }
+        QTreeWidgetItem* target = tree.FindFolderItem(1000000, true);
+        // What opening the file left waiting is handled first, as a running window has long done.
+        QCoreApplication::processEvents();
+
+        QElapsedTimer timer;
+        timer.start();
+        CImportNetscape import;
+        import.SetPath(input);
+        import.SetTarget(target, 1000000);
+        import.Run();
+        importSecs.push_back(double(timer.nsecsElapsed()) / 1e9);
+        if (!import.GetError().isEmpty()) {
+            std::fprintf(stderr, "impexp: import failed: %s\n", qPrintable(import.GetError()));
+            return 1;
+        }
+        folderCount = import.FoldersAdded();
+        bookmarkCount = import.BookmarksAdded();
+        skipped = import.Skipped();
+        // Every bookmark the import writes carries the defaults of a new
+        // bookmark: the plain insert writes the same values.
+        if (run == 0 && !ReadImportedDefaults(path, defaults)) {
+            std::fprintf(stderr, "impexp: cannot read an imported bookmark\n");
+            return 1;
+        }
+        const double wide = PlainInsert(dir.path() + QStringLiteral("/plain%1.tx").arg(run), collected, defaults);
+        const double narrow = PlainInsert(dir.path() + QStringLiteral("/narrow%1.tx").arg(run), collected);
+        if (wide < 0 || narrow < 0) {
+            std::fprintf(stderr, "impexp: the plain insert failed\n");
+            return 1;
+        }
+        wideSecs.push_back(wide);
+        narrowSecs.push_back(narrow);
+
+        timer.restart();
+        CExportNetscape exporter;
+        exporter.SetPath(dir.path() + QStringLiteral("/export.html"));
+        exporter.SetTarget(target, 1000000);
+        exportedOk = exporter.Run() && exportedOk;
+        exportSecs.push_back(double(timer.nsecsElapsed()) / 1e9);
+        exportedItems = exporter.GetItemCount();
+
+        sqlite3* db = nullptr;
+        double write = -1;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            write = PlainSelectAndWrite(db, dir.path() + QStringLiteral("/plain.html"));
         sqlite3_close(db);
+        if (write < 0) {
+            std::fprintf(stderr, "impexp: the plain select and write failed\n");
+            return 1;
+        }
+        writeSecs.push_back(write);
     }
-    std::printf("plain select and write of the same rows: %.3f s\n", writeSecs);
+    const long rows = folderCount + bookmarkCount;
+    const double importMedian = MedianOf(importSecs), wideMedian = MedianOf(wideSecs),
+                 narrowMedian = MedianOf(narrowSecs), exportMedian = MedianOf(exportSecs),
+                 writeMedian = MedianOf(writeSecs);
+    std::printf("%d runs of each side, in turn; medians (fastest - slowest)\n", runs);
+    std::printf("imported: %ld folders, %ld bookmarks (%ld links skipped)\n", folderCount, bookmarkCount, skipped);
+    std::printf("import: %.3f s (%s), %.0f rows/s\n", importMedian, qPrintable(SpreadOf(importSecs)),
+                importMedian > 0 ? rows / importMedian : 0.0);
+    std::printf("plain insert of the same rows (%zu more values per bookmark) in one transaction: %.3f s (%s), "
+                "%.0f rows/s\n",
+                defaults.names.size(), wideMedian, qPrintable(SpreadOf(wideSecs)),
+                wideMedian > 0 ? double(collected.rows.size()) / wideMedian : 0.0);
+    std::printf("plain insert of the parsed values only: %.3f s (%s) (ratio import / it %.2f)\n", narrowMedian,
+                qPrintable(SpreadOf(narrowSecs)), narrowMedian > 0 ? importMedian / narrowMedian : 0.0);
+    std::printf("ratio import / plain insert: %.2f (target: at most 1.5)\n",
+                wideMedian > 0 ? importMedian / wideMedian : 0.0);
+    std::printf("export: %.3f s (%s), %ld bookmarks%s\n", exportMedian, qPrintable(SpreadOf(exportSecs)),
+                exportedItems, exportedOk ? "" : " (failed)");
+    std::printf("plain select and write of the same rows: %.3f s (%s)\n", writeMedian, qPrintable(SpreadOf(writeSecs)));
     std::printf("ratio export / plain select and write: %.2f (target: at most 1.5)\n",
-                writeSecs > 0 ? exportSecs / writeSecs : 0.0);
+                writeMedian > 0 ? exportMedian / writeMedian : 0.0);
 
     // One value of longMb megabytes, as a Netscape link text and as a CSV field.
     if (longMb > 0) {
