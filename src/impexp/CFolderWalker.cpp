@@ -1,11 +1,13 @@
 #include "impexp/CFolderWalker.h"
 
+#include "db/CQDDBConnect.h"
 #include "db/CQDDBPieceReader.h"
 #include "db/CQDDBRecordset.h"
 #include "impexp/CImpExpTask.h"
 #include "impexp/IFolderVisitor.h"
 #include "views/CKVDBTreeView.h"
 #include "views/CTabClassView.h"
+#include "views/DBFileDesc.h"
 
 #include <QHash>
 #include <QTreeWidgetItem>
@@ -60,7 +62,62 @@ bool CFolderWalker::Walk(QTreeWidgetItem* item) {
 
 bool CFolderWalker::Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item) {
     if (!item) return false;
-    m_pTree = &tree;
+    // The item the user chose stands for a folder of the file (or the file,
+    // or the root); what lies below it comes from the file's folder table.
+    if (!m_table.Read(connection)) m_table = CFolderTable();
+    m_nodes.clear();
+    auto startOf = [&](QTreeWidgetItem* it) {
+        StartNode node;
+        node.item = it;
+        node.label = it->text(0);
+        node.folderId = tree.GetItemFolderId(it);
+        node.path = tree.GetFolderPath(it);
+        return node;
+    };
+    StartNode top = startOf(item);
+    if (tree.IsFolderItem(item)) {
+        if (const int place = m_table.Find(top.folderId); place >= 0) top.children = m_table.SubFolders(place);
+    } else if (tree.IsFileItem(item)) {
+        top.children = m_table.TopFolders();
+    } else {
+        // The root: the file nodes, and the folders of the one the connection reads.
+        const QString path = connection ? connection->GetFilePath() : QString();
+        for (int i = 0; i < item->childCount(); ++i) {
+            QTreeWidgetItem* file = item->child(i);
+            StartNode node = startOf(file);
+            const DBFileDesc* desc = tree.GetFileDesc(tree.GetFileIndex(file));
+            if (desc && !path.isEmpty() && desc->strPath == path) node.children = m_table.TopFolders();
+            top.children.push_back(-1 - Node(m_nodes.size() + 1));
+            m_nodes.resize(m_nodes.size() + 1);
+            m_nodes.back() = std::move(node);
+        }
+    }
+    m_nodes.insert(m_nodes.begin(), std::move(top));
+    return walkStart(connection, -1);
+}
+
+bool CFolderWalker::Walk(CQDDBConnect* connection, long folderId, const QString& label, const QString& path) {
+    if (!m_table.Read(connection)) m_table = CFolderTable();
+    m_nodes.clear();
+    StartNode top;
+    top.label = label;
+    top.folderId = folderId;
+    top.path = path;
+    if (folderId < 0) top.children = m_table.TopFolders();
+    else if (const int place = m_table.Find(folderId); place >= 0) top.children = m_table.SubFolders(place);
+    m_nodes.push_back(std::move(top));
+    return walkStart(connection, -1);
+}
+
+const std::vector<CFolderWalker::Node>& CFolderWalker::childrenOf(Node node) const {
+    return node < 0 ? m_nodes[size_t(-1 - node)].children : m_table.SubFolders(node);
+}
+
+long CFolderWalker::idOf(Node node) const {
+    return node < 0 ? m_nodes[size_t(-1 - node)].folderId : m_table.Folders()[size_t(node)].id;
+}
+
+bool CFolderWalker::walkStart(CQDDBConnect* connection, Node top) {
     m_pConn = connection;
     const QStringList columns = m_visitor.BookmarkColumns();
     m_strColumns = columns.join(QStringLiteral(", "));
@@ -83,31 +140,32 @@ bool CFolderWalker::Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWid
     m_rowCounts = counted && m_task.GetTree() && m_task.GetTree()->GetConnection() == connection
                       ? *counted
                       : CountPerFolder(connection);
-    planRows(item);
+    planRows(top);
     m_sharedRowLimit = kFirstPieceRows;
     m_shared.reset();
     m_sharedCells.clear();
     m_sharedRows.clear();
-    return walkFolders(item);
+    return walkFolders(top);
 }
 
-void CFolderWalker::planRows(QTreeWidgetItem* top) {
+void CFolderWalker::planRows(Node top) {
     m_rowOrder.clear();
     m_placeInOrder.clear();
     const bool childrenFirst = m_visitor.WalkOrder() == IFolderVisitor::ChildrenFirst;
     // The walk's own order, depth first without recursion: a folder's rows
     // before its sub-folders, or after them.
-    std::vector<std::pair<QTreeWidgetItem*, int>> stack{{top, 0}};
-    if (!childrenFirst) m_rowOrder.push_back(m_pTree->GetItemFolderId(top));
+    std::vector<std::pair<Node, size_t>> stack{{top, 0}};
+    if (!childrenFirst) m_rowOrder.push_back(idOf(top));
     while (!stack.empty()) {
-        auto& [item, next] = stack.back();
-        if (next < item->childCount()) {
-            QTreeWidgetItem* child = item->child(next++);
-            if (!childrenFirst) m_rowOrder.push_back(m_pTree->GetItemFolderId(child));
+        auto& [node, next] = stack.back();
+        const std::vector<Node>& children = childrenOf(node);
+        if (next < children.size()) {
+            const Node child = children[next++];
+            if (!childrenFirst) m_rowOrder.push_back(idOf(child));
             stack.push_back({child, 0});
             continue;
         }
-        if (childrenFirst) m_rowOrder.push_back(m_pTree->GetItemFolderId(item));
+        if (childrenFirst) m_rowOrder.push_back(idOf(node));
         stack.pop_back();
     }
     for (size_t i = m_rowOrder.size(); i-- > 0;) m_placeInOrder.insert(m_rowOrder[i], i);
@@ -169,21 +227,31 @@ bool CFolderWalker::readShared(long folderId) {
     return m_sharedRows.contains(folderId);
 }
 
-bool CFolderWalker::enterFolder(QTreeWidgetItem* item, int depth, int childIndex, std::vector<FolderVisit>& open) {
+bool CFolderWalker::enterFolder(Node node, const QString& parentPath, int depth, int childIndex,
+                                std::vector<FolderVisit>& open, std::vector<QString>& paths) {
     m_task.Step();
     FolderVisit visit;
-    visit.item = item;
-    visit.label = item->text(0);
-    visit.folderId = m_pTree->GetItemFolderId(item);
+    QString path;
+    if (node < 0) {
+        const StartNode& start = m_nodes[size_t(-1 - node)];
+        visit.item = start.item;
+        visit.label = start.label;
+        path = start.path;
+    } else {
+        visit.label = m_table.Folders()[size_t(node)].name;
+        path = parentPath + visit.label + QLatin1Char('\\');
+    }
+    visit.folderId = idOf(node);
     visit.depth = depth;
     visit.childIndex = childIndex;
     if (!m_visitor.EnterFolder(visit)) return false;
     open.push_back(visit);
-    if (m_visitor.WalkOrder() == IFolderVisitor::BookmarksFirst) walkRows(visit);
+    paths.push_back(path);
+    if (m_visitor.WalkOrder() == IFolderVisitor::BookmarksFirst) walkRows(visit, path);
     return true;
 }
 
-void CFolderWalker::walkRows(const FolderVisit& visit) {
+void CFolderWalker::walkRows(const FolderVisit& visit, const QString& path) {
     if (m_task.IsAborted() || m_bFailed) return;
     bool ran = false;
     if (m_pConn && readShared(visit.folderId)) {
@@ -191,7 +259,7 @@ void CFolderWalker::walkRows(const FolderVisit& visit) {
         m_visitor.BeginBookmarks(visit);
         ran = true;
         if (m_bUtf8) {
-            visitUtf8Rows(visit, m_sharedCells, m_shared->GetFieldCount(), first, count);
+            visitUtf8Rows(visit, path, m_sharedCells, m_shared->GetFieldCount(), first, count);
             m_visitor.EndBookmarks(visit, ran);
             return;
         }
@@ -201,7 +269,7 @@ void CFolderWalker::walkRows(const FolderVisit& visit) {
         for (long i = 0; i < count; ++i, rs.MoveNext()) {
             if (!m_task.Step()) break;
             const QString text = m_visitor.Bookmark(visit, rs);
-            m_task.ItemDone(visit.item, text);
+            m_task.ItemDone(QString(), path, text);
         }
     } else if (m_pConn) {
         // A folder of any size is read in pieces, each one statement run to
@@ -216,7 +284,7 @@ void CFolderWalker::walkRows(const FolderVisit& visit) {
                 if (!ran) m_visitor.BeginBookmarks(visit);
                 ran = true;
                 const int columns = rs.GetFieldCount();
-                stopped = !visitUtf8Rows(visit, cells, columns, 0, long(cells.size() / size_t(columns)));
+                stopped = !visitUtf8Rows(visit, path, cells, columns, 0, long(cells.size() / size_t(columns)));
             }
         }
         while (!m_bUtf8 && !stopped && reader.ReadPiece(rs)) {
@@ -228,7 +296,7 @@ void CFolderWalker::walkRows(const FolderVisit& visit) {
                     break;
                 }
                 const QString text = m_visitor.Bookmark(visit, rs);
-                m_task.ItemDone(visit.item, text);
+                m_task.ItemDone(QString(), path, text);
             }
         }
         if (reader.Failed()) {
@@ -245,40 +313,53 @@ void CFolderWalker::walkRows(const FolderVisit& visit) {
     m_visitor.EndBookmarks(visit, ran);
 }
 
-bool CFolderWalker::visitUtf8Rows(const FolderVisit& visit, const CQDDBRecordset::Utf8Cells& cells, int columns,
-                                  long first, long count) {
+bool CFolderWalker::visitUtf8Rows(const FolderVisit& visit, const QString& path,
+                                  const CQDDBRecordset::Utf8Cells& cells, int columns, long first, long count) {
     Utf8Row row;
     row.cells = &cells;
     for (long i = first; i < first + count; ++i) {
         if (!m_task.Step()) return false;
         row.first = size_t(i) * size_t(columns);
         const QString text = m_visitor.BookmarkUtf8(visit, row);
-        m_task.ItemDone(visit.item, text);
+        m_task.ItemDone(QString(), path, text);
     }
     return true;
 }
 
-bool CFolderWalker::walkFolders(QTreeWidgetItem* top) {
+bool CFolderWalker::walkFolders(Node top) {
     // Depth first with a stack of the open folders and, beside each, the
     // next of its sub-folders: any depth of nesting is walked without
     // running out of stack.
     std::vector<FolderVisit> open;
-    std::vector<int> nextChild;
-    if (enterFolder(top, 0, 0, open)) nextChild.push_back(0);
+    std::vector<QString> paths;
+    std::vector<Node> nodes;
+    std::vector<size_t> nextChild;
+    if (enterFolder(top, QString(), 0, 0, open, paths)) {
+        nodes.push_back(top);
+        nextChild.push_back(0);
+    }
     while (!open.empty()) {
-        QTreeWidgetItem* item = open.back().item;
-        int& next = nextChild.back();
-        if (next < item->childCount() && !m_task.IsAborted() && !m_bFailed) {
-            const int i = next++;
+        const std::vector<Node>& children = childrenOf(nodes.back());
+        size_t& next = nextChild.back();
+        if (next < children.size() && !m_task.IsAborted() && !m_bFailed) {
+            const size_t i = next++;
+            const Node child = children[i];
             const int depth = open.back().depth + 1;
-            if (enterFolder(item->child(i), depth, i, open)) nextChild.push_back(0);
-            else m_task.Step();
+            const QString parentPath = paths.back();
+            if (enterFolder(child, parentPath, depth, int(i), open, paths)) {
+                nodes.push_back(child);
+                nextChild.push_back(0);
+            } else {
+                m_task.Step();
+            }
             continue;
         }
         const FolderVisit visit = open.back();
-        if (m_visitor.WalkOrder() == IFolderVisitor::ChildrenFirst) walkRows(visit);
+        if (m_visitor.WalkOrder() == IFolderVisitor::ChildrenFirst) walkRows(visit, paths.back());
         m_visitor.LeaveFolder(visit);
         open.pop_back();
+        paths.pop_back();
+        nodes.pop_back();
         nextChild.pop_back();
         if (!open.empty()) m_task.Step();
     }

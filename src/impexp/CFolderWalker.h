@@ -1,6 +1,7 @@
 #pragma once
-// One walk over a folder-tree item and the items below it, in tree order,
-// reporting to an exporter's visitor. Each folder's bookmark rows come in
+// One walk over a folder and the folders below it, in the order the folder
+// tree shows them, reporting to an exporter's visitor. The folders come from
+// the file's folder table (CFolderTable), not from the tree's items. Each folder's bookmark rows come in
 // the order of their keys: the rows of the next folders the walk meets are
 // read together, one statement for as many folders as a piece of rows
 // holds, and a folder larger than a piece is read in pieces of its own.
@@ -9,6 +10,7 @@
 // moves the task's item counter and progress. A read that fails ends the
 // walk with the task's error.
 
+#include "db/CFolderTable.h"
 #include "db/CQDDBRecordset.h"
 #include "impexp/IFolderVisitor.h"
 
@@ -35,6 +37,10 @@ public:
     bool Walk(QTreeWidgetItem* item);
     // The same over an explicit tree and connection.
     bool Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWidgetItem* item);
+    // Walks the folder folderId of the file connection reads (-1: the
+    // file's top, which has no bookmarks of its own), shown as label; the
+    // progress names it path and the folders below it after that.
+    bool Walk(CQDDBConnect* connection, long folderId, const QString& label, const QString& path);
 
     // The number of bookmark rows of each folder of the file, by folder id.
     static QHash<long, long> CountPerFolder(CQDDBConnect* connection);
@@ -43,25 +49,40 @@ public:
     static long SumBookmarks(CKVDBTreeView& tree, const QHash<long, long>& perFolder, QTreeWidgetItem* item);
 
 private:
-    bool walkFolders(QTreeWidgetItem* top);
+    // A folder of the walk: a place in the folder table, or (below zero)
+    // one of m_nodes, the folders the walk starts at.
+    using Node = int;
+    struct StartNode {
+        QTreeWidgetItem* item = nullptr;
+        QString label;
+        long folderId = -1;
+        QString path;                  // as the progress shows it
+        std::vector<Node> children;
+    };
+    bool walkStart(CQDDBConnect* connection, Node top);
+    const std::vector<Node>& childrenOf(Node node) const;
+    long idOf(Node node) const;
+    bool walkFolders(Node top);
     // Tells the visitor of the folder; when it takes it, the folder goes on
     // open (with its rows first when the visitor wants them first).
-    bool enterFolder(QTreeWidgetItem* item, int depth, int childIndex, std::vector<FolderVisit>& open);
-    void walkRows(const FolderVisit& visit);
+    bool enterFolder(Node node, const QString& parentPath, int depth, int childIndex, std::vector<FolderVisit>& open,
+                     std::vector<QString>& paths);
+    void walkRows(const FolderVisit& visit, const QString& path);
     // Hands the visitor the rows [first, first + count) of cells, as UTF-8
     // rows of columns cells each; false when the task was stopped.
-    bool visitUtf8Rows(const FolderVisit& visit, const CQDDBRecordset::Utf8Cells& cells, int columns, long first,
-                       long count);
+    bool visitUtf8Rows(const FolderVisit& visit, const QString& path, const CQDDBRecordset::Utf8Cells& cells,
+                       int columns, long first, long count);
     // Reads, when it is not read already, the rows of the folder together
     // with the folders the walk meets after it; false when the folder is
     // read on its own (too many rows, or the read failed).
     bool readShared(long folderId);
     // The folder ids in the order the walk reads their rows.
-    void planRows(QTreeWidgetItem* top);
+    void planRows(Node top);
 
     CImpExpTask& m_task;
     IFolderVisitor& m_visitor;
-    CKVDBTreeView* m_pTree = nullptr;
+    CFolderTable m_table;
+    std::vector<StartNode> m_nodes;
     CQDDBConnect* m_pConn = nullptr;
     QString m_strColumns;
     QString m_strRowSelect;   // a folder's rows, its id the parameter
