@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QTreeWidgetItem>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -54,6 +56,21 @@ long CFolderWalker::SumBookmarks(CKVDBTreeView& tree, const QHash<long, long>& p
     return total;
 }
 
+void CFolderWalker::readTable(CQDDBConnect* connection) {
+    bool read = false;
+    // Many folders take about 0.1 s to read: beside the window's thread, on
+    // a connection of its own, unless this one has a write open whose
+    // changes only it sees.
+    const QString file = connection ? connection->GetFilePath() : QString();
+    if (!file.isEmpty() && connection->GetConnection() && sqlite3_get_autocommit(connection->GetConnection())) {
+        m_task.RunAside([&] {
+            CQDDBConnect own;
+            if (own.OpenAccess(file, QString(), CQDDBConnect::DatabasePassword())) read = m_table.Read(&own);
+        });
+    }
+    if (!read && !m_table.Read(connection)) m_table = CFolderTable();
+}
+
 bool CFolderWalker::Walk(QTreeWidgetItem* item) {
     CTabClassView* tree = m_task.GetTree();
     if (!tree) return false;
@@ -64,7 +81,7 @@ bool CFolderWalker::Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWid
     if (!item) return false;
     // The item the user chose stands for a folder of the file (or the file,
     // or the root); what lies below it comes from the file's folder table.
-    if (!m_table.Read(connection)) m_table = CFolderTable();
+    readTable(connection);
     m_nodes.clear();
     auto startOf = [&](QTreeWidgetItem* it) {
         StartNode node;
@@ -97,7 +114,7 @@ bool CFolderWalker::Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWid
 }
 
 bool CFolderWalker::Walk(CQDDBConnect* connection, long folderId, const QString& label, const QString& path) {
-    if (!m_table.Read(connection)) m_table = CFolderTable();
+    readTable(connection);
     m_nodes.clear();
     StartNode top;
     top.label = label;

@@ -59,6 +59,7 @@ private:
         QString path;                  // as the progress shows it
         std::vector<Node> children;
     };
+    void readTable(CQDDBConnect* connection);
     bool walkStart(CQDDBConnect* connection, Node top);
     const std::vector<Node>& childrenOf(Node node) const;
     long idOf(Node node) const;

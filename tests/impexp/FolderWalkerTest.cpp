@@ -219,3 +219,77 @@ TEST_F(ImpExpFixture, ManySmallFoldersEachGetTheirOwnRowsInTheWalksOrder) {
         EXPECT_EQ(task.GetItemCount(), kFolders * kEach);
     }
 }
+
+namespace {
+// Every folder entered, as depth:label, in the order of a walk over the tree's items.
+void TreeItemOrder(QTreeWidgetItem* item, int depth, QStringList& out) {
+    out << QString("%1:%2").arg(depth).arg(item->text(0));
+    for (int i = 0; i < item->childCount(); ++i) TreeItemOrder(item->child(i), depth + 1, out);
+}
+struct DepthRecorder : Recorder {
+    bool EnterFolder(const FolderVisit& f) override {
+        entered << QString("%1:%2").arg(f.depth).arg(f.label);
+        ids << f.folderId;
+        return Recorder::EnterFolder(f);
+    }
+    QStringList entered;
+    QList<long> ids;
+};
+} // namespace
+
+// The walk reads its folders from the file, not from the tree widget: the
+// folders the tree shows and no others (deleted, unflagged, a parent not
+// stored as a number, a loop cut off from the top, a folder below a deleted
+// one), each parent's folders in key order whatever the order they came in.
+TEST_F(ImpExpFixture, TheWalkTakesTheFoldersTheTreeShowsFromTheFileAlone) {
+    long top = 0, kept = 0;
+    Build([&](BookmarkFileBuilder& b) {
+        top = b.AddFolder(0, "Top");
+        // Keys out of the order of the inserts.
+        ASSERT_TRUE(b.Exec(QString("insert into tx_type (type_id, type_name, parent_id, edit_flag) values "
+                                   "(900, 'Z last', %1, 'A'), (700, 'Y middle', %1, 'A'), (800, 'X lower', 700, 'A'), "
+                                   "(500, 'W first', %1, 'U')")
+                               .arg(top)));
+        const long gone = b.AddFolder(top, "Deleted", "D");
+        b.AddFolder(gone, "Under deleted");
+        b.AddFolder(top, "Purged", "X");
+        b.AddFolder(top, "Unflagged", QString());
+        ASSERT_TRUE(b.Exec(QString("insert into tx_type (type_id, type_name, parent_id, edit_flag) values "
+                                   "(600, 'Blob parent', cast('%1' as blob), 'A'), (601, 'Loop a', 602, 'A'), "
+                                   "(602, 'Loop b', 601, 'A'), (603, 'Own parent', 603, 'A')")
+                               .arg(top)));
+        kept = b.AddFolder(0, "Second");
+        b.AddBookmark(800, "deep", "http://deep.example/");
+        b.AddBookmark(kept, "second", "http://second.example/");
+    });
+    QTreeWidgetItem* file = tree.GetFileNode(0);
+    ASSERT_NE(file, nullptr);
+    tree.ExpandAll(file);
+    QStringList shown;
+    TreeItemOrder(file, 0, shown);
+    shown[0] = "0:The file";
+    ASSERT_EQ(shown, (QStringList{"0:The file", "1:Top", "2:W first", "2:Y middle", "3:X lower", "2:Z last",
+                                  "1:Second"}))
+        << shown.join(", ").toStdString();
+
+    // With no tree at all: the task has none, the walk only the connection.
+    CImpExpTask task;
+    DepthRecorder fromFile;
+    ASSERT_TRUE(CFolderWalker(task, fromFile).Walk(Conn(), -1, "The file", "The file\\"));
+    EXPECT_EQ(fromFile.entered, shown);
+    EXPECT_EQ(fromFile.ids, (QList<long>{-1, top, 500, 700, 800, 900, kept}));
+    EXPECT_EQ(fromFile.rows.value("X lower"), QStringList{"deep"});
+    EXPECT_EQ(fromFile.rows.value("Second"), QStringList{"second"});
+    EXPECT_EQ(task.GetItemCount(), 2);
+
+    // From a folder, and from the items the tree hands over: the same folders.
+    DepthRecorder fromFolder;
+    ASSERT_TRUE(CFolderWalker(task, fromFolder).Walk(Conn(), 700, "Y middle", "Y middle\\"));
+    EXPECT_EQ(fromFolder.entered, (QStringList{"0:Y middle", "1:X lower"}));
+    DepthRecorder fromItem;
+    CImpExpTask treeTask;
+    treeTask.SetTree(&tree);
+    ASSERT_TRUE(CFolderWalker(treeTask, fromItem).Walk(tree, Conn(), file));
+    fromItem.entered[0] = "0:The file";
+    EXPECT_EQ(fromItem.entered, shown);
+}
