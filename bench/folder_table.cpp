@@ -7,11 +7,16 @@
 
 #include "db/CFolderTable.h"
 #include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
+#include "impexp/CFolderWalker.h"
+#include "impexp/CImpExpTask.h"
+#include "impexp/IFolderVisitor.h"
 #include "views/CTabClassView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +59,41 @@ int main(int argc, char** argv) {
         shown = table.Folders().size();
     }
     std::sort(times.begin(), times.end());
+    // The statement alone, its rows stepped through and nothing kept.
+    QElapsedTimer st;
+    st.start();
+    {
+        CQDDBRecordset rs(&conn);
+        long rows = 0;
+        if (rs.Open(QStringLiteral("select type_id, type_name, parent_id from tx_type where (edit_flag not in "
+                                   "('D', 'X')) and (typeof(parent_id) = 'integer') order by type_id")))
+            for (; !rs.IsEOF(); rs.MoveNext()) ++rows;
+        std::printf("statement alone (record set): %.1f ms for %ld rows\n", st.nsecsElapsed() / 1e6, rows);
+    }
+
+    // The walk's own read of the table: the longest the window's events wait meanwhile.
+    {
+        struct Nothing : IFolderVisitor {
+            bool EnterFolder(const FolderVisit&) override { return false; }
+            QString Bookmark(const FolderVisit&, CQDDBRecordset&) override { return QString(); }
+        } nothing;
+        CImpExpTask task;
+        QElapsedTimer sinceTick, whole;
+        qint64 longestGap = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
+            sinceTick.start();
+        });
+        tick.start();
+        sinceTick.start();
+        whole.start();
+        CFolderWalker(task, nothing).Walk(&conn, -1, QStringLiteral("file"), QStringLiteral("file\\"));
+        QCoreApplication::processEvents();
+        std::printf("walk's table read: %.1f ms in all, longest gap of the events %.1f ms\n",
+                    whole.nsecsElapsed() / 1e6, std::max(longestGap, sinceTick.nsecsElapsed()) / 1e6);
+    }
 
     CTabClassView tree;
     QElapsedTimer t;

@@ -12,8 +12,8 @@
 class QTreeWidgetItem;
 
 struct FolderVisit {
-    QTreeWidgetItem* item = nullptr;
-    QString label;        // the tree item's text as it stands (may be empty)
+    QTreeWidgetItem* item = nullptr;   // the tree item the walk began at; null below it
+    QString label;        // the folder's name in the file; where the walk began, its item's text (may be empty)
     long folderId = -1;   // -1 for a file node or the root: no bookmarks of its own
     int depth = 0;        // 0 for the folder the walk starts at
     int childIndex = 0;   // its place among its parent's sub-folders
