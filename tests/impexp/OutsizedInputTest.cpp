@@ -300,6 +300,8 @@ TEST_F(OutsizedInput, AValueOf50MBThroughEachImporterToTheEndOfTheListsReload) {
         }
         // Events came in while the task ran and after it (the reload).
         EXPECT_GE(ticks, 5);
-        EXPECT_LT(connectionBusy, 5);
+        // Writing the long row there held it for 22 to 32 ticks; the small
+        // commits beside the window take a few, more on a busy disk.
+        EXPECT_LT(connectionBusy, 15);
     }
 }
