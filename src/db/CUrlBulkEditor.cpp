@@ -47,7 +47,13 @@ void CUrlBulkEditor::fail(const QString& where) {
 }
 
 bool CUrlBulkEditor::RunAll() {
+    // No one to press Cancel here: another program's lock is waited for as
+    // long as the busy time-out allows.
     while (Step()) {
+        if (IsWaitingForFile() && m_busyClock.elapsed() >= qint64(m_pConn->GetCommandTimeout()) * 1000) {
+            fail(EngineError(m_pConn->GetConnection()));
+            break;
+        }
     }
     return !m_bFailed;
 }
@@ -57,16 +63,14 @@ bool CUrlBulkEditor::Step() {
     sqlite3* db = m_pConn->GetConnection();
     // Immediate: a busy file is waited for here, before anything is written;
     // while another program holds it, the step ends at once and the next one
-    // tries again (the caller lets events in between), for as long as the
-    // busy time-out allows.
+    // tries again (the caller lets events in between), until the file is
+    // free or the caller stops the work (the user's Cancel).
     bool busy = false;
     if (!m_pConn->TryBeginTrans(&busy)) {
         if (busy) {
             if (!m_busyClock.isValid()) m_busyClock.start();
-            if (m_busyClock.elapsed() < qint64(m_pConn->GetCommandTimeout()) * 1000) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(kMinBatchMs));
-                return true;
-            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kMinBatchMs));
+            return true;
         }
         fail(EngineError(db));
         return false;

@@ -9,7 +9,8 @@
 // committed before it stay. Each batch raises the file's change counter
 // (tx_file.modify_times) in its own transaction, by the rows it moved or
 // copied (a delete by one, once), so a run cut short has counted what it
-// committed. Knows no window.
+// committed. While another program holds the file a step writes nothing
+// and the next one tries again, with no end of its own. Knows no window.
 
 #include "platform/TimeBudgets.h"
 
@@ -44,8 +45,11 @@ public:
     // Writes and commits the next batch; false once nothing is left to do
     // (finished or failed).
     bool Step();
-    // Every batch in turn; true when all went without a failure.
+    // Every batch in turn; true when all went without a failure. Another
+    // program's lock is waited for only as long as the busy time-out allows.
     bool RunAll();
+    // The last step found the file held by another program and wrote nothing.
+    bool IsWaitingForFile() const { return m_busyClock.isValid(); }
     // At most this many bookmarks a batch (0: as many as kBatchMs allows).
     void SetBatchRows(int rows) { m_nBatchRows = rows; }
 

@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHash>
@@ -937,6 +938,20 @@ CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<lo
                      QStringLiteral("\nDone before the failure: %1 of %2 URLs.")
                          .arg(editor.GetHandled())
                          .arg(editor.GetTotal()), this);
+    } else if (result.cancelled) {   // said once, with what stays
+        const char* noun = op == CUrlBulkEditor::Delete ? "deletion" : op == CUrlBulkEditor::Copy ? "copy" : "move";
+        const char* verb = op == CUrlBulkEditor::Delete ? "deleted" : op == CUrlBulkEditor::Copy ? "copied" : "moved";
+        QString text;
+        if (editor.IsWaitingForFile())
+            text = QStringLiteral("Another program is writing to the file %1; the wait for it was cancelled.\n")
+                       .arg(QDir::toNativeSeparators(conn ? conn->GetFilePath() : QString()));
+        text += QStringLiteral("The %1 of the URLs was stopped: %2 of %3 URLs were %4; the other %5 were not written.")
+                    .arg(QLatin1String(noun))
+                    .arg(editor.GetHandled())
+                    .arg(editor.GetTotal())
+                    .arg(QLatin1String(verb))
+                    .arg(editor.GetTotal() - editor.GetHandled());
+        platform::TxMessageBox(text, QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
     }
     return result;
 }
@@ -968,7 +983,7 @@ bool CTavlexView::MoveOrCopySelected(bool move) {
     const long selected = tree ? tree->GetSelectedFolderId() : m_lCurFolderId;
     if (dlg.DoModal() != platform::IDOK || dlg.GetFolderId() == selected) return false;
     const BulkResult result = MoveUrlIdsToFolder(ToLongs(SelectedUrlIds()), dlg.GetFolderId(), move);
-    if (result.done == 0) return !result.failed;
+    if (result.done == 0) return !result.failed && !result.cancelled;
     RaiseModifyTimes();
     if (move) RefreshList();
     return true;

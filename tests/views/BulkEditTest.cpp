@@ -96,20 +96,23 @@ TEST_F(BulkEdit, AFileThatCannotBeWrittenSaysSoOnceAndChangesNothing) {
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        // Another program holds the file's write lock and does not let go.
-        CQDDBConnect other;
-        ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
-        tree->GetConnection()->SetCommandTimeout(0);
+        // The file refuses every change of a bookmark row. (Another program's
+        // lock is waited for instead: FileWrite's tests.)
+        for (const char* event : {"insert", "update", "delete"})
+            ASSERT_TRUE(db.Execute(QStringLiteral("create trigger refuse_%1 before %1 on tx_url begin "
+                                                  "select raise(abort, 'refused by the file'); end")
+                                       .arg(QLatin1String(event))));
         const long times = ModifyTimes();
-        ASSERT_TRUE(other.Execute(QStringLiteral("begin immediate")));
         seam.boxes.clear();
         SelectRows({u1, u2, u3});
         EXPECT_FALSE(c.run()) << c.what;
-        other.Execute(QStringLiteral("rollback"));
         const QStringList failures = seam.texts().filter(QStringLiteral("Failed"));
         ASSERT_EQ(failures.size(), 1) << c.what;
+        QStringList told = seam.texts();
+        told.removeIf([](const QString& t) { return t.startsWith("Are you sure"); });
+        EXPECT_EQ(told.size(), 1) << c.what << ": " << told.join("|").toStdString();
         EXPECT_TRUE(failures[0].startsWith(QString::fromLatin1(c.message))) << failures[0].toStdString();
-        EXPECT_TRUE(failures[0].contains(QStringLiteral("database is locked"))) << failures[0].toStdString();
+        EXPECT_TRUE(failures[0].contains(QStringLiteral("refused by the file"))) << failures[0].toStdString();
         EXPECT_TRUE(failures[0].contains(QStringLiteral("0 of 3"))) << failures[0].toStdString();
         EXPECT_EQ(InFolder(a), (QList<long>{u1, u2, u3})) << c.what;
         EXPECT_EQ(Count(QStringLiteral("tx_url")), 6) << c.what;

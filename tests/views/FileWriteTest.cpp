@@ -33,6 +33,7 @@
 
 #include <sqlite3.h>
 
+using tavlex_test::ChooseFolder;
 using tavlex_test::EditBookmarkAndOk;
 using tavlex_test::EditFixture;
 using tavlex_test::GapMeter;
@@ -130,6 +131,15 @@ struct FileWrite : EditFixture {
              [this] { return Value("select file_title as v from tx_file") == "Retitled"; }},
             {"opening a bookmark", [] {}, [this] { return CUrlOpener::TouchLastAccess(tree->GetConnection(), u1); },
              [this] { return Url(u1, "url_lastacctime") != "<null>" && !Url(u1, "url_lastacctime").isEmpty(); }},
+            {"move bookmarks", [this] { Select(a); SelectRows({u1, u2}); },
+             [this] {
+                 ModalAnswerer answers({ChooseFolder(b)});
+                 return list->MoveSelectedUrls();
+             },
+             [this] { return Url(u1, "url_type_id").toLong() == b && Url(u2, "url_type_id").toLong() == b; }},
+            {"drop bookmarks", [this] { Select(a); },
+             [this] { return tree->DropUrls(CUrlDataSource::BuildPayload({quint32(u1), quint32(u3)}), Item(b)); },
+             [this] { return Url(u1, "url_type_id").toLong() == b && Url(u3, "url_type_id").toLong() == b; }},
         };
     }
 
@@ -169,7 +179,11 @@ TEST_F(FileWrite, TheFirstEditsWaitSevenSecondsForAnotherProgramWithTheWindowAns
     RunWhileLocked(7000, 0, 6);
 }
 TEST_F(FileWrite, TheOtherEditsWaitSevenSecondsForAnotherProgramWithTheWindowAnsweringAndLand) {
-    RunWhileLocked(7000, 6);
+    RunWhileLocked(7000, 6, 11);
+}
+// Moves and drops write in batches of their own, each waiting the same way.
+TEST_F(FileWrite, MovesAndDropsWaitSevenSecondsForAnotherProgramWithTheWindowAnsweringAndLand) {
+    RunWhileLocked(7000, 11);
 }
 
 TEST_F(FileWrite, ACancelledWaitSaysOnceWhatWasNotWrittenAndWritesNothing) {
