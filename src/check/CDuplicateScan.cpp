@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <thread>
 
 namespace {
 // The first key of each repeated address, on the scan's connection only. The
@@ -88,6 +89,7 @@ bool CDuplicateScan::Start() {
     m_lastId = 0;
     m_nMarked = m_nRowsDone = m_nMarkedRows = m_nTotal = 0;
     m_bDone = m_bFailed = m_bGrouped = false;
+    m_busyClock.invalidate();
     m_bStop = false;
     m_strError.clear();
     if (!m_pConn || !m_pConn->IsOpen()) return fail();
@@ -135,26 +137,42 @@ bool CDuplicateScan::Step() {
         m_nRowsDone = half;
         return true;
     }
+    // Another program's lock is not waited for in the engine: the step ends
+    // and the next one tries again, the window answering in between, until
+    // the file is free or the caller stops the scan (the user's Cancel).
+    bool busy = false;
+    if (!m_pOwn->TryBeginTrans(&busy)) {
+        if (!busy) return fail();
+        if (!m_busyClock.isValid()) m_busyClock.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
+        return true;
+    }
+    m_busyClock.invalidate();
+    const auto failInTrans = [this, db] {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        m_pOwn->RollbackTrans();
+        return fail(why);
+    };
     bool ok = false;
     // The range ends at the kRangeRows-th key after the last one done; the last range takes the rest.
     long long high = ScalarInt(db,
                                QByteArray("select url_id from main.tx_url where url_id > ?1 order by url_id "
                                           "limit 1 offset ") + QByteArray::number(kRangeRows - 1),
                                m_lastId, ok);
-    if (!ok) return fail();
+    if (!ok) return failInTrans();
     const bool last = high < 0;
     if (last) high = std::numeric_limits<long long>::max();
     sqlite3_stmt* st = nullptr;
     const char* mark =
         "update main.tx_url set url_isduplicated = 'Y' where url_id > ?1 and url_id <= ?2 "
         "and url_id > (select first_id from temp.tx_dup_first where addr = tx_url.url_address)";
-    if (sqlite3_prepare_v2(db, mark, -1, &st, nullptr) != SQLITE_OK) return fail();
+    if (sqlite3_prepare_v2(db, mark, -1, &st, nullptr) != SQLITE_OK) return failInTrans();
     sqlite3_bind_int64(st, 1, m_lastId);
     sqlite3_bind_int64(st, 2, high);
     const int rc = sqlite3_step(st);
     const int changed = sqlite3_changes(db);
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return fail();
+    if (rc != SQLITE_DONE || !m_pOwn->CommitTrans()) return failInTrans();
     m_nMarked += changed;
     if (last) {
         m_nRowsDone = m_nTotal;
@@ -170,7 +188,13 @@ bool CDuplicateScan::Step() {
 
 bool CDuplicateScan::RunAll() {
     if (!m_bStarted && !Start()) return false;
+    // No one to press Cancel here: another program's lock is waited for as
+    // long as the busy time-out allows.
     while (Step()) {
+        if (IsWaitingForFile() && m_busyClock.elapsed() >= qint64(m_pOwn->GetCommandTimeout()) * 1000) {
+            fail(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)));
+            break;
+        }
     }
     return !m_bFailed;
 }

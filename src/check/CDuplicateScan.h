@@ -7,10 +7,12 @@
 // thread of its own; while it runs, each Step waits a moment and tells how
 // far the reading has come. Then each Step marks one range of keys in a
 // statement of its own, so the write lock is held only briefly and other
-// connections write in between. Knows no window.
+// connections write in between; while another program holds the file a
+// Step marks nothing and the next one tries again. Knows no window.
 
 #include "platform/CWorkRunner.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <atomic>
@@ -33,7 +35,11 @@ public:
     // Waits for the grouping a moment, or marks the next range; false once
     // nothing is left (finished or failed).
     bool Step();
+    // Every step in turn; another program's lock is waited for only as long
+    // as the busy time-out allows.
     bool RunAll();
+    // The last step found the file held by another program and marked nothing.
+    bool IsWaitingForFile() const { return m_busyClock.isValid(); }
 
     bool IsFinished() const { return m_bDone || m_bFailed; }
     bool HasFailed() const { return m_bFailed; }
@@ -67,5 +73,6 @@ private:
     bool m_bStarted = false;
     bool m_bDone = false;
     bool m_bFailed = false;
+    QElapsedTimer m_busyClock;   // since the file was first found held by another program
     QString m_strError;
 };

@@ -1134,12 +1134,26 @@ bool CTavlexView::MarkDuplicateUrls() {
     if (!FrameServices().CheckModifyPassword()) return false;
     CQDDBConnect* conn = ConnectionForUse();
     CDuplicateScan scan(conn);
+    const QString path = conn ? conn->GetFilePath() : QString();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (scan.Start()) RunUrlSteps(scan, conn ? conn->GetFilePath() : QString(), &CDuplicateScan::GetRowsDone);
+    // The scan has a connection of its own: each step runs beside the window.
+    bool finished = true;
+    if (scan.Start()) finished = RunUrlSteps(scan, path, &CDuplicateScan::GetRowsDone, true);
     QApplication::restoreOverrideCursor();
     if (scan.HasFailed()) {
         ShowErrorBox(QStringLiteral("Failed to scan for duplicates!\n\n") + scan.GetError(), this);
         if (scan.GetMarked() == 0) return false;
+    } else if (!finished && !scan.IsFinished()) {   // cancelled: said once, with what stays
+        QString text;
+        if (scan.IsWaitingForFile())
+            text = QStringLiteral("Another program is writing to the file %1; the wait for it was cancelled.\n")
+                       .arg(QDir::toNativeSeparators(path));
+        text += QStringLiteral("The marking of duplicated URLs was stopped: %1 duplicated URLs marked; "
+                               "the marks of the other URLs were not written.")
+                    .arg(scan.GetMarked());
+        platform::TxMessageBox(text, QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+        if (scan.GetMarked() > 0) countChange();
+        return false;
     }
     countChange();
     platform::TxMessageBox(QStringLiteral("%1 duplicated URLs marked.").arg(scan.GetMarked()),

@@ -1,10 +1,15 @@
 #include "check/CDuplicateScan.h"
 #include "check/CUrlStatusOps.h"
+#include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
 
 using tavlex_test::BookmarkFileBuilder;
 
@@ -62,6 +67,31 @@ TEST_F(OpsFixture, DuplicatesAcrossTheScansRangesKeepTheLowerKey) {
     for (long id : {1010099L, 1010100L, 1011099L})   // the ends of the second and third ranges
         EXPECT_EQ(cell(file->connection(), id, "url_isduplicated"), "Y") << id;
 }
+
+TEST_F(OpsFixture, AScanBesideAnotherProgramsLockStepsWithoutWaitingAndMarksOnceItIsFree) {
+    file->AddBookmark(folder, "a1", "http://a.example/");
+    const long a2 = file->AddBookmark(folder, "a2", "http://a.example/");
+    CDuplicateScan scan(&file->connection());
+    ASSERT_TRUE(scan.Start());
+    CQDDBConnect other;
+    ASSERT_TRUE(other.OpenAccess(file->path(), QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(other.Execute("begin immediate"));
+    // Each step while the file is held returns at once: the caller's events go on.
+    QElapsedTimer clock;
+    qint64 longest = 0;
+    for (int i = 0; i < 40; ++i) {
+        clock.start();
+        ASSERT_TRUE(scan.Step()) << scan.GetError().toStdString();
+        longest = std::max(longest, clock.elapsed());
+    }
+    EXPECT_LT(longest, 100);
+    EXPECT_FALSE(scan.HasFailed());
+    ASSERT_TRUE(other.Execute("rollback"));
+    EXPECT_TRUE(scan.RunAll()) << scan.GetError().toStdString();
+    EXPECT_EQ(scan.GetMarked(), 1);
+    EXPECT_EQ(cell(file->connection(), a2, "url_isduplicated"), "Y");
+}
+
 
 TEST_F(OpsFixture, DeleteInvalidRemovesOnlyTheInvalidRows) {
     const long bad = file->AddBookmark(folder, "bad", "http://x/", {{"url_isvalid", "N"}});

@@ -140,6 +140,14 @@ struct FileWrite : EditFixture {
             {"drop bookmarks", [this] { Select(a); },
              [this] { return tree->DropUrls(CUrlDataSource::BuildPayload({quint32(u1), quint32(u3)}), Item(b)); },
              [this] { return Url(u1, "url_type_id").toLong() == b && Url(u3, "url_type_id").toLong() == b; }},
+            {"mark duplicates",
+             [this] {
+                 ASSERT_TRUE(db.Execute(QStringLiteral("update tx_url set url_address = 'http://one.example/' "
+                                                       "where url_id = %1").arg(u3)));
+                 Select(a);
+             },
+             [this] { return list->MarkDuplicateUrls(); },
+             [this] { return Url(u3, "url_isduplicated") == "Y" && Url(u1, "url_isduplicated") != "Y"; }},
         };
     }
 
@@ -181,8 +189,8 @@ TEST_F(FileWrite, TheFirstEditsWaitSevenSecondsForAnotherProgramWithTheWindowAns
 TEST_F(FileWrite, TheOtherEditsWaitSevenSecondsForAnotherProgramWithTheWindowAnsweringAndLand) {
     RunWhileLocked(7000, 6, 11);
 }
-// Moves and drops write in batches of their own, each waiting the same way.
-TEST_F(FileWrite, MovesAndDropsWaitSevenSecondsForAnotherProgramWithTheWindowAnsweringAndLand) {
+// Moves, drops and Mark Duplicates write in batches of their own, each waiting the same way.
+TEST_F(FileWrite, MovesDropsAndMarkDuplicatesWaitSevenSecondsForAnotherProgramWithTheWindowAnsweringAndLand) {
     RunWhileLocked(7000, 11);
 }
 
