@@ -49,7 +49,7 @@ struct ScheduleFixture : tavlex_test::CheckFileFixture {
         auto c = fakes.At(index);
         c->end = true;
         for (const CheckThreadEntry& e : scheduler.RunningEntries())
-            if (e.url_id == c->urlId && e.thread->GetCurrentUrl() == c->address) ASSERT_TRUE(e.thread->Wait(10000));
+            if (e.url_id == c->urlId && e.thread->GetCurrentUrl() == c->address) { ASSERT_TRUE(e.thread->Wait(10000)); }
     }
     const CCheckUrlThread* runningCheck(long urlId) const {
         for (const CheckThreadEntry& e : scheduler.RunningEntries())

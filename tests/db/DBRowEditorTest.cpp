@@ -254,7 +254,7 @@ TEST_F(RowEditorTest, SaveAsNewCopiesEveryColumnIntoAnotherFile) {
     for (int i = 0; i < a.GetColumnCount(); ++i) {
         const QString name = a.ColumnAt(i)->name;
         SCOPED_TRACE(name.toStdString());
-        if (name == "url_id") EXPECT_EQ(b.ColumnAt(i)->value, "1000001");
+        if (name == "url_id") { EXPECT_EQ(b.ColumnAt(i)->value, "1000001"); }
         else if (name == "url_type_id") EXPECT_EQ(b.ColumnAt(i)->value, "77");
         else EXPECT_EQ(b.ColumnAt(i)->value, a.ColumnAt(i)->value);
     }

@@ -127,7 +127,7 @@ TEST_F(BulkFile, TheFirstFailureUndoesItsBatchKeepsTheBatchesBeforeAndEndsTheWor
         EXPECT_EQ(editor.GetHandled(), 100) << c.op;
         EXPECT_FALSE(editor.Step()) << "a failed work stays ended";
         // The committed batch: 100 moved or copied into B (which held two), or deleted from A.
-        if (c.op == CUrlBulkEditor::Delete) EXPECT_EQ(Count(QString("url_type_id = %1").arg(a)), 200);
+        if (c.op == CUrlBulkEditor::Delete) { EXPECT_EQ(Count(QString("url_type_id = %1").arg(a)), 200); }
         else EXPECT_EQ(Count(QString("url_type_id = %1").arg(b)), 102) << c.op;
         EXPECT_EQ(Count("1"), c.op == CUrlBulkEditor::Copy ? 402 : c.op == CUrlBulkEditor::Delete ? 202 : 302);
 

@@ -201,7 +201,7 @@ TEST_F(ConcurrentWriters, EveryEditStaysAndEveryFinishedCheckKeepsItsResult) {
         } else {
             EXPECT_EQ(cells[0], QStringLiteral("b%1").arg(i));
         }
-        if (moved.contains(id)) EXPECT_EQ(cells[2].toLong(), moved.value(id));
+        if (moved.contains(id)) { EXPECT_EQ(cells[2].toLong(), moved.value(id)); }
         const bool unchecked = cells[4] == "-" || cells[4].isEmpty();
         if (unchecked && editedWhileClaimed.contains(id)) {
             // Re-addressed while its check ran: that verdict was about the

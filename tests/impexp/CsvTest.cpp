@@ -171,7 +171,7 @@ TEST_F(CsvAwkwardTask, StandardReadersReadTheExportValueForValue) {
     ASSERT_TRUE(ReadRfc4180(QString::fromUtf8(ReadAll(file)), strict)) << ReadAll(file).toStdString();
     EXPECT_EQ(strict, expected);
     QList<QStringList> python;
-    if (ReadWithPython(file, python)) EXPECT_EQ(python, expected);
+    if (ReadWithPython(file, python)) { EXPECT_EQ(python, expected); }
     // Our own import reads the same values back.
     QString error;
     ASSERT_TRUE(Import(all, file, target, &error)) << error.toStdString();

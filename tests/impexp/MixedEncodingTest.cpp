@@ -79,7 +79,7 @@ TEST_F(MixedEncoding, EveryLineIsReadInItsOwnEncoding) {
             tavlex_test::WriteTestFile(file + "/w.url", "[InternetShortcut]\r\nURL=http://w/Caf\xE9");
             task = std::move(fav);
         }
-        if (!c.bytes.isEmpty()) ASSERT_TRUE(tavlex_test::WriteTestFile(file, c.bytes));
+        if (!c.bytes.isEmpty()) { ASSERT_TRUE(tavlex_test::WriteTestFile(file, c.bytes)); }
         task->SetPath(file);
         task->SetTarget(Item(folder), folder);
         EXPECT_TRUE(task->Run()) << task->GetError().toStdString();

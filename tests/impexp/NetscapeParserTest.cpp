@@ -396,7 +396,7 @@ TEST(NetscapeParser, AFileCutOffOrRewrittenAsItIsReadSaysSoOnce) {
         RewritingSink sink(path, c.when, c.rewrite);
         EXPECT_TRUE(CNetscapeParser::ParseDevice(in, sink, 16));
         EXPECT_EQ(sink.depth, 0);
-        if (c.tree) EXPECT_EQ(sink.tree(), QString::fromUtf8(c.tree));
+        if (c.tree) { EXPECT_EQ(sink.tree(), QString::fromUtf8(c.tree)); }
         if (!c.told) {
             EXPECT_TRUE(sink.errors.isEmpty()) << sink.errors.join('\n').toStdString();
             continue;

@@ -41,9 +41,10 @@ TEST(MessageSeam, TheFileDialogStandsOverItsOwnerAndShowsEveryColumnWhole) {
             const QString title = view->model()->headerData(c, Qt::Horizontal).toString();
             EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << title.toStdString();
             // A long name may be cut; size, type and date are read whole.
-            if (c > 0)
+            if (c > 0) {
                 EXPECT_GE(view->columnWidth(c), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c))
                     << title.toStdString();
+            }
         }
         EXPECT_LE(header->length(), view->viewport()->width()) << "no column is pushed out of sight";
         dlg->reject();

@@ -93,7 +93,7 @@ TEST(PlatformRegistry, DWordsOutsideTheirRangeInAHandEditedHiveAreDropped) {
     for (const auto& c : cases) {
         const auto v = reg.value(Hive::CurrentUser, "S", c.name);
         EXPECT_EQ(v.has_value(), c.want.has_value()) << c.name;
-        if (v && c.want) EXPECT_EQ(v->dword, *c.want) << c.name;
+        if (v && c.want) { EXPECT_EQ(v->dword, *c.want) << c.name; }
     }
     SettingsStore store(&reg, "");
     EXPECT_EQ(store.GetProfileInt("S", "huge", 3), 3);

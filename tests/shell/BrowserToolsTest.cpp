@@ -93,7 +93,7 @@ TEST(AdvancedTools, ClearFavoritesAsksAndDeletesOnlyShortcutFiles) {
     for (const char* f : {"a.url", "keep.txt", "Links/b.URL", "Links/deep/c.url", "Links/c.url.bak", "Empty/"}) {
         const QString path = fav + "/" + f;
         QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!path.endsWith('/')) ASSERT_TRUE(tavlex_test::WriteTestFile(path, "[InternetShortcut]\r\n"));
+        if (!path.endsWith('/')) { ASSERT_TRUE(tavlex_test::WriteTestFile(path, "[InternetShortcut]\r\n")); }
     }
     ASSERT_TRUE(SetUserValue(kShellFolders, "Favorites", fav));
     const QStringList before = FilesBelow(fav);

@@ -310,7 +310,7 @@ TEST(MainFrameState, WindowStateRoundTrip) {
     for (const auto& e : edges) {
         QRect r;
         EXPECT_EQ(CMainFrame::DecodePlacement(placement(e.l, e.t, e.r, e.b), r, max), e.ok) << e.l << " " << e.r;
-        if (e.ok) EXPECT_EQ(r, QRect(QPoint(e.l, e.t), QPoint(e.r - 1, e.b - 1)));
+        if (e.ok) { EXPECT_EQ(r, QRect(QPoint(e.l, e.t), QPoint(e.r - 1, e.b - 1))); }
     }
 }
 
@@ -561,7 +561,7 @@ TEST(MainFrameLayout, GrabTheWholeWindow) {
         EXPECT_TRUE(p.widget->isVisible()) << p.part;
         EXPECT_FALSE(placed(p.widget).isEmpty()) << p.part;
         EXPECT_TRUE(window.contains(placed(p.widget))) << p.part << " lies outside the window";
-        if (p.drawn) EXPECT_GT(colours(p.widget), 2) << p.part << " shows nothing";
+        if (p.drawn) { EXPECT_GT(colours(p.widget), 2) << p.part << " shows nothing"; }
     }
     // The tree on the left, the list above the preview on the right, none over another.
     const QRect tree = placed(f.Pane(CMainFrame::SlotFolderTree)), list = placed(f.Pane(CMainFrame::SlotList)),

@@ -229,8 +229,9 @@ TEST(CommandRouting, EveryCommandReachesAHandlerOrHasAReason) {
         QAction* a = carried[i];
         const int id = a->data().toInt();
         EXPECT_EQ(t.Action(id), a) << "not the table's action: " << a->text().toStdString();
-        if (i < menuItems && kNoHandler.count(id))
+        if (i < menuItems && kNoHandler.count(id)) {
             EXPECT_TRUE(limits.contains(Plain(a->text()))) << Plain(a->text()).toStdString() << " is not in the README";
+        }
     }
     // The tray's items have their own texts over the table's commands and rules.
     w.SelectFolder(w.news);
@@ -263,8 +264,9 @@ TEST(CommandRouting, ChangingCommandsNeedAWritableFileAndNothingElseDoes) {
         writable[p] = w.Enabled();
     }
     for (int id : kChanging)
-        if (w.t().HasHandler(id))
+        if (w.t().HasHandler(id)) {
             EXPECT_TRUE(writable[0].contains(id) || writable[1].contains(id)) << id << " never runs";
+        }
 
     // Read-only: exactly the changing commands go.
     SetWritable(w.path, false);
@@ -272,7 +274,7 @@ TEST(CommandRouting, ChangingCommandsNeedAWritableFileAndNothingElseDoes) {
         w.Focus(panes[p]);
         const QSet<int> readOnly = w.Enabled();
         for (int id : w.t().Ids()) {
-            if (kChanging.contains(id)) EXPECT_FALSE(readOnly.contains(id)) << id << " runs on a read-only file";
+            if (kChanging.contains(id)) { EXPECT_FALSE(readOnly.contains(id)) << id << " runs on a read-only file"; }
             else EXPECT_EQ(readOnly.contains(id), writable[p].contains(id)) << id << " changed with the file's mode";
         }
     }
@@ -294,7 +296,7 @@ TEST(CommandRouting, ChangingCommandsNeedAWritableFileAndNothingElseDoes) {
             const R rule = CommandTable::Def(id)->rule;
             const bool needsFile = CommandTable::ChangesFile(rule) || rule == R::Item || rule == R::Folder ||
                                    rule == R::FolderOrFile || rule == R::Rows;
-            if (kChanging.contains(id) || needsFile) EXPECT_FALSE(none.contains(id)) << id << " runs with no file";
+            if (kChanging.contains(id) || needsFile) { EXPECT_FALSE(none.contains(id)) << id << " runs with no file"; }
         }
     }
 }

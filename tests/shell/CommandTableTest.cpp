@@ -55,7 +55,7 @@ TEST(CommandTable, TextsPromptsAndAccelerators) {
         QAction* a = t.Action(r.id);
         EXPECT_EQ(a->text(), r.text) << r.id;
         EXPECT_EQ(a->statusTip(), r.status) << r.id;
-        if (!r.tip.isEmpty()) EXPECT_EQ(a->toolTip(), r.tip) << r.id;
+        if (!r.tip.isEmpty()) { EXPECT_EQ(a->toolTip(), r.tip) << r.id; }
     }
     struct Key { int id; QKeySequence key; };
     const Key keys[] = {

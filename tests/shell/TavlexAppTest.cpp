@@ -393,7 +393,7 @@ TEST(CTavlexApp, OpeningAFileShowsTheFolderLoadInTheStatusBar) {
     EXPECT_EQ(shown.back().pos, 100);
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i].text, QStringLiteral("Loading%1%").arg(shown[i].pos)) << i;
-        if (i) EXPECT_GE(shown[i].pos, shown[i - 1].pos) << i;
+        if (i) { EXPECT_GE(shown[i].pos, shown[i - 1].pos) << i; }
     }
     EXPECT_EQ(shell::GetMainFrame()->StatusMode(), shell::CMainFrame::ModeIdle) << "the bar goes when the load is over";
 }

@@ -182,7 +182,7 @@ TEST(CTipOfDayDlg, ExitWritesStartUpAndCancelDoesNot) {
         });
         const int result = dlg.DoModal();
         EXPECT_EQ(result, c.exit ? 1 : 2);
-        if (c.startUpAfter < 0) EXPECT_FALSE(TipStore().HasValue("Tip", "StartUp"));
+        if (c.startUpAfter < 0) { EXPECT_FALSE(TipStore().HasValue("Tip", "StartUp")); }
         else EXPECT_EQ(TipStore().GetProfileInt("Tip", "StartUp", -5), c.startUpAfter);
     }
 }

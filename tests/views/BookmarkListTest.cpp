@@ -246,7 +246,7 @@ TEST_F(ListFixture, ALoadInterruptedByAnotherFolderOrAClearLeavesOnlyTheNewRows)
     // The user picks another folder while the first one is still loading.
     int calls = 0;
     frame.onProgress = [&] {
-        if (++calls == 1) EXPECT_TRUE(view.LoadFolderUrls(&file->connection(), other));
+        if (++calls == 1) { EXPECT_TRUE(view.LoadFolderUrls(&file->connection(), other)); }
     };
     EXPECT_FALSE(view.LoadFolderUrls(&file->connection(), folder));
     EXPECT_EQ(Names(), QStringList{"elsewhere"});
@@ -315,7 +315,7 @@ TEST_F(ListFixture, ABigFolderComesInPiecesThatAStopOrAFailureLeavesNoPartOf) {
     view.GetColumnDefSet()->SetVisible({1, 2, 5});
     view.ApplyColumns();
     frame.onProgress = [&] {
-        if (view.GetItemCount() == 2) ASSERT_TRUE(file->Exec("alter table tx_url drop column url_keywords"));
+        if (view.GetItemCount() == 2) { ASSERT_TRUE(file->Exec("alter table tx_url drop column url_keywords")); }
     };
     EXPECT_FALSE(view.LoadFolderUrls(&file->connection(), folder));
     EXPECT_EQ(view.GetItemCount(), 0);

@@ -346,7 +346,7 @@ TEST_F(BookmarkRecords, AHugeNameIsListedCutAndOpensWhole) {
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     // The other rows are whole as ever.
     for (int r = 0; r < list->GetItemCount(); ++r)
-        if (r != row) EXPECT_LT(list->GetItemText(r, 0).size(), 10);
+        if (r != row) { EXPECT_LT(list->GetItemText(r, 0).size(), 10); }
 
     // An in-place rename left as it opened keeps the whole name.
     list->show();

@@ -332,7 +332,7 @@ TEST_F(FileWrite, AFailedWriteSaysSoOnceInItsOwnWordsAndIsNeverShownAsDone) {
     // A rename in place keeps the typed name in its message.
     seam.boxes.clear();
     for (int r = 0; r < list->GetItemCount(); ++r)
-        if (list->GetItemData(r) == u3) EXPECT_FALSE(list->OnEndlabeledit(r, "typed name"));
+        if (list->GetItemData(r) == u3) { EXPECT_FALSE(list->OnEndlabeledit(r, "typed name")); }
     EXPECT_EQ(Url(u3, "url_name"), "three");
     ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();
     EXPECT_TRUE(seam.texts()[0].contains("typed name")) << seam.texts()[0].toStdString();

@@ -652,7 +652,7 @@ TEST(FolderTree, OpeningAFileClearsTheMarksOfChecksThatNeverEndedAndOnlyThose) {
                                        .arg(r.mark ? QStringLiteral("'%1'").arg(r.mark) : QStringLiteral("null"))
                                        .arg(ids.back())));
             }
-            if (!withIndex) ASSERT_TRUE(b.Exec(QStringLiteral("drop index tx_url_checking")));
+            if (!withIndex) { ASSERT_TRUE(b.Exec(QStringLiteral("drop index tx_url_checking"))); }
         }
         {
             CTabClassView tree;

@@ -161,7 +161,7 @@ TEST(ListModel, AListLongEnoughToSortBesideTheWindowSortsTheSameAndGivesWayToNew
     for (int i = 0; i < n; ++i) got << model.CellText(i, 0);
     EXPECT_EQ(got, expected);
     for (int i = 1; i < n; ++i)
-        if (got[i].compare(got[i - 1], Qt::CaseInsensitive) == 0) ASSERT_GT(model.RowData(i), model.RowData(i - 1));
+        if (got[i].compare(got[i - 1], Qt::CaseInsensitive) == 0) { ASSERT_GT(model.RowData(i), model.RowData(i - 1)); }
 
     // A row put in while the sort runs: the rows stay as they are then.
     QTimer::singleShot(0, &model, [&] { model.InsertRow(0, QStringLiteral("zzz"), 0, -1); });

@@ -44,7 +44,7 @@ TEST_F(RecordAdd, AddUrlRecordTakesDefaultsButNameAddressAndFolderFromItsArgumen
         EXPECT_EQ(Url(urlId, "url_address"), QStringLiteral("http://new.example/%1").arg(n));
         EXPECT_EQ(Url(urlId, "url_type_id").toLong(), b);
         EXPECT_EQ(Url(urlId, "url_notes is null"), QString::fromLatin1(c.isNull)) << n;
-        if (c.notes) EXPECT_EQ(Url(urlId, "url_notes"), QString::fromLatin1(c.stored));
+        if (c.notes) { EXPECT_EQ(Url(urlId, "url_notes"), QString::fromLatin1(c.stored)); }
         EXPECT_EQ(Url(urlId, "url_level"), "4");
         EXPECT_EQ(Url(urlId, "url_do_update"), "Y");
         EXPECT_EQ(Url(urlId, "url_do_failed"), "N");
