@@ -303,10 +303,12 @@ QAbstractItemView* CKVListView::ActiveView() const {
 
 QVector<int> CKVListView::GetSelectedRows() const {
     // By ranges, not by cells: a selection of every row of a large folder stays cheap.
-    std::set<int> rows;
+    QVector<int> rows;
     for (const QItemSelectionRange& range : m_pReport->selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row) rows.insert(row);
-    return QVector<int>(rows.begin(), rows.end());
+        for (int row = range.top(); row <= range.bottom(); ++row) rows.append(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());   // ranges may overlap
+    return rows;
 }
 
 void CKVListView::SelectAll() {

@@ -990,34 +990,77 @@ bool CTavlexView::MoveOrCopySelected(bool move) {
 }
 
 namespace {
+// The addresses of the given keys (sorted, unique) that lie in folderId, by
+// one walk of the folder's index, as its rows come in key order; the keys
+// the folder does not hold stay out of found.
+bool ReadFolderAddresses(sqlite3* db, long folderId, const QVector<long>& keys, std::vector<QString>& found,
+                         std::vector<char>& have) {
+    sqlite3_stmt* st = nullptr;
+    static const char sql[] = "select url_id, url_address from tx_url where url_type_id = ? order by url_id";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_int64(st, 1, folderId);
+    qsizetype at = 0;
+    int rc;
+    while (at < keys.size() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const long key = long(sqlite3_column_int64(st, 0));
+        while (at < keys.size() && keys[at] < key) ++at;
+        if (at < keys.size() && keys[at] == key) {
+            found[size_t(at)] = CQDDBRecordset::StatementText(st, 1);   // as stored and read
+            have[size_t(at)] = 1;
+            ++at;
+        }
+    }
+    if (at >= keys.size()) rc = SQLITE_DONE;
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
 // The stored address of each bookmark, in the order given ("" for a row gone
-// meanwhile); false when the statement fails.
-bool ReadAddressesOfIds(CQDDBConnect& conn, const QVector<quint32>& ids, QStringList& out) {
+// meanwhile); false when a statement fails. folderId: the folder the keys are
+// expected in, or -1.
+bool ReadAddressesOfIds(CQDDBConnect& conn, const QVector<quint32>& ids, long folderId, long folderRows,
+                        QStringList& out) {
     sqlite3* db = conn.GetConnection();
     if (!db) return false;
-    // A list of keys per statement, in key order: the engine walks the table
-    // once with one cursor, whatever order the list shows them in.
-    constexpr qsizetype kAddressKeysPerStatement = 1000;
     QVector<long> keys(ids.begin(), ids.end());
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    QHash<long, QString> byKey;
-    byKey.reserve(keys.size());
-    for (qsizetype from = 0; from < keys.size(); from += kAddressKeysPerStatement) {
-        const qsizetype count = std::min(kAddressKeysPerStatement, keys.size() - from);
+    std::vector<QString> found(size_t(keys.size()));
+    std::vector<char> have(size_t(keys.size()), 0);
+    // A large part of the folder: one walk of its index, the way a plain
+    // select of the folder reads it, costs less than looking each key up.
+    constexpr long kFolderWalkShare = 8;   // at least one row in this many selected
+    if (folderId > 0 && keys.size() * kFolderWalkShare >= folderRows &&
+        !ReadFolderAddresses(db, folderId, keys, found, have))
+        return false;
+    // The rest (a small selection, or rows no longer in that folder): a list
+    // of keys per statement, in key order, so the engine walks the table
+    // once with one cursor whatever order the list shows them in.
+    constexpr qsizetype kAddressKeysPerStatement = 1000;
+    QVector<long> rest;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (!have[size_t(i)]) rest.append(keys[i]);
+    for (qsizetype from = 0; from < rest.size(); from += kAddressKeysPerStatement) {
+        const qsizetype count = std::min(kAddressKeysPerStatement, rest.size() - from);
         const QByteArray sql = QStringLiteral("select url_id, url_address from tx_url where url_id in (%1)")
-                                   .arg(IdListText(keys, from, count))
+                                   .arg(IdListText(rest, from, count))
                                    .toUtf8();
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) return false;
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            byKey.insert(long(sqlite3_column_int64(st, 0)), CQDDBRecordset::StatementText(st, 1));   // as stored and read
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const long key = long(sqlite3_column_int64(st, 0));
+            const auto it = std::lower_bound(keys.cbegin(), keys.cend(), key);
+            if (it != keys.cend() && *it == key) found[size_t(it - keys.cbegin())] = CQDDBRecordset::StatementText(st, 1);
+        }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return false;
     }
     out.reserve(ids.size());
-    for (quint32 id : ids) out << byKey.value(long(id));   // "" for a row gone meanwhile
+    for (quint32 id : ids) {
+        const auto it = std::lower_bound(keys.cbegin(), keys.cend(), long(id));
+        out << found[size_t(it - keys.cbegin())];   // "" for a row gone meanwhile
+    }
     return true;
 }
 
@@ -1033,11 +1076,16 @@ QStringList CTavlexView::SelectedAddresses() {
     const QVector<quint32> ids = SelectedUrlIds();
     CQDDBConnect* conn = TreeConnection();
     if (!conn || ids.isEmpty()) return {};
+    // The listed rows are the current folder's.
+    const long folderId = m_lCurFolderId;
+    const long folderRows = GetItemCount();
     QStringList out;
-    if (ReadBesideWindow(conn->GetFilePath(), [&](CQDDBConnect& own) { return ReadAddressesOfIds(own, ids, out); }))
+    if (ReadBesideWindow(conn->GetFilePath(), [&](CQDDBConnect& own) {
+            return ReadAddressesOfIds(own, ids, folderId, folderRows, out);
+        }))
         return out;
     out.clear();
-    ReadAddressesOfIds(*conn, ids, out);
+    ReadAddressesOfIds(*conn, ids, folderId, folderRows, out);
     return out;
 }
 
@@ -1058,8 +1106,11 @@ QByteArray CTavlexView::BuildHtmlClipboard(const QStringList& addresses) {
     qsizetype size = 0;
     for (const QString& address : addresses) size += 2 * address.size() + 32;
     body.reserve(body.size() + size + 128);
+    QByteArray a;
     for (const QString& address : addresses) {
-        const QByteArray a = address.toHtmlEscaped().toUtf8();   // stands as text and as an attribute
+        // Escaped as QString::toHtmlEscaped does: it stands as text and as an attribute.
+        a = address.toUtf8();
+        if (a.contains('&') || a.contains('<') || a.contains('>') || a.contains('"')) a = address.toHtmlEscaped().toUtf8();
         body.append(tabs).append("<a href=\"").append(a).append("\">").append(a).append("</a>\n");
     }
     body += tabs + "<!--EndFragment-->\n" + tabs + "</body>\n" + tabs + "</html>";

@@ -222,6 +222,36 @@ TEST_F(BookmarkRecords, CopyAsTextPutsTheStoredAddressesEachWithALineEnd) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://one.example/\r\nhttp://three.example/\r\n");
 }
 
+TEST_F(BookmarkRecords, CopiesKeepTheListOrderWhateverTheKeysAndFolderSay) {
+    // Listed against key order; one row moved to another folder meanwhile
+    // and one deleted: each copy still follows the list, row for row.
+    list->DeleteAllItems();
+    ASSERT_TRUE(list->AppendUrlRows({u1, u2, u3}));
+    ASSERT_EQ(list->GetItemData(0), u3);
+    ASSERT_TRUE(db.Execute(QStringLiteral("update tx_url set url_type_id = %1 where url_id = %2").arg(b).arg(u1)));
+    struct Case {
+        QList<long> selected;
+        const char* text;
+    } cases[] = {
+        {{u3, u2, u1}, "http://three.example/\r\nhttp://two.example/\r\nhttp://one.example/\r\n"},
+        {{u1}, "http://one.example/\r\n"},
+        {{u2, u1}, "http://two.example/\r\nhttp://one.example/\r\n"},
+    };
+    for (const Case& c : cases) {
+        list->ReportView()->selectionModel()->clear();
+        for (long id : c.selected) SelectRows({id});
+        list->CopyUrlsAsText();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.text);
+        list->CopyUrlsAsHtml();
+        EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text(), c.text);
+    }
+    ASSERT_TRUE(db.Execute(QStringLiteral("delete from tx_url where url_id = %1").arg(u2)));
+    list->ReportView()->selectionModel()->clear();
+    SelectRows({u3, u2, u1});
+    list->CopyUrlsAsText();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://three.example/\r\n\r\nhttp://one.example/\r\n");
+}
+
 TEST_F(BookmarkRecords, HtmlFormatOffsetsCountTheBytesWritten) {
     auto field = [](const QByteArray& doc, const char* name) {
         const int at = doc.indexOf(name) + int(strlen(name));
