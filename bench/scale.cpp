@@ -690,6 +690,38 @@ int main(int argc, char** argv) {
     ok = ok && Scalar(live, "select count(*) from tx_url where url_type_id in (" + subtree + ")") == 0 &&
          !item(top);
 
+    // A folder of few bookmarks, one of them named with 50 MB: clicked, then
+    // listed again as the end of an import lists it.
+    {
+        const long few = Scalar(live, "select url_type_id from tx_url group by url_type_id order by count(*), "
+                                      "url_type_id limit 1");
+        const QByteArray fewId = QByteArray::number(qint64(few));
+        const bool named = tavlex_bench::Scalar(live, ("update tx_url set url_name = replace(hex(zeroblob(26214400)), "
+                                                       "'0', 'n') where url_id = (select min(url_id) from tx_url "
+                                                       "where url_type_id = " + fewId + ") returning 1").constData()) == 1;
+        HTREEITEM other = item(Scalar(live, "select type_id from tx_type where type_id <> " + fewId +
+                                                " and edit_flag not in ('D', 'X') order by type_id limit 1"));
+        if (named && other && item(few)) {
+            tree->SelectItem(other);
+            tavlex_bench::WaitForList(tree, 3600 * 1000);
+            f = Measure([&] {
+                tree->SelectItem(item(few));
+                tavlex_bench::WaitForList(tree, 3600 * 1000);
+            });
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            plain = tavlex_bench::PlainRead(db, list->BuildSelectSql().toUtf8());
+            sqlite3_close(db);
+            Print("click a folder with a 50 MB name", f, plain, "select of its rows");
+            bool refreshed = false;
+            f = Measure([&] { refreshed = list->RefreshList(); }, nullptr, 200);
+            Print("list it again, as an import ends", f, plain, "select of its rows");
+            ok = ok && refreshed && list->GetItemCount() > 0;
+        } else {
+            std::printf("  (no folder for the 50 MB name)\n");
+        }
+    }
+
     std::printf("listed %ld, queued for checking %ld (plain %ld), moved %ld, deleted %ld; marked as duplicated %ld "
                 "(plain %ld); stale marks left %ld; selected %ld, queued %ld; dropped %ld\n",
                 listed, queued, plainCheckable, moving, deleting, marked, plainMarked, marks, selected,
