@@ -228,7 +228,24 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
     // folder's index gives them), each piece its own statement: between two
     // pieces the window paints the rows so far and handles input, and no
     // lock on the file is held meanwhile.
-    CQDDBPieceReader reader(connection, SelectSql(!validSelected), m_strColNames[COL_URL_ID]);
+    // The pieces are read beside the window on a connection of their own,
+    // so that a cell of any size (SQLite reads a long value whole, however
+    // little of it is shown) never holds up the window. Inside a
+    // transaction of the window's connection only that connection sees its
+    // rows, so the load reads there.
+    CQDDBConnect own;
+    CQDDBConnect* readOn = connection;
+    if (!path.isEmpty() && connection->GetConnection() && sqlite3_get_autocommit(connection->GetConnection()) &&
+        StepBesideWindow([&] { return own.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()); }))
+        readOn = &own;
+    // The load is over when another folder was chosen, the list was cleared
+    // or the file changed while events came in.
+    auto superseded = [&](int rowsBefore) {
+        return load != m_nLoadSerial || GetItemCount() != rowsBefore || !connection->IsOpen() ||
+               connection->GetFilePath() != path;
+    };
+    if (readOn == &own && superseded(0)) return false;
+    CQDDBPieceReader reader(readOn, SelectSql(!validSelected), m_strColNames[COL_URL_ID]);
     reader.SetPieceRows(g_loadFirstRows, g_loadMostRows);
     // A cell shows at most kMaxShownChars characters: one more tells it was cut.
     reader.SetCellChars(CKVListModel::kMaxShownChars + 1);
@@ -241,7 +258,7 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
                        {qint64(folderId)}))
             count.GetFieldLongAt(0, total);
     }
-    CQDDBRecordset rs(connection);
+    CQDDBRecordset rs(readOn);
     QElapsedTimer sinceEvents, firstPiece;
     firstPiece.start();
     std::vector<QString> cells;   // a piece's rows, their cells one after another
@@ -253,13 +270,48 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
     auto cellAt = [&](size_t row, int column) -> const QString& {
         return column >= 0 ? cells[row + size_t(column)] : empty;
     };
-    while (reader.ReadPieceTexts(rs, cells)) {
+    // Beside the window, the next piece is read while this one is listed.
+    std::vector<QString> ahead;
+    bool aheadGot = false;
+    CBesideWork pending;
+    auto waitPending = [&] {
+        // A piece of a few milliseconds lets no events in; a long cell's lets the window draw as a load does.
+        while (!pending.WaitFor(TimeBudget::kEventsEveryMs)) LetWindowDraw();
+        pending.Rethrow();
+        pending = CBesideWork();
+        return aheadGot;
+    };
+    auto startAhead = [&] { pending = CBesideWork::Start([&] { aheadGot = reader.ReadPieceTexts(rs, ahead); }); };
+    struct AheadWait {   // however the load ends, the piece read beside is waited for
+        std::function<void()> wait;
+        ~AheadWait() { wait(); }
+    } aheadWait{[&] {
+        try {
+            if (pending.IsStarted()) waitPending();
+        } catch (...) {
+        }
+    }};
+    auto readPiece = [&] {
+        if (readOn == connection) return reader.ReadPieceTexts(rs, cells);
+        if (!pending.IsStarted()) startAhead();
+        const bool got = waitPending();
+        cells.swap(ahead);
+        return got;
+    };
+    const bool beside = readOn != connection;
+    while (readPiece()) {
+        // Nothing is read beside here: the reader is the window thread's till the next piece starts.
+        const bool atEnd = reader.AtEnd();
+        const int pieces = reader.GetPieceCount();
+        if (beside && superseded(r)) return false;
         if (columnAt.empty()) {
             const QStringList names = rs.GetFieldNames();
             columns = size_t(names.size());
             for (int id : ids) columnAt.push_back(int(names.indexOf(GetColumnName(id))));
             validAt = int(names.indexOf(m_strColNames[COL_ISVALID]));
         }
+        // The first piece decides the size of the rest; after it each next one starts at once.
+        if (beside && !atEnd && pieces > 1) startAhead();
         QVector<CKVListModel::Row> rows;
         // A row whose first shown value cannot be read is left out: every row, when the column is missing.
         if (columnAt[0] >= 0) rows.reserve(qsizetype(cells.size() / columns));
@@ -274,17 +326,18 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         }
         Model()->InsertRows(r, std::move(rows));
         r = GetItemCount();
-        if (!g_loadPiecesFixed && reader.GetPieceCount() == 1 && !reader.AtEnd() && r > 0 &&
+        if (!g_loadPiecesFixed && pieces == 1 && !atEnd && r > 0 &&
             firstPiece.nsecsElapsed() / r * std::max<long>(0, total - r) <= kLoadRestInOneNs) {
             const int rest = int(std::max<long>(total - r, 0)) + 1;   // one short piece: the last
             reader.SetPieceRows(rest, rest);
             continue;
         }
-        ShowLoadProgress(r, reader.AtEnd() ? r : std::max<int>(int(total), r + 1));
+        if (beside && !atEnd && pieces == 1) startAhead();
+        ShowLoadProgress(r, atEnd ? r : std::max<int>(int(total), r + 1));
         // Outside the status bar's progress mode (a refresh) nothing lets
         // events in but the load itself: after its first piece, then every
         // few dozen milliseconds, as the progress does.
-        if (!reader.AtEnd() && FrameServices().GetStatusMode() != IFrameServices::StatusProgress &&
+        if (!atEnd && FrameServices().GetStatusMode() != IFrameServices::StatusProgress &&
             (!sinceEvents.isValid() || sinceEvents.elapsed() >= TimeBudget::kEventsEveryMs)) {
             PumpMessage(this);
             sinceEvents.start();
@@ -292,9 +345,9 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         // The progress report lets the window handle input: when another
         // folder was chosen, the list was cleared or the file changed
         // meanwhile, this load is over.
-        if (load != m_nLoadSerial || GetItemCount() != r) return false;
-        if (!connection->IsOpen() || connection->GetFilePath() != path) return false;
+        if (superseded(r)) return false;
     }
+    if (beside && superseded(r)) return false;
     if (reader.Failed()) {
         // A read that broke off lists nothing rather than a part of the folder.
         DeleteAllItems();
