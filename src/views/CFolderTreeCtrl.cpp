@@ -57,15 +57,17 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
         *m_pRecordset, {{rootParentId, rootItem}},
         FolderLevelsStatement(table, idColumn, nameColumn, parentColumn, QStringLiteral("edit_flag")), idColumn,
         nameColumn, parentColumn,
-        [&](const QString& name, long id, QTreeWidgetItem* parentItem) {
+        [&](const QString& name, long id, QTreeWidgetItem*) {
             auto* item = new QTreeWidgetItem(QStringList{name});
             item->setIcon(0, icon);
             SetItemFolderId(item, id);
-            if (parentItem)
-                parentItem->addChild(item);
-            else
-                addTopLevelItem(item);
             return item;
+        },
+        [this](QTreeWidgetItem* parentItem, const QList<QTreeWidgetItem*>& items) {
+            if (parentItem)
+                parentItem->addChildren(items);
+            else
+                addTopLevelItems(items);
         });
     return true;
 }

@@ -342,26 +342,29 @@ void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pa
         FolderLevelsStatement(desc->strTable, desc->strIdColumn, desc->strNameColumn, desc->strParentColumn,
                               desc->strFlagColumn),
         desc->strIdColumn, desc->strNameColumn, desc->strParentColumn,
-        [this](const QString& name, long id, HTREEITEM parentItem) {
-            HTREEITEM item = InsertFolderItem(name, id, parentItem);
-            if (item) {
-                ++m_nLoadedFolders;
-                OnLoadProgress(m_nLoadedFolders, m_nTotalFolders);
-            }
-            return item;
+        [this](const QString& name, long id, HTREEITEM parentItem) { return MakeFolderItem(name, id, parentItem); },
+        [this](HTREEITEM parentItem, const QList<HTREEITEM>& items) {
+            parentItem->addChildren(items);
+            for (qsizetype i = 0; i < items.size(); ++i) OnLoadProgress(++m_nLoadedFolders, m_nTotalFolders);
         },
         // Many folders: read beside the window, which draws while they come in.
         desc->strPath, LetWindowDraw);
 }
 
 HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HTREEITEM parent) {
+    HTREEITEM item = MakeFolderItem(name, folderId, parent);
+    if (item) parent->addChild(item);
+    return item;
+}
+
+HTREEITEM CKVDBTreeView::MakeFolderItem(const QString& name, long folderId, HTREEITEM parent) {
     if (!parent) return nullptr;
     HTREEITEM fileItem = IsFolderItem(parent) ? GetFolderInfo(parent)->hFileItem : parent;
-    auto* item = new QTreeWidgetItem(QStringList{name});
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, name);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setIcon(0, KvdbFolderIcon());
     item->setData(0, kDataRole, QVariant::fromValue(quintptr(TreeNodeData::ForFolder(fileItem, folderId).release())));
-    parent->addChild(item);
     return item;
 }
 
@@ -500,7 +503,7 @@ bool CKVDBTreeView::IsFolderItem(HTREEITEM item) const {
 HTREEITEM CKVDBTreeView::GetFileItem(HTREEITEM item) const {
     const TreeNodeData* d = GetNodeData(item);
     if (!d) return nullptr;
-    return d->nKind == TreeNodeData::FileNode ? item : d->pFolder->hFileItem;
+    return d->nKind == TreeNodeData::FileNode ? item : d->folder.hFileItem;
 }
 
 int CKVDBTreeView::GetFileIndex(HTREEITEM item) const {
@@ -510,7 +513,7 @@ int CKVDBTreeView::GetFileIndex(HTREEITEM item) const {
 
 FolderNodeInfo* CKVDBTreeView::GetFolderInfo(HTREEITEM item) const {
     TreeNodeData* d = GetNodeData(item);
-    return d && d->nKind == TreeNodeData::FolderNode ? d->pFolder.get() : nullptr;
+    return d && d->nKind == TreeNodeData::FolderNode ? &d->folder : nullptr;
 }
 
 long CKVDBTreeView::GetItemFolderId(HTREEITEM item) const {

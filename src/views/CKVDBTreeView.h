@@ -48,6 +48,8 @@ public:
     void SetBusyTimeout(long seconds);
     void GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pairs);
     HTREEITEM InsertFolderItem(const QString& name, long folderId, HTREEITEM parent);
+    // A folder's item for below parent, not yet in the tree.
+    HTREEITEM MakeFolderItem(const QString& name, long folderId, HTREEITEM parent);
     bool SaveFileAs(const QString& newPath);
     // Why the last AddDBFile or SaveFileAs failed, in words for a message;
     // empty when the user called it off or was told already.

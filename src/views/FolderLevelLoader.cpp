@@ -59,9 +59,9 @@ bool ReadLevelFoldersRaw(CQDDBConnect& conn, const QString& sql, LevelChildren& 
 } // namespace
 
 void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QString& sql, const QString& idColumn,
-                      const QString& nameColumn, const QString& parentColumn,
-                      const std::function<QTreeWidgetItem*(const QString&, long, QTreeWidgetItem*)>& add,
-                      const QString& besidePath, const std::function<void()>& between) {
+                      const QString& nameColumn, const QString& parentColumn, const FolderItemMaker& make,
+                      const FolderItemAttacher& attach, const QString& besidePath,
+                      const std::function<void()>& between) {
     LevelChildren children;
     const bool readBeside = !besidePath.isEmpty() && ReadBesideWindow(besidePath, [&](CQDDBConnect& own) {
         return ReadLevelFoldersRaw(own, sql, children);
@@ -75,20 +75,32 @@ void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QStrin
     QSet<long> loaded;
     QElapsedTimer sinceTurn;
     sinceTurn.start();
+    // A parent's folders go into the tree together: one insertion for the
+    // view to take in rather than one per folder. The tree still fills
+    // level by level.
+    QList<QTreeWidgetItem*> made;
     while (!level.empty()) {
         FolderLevel next;
         for (const auto& [parentId, parentItem] : level) {
             const auto it = children.constFind(parentId);
             if (it == children.constEnd()) continue;
+            made.clear();
             for (const LevelFolder& f : *it) {
                 if (loaded.contains(f.id)) continue;
                 loaded.insert(f.id);
-                if (QTreeWidgetItem* item = add(f.name, f.id, parentItem)) next.emplace_back(f.id, item);
+                if (QTreeWidgetItem* item = make(f.name, f.id, parentItem)) {
+                    next.emplace_back(f.id, item);
+                    made.append(item);
+                }
                 if (between && sinceTurn.elapsed() >= TimeBudget::kEventsEveryMs) {
+                    // What is made so far shows when the window draws.
+                    if (!made.isEmpty()) attach(parentItem, made);
+                    made.clear();
                     between();
                     sinceTurn.restart();
                 }
             }
+            if (!made.isEmpty()) attach(parentItem, made);
         }
         level = std::move(next);
     }

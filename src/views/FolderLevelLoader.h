@@ -5,6 +5,7 @@
 // indexed query per parent would return them. Each folder comes in once, so
 // a row that is its own parent cannot make the load run without end.
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -22,13 +23,17 @@ using FolderLevel = std::vector<std::pair<long, QTreeWidgetItem*>>;   // (parent
 QString FolderLevelsStatement(const QString& table, const QString& idColumn, const QString& nameColumn,
                               const QString& parentColumn, const QString& flagColumn);
 
-// sql: FolderLevelsStatement's. add(name, id, parentItem): the new item, or
-// nullptr to leave that folder (and its subtree) out. Closes the record set.
+// sql: FolderLevelsStatement's. make(name, id, parentItem): the new item, not
+// yet in the tree, or nullptr to leave that folder (and its subtree) out;
+// attach(parentItem, items): puts a parent's new items below it, in order, at
+// once. Closes the record set.
 // With besidePath, the folders are read on a connection of their own to
 // that file, beside the calling (window) thread, which draws meanwhile; with
 // between, it is called about every TimeBudget::kEventsEveryMs while the items are
 // made.
+using FolderItemMaker = std::function<QTreeWidgetItem*(const QString&, long, QTreeWidgetItem*)>;
+using FolderItemAttacher = std::function<void(QTreeWidgetItem*, const QList<QTreeWidgetItem*>&)>;
 void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QString& sql, const QString& idColumn,
-                      const QString& nameColumn, const QString& parentColumn,
-                      const std::function<QTreeWidgetItem*(const QString&, long, QTreeWidgetItem*)>& add,
-                      const QString& besidePath = QString(), const std::function<void()>& between = {});
+                      const QString& nameColumn, const QString& parentColumn, const FolderItemMaker& make,
+                      const FolderItemAttacher& attach, const QString& besidePath = QString(),
+                      const std::function<void()>& between = {});

@@ -19,11 +19,11 @@ struct TreeNodeData {
     static std::unique_ptr<TreeNodeData> ForFolder(QTreeWidgetItem* fileItem, long folderId) {
         auto d = std::make_unique<TreeNodeData>();
         d->nKind = FolderNode;
-        d->pFolder = std::make_unique<FolderNodeInfo>(FolderNodeInfo{fileItem, folderId});
+        d->folder = FolderNodeInfo{fileItem, folderId};
         return d;
     }
 
     int nKind = 0;
     int nFileIndex = -1;                       // file nodes
-    std::unique_ptr<FolderNodeInfo> pFolder;   // folder nodes
+    FolderNodeInfo folder;                     // folder nodes
 };
