@@ -10,6 +10,9 @@
 #include <sqlite3.h>
 
 #include <QHash>
+
+#include <algorithm>
+#include <vector>
 #include <QSet>
 
 QString FolderLevelsStatement(const QString& table, const QString& idColumn, const QString& nameColumn,
@@ -25,7 +28,27 @@ struct LevelFolder {
     long id;
     QString name;
 };
-using LevelChildren = QHash<long, std::vector<LevelFolder>>;   // by parent id, in key order
+// Every folder read, then grouped by parent: one array, not one per parent.
+struct LevelChildren {
+    std::vector<std::pair<long, LevelFolder>> rows;   // (parent id, folder); by parent, then key, once grouped
+    QHash<long, std::pair<size_t, size_t>> ranges;    // a parent's rows [first, second)
+    void add(long parent, LevelFolder f) { rows.emplace_back(parent, std::move(f)); }
+    void clear() {
+        rows.clear();
+        ranges.clear();
+    }
+    void group() {
+        // Stable: each parent's folders stay in key order, as read.
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        ranges.reserve(qsizetype(rows.size() / 2 + 1));
+        for (size_t i = 0; i < rows.size();) {
+            size_t end = i + 1;
+            while (end < rows.size() && rows[end].first == rows[i].first) ++end;
+            ranges.insert(rows[i].first, {i, end});
+            i = end;
+        }
+    }
+};
 
 void ReadLevelFolders(CQDDBRecordset& recordset, const QString& sql, const QString& idColumn,
                       const QString& nameColumn, const QString& parentColumn, LevelChildren& children) {
@@ -35,7 +58,7 @@ void ReadLevelFolders(CQDDBRecordset& recordset, const QString& sql, const QStri
             long parent = 0;
             if (!recordset.GetFieldLong(idColumn, f.id) || !recordset.GetFieldLong(parentColumn, parent)) continue;
             recordset.GetFieldText(nameColumn, f.name);
-            children[parent].push_back(std::move(f));
+            children.add(parent, std::move(f));
         }
     }
     recordset.Close();
@@ -51,7 +74,7 @@ bool ReadLevelFoldersRaw(CQDDBConnect& conn, const QString& sql, LevelChildren& 
         if (sqlite3_column_type(st, 0) != SQLITE_INTEGER || sqlite3_column_type(st, 2) != SQLITE_INTEGER) continue;
         // The name as the record set reads it.
         LevelFolder f{long(sqlite3_column_int64(st, 0)), CQDDBRecordset::StatementText(st, 1)};
-        children[long(sqlite3_column_int64(st, 2))].push_back(std::move(f));
+        children.add(long(sqlite3_column_int64(st, 2)), std::move(f));
     }
     sqlite3_finalize(st);
     return rc == SQLITE_DONE;
@@ -64,11 +87,14 @@ void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QStrin
                       const std::function<void()>& between) {
     LevelChildren children;
     const bool readBeside = !besidePath.isEmpty() && ReadBesideWindow(besidePath, [&](CQDDBConnect& own) {
-        return ReadLevelFoldersRaw(own, sql, children);
+        if (!ReadLevelFoldersRaw(own, sql, children)) return false;
+        children.group();
+        return true;
     });
     if (!readBeside) {
         children.clear();
         ReadLevelFolders(recordset, sql, idColumn, nameColumn, parentColumn, children);
+        children.group();
     } else {
         recordset.Close();
     }
@@ -82,10 +108,11 @@ void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QStrin
     while (!level.empty()) {
         FolderLevel next;
         for (const auto& [parentId, parentItem] : level) {
-            const auto it = children.constFind(parentId);
-            if (it == children.constEnd()) continue;
+            const auto it = children.ranges.constFind(parentId);
+            if (it == children.ranges.constEnd()) continue;
             made.clear();
-            for (const LevelFolder& f : *it) {
+            for (size_t i = it->first; i < it->second; ++i) {
+                const LevelFolder& f = children.rows[i].second;
                 if (loaded.contains(f.id)) continue;
                 loaded.insert(f.id);
                 if (QTreeWidgetItem* item = make(f.name, f.id, parentItem)) {
