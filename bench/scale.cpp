@@ -18,8 +18,9 @@
 // filter matches few rows, Scan for Duplicates, Compress File, Netscape
 // export of the file, CSV and linked-HTML exports of the top folder with the
 // most bookmarks below it, queueing Check File, moving the largest folder's bookmarks by the
-// menu, dropping them back, deleting them, and deleting the top folder with
-// the most bookmarks below it.
+// menu, dropping them back, deleting them, deleting the top folder with
+// the most bookmarks below it, and a folder holding a 50 MB name, clicked
+// and listed again.
 //
 //   scale [--bookmarks N] [--folders N] [--file FILE] [--save FILE]
 //
