@@ -204,7 +204,9 @@ CBookmarkFile::WriteResult CBookmarkFile::BeginWrite(bool askPassword, QString* 
         return WriteBegun;
     }
     const QString path = m_strPath;
-    const WriteResult waited = WaitForWriteLock(*conn, m_waitRunner, path, why);
+    // A copy: the file, its runner with it, may be closed while the runner waits.
+    const WaitRunner runner = m_waitRunner;
+    const WriteResult waited = WaitForWriteLock(*conn, runner, path, why);
     if (waited != WriteBegun) return waited;
     // Events ran while it waited: the file must still be open here, and free.
     WriteResult after = NotOpen;

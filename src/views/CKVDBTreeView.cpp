@@ -895,10 +895,11 @@ CBookmarkFile* CKVDBTreeView::FindBookmarkFile(const QString& path) const {
 
 void CKVDBTreeView::SetUpBookmarkFile(CBookmarkFile& file) {
     // Waits for a lock or a hold run under the window's progress, which has Cancel.
-    CBookmarkFile* waiting = &file;   // the runner lives in the file
+    // The runner lives in the file, which may be closed while it waits.
+    QPointer<CBookmarkFile> waiting(&file);
     file.SetWaitRunner([waiting](const QString& what, const std::function<bool()>& step) {
         return FrameServices().RunSteps([&](StepProgress& progress) {
-            progress.path = QDir::toNativeSeparators(waiting->GetPath());
+            if (waiting) progress.path = QDir::toNativeSeparators(waiting->GetPath());
             progress.item = what;
             return step();
         });
