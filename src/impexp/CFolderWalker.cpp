@@ -81,7 +81,7 @@ bool CFolderWalker::Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWid
     if (!item) return false;
     // The item the user chose stands for a folder of the file (or the file,
     // or the root); what lies below it comes from the file's folder table.
-    readTable(connection);
+    if (!tree.IsRootItem(item)) readTable(connection);
     m_nodes.clear();
     auto startOf = [&](QTreeWidgetItem* it) {
         StartNode node;
@@ -97,17 +97,18 @@ bool CFolderWalker::Walk(CKVDBTreeView& tree, CQDDBConnect* connection, QTreeWid
     } else if (tree.IsFileItem(item)) {
         top.children = m_table.TopFolders();
     } else {
-        // The root: the file nodes, and the folders of the one the connection reads.
-        const QString path = connection ? connection->GetFilePath() : QString();
+        // The root: the file nodes, each with the folders and rows of its
+        // own file, read when the walk comes to it.
         for (int i = 0; i < item->childCount(); ++i) {
             QTreeWidgetItem* file = item->child(i);
             StartNode node = startOf(file);
-            const DBFileDesc* desc = tree.GetFileDesc(tree.GetFileIndex(file));
-            if (desc && !path.isEmpty() && desc->strPath == path) node.children = m_table.TopFolders();
+            if (const DBFileDesc* desc = tree.GetFileDesc(tree.GetFileIndex(file))) node.filePath = desc->strPath;
             top.children.push_back(-1 - Node(m_nodes.size() + 1));
             m_nodes.resize(m_nodes.size() + 1);
             m_nodes.back() = std::move(node);
         }
+        m_nodes.insert(m_nodes.begin(), std::move(top));
+        return walkRoot(connection);
     }
     m_nodes.insert(m_nodes.begin(), std::move(top));
     return walkStart(connection, -1);
@@ -135,7 +136,63 @@ long CFolderWalker::idOf(Node node) const {
 }
 
 bool CFolderWalker::walkStart(CQDDBConnect* connection, Node top) {
-    m_pConn = connection;
+    prepareSelects();
+    useFile(connection, top);
+    return walkFolders(top, 0, 0);
+}
+
+bool CFolderWalker::walkRoot(CQDDBConnect* current) {
+    prepareSelects();
+    const StartNode root = m_nodes.front();
+    m_task.Step();
+    FolderVisit visit;
+    visit.item = root.item;
+    visit.label = root.label;
+    visit.folderId = root.folderId;
+    if (!m_visitor.EnterFolder(visit)) return !m_task.IsAborted();
+    // The root holds no bookmarks of its own.
+    auto noRows = [&] {
+        if (current) m_visitor.BeginBookmarks(visit);
+        m_visitor.EndBookmarks(visit, current != nullptr);
+    };
+    const bool rowsFirst = m_visitor.WalkOrder() == IFolderVisitor::BookmarksFirst;
+    if (rowsFirst) noRows();
+    const QString currentPath = current ? current->GetFilePath() : QString();
+    for (size_t i = 0; i < root.children.size() && !m_task.IsAborted() && !m_bFailed; ++i) {
+        if (i > 0) m_task.Step();
+        const Node fileNode = root.children[i];
+        StartNode& node = m_nodes[size_t(-1 - fileNode)];
+        // Each file is read on a connection of its own, the current one on the window's.
+        CQDDBConnect* conn = nullptr;
+        if (current && !node.filePath.isEmpty() && node.filePath == currentPath) {
+            conn = current;
+        } else if (!node.filePath.isEmpty()) {
+            auto own = std::make_unique<CQDDBConnect>();
+            bool opened = false;
+            m_task.RunAside([&] { opened = own->OpenAccess(node.filePath, QString(), CQDDBConnect::DatabasePassword()); });
+            if (opened) {
+                conn = own.get();
+                m_ownConns.push_back(std::move(own));
+            }
+        }
+        if (!conn) {
+            m_bFailed = true;
+            if (m_task.GetError().isEmpty())
+                m_task.SetError(QStringLiteral("Unable to read the bookmark file %1.").arg(node.filePath));
+            break;
+        }
+        m_table = CFolderTable();
+        readTable(conn);
+        node.children = m_table.TopFolders();
+        useFile(conn, fileNode);
+        walkFolders(fileNode, 1, int(i));
+    }
+    if (!rowsFirst) noRows();
+    m_visitor.LeaveFolder(visit);
+    return !m_task.IsAborted() && !m_bFailed;
+}
+
+void CFolderWalker::prepareSelects() {
     const QStringList columns = m_visitor.BookmarkColumns();
     m_strColumns = columns.join(QStringLiteral(", "));
     // The pieces of a folder follow its keys: the key goes after the
@@ -152,6 +209,10 @@ bool CFolderWalker::walkStart(CQDDBConnect* connection, Node top) {
     m_strSharedSelect = QStringLiteral("select %1, url_type_id from tx_url where url_type_id in (%2) "
                                        "order by url_type_id, url_id")
                             .arg(m_bUtf8 ? m_strColumns : select, marks);
+}
+
+void CFolderWalker::useFile(CQDDBConnect* connection, Node top) {
+    m_pConn = connection;
     // The task's own count, when it made one of this file just before.
     const QHash<long, long>* counted = m_task.CountedFolderRows();
     m_rowCounts = counted && m_task.GetTree() && m_task.GetTree()->GetConnection() == connection
@@ -162,7 +223,6 @@ bool CFolderWalker::walkStart(CQDDBConnect* connection, Node top) {
     m_shared.reset();
     m_sharedCells.clear();
     m_sharedRows.clear();
-    return walkFolders(top);
 }
 
 void CFolderWalker::planRows(Node top) {
@@ -343,7 +403,7 @@ bool CFolderWalker::visitUtf8Rows(const FolderVisit& visit, const QString& path,
     return true;
 }
 
-bool CFolderWalker::walkFolders(Node top) {
+bool CFolderWalker::walkFolders(Node top, int depth, int childIndex) {
     // Depth first with a stack of the open folders and, beside each, the
     // next of its sub-folders: any depth of nesting is walked without
     // running out of stack.
@@ -351,7 +411,7 @@ bool CFolderWalker::walkFolders(Node top) {
     std::vector<QString> paths;
     std::vector<Node> nodes;
     std::vector<size_t> nextChild;
-    if (enterFolder(top, QString(), 0, 0, open, paths)) {
+    if (enterFolder(top, QString(), depth, childIndex, open, paths)) {
         nodes.push_back(top);
         nextChild.push_back(0);
     }

@@ -57,13 +57,20 @@ private:
         QString label;
         long folderId = -1;
         QString path;                  // as the progress shows it
+        QString filePath;              // a file node's bookmark file
         std::vector<Node> children;
     };
     void readTable(CQDDBConnect* connection);
     bool walkStart(CQDDBConnect* connection, Node top);
+    // The root of the tree: each file node with its own file's folders and
+    // rows, read on a connection to that file (current: the one given).
+    bool walkRoot(CQDDBConnect* current);
+    void prepareSelects();
+    // The file whose rows the walk below top reads, on connection.
+    void useFile(CQDDBConnect* connection, Node top);
     const std::vector<Node>& childrenOf(Node node) const;
     long idOf(Node node) const;
-    bool walkFolders(Node top);
+    bool walkFolders(Node top, int depth, int childIndex);
     // Tells the visitor of the folder; when it takes it, the folder goes on
     // open (with its rows first when the visitor wants them first).
     bool enterFolder(Node node, const QString& parentPath, int depth, int childIndex, std::vector<FolderVisit>& open,
@@ -85,6 +92,7 @@ private:
     CFolderTable m_table;
     std::vector<StartNode> m_nodes;
     CQDDBConnect* m_pConn = nullptr;
+    std::vector<std::unique_ptr<CQDDBConnect>> m_ownConns;   // the other files' of a walk of the root
     QString m_strColumns;
     QString m_strRowSelect;   // a folder's rows, its id the parameter
     QString m_strSharedSelect;   // the rows of several folders, their ids the parameters

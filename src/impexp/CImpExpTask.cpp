@@ -6,6 +6,7 @@
 #include "util/DialogUtil.h"
 #include "platform/CWorkRunner.h"
 #include "views/CTabClassView.h"
+#include "views/DBFileDesc.h"
 #include "platform/TimeBudgets.h"
 
 #include <QTreeWidgetItem>
@@ -114,5 +115,31 @@ void CImpExpTask::CountTarget() {
         });
     }
     m_bFolderRowsCounted = tree != nullptr;
-    SetTotal(tree && m_hTargetItem ? (unsigned long)CFolderWalker::SumBookmarks(*tree, m_folderRows, m_hTargetItem) : 0);
+    if (!tree || !m_hTargetItem) {
+        SetTotal(0);
+        return;
+    }
+    if (!tree->IsRootItem(m_hTargetItem)) {
+        SetTotal((unsigned long)CFolderWalker::SumBookmarks(*tree, m_folderRows, m_hTargetItem));
+        return;
+    }
+    // The root: each file node's bookmarks as its own file counts them.
+    const QString current = tree->GetConnection() ? tree->GetConnection()->GetFilePath() : QString();
+    long total = 0;
+    for (int i = 0; i < m_hTargetItem->childCount(); ++i) {
+        QTreeWidgetItem* node = m_hTargetItem->child(i);
+        const DBFileDesc* desc = tree->GetFileDesc(tree->GetFileIndex(node));
+        if (!desc) continue;
+        if (desc->strPath == current) {
+            total += CFolderWalker::SumBookmarks(*tree, m_folderRows, node);
+            continue;
+        }
+        QHash<long, long> rows;
+        RunAside([&, file = desc->strPath] {
+            CQDDBConnect own;
+            if (own.OpenAccess(file, QString(), CQDDBConnect::DatabasePassword())) rows = CFolderWalker::CountPerFolder(&own);
+        });
+        total += CFolderWalker::SumBookmarks(*tree, rows, node);
+    }
+    SetTotal((unsigned long)total);
 }

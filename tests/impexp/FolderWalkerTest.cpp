@@ -5,6 +5,7 @@
 
 #include "db/CQDDBRecordset.h"
 #include "impexp/CExportNetscape.h"
+#include "impexp/CExportOpera.h"
 #include "impexp/CFolderWalker.h"
 #include "impexp/CImpExpTask.h"
 #include "impexp/IFolderVisitor.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <memory>
 
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::ImpExpFixture;
@@ -292,4 +294,62 @@ TEST_F(ImpExpFixture, TheWalkTakesTheFoldersTheTreeShowsFromTheFileAlone) {
     ASSERT_TRUE(CFolderWalker(treeTask, fromItem).Walk(tree, Conn(), file));
     fromItem.entered[0] = "0:The file";
     EXPECT_EQ(fromItem.entered, shown);
+}
+
+// An export from the root with two files open: each file node holds its own
+// file's folders and rows, read from that file (both files give their
+// folders and bookmarks the same keys), in Netscape and in Opera form.
+TEST_F(ImpExpFixture, AnExportFromTheRootWritesEachFileUnderItsOwnNode) {
+    auto fill = [](BookmarkFileBuilder& b, const QString& tag) {
+        const long top = b.AddFolder(0, tag + " top");
+        const long sub = b.AddFolder(top, tag + " sub");
+        b.AddFolder(0, tag + " second");
+        b.AddBookmark(top, tag + " in top", "http://" + tag + ".example/top");
+        b.AddBookmark(sub, tag + " in sub", "http://" + tag + ".example/sub");
+    };
+    Build([&](BookmarkFileBuilder& b) { fill(b, "one"); });
+    const QString second = dir + "/second.tx";
+    {
+        BookmarkFileBuilder b(second);
+        ASSERT_TRUE(b.ok());
+        fill(b, "two");
+    }
+    ASSERT_TRUE(tree.AddDBFile(second, "tx_type", "type_id", "parent_id", "type_name", "edit_flag", 0));
+    ASSERT_EQ(tree.GetFileCount(), 2);
+    const QString labels[2] = {tree.GetFileNode(0)->text(0), tree.GetFileNode(1)->text(0)};
+    ASSERT_NE(labels[0], labels[1]);
+    // What each file contributes, in the order of the walk.
+    auto inOrder = [](const QByteArray& text, const QStringList& parts) {
+        qsizetype at = 0;
+        for (const QString& part : parts) {
+            const qsizetype found = text.indexOf(part.toUtf8(), at);
+            if (found < 0) return "missing or out of place: " + part;
+            at = found + 1;
+        }
+        return QString();
+    };
+    for (const char* format : {"Netscape", "Opera"}) {
+        SCOPED_TRACE(format);
+        const bool netscape = QByteArray(format) == "Netscape";
+        const QString out = dir + (netscape ? "/root.htm" : "/root.adr");
+        std::unique_ptr<CImpExpTask> task;
+        if (netscape) task = std::make_unique<CExportNetscape>();
+        else task = std::make_unique<CExportOpera>();
+        task->SetPath(out);
+        task->SetTarget(tree.GetRootItem(), -1);
+        ASSERT_TRUE(task->Run()) << task->GetError().toStdString();
+        const QByteArray text = ReadAll(out);
+        QStringList parts;
+        for (int f = 0; f < 2; ++f) {
+            const QString tag = f == 0 ? "one" : "two";
+            const QString folder = netscape ? "\">%1</H3>" : "NAME=%1\r\n";
+            const QString mark = netscape ? "\">%1</A>" : "NAME=%1\r\n";
+            parts << folder.arg(labels[f]) << folder.arg(tag + " top") << folder.arg(tag + " sub")
+                  << mark.arg(tag + " in sub") << mark.arg(tag + " in top") << folder.arg(tag + " second");
+        }
+        const QString wrong = inOrder(text, parts);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.toStdString() << "\n" << text.toStdString();
+        EXPECT_EQ(text.count(netscape ? "<DT><A " : "#URL"), 4);
+        EXPECT_EQ(task->GetItemCount(), 4);
+    }
 }
