@@ -3,12 +3,17 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "db/TxValueConv.h"
+#include "platform/CWorkRunner.h"
+#include "platform/TimeBudgets.h"
+#include "util/TextUtil.h"
 
 #include <QHash>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -43,6 +48,8 @@ bool AsciiCellHolds(sqlite3_stmt* st, int column, const QByteArray& needle, bool
 }
 } // namespace
 
+CUrlSearch::CUrlSearch() = default;
+
 CUrlSearch::~CUrlSearch() = default;
 
 void CUrlSearch::SetCriteria(const SearchCriteria& criteria) {
@@ -70,6 +77,24 @@ void CUrlSearch::Run() {
     m_nHits = 0;
     m_nStatements = 0;
     if (!m_pHost || !m_hStartItem) return;
+    // The rows are read on a connection of the search's own, beside the
+    // window, unless the host's connection has a write open whose rows only
+    // it sees.
+    m_pOwnConn.reset();
+    CQDDBConnect* shared = m_pHost->GetConnection();
+    const QString path = shared && shared->IsOpen() ? shared->GetFilePath() : QString();
+    if (!path.isEmpty() && sqlite3_get_autocommit(shared->GetConnection())) {
+        auto own = std::make_unique<CQDDBConnect>();
+        bool opened = false;
+        CBesideWork open = CBesideWork::Start(
+            [&] { opened = own->OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()); });
+        while (!open.WaitFor(TimeBudget::kBesideTurnMs)) m_pHost->PumpMessage();
+        if (opened) m_pOwnConn = std::move(own);
+    }
+    struct OwnConnDrop {   // however the run ends, its connection goes with it
+        std::unique_ptr<CQDDBConnect>& conn;
+        ~OwnConnDrop() { conn.reset(); }
+    } dropOwn{m_pOwnConn};
     // A whole file is read in one pass in the order of its rows: one
     // statement per folder would look up the rows of 2,000 folders one by
     // one, ten times slower. The hits come out in the walk's order all the same.
@@ -99,6 +124,100 @@ void CUrlSearch::collectFolders(IHost::Item item, std::vector<long>& order, QHas
     }
 }
 
+// Where a statement of the search keeps its cells: the key, the folder
+// (-1: not read), the eight texts (-1: not read), the date and the columns
+// a hit lists.
+struct CUrlSearch::ScanLayout {
+    int idAt = 0;
+    int folderAt = -1;
+    int textAt[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int dateAt = -1;
+    int hitAt = -1;
+    int hitCount = 0;
+};
+
+// A row tested beside the window, handed to the host on the window's thread.
+struct CUrlSearch::ScannedRow {
+    long urlId = 0;
+    int slot = -1;        // the folder's place in the walk (a whole file's pass)
+    QString shownName;    // as much of the name as a window shows
+    bool matched = false;
+    QStringList hitTexts;
+};
+
+void CUrlSearch::runScan(const std::function<void()>& scan) {
+    if (!m_pOwnConn) {
+        scan();
+        return;
+    }
+    CBesideWork work = CBesideWork::Start(scan);
+    while (!work.WaitFor(TimeBudget::kBesideTurnMs)) m_pHost->PumpMessage();
+    work.Rethrow();
+}
+
+sqlite3* CUrlSearch::scanDb() const {
+    if (m_pOwnConn) return m_pOwnConn->GetConnection();
+    CQDDBConnect* conn = m_pHost ? m_pHost->GetConnection() : nullptr;
+    return conn && conn->IsOpen() ? conn->GetConnection() : nullptr;
+}
+
+bool CUrlSearch::scanRows(sqlite3* db, const QByteArray& sql, const ScanLayout& layout, const QHash<long, int>* slot,
+                          int maxRows, std::vector<ScannedRow>& out, qint64& lastId, int& rowsRead) const {
+    rowsRead = 0;
+    if (!db) return false;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    const SearchCriteria& c = m_criteria;
+    const bool chosen[8] = {c.bInName,   c.bInAddress,    c.bInNotes,    c.bInKeywords,
+                            c.bInImpName, c.bInImpAddress, c.bInImpNotes, c.bInImpKeywords};
+    const bool textFilter = !c.strText.isEmpty() && m_bAnyField;
+    const bool asciiBlind = !c.bCaseSensitive && m_bNeedleAscii;
+    const QByteArray asciiNeedle = c.strText.toLatin1();
+    const int nameAt = layout.textAt[0];
+    QString texts[8];
+    int rc = SQLITE_OK;
+    while (!m_bStop && (maxRows <= 0 || rowsRead < maxRows) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++rowsRead;
+        const long urlId = long(sqlite3_column_int64(st, layout.idAt));
+        lastId = urlId;
+        int place = -1;
+        if (slot) {
+            const auto at = slot->constFind(long(sqlite3_column_int64(st, layout.folderAt)));
+            if (at == slot->constEnd()) continue;
+            place = *at;
+        }
+        ScannedRow& row = out.emplace_back();
+        row.urlId = urlId;
+        row.slot = place;
+        row.shownName = CQDDBRecordset::StatementText(st, nameAt, kMaxShownChars + 1);
+        if (layout.dateAt >= 0 && !MatchDate(CellText(st, layout.dateAt))) continue;
+        bool matched = !textFilter;
+        if (textFilter) {
+            // ASCII cells are tested on their bytes; the others as the text filter tests them.
+            bool allAscii = asciiBlind;
+            if (chosen[0]) matched = asciiBlind && AsciiCellHolds(st, nameAt, asciiNeedle, allAscii);
+            for (int i = 1; i < 8 && !matched && allAscii; ++i)
+                if (chosen[i] && layout.textAt[i] >= 0) matched = AsciiCellHolds(st, layout.textAt[i], asciiNeedle, allAscii);
+            if (!matched && !allAscii) {
+                for (int i = 0; i < 8; ++i)
+                    texts[i] = chosen[i] && layout.textAt[i] >= 0 ? CellText(st, layout.textAt[i]) : QString();
+                matched = MatchText(texts);
+            }
+        }
+        row.matched = matched;
+        if (!matched) continue;
+        // What the list shows of a hit: its first characters, as a folder's list reads them.
+        row.hitTexts.reserve(layout.hitCount);
+        for (int i = 0; i < layout.hitCount; ++i)
+            row.hitTexts << CQDDBRecordset::StatementText(st, layout.hitAt + i, kMaxShownChars + 1);
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
 void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
     IHost& host = *m_pHost;
     host.PumpMessage();
@@ -117,20 +236,25 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
     const bool chosen[8] = {c.bInName,   c.bInAddress,    c.bInNotes,    c.bInKeywords,
                             c.bInImpName, c.bInImpAddress, c.bInImpNotes, c.bInImpKeywords};
     QString columns = QStringLiteral("url_id, url_type_id, url_name");
-    std::vector<std::pair<int, int>> textAt;   // (text index, column index)
+    ScanLayout layout;
+    layout.folderAt = 1;
+    layout.textAt[0] = 2;
     int next = 3;
     const bool textFilter = !c.strText.isEmpty() && m_bAnyField;
     for (int i = 1; i < 8 && textFilter; ++i) {
         if (!chosen[i]) continue;
         columns += QStringLiteral(", ") + QLatin1String(kTextNames[i]);
-        textAt.emplace_back(i, next++);
+        layout.textAt[i] = next++;
     }
     const bool dated = c.nDateField >= 1 && c.nDateField <= 3;
-    const int dateAt = dated ? next++ : -1;
-    if (dated) columns += QStringLiteral(", ") + QLatin1String(kDateNames[c.nDateField]);
+    if (dated) {
+        layout.dateAt = next++;
+        columns += QStringLiteral(", ") + QLatin1String(kDateNames[c.nDateField]);
+    }
     // What the host lists of each hit comes with the row, so the hits need no second read.
     const QStringList hitColumns = host.HitColumns();
-    const int hitAt = next;
+    layout.hitAt = next;
+    layout.hitCount = int(hitColumns.size());
     for (const QString& name : hitColumns) columns += QStringLiteral(", ") + name;
     const QString where = QStringLiteral("(url_isvalid = '%1' and url_isduplicated = '%2' and url_isupdated = '%3')")
                               .arg(QLatin1Char(BoolToYN(c.bValid)))
@@ -140,14 +264,12 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
 
     // The rows are stepped through on the engine's own statement: only the
     // cells a filter reads become text.
-    sqlite3* db = host.GetConnection() ? host.GetConnection()->GetConnection() : nullptr;
-    const bool asciiBlind = !c.bCaseSensitive && m_bNeedleAscii;
-    const QByteArray asciiNeedle = c.strText.toLatin1();
+    sqlite3* db = scanDb();
     std::vector<std::vector<long>> hits(order.size());
     std::vector<std::vector<QStringList>> hitTexts(hitColumns.isEmpty() ? 0 : order.size());
-    QString texts[8];
     qint64 last = 0;
     bool first = true;
+    std::vector<ScannedRow> rows;
     while (!m_bStop && db) {
         host.PumpMessage();
         if (m_bStop) break;
@@ -156,48 +278,21 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
                                         first ? QString() : QStringLiteral(" and url_id > %1").arg(last))
                                    .arg(kChunk)
                                    .toUtf8();
-        sqlite3_stmt* st = nullptr;
         ++m_nStatements;
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            break;
-        }
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            const long urlId = long(sqlite3_column_int64(st, 0));
-            last = urlId;
+        rows.clear();
+        int read = 0;
+        bool ran = false;
+        runScan([&] { ran = scanRows(db, sql, layout, &slot, kChunk, rows, last, read); });
+        for (ScannedRow& row : rows) {
             host.PumpMessage();
             if (m_bStop) break;
-            const auto at = slot.constFind(long(sqlite3_column_int64(st, 1)));
-            if (at == slot.constEnd()) continue;
-            texts[0] = CellText(st, 2);
-            host.OnTestRow(texts[0]);
-            if (dated && !MatchDate(CellText(st, dateAt))) continue;
-            bool matched = !textFilter;
-            if (textFilter) {
-                // ASCII cells are tested on their bytes; the others as the text filter tests them.
-                bool allAscii = asciiBlind;
-                if (chosen[0]) matched = asciiBlind && AsciiCellHolds(st, 2, asciiNeedle, allAscii);
-                for (const auto& [text, column] : textAt) {
-                    if (matched || !allAscii) break;
-                    matched = AsciiCellHolds(st, column, asciiNeedle, allAscii);
-                }
-                if (!matched && !allAscii) {
-                    for (const auto& [text, column] : textAt) texts[text] = CellText(st, column);
-                    matched = MatchText(texts);
-                }
-            }
-            if (!matched) continue;
-            hits[size_t(*at)].push_back(urlId);
-            if (hitColumns.isEmpty()) continue;
-            QStringList& hitRow = hitTexts[size_t(*at)].emplace_back();
-            hitRow.reserve(hitColumns.size());
-            for (int i = 0; i < hitColumns.size(); ++i) hitRow << CQDDBRecordset::StatementText(st, hitAt + i);
+            host.OnTestRow(row.shownName);
+            if (!row.matched) continue;
+            hits[size_t(row.slot)].push_back(row.urlId);
+            if (!hitColumns.isEmpty()) hitTexts[size_t(row.slot)].push_back(std::move(row.hitTexts));
         }
-        sqlite3_finalize(st);
         first = false;
-        if (rows < kChunk) break;
+        if (!ran || read < kChunk) break;
     }
     // What was found before a stop in the pass is still listed.
     const bool stoppedInPass = m_bStop;
@@ -212,15 +307,20 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
     }
 }
 
-QString CUrlSearch::BuildFolderSql(long folderId) const {
+QString CUrlSearch::BuildFolderSql(long folderId) const { return folderSql(folderId, {}); }
+
+QString CUrlSearch::folderSql(long folderId, const QStringList& extraColumns) const {
+    QString extra;
+    for (const QString& name : extraColumns) extra += QStringLiteral(", ") + name;
     return QStringLiteral("select url_id, url_name, url_lastacctime, url_lastchktime, url_lastmfytime, \t\turl_address, "
-                          "url_notes, url_keywords, url_imp_title, url_imp_addr, url_imp_desc, url_imp_keywds "
+                          "url_notes, url_keywords, url_imp_title, url_imp_addr, url_imp_desc, url_imp_keywds%5 "
                           "\t\tfrom tx_url where (url_type_id = %1) and (url_isvalid = '%2' and "
                           "url_isduplicated = '%3' and \t\turl_isupdated = '%4')")
         .arg(folderId)
         .arg(QLatin1Char(BoolToYN(m_criteria.bValid)))
         .arg(QLatin1Char(BoolToYN(m_criteria.bDuplicated)))
-        .arg(QLatin1Char(BoolToYN(m_criteria.bUpdated)));
+        .arg(QLatin1Char(BoolToYN(m_criteria.bUpdated)))
+        .arg(extra);
 }
 
 bool CUrlSearch::MatchDate(const QString& dateText) const {
@@ -264,32 +364,33 @@ bool CUrlSearch::searchRows(IHost::Item item) {
     if (isFolder) {
         ++m_nFolders;
         ++m_nStatements;
-        CQDDBRecordset rs(host.GetConnection());
-        if (rs.Open(BuildFolderSql(folderId)) && !rs.IsEOF()) {
-            const int dateColumn = m_criteria.nDateField == SearchCriteria::DateLastAccess  ? COL_LASTACC
-                                   : m_criteria.nDateField == SearchCriteria::DateLastCheck ? COL_LASTCHK
-                                   : m_criteria.nDateField == SearchCriteria::DateLastModify ? COL_LASTMFY
-                                                                                             : -1;
-            QString texts[8];
-            QString date;
-            static const int kTextColumns[8] = {COL_NAME,      COL_ADDRESS,   COL_NOTES,    COL_KEYWORDS,
-                                                COL_IMP_TITLE, COL_IMP_ADDR, COL_IMP_DESC, COL_IMP_KEYWDS};
-            for (; !rs.IsEOF() && !m_bStop; rs.MoveNext()) {
-                host.PumpMessage();
-                if (m_bStop) break;
-                for (int i = 0; i < 8; ++i) rs.GetFieldTextAt(kTextColumns[i], texts[i]);
-                host.OnTestRow(texts[0]);
-                if (dateColumn >= 0) {
-                    rs.GetFieldTextAt(dateColumn, date);
-                    if (!MatchDate(date)) continue;
-                }
-                if (!MatchText(texts)) continue;
-                long urlId = 0;
-                if (!rs.GetFieldLongAt(COL_ID, urlId)) continue;
-                ++m_nHits;
-                host.OnHit(urlId);
-                host.PumpMessage();
-            }
+        if (!host.GetConnection()) return isFolder;
+        ScanLayout layout;
+        static const int kTextColumns[8] = {COL_NAME,      COL_ADDRESS,   COL_NOTES,    COL_KEYWORDS,
+                                            COL_IMP_TITLE, COL_IMP_ADDR, COL_IMP_DESC, COL_IMP_KEYWDS};
+        std::copy(std::begin(kTextColumns), std::end(kTextColumns), layout.textAt);
+        layout.dateAt = m_criteria.nDateField == SearchCriteria::DateLastAccess   ? COL_LASTACC
+                        : m_criteria.nDateField == SearchCriteria::DateLastCheck  ? COL_LASTCHK
+                        : m_criteria.nDateField == SearchCriteria::DateLastModify ? COL_LASTMFY
+                                                                                  : -1;
+        const QStringList hitColumns = host.HitColumns();
+        layout.hitAt = COL_IMP_KEYWDS + 1;
+        layout.hitCount = int(hitColumns.size());
+        const QByteArray sql = folderSql(folderId, hitColumns).toUtf8();
+        sqlite3* db = scanDb();
+        std::vector<ScannedRow> rows;
+        qint64 last = 0;
+        int read = 0;
+        runScan([&] { scanRows(db, sql, layout, nullptr, 0, rows, last, read); });
+        for (ScannedRow& row : rows) {
+            host.PumpMessage();
+            if (m_bStop) break;
+            host.OnTestRow(row.shownName);
+            if (!row.matched) continue;
+            ++m_nHits;
+            if (hitColumns.isEmpty()) host.OnHit(row.urlId);
+            else host.OnHitRow(row.urlId, row.hitTexts);
+            host.PumpMessage();
         }
     }
     return isFolder;

@@ -2,7 +2,10 @@
 // The bookmark search: walks folders from a start item, one statement per
 // folder with the status flags in its WHERE clause, and tests the date and
 // the text row by row. It knows no window: the folder tree, the list that
-// takes the hits and the progress dialog reach it through a host.
+// takes the hits and the progress dialog reach it through a host. The rows
+// are read and tested beside the calling thread, on a connection of its own
+// to the file, while the host lets events in: a value of any size never holds
+// the window up. What a hit lists comes cut to what a list shows of it.
 
 #include "views/SearchCriteria.h"
 
@@ -10,9 +13,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class CQDDBConnect;
+struct sqlite3;
 
 class CUrlSearch {
 public:
@@ -46,14 +53,14 @@ public:
         COL_IMP_TITLE, COL_IMP_ADDR, COL_IMP_DESC, COL_IMP_KEYWDS
     };
 
-    CUrlSearch() = default;
+    CUrlSearch();
     virtual ~CUrlSearch();
 
     void SetCriteria(const SearchCriteria& criteria);
     const SearchCriteria& GetCriteria() const { return m_criteria; }
     void SetStart(IHost::Item item, long folderId);
     void SetHost(IHost* host) { m_pHost = host; }
-    void SetStop(bool stop) { m_bStop = stop; }
+    void SetStop(bool stop) { m_bStop = stop; }   // also while rows are read beside
     bool IsStopped() const { return m_bStop; }
 
     void Run();
@@ -71,7 +78,19 @@ public:
     int GetStatementCount() const { return m_nStatements; }
 
 private:
+    struct ScanLayout;
+    struct ScannedRow;
     void prepare();
+    // Runs scan beside the calling thread when the search has a connection
+    // of its own, the host letting events in meanwhile; else runs it here.
+    void runScan(const std::function<void()>& scan);
+    sqlite3* scanDb() const;
+    // Steps through the rows of sql (at most maxRows; 0: all), testing each
+    // against the filters; rows whose folder slot does not know are skipped.
+    // False when the statement did not run.
+    bool scanRows(sqlite3* db, const QByteArray& sql, const ScanLayout& layout, const QHash<long, int>* slot,
+                  int maxRows, std::vector<ScannedRow>& out, qint64& lastId, int& rowsRead) const;
+    QString folderSql(long folderId, const QStringList& extraColumns) const;
     bool searchFolder(IHost::Item start, bool descend);
     // The rows of the item's own folder; false for a file node, which has none.
     bool searchRows(IHost::Item item);
@@ -81,8 +100,10 @@ private:
     IHost* m_pHost = nullptr;
     IHost::Item m_hStartItem = nullptr;
     long m_lStartFolderId = -1;
-    bool m_bStop = false;
+    std::atomic<bool> m_bStop{false};
     SearchCriteria m_criteria;
+    // The search's own connection to the file, while Run reads on it.
+    std::unique_ptr<CQDDBConnect> m_pOwnConn;
 
     // Taken from the criteria once per run.
     bool m_bAnyField = false;

@@ -3,12 +3,16 @@
 #include "db/CQDDBConnect.h"
 #include "platform/MessageSeam.h"
 #include "support/BookmarkFileBuilder.h"
+#include "support/ModalAnswerer.h"
 #include "support/TestEnv.h"
+#include "support/WriteLockHolder.h"
 #include "uikit/ControlIds.h"
 #include "views/CSearchOptionsView.h"
 #include "views/CSearchingDlg.h"
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
+#include "views/CUrlPropSheet.h"
+#include "util/TextUtil.h"
 #include "views/TreeTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +35,7 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include <cstdio>
 #include <functional>
 #include "support/ClippedTexts.h"
 
@@ -335,4 +340,47 @@ TEST_F(SearchPane, TheWheelChangesOnlyAControlThatHasTheFocus) {
         notches(c.control, 1);
         EXPECT_NE(c.value(), before) << "the focused control did not take the wheel";
     }
+}
+
+// A hit named with 50 MB, found in a folder and in the whole file: the list
+// shows it cut to what a list shows, the window kept turning while the name
+// was read and tested, and its properties open it whole.
+TEST_F(SearchPane, AHitNamedWith50MBIsListedCutAndOpensWhole) {
+    {
+        CQDDBConnect other;
+        ASSERT_TRUE(other.OpenAccess(tree.GetCurFilePath(), QString(), CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(other.Execute(QStringLiteral("update tx_url set url_name = replace(hex(zeroblob(26214400)), '0', "
+                                                 "'n') || 'end' where url_name = 'Weather'")));
+    }
+    const QString whole = QString(52428800, QLatin1Char('n')) + QStringLiteral("end");
+    list.show();
+    tree.SelectItem(Folder(QStringLiteral("Misc")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 60000));
+    FindCtrlAs<QLineEdit>(&pane, CSearchOptionsView::IDC_TEXT)->setText(QStringLiteral("nend"));
+    CheckField(0);
+    for (int scope : {CSearchOptionsView::IDC_SCOPE_FOLDER, CSearchOptionsView::IDC_SCOPE_FILE}) {
+        SCOPED_TRACE(scope == CSearchOptionsView::IDC_SCOPE_FILE ? "entire file" : "selected folder");
+        FindCtrlAs<QRadioButton>(&pane, scope)->setChecked(true);
+        qint64 gap = 0;
+        {
+            tavlex_test::GapMeter meter;
+            SearchNow()->click();
+            gap = meter.longest();
+        }
+        std::printf("[ gap      ] a search hitting a 50 MB name: longest gap of the window %lld ms\n", (long long)gap);
+        EXPECT_LT(gap, 100);
+        ASSERT_EQ(list.GetItemCount(), 1);
+        EXPECT_EQ(list.GetItemText(0, 0), whole.left(kMaxShownChars + 1));
+    }
+    list.SetItemSelected(0, true);
+    QString opened;
+    {
+        tavlex_test::ModalAnswerer answers({[&opened](QDialog* d) {
+            if (auto* sheet = qobject_cast<CUrlPropSheet*>(d)) opened = sheet->m_record.strName;
+            d->reject();
+        }});
+        list.EditUrlProperties();
+        EXPECT_EQ(answers.shown(), 1);
+    }
+    EXPECT_TRUE(opened == whole) << opened.size();
 }
