@@ -19,8 +19,8 @@
 // export of the file, CSV and linked-HTML exports of the top folder with the
 // most bookmarks below it, queueing Check File, moving the largest folder's bookmarks by the
 // menu, dropping them back, deleting them, deleting the top folder with
-// the most bookmarks below it, and a folder holding a 50 MB name, clicked
-// and listed again.
+// the most bookmarks below it, and a folder holding a 50 MB name, clicked,
+// listed again and searched by that name (its folder, the whole file).
 //
 //   scale [--bookmarks N] [--folders N] [--file FILE] [--save FILE]
 //
@@ -230,12 +230,15 @@ bool RunCommand(CTavlexApp& tavlex, int id) {
 
 // A text search of the whole file through the Search pane with its status
 // filter as the form starts (valid, not duplicated, updated); seconds.
-double PaneSearchUpdated(CSearchOptionsView* pane, const QString& text) {
+// field: the place of the one field searched in the form's list (1: URL);
+// wholeFile: the entire file, else the selected folder.
+double PaneSearchUpdated(CSearchOptionsView* pane, const QString& text, int field = 1, bool wholeFile = true) {
     using uikit::FindCtrlAs;
     FindCtrlAs<QLineEdit>(pane, CSearchOptionsView::IDC_TEXT)->setText(text);
     auto* fields = FindCtrlAs<QListWidget>(pane, CSearchOptionsView::IDC_FIELDS);
-    for (int i = 0; i < fields->count(); ++i) fields->item(i)->setCheckState(i == 1 ? Qt::Checked : Qt::Unchecked);
-    FindCtrlAs<QRadioButton>(pane, CSearchOptionsView::IDC_SCOPE_FILE)->setChecked(true);
+    for (int i = 0; i < fields->count(); ++i) fields->item(i)->setCheckState(i == field ? Qt::Checked : Qt::Unchecked);
+    FindCtrlAs<QRadioButton>(pane, wholeFile ? CSearchOptionsView::IDC_SCOPE_FILE : CSearchOptionsView::IDC_SCOPE_FOLDER)
+        ->setChecked(true);
     FindCtrlAs<QCheckBox>(pane, CSearchOptionsView::IDC_VALID)->setChecked(true);
     FindCtrlAs<QCheckBox>(pane, CSearchOptionsView::IDC_DUPLICATED)->setChecked(false);
     FindCtrlAs<QCheckBox>(pane, CSearchOptionsView::IDC_UPDATED)->setChecked(true);
@@ -718,6 +721,32 @@ int main(int argc, char** argv) {
             f = Measure([&] { refreshed = list->RefreshList(); }, nullptr, 200);
             Print("list it again, as an import ends", f, plain, "select of its rows");
             ok = ok && refreshed && list->GetItemCount() > 0;
+            // A search by name that hits it, in its folder and in the whole
+            // file; the status flags the form starts with find it.
+            auto* pane = tavlex.MainWnd()->findChild<CSearchOptionsView*>();
+            const bool flagged = tavlex_bench::Scalar(live, ("update tx_url set url_isvalid = 'Y', url_isduplicated = "
+                                                             "'N', url_isupdated = 'Y' where url_type_id = " + fewId +
+                                                             " and length(url_name) > 1000000 returning 1").constData()) == 1;
+            const QString needle = QStringLiteral("nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn");
+            for (const bool wholeFile : {false, true}) {
+                if (!pane || !flagged) break;
+                db = nullptr;
+                sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+                long plainHits = 0;
+                plain = tavlex_bench::PlainRead(
+                    db, ("select url_id, substr(url_name, 1, 2049) from tx_url where url_isvalid = 'Y' and "
+                         "url_isduplicated = 'N' and url_isupdated = 'Y' and url_name like '%" + needle.toUtf8() + "%'" +
+                         (wholeFile ? QByteArray() : " and url_type_id = " + fewId)).constData(),
+                    &plainHits);
+                sqlite3_close(db);
+                f = Measure([&] { PaneSearchUpdated(pane, needle, 0, wholeFile); }, nullptr, 200);
+                constexpr double kSearchStartDelay = 0.3;   // "Searching..." starts its search after this
+                f.seconds = std::max(0.0, f.seconds - kSearchStartDelay);
+                Print(wholeFile ? "search hitting it, whole file" : "search hitting it, its folder", f, plain,
+                      "select; after the 0.3 s start delay");
+                ok = ok && list->GetItemCount() == plainHits && list->GetItemCount() > 0 &&
+                     list->GetItemText(0, 0).size() <= 2049;
+            }
         } else {
             std::printf("  (no folder for the 50 MB name)\n");
         }
