@@ -46,6 +46,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -415,21 +416,35 @@ bool CTavlexView::AppendUrlRows(const QVector<long>& urlIds) {
     for (int i = 1; i < kIdsPerRead; ++i) places += QStringLiteral(", ?");
     const QString sql = QStringLiteral("select %1 from %2 where url_id in (%3)")
                             .arg(RowTextColumns().join(QStringLiteral(", ")), m_strTableName, places);
+    std::vector<QString> cells;   // the rows read, their cells one after another
+    auto readRows = [&](CQDDBConnect* on) {
+        cells.clear();
+        CQDDBRecordset rs(on);
+        std::vector<QString> batch;
+        QVariantList params;
+        for (int from = 0; from < urlIds.size(); from += kIdsPerRead) {
+            params.clear();
+            for (int i = 0; i < kIdsPerRead; ++i)   // places left over take NULL, which matches no row
+                params << (from + i < urlIds.size() ? QVariant(qint64(urlIds[from + i])) : QVariant());
+            // Cut as a folder load cuts them.
+            if (!rs.ReadTexts(sql, params, batch, CKVListModel::kMaxShownChars + 1)) return false;
+            cells.insert(cells.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+        }
+        return true;
+    };
+    // Beside the window on a connection of its own, as a folder load reads
+    // (SQLite reads a long value whole, however little of it is listed);
+    // inside a write of the window's connection only that one sees its rows.
+    const QString path = conn->GetFilePath();
+    const bool beside = !path.isEmpty() && conn->GetConnection() && sqlite3_get_autocommit(conn->GetConnection()) &&
+                        ReadBesideWindow(path, [&](CQDDBConnect& own) { return readRows(&own); });
+    if (!beside && !readRows(conn)) return false;
     QHash<long, CKVListModel::Row> found;
     found.reserve(urlIds.size());
-    CQDDBRecordset rs(conn);
-    std::vector<QString> cells;   // the rows read, their cells one after another
     const size_t perRow = size_t(ids.size()) + 2;
-    QVariantList params;
-    for (int from = 0; from < urlIds.size(); from += kIdsPerRead) {
-        params.clear();
-        for (int i = 0; i < kIdsPerRead; ++i)   // places left over take NULL, which matches no row
-            params << (from + i < urlIds.size() ? QVariant(qint64(urlIds[from + i])) : QVariant());
-        if (!rs.ReadTexts(sql, params, cells, CKVListModel::kMaxShownChars + 1)) return false;   // as a folder load
-        for (size_t at = 0; at + perRow <= cells.size(); at += perRow) {
-            CKVListModel::Row row = RowFromTexts(ids, &cells[at]);
-            found.insert(long(row.data), std::move(row));
-        }
+    for (size_t at = 0; at + perRow <= cells.size(); at += perRow) {
+        CKVListModel::Row row = RowFromTexts(ids, &cells[at]);
+        found.insert(long(row.data), std::move(row));
     }
     // As many single appends would leave them: the last one first, above the rows there.
     QVector<CKVListModel::Row> rows;
