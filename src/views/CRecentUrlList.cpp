@@ -1,5 +1,7 @@
 #include "views/CRecentUrlList.h"
 
+#include "util/TextUtil.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -18,8 +20,8 @@ void CRecentUrlList::Remove(const QString& name, const QString& url) {
 RecentUrlEntry CRecentUrlList::GetAt(int n) const { return m_entries.value(n); }
 
 QString CRecentUrlList::MenuText(int n, const QString& name) {
-    // A menu text takes "&" for a mnemonic; the name shows as written.
-    return QStringLiteral("&%1 ").arg(n + 1) + QString(name).replace(QLatin1Char('&'), QLatin1String("&&"));
+    // A menu text takes "&" for a mnemonic; the name shows as written, as much of it as a window shows.
+    return QStringLiteral("&%1 ").arg(n + 1) + ShownText(name).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 void CRecentUrlList::UpdateMenu(QMenu* menu, const std::function<QAction*(int)>& actionFor) {

@@ -364,25 +364,20 @@ void CTavlexView::ClearFolder() {
     m_lCurFolderId = -1;
 }
 
-bool CTavlexView::AppendUrlRow(long urlId) {
-    CQDDBConnect* conn = ConnectionForUse();
-    if (!conn) return false;
-    CQDDBRecordset rs(conn);
-    if (!rs.Open(QStringLiteral("select * from tx_url where url_id = %1").arg(urlId))) return false;
-    if (rs.IsEOF()) return true;
-    const CColumnDefSet* set = GetColumnDefSet();
-    const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
-    if (ids.isEmpty()) return false;
-    QString idText, first, valid;
-    rs.GetFieldText(m_strColNames[COL_URL_ID], idText);
-    rs.GetFieldText(GetColumnName(ids.first()), first);
-    rs.GetFieldText(m_strColNames[COL_ISVALID], valid);
-    // The row's own validity picks the icon, as in a folder load.
-    const int row = InsertItem(0, FormatCellText(ids.first(), first), valid == QLatin1String("Y") ? 0 : 1,
-                               idText.trimmed().toLong());
-    for (int i = 1; i < ids.size(); ++i) SetItemText(row, i, ReadCell(rs, ids[i]));
-    return true;
+namespace {
+// Runs read on a connection of its own beside the window, as a folder's
+// list reads (SQLite reads a long value whole, however little of it is
+// shown); on conn itself inside a write of it, whose rows only it sees.
+bool ReadAsTheListReads(CQDDBConnect* conn, const std::function<bool(CQDDBConnect*)>& read) {
+    const QString path = conn->GetFilePath();
+    if (!path.isEmpty() && conn->GetConnection() && sqlite3_get_autocommit(conn->GetConnection()) &&
+        ReadBesideWindow(path, [&](CQDDBConnect& own) { return read(&own); }))
+        return true;
+    return read(conn);
 }
+} // namespace
+
+bool CTavlexView::AppendUrlRow(long urlId) { return AppendUrlRows({urlId}); }
 
 QStringList CTavlexView::RowTextColumns() const {
     const CColumnDefSet* set = GetColumnDefSet();
@@ -432,13 +427,7 @@ bool CTavlexView::AppendUrlRows(const QVector<long>& urlIds) {
         }
         return true;
     };
-    // Beside the window on a connection of its own, as a folder load reads
-    // (SQLite reads a long value whole, however little of it is listed);
-    // inside a write of the window's connection only that one sees its rows.
-    const QString path = conn->GetFilePath();
-    const bool beside = !path.isEmpty() && conn->GetConnection() && sqlite3_get_autocommit(conn->GetConnection()) &&
-                        ReadBesideWindow(path, [&](CQDDBConnect& own) { return readRows(&own); });
-    if (!beside && !readRows(conn)) return false;
+    if (!ReadAsTheListReads(conn, readRows)) return false;
     QHash<long, CKVListModel::Row> found;
     found.reserve(urlIds.size());
     const size_t perRow = size_t(ids.size()) + 2;
@@ -559,9 +548,21 @@ void CTavlexView::OpenSelectedUrl() {
     if (row < 0) return;
     const long urlId = long(GetItemData(row));
     CQDDBConnect* conn = FrameServices().GetConnection();
-    const QString table = QStringLiteral("tx_url"), key = QStringLiteral("url_id");
-    OpenUrl(LookupFieldValue(conn, table, key, QStringLiteral("url_name"), urlId),
-            LookupFieldValue(conn, table, key, QStringLiteral("url_address"), urlId), urlId);
+    if (!conn) return;
+    // The name only names the entry of Explore History: what a menu shows of it.
+    QString name;
+    ReadAsTheListReads(conn, [&](CQDDBConnect* on) {
+        std::vector<QString> cells;
+        CQDDBRecordset rs(on);
+        if (!rs.ReadTexts(QStringLiteral("select url_name from tx_url where url_id = ?"), {qint64(urlId)}, cells,
+                          CKVListModel::kMaxShownChars + 1))
+            return false;
+        name = cells.empty() ? QString() : cells.front();
+        return true;
+    });
+    OpenUrl(name, LookupFieldValue(conn, QStringLiteral("tx_url"), QStringLiteral("url_id"), QStringLiteral("url_address"),
+                                   urlId),
+            urlId);
 }
 
 void CTavlexView::OpenRecentUrl(int n) {

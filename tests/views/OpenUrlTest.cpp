@@ -7,6 +7,8 @@
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
 #include "util/CBrowserLauncher.h"
+#include "util/TextUtil.h"
+#include "views/CRecentUrlList.h"
 #include "views/CTavlexView.h"
 
 #include <QUrl>
@@ -132,3 +134,19 @@ TEST_F(OpenFixture, OpeningABookmarkKeepsACheckResultCommittedMeanwhile) {
 }
 
 } // namespace
+
+// A bookmark named with 50 MB opens at its whole address; Explore History
+// keeps and shows of its name what a menu shows.
+TEST_F(OpenFixture, AHugeNameOpensAndIsRememberedCut) {
+    ASSERT_TRUE(file->Exec(QStringLiteral("update tx_url set url_name = replace(hex(zeroblob(26214400)), '0', 'n') "
+                                          "where url_id = %1").arg(first)));
+    ASSERT_TRUE(list.LoadFolderUrls(&file->connection(), folder));
+    for (int i = 0; i < list.GetItemCount(); ++i) list.SetItemSelected(i, list.GetItemData(i) == first);
+    list.OpenSelectedUrl();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QUrl(opened[0]), QUrl::fromUserInput("http://first.example/a b"));
+    ASSERT_EQ(list.RecentUrls().GetCount(), 1);
+    const QString name = list.RecentUrls().GetAt(0).name;
+    EXPECT_EQ(name, QString(kMaxShownChars + 1, QLatin1Char('n')));
+    EXPECT_LE(CRecentUrlList::MenuText(0, name).size(), kMaxShownChars + 4);
+}
