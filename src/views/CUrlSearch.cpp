@@ -267,23 +267,43 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
     sqlite3* db = scanDb();
     std::vector<std::vector<long>> hits(order.size());
     std::vector<std::vector<QStringList>> hitTexts(hitColumns.isEmpty() ? 0 : order.size());
-    qint64 last = 0;
-    bool first = true;
-    std::vector<ScannedRow> rows;
-    while (!m_bStop && db) {
-        host.PumpMessage();
-        if (m_bStop) break;
-        const QByteArray sql = QStringLiteral("select %1 from tx_url where %2%3 order by url_id limit %4")
-                                   .arg(columns, where,
-                                        first ? QString() : QStringLiteral(" and url_id > %1").arg(last))
-                                   .arg(kChunk)
-                                   .toUtf8();
-        ++m_nStatements;
-        rows.clear();
+    auto chunkSql = [&](bool firstChunk, qint64 after) {
+        return QStringLiteral("select %1 from tx_url where %2%3 order by url_id limit %4")
+            .arg(columns, where, firstChunk ? QString() : QStringLiteral(" and url_id > %1").arg(after))
+            .arg(kChunk)
+            .toUtf8();
+    };
+    struct Chunk {
+        QByteArray sql;
+        std::vector<ScannedRow> rows;
+        qint64 last = 0;
         int read = 0;
         bool ran = false;
-        runScan([&] { ran = scanRows(db, sql, layout, &slot, kChunk, rows, last, read); });
-        for (ScannedRow& row : rows) {
+    };
+    Chunk current, following;
+    auto scanInto = [&](Chunk& chunk) {
+        chunk.rows.clear();
+        chunk.read = 0;
+        chunk.ran = scanRows(db, chunk.sql, layout, &slot, kChunk, chunk.rows, chunk.last, chunk.read);
+    };
+    const bool beside = m_pOwnConn != nullptr;
+    host.PumpMessage();
+    if (!m_bStop && db) {
+        current.sql = chunkSql(true, 0);
+        ++m_nStatements;
+        runScan([&] { scanInto(current); });
+    }
+    while (!m_bStop && db) {
+        const bool more = current.ran && current.read >= kChunk;
+        // Beside the window the next rows are read while these are handed over.
+        CBesideWork aheadRead;
+        if (more) {
+            following.sql = chunkSql(false, current.last);
+            following.last = current.last;
+            ++m_nStatements;
+            if (beside) aheadRead = CBesideWork::Start([&] { scanInto(following); });
+        }
+        for (ScannedRow& row : current.rows) {
             host.PumpMessage();
             if (m_bStop) break;
             host.OnTestRow(row.shownName);
@@ -291,8 +311,17 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
             hits[size_t(row.slot)].push_back(row.urlId);
             if (!hitColumns.isEmpty()) hitTexts[size_t(row.slot)].push_back(std::move(row.hitTexts));
         }
-        first = false;
-        if (!ran || read < kChunk) break;
+        if (!more) break;
+        if (beside) {
+            // A stop ends the read beside at its next row; it is waited for all the same.
+            while (!aheadRead.WaitFor(TimeBudget::kBesideTurnMs)) host.PumpMessage();
+            aheadRead.Rethrow();
+        } else {
+            host.PumpMessage();
+            if (m_bStop) break;
+            scanInto(following);
+        }
+        std::swap(current, following);
     }
     // What was found before a stop in the pass is still listed.
     const bool stoppedInPass = m_bStop;
