@@ -1,7 +1,9 @@
 #pragma once
 // One walk over a folder and the folders below it, in the order the folder
 // tree shows them, reporting to an exporter's visitor. The folders come from
-// the file's folder table (CFolderTable), not from the tree's items. Each folder's bookmark rows come in
+// the file's folder table (CFolderTable), not from the tree's items; from the
+// tree's root, each file node's folders and rows come from its own file,
+// read on a connection to it. Each folder's bookmark rows come in
 // the order of their keys: the rows of the next folders the walk meets are
 // read together, one statement for as many folders as a piece of rows
 // holds, and a folder larger than a piece is read in pieces of its own.
