@@ -283,6 +283,7 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
     Chunk current, following;
     auto scanInto = [&](Chunk& chunk) {
         chunk.rows.clear();
+        chunk.rows.reserve(kChunk);
         chunk.read = 0;
         chunk.ran = scanRows(db, chunk.sql, layout, &slot, kChunk, chunk.rows, chunk.last, chunk.read);
     };
