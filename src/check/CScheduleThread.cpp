@@ -71,6 +71,11 @@ void CScheduleThread::loop() {
     }
 }
 
+void CScheduleThread::setRunning(int count) {
+    const int was = m_nRunning.exchange(count);
+    if ((was > 0) != (count > 0) && m_checkingChanged) m_checkingChanged();
+}
+
 void CScheduleThread::publishLocked() {
     if (m_progress) m_progress->Update(*this);
 }
@@ -123,7 +128,7 @@ void CScheduleThread::ReapCheckThreads() {
         m_running.erase(m_running.begin() + long(i));
         ++m_nCompleted;
     }
-    m_nRunning = int(m_running.size());
+    setRunning(int(m_running.size()));
 }
 
 bool CScheduleThread::startThread(std::unique_ptr<CCheckUrlThread> thread, const CheckQueueItem& item) {
@@ -175,7 +180,7 @@ void CScheduleThread::StartCheckThreads() {
         --free;
     }
     if (!ask.isEmpty()) m_store->RequestClaims(ask);
-    m_nRunning = int(m_running.size());
+    setRunning(int(m_running.size()));
 }
 
 int CScheduleThread::FindRunningUrl(const QString& path, long urlId) const {
@@ -248,7 +253,7 @@ void CScheduleThread::stopAllLocked(int waitMs) {
         m_queue.Remove(e.path, e.url_id);
     }
     m_running.clear();
-    m_nRunning = 0;
+    setRunning(0);
 }
 
 void CScheduleThread::Shutdown() {

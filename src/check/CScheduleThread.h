@@ -69,6 +69,9 @@ public:
     // May be changed while the scheduler runs; the loop wakes to take it.
     void SetCycleTime(int ms);
     void SetProgress(CCheckProgress* progress) { m_progress = progress; }
+    // Told when checks begin to run and when the last one has gone, on the
+    // thread that saw it (the scheduler's, or the caller's of a stop).
+    void SetCheckingChanged(std::function<void()> told) { m_checkingChanged = std::move(told); }
 
     // Starts the scheduler's thread and its loop; false when it runs already
     // or has been shut down.
@@ -145,6 +148,7 @@ private:
     // Starts the check of the item and keeps it among the running; false when it did not start.
     bool startThread(std::unique_ptr<CCheckUrlThread> thread, const CheckQueueItem& item);
     void publishLocked();
+    void setRunning(int count);
 
     CCheckUrlQueue m_queue;
     std::atomic<bool> m_bStop{false};
@@ -157,6 +161,7 @@ private:
 
     CCheckUrlThread::CheckFunction m_check;
     CCheckUrlThread::ThreadStarter m_starter;
+    std::function<void()> m_checkingChanged;
     TickSource m_tick;
     std::atomic<int> m_cycleMs{kCycleMs};
     CCheckProgress* m_progress;

@@ -110,7 +110,7 @@ void CFrameServices::FillTreeMenu(CommandTable& table, QMenu& menu, unsigned men
         else if (e.id == SEP) into->addSeparator();
         else if (QAction* a = table.Action(e.id)) into->addAction(a);
     }
-    table.UpdatePass();
+    table.WatchMenu(&menu);
 }
 
 void CFrameServices::RegisterTreeCommands(CommandTable& t) {
@@ -165,7 +165,7 @@ QMenu* CFrameServices::BuildContextMenu(CommandTable& table, int menuId, QWidget
         if (id == SEP) menu->addSeparator();
         else if (QAction* a = table.Action(id)) menu->addAction(a);
     }
-    table.UpdatePass();
+    table.WatchMenu(menu);
     return menu;
 }
 

@@ -14,8 +14,10 @@
 #include "uikit/CommandIds.h"
 #include "uikit/ControlIds.h"
 #include "uikit/IconTheme.h"
+#include "views/CHtmlPreView.h"
 #include "views/CKVDBTreeView.h"
 #include "views/CKVListView.h"
+#include "views/CTabClassView.h"
 #include "views/CViewStyleDlg.h"
 #include "util/TextUtil.h"
 #include "platform/TimeBudgets.h"
@@ -169,22 +171,14 @@ CMainFrame::CMainFrame(QWidget* parent) : uikit::CKVNeoFrmWnd(parent), m_command
     ShowInfoPane(false);
     LoadViewStyles();
 
-    // Stand-in for the idle pass: the check indicator, then the update rules.
-    auto* idle = new QTimer(this);
-    idle->setInterval(200);
-    connect(idle, &QTimer::timeout, this, [this] {
-        SyncCheckState();
-        m_commands->UpdatePass();
-    });
-    idle->start();
-    m_commands->UpdatePass();
+    m_commands->RequestUpdate();
 }
 
 CMainFrame::~CMainFrame() {
     if (m_hooks.stopCheckScheduler && !m_destroyed) m_hooks.stopCheckScheduler();
     m_destroyed = true;
     // The panes are deleted after this part of the frame is gone.
-    for (const QPointer<QObject>& m : m_watchedSelections)
+    for (const QPointer<QObject>& m : m_watchedPanes)
         if (m) disconnect(m, nullptr, this, nullptr);
     if (uikit::GetMainWnd() == this) {
         uikit::SetMainWnd(nullptr);
@@ -478,8 +472,8 @@ void CMainFrame::registerOwnCommands() {
                 break;
             }
         }
-        // A shortcut pressed right after the focus moved finds its command's state already right.
-        if (!m_destroyed && m_commands) m_commands->UpdatePass();
+        // The focus rule's commands: the pass runs before the next key is handled.
+        RefreshCommandStates();
     });
     t.Conditions().listActive = [this] { return m_activeView == SlotList && Pane(SlotList); };
 
@@ -594,14 +588,13 @@ void CMainFrame::SetPane(PaneSlot slot, QWidget* w) {
     }
     delete old;
     // The saved view style reaches the tree and the list that now fill their places.
-    if (slot == SlotFolderTree || slot == SlotList) {
-        LoadViewStyles();
-        WatchSelection(w);
-    }
+    if (slot == SlotFolderTree || slot == SlotList) LoadViewStyles();
+    WatchPane(w);
 }
 
-void CMainFrame::WatchSelection(QWidget* pane) {
+void CMainFrame::WatchPane(QWidget* pane) {
     if (!pane) return;
+    // The selection of each of its views: rows, and the tree's current item.
     QList<QAbstractItemView*> views = pane->findChildren<QAbstractItemView*>();
     if (auto* v = qobject_cast<QAbstractItemView*>(pane)) views.prepend(v);
     for (QAbstractItemView* v : views) {
@@ -609,12 +602,34 @@ void CMainFrame::WatchSelection(QWidget* pane) {
         if (!m) continue;
         connect(m, &QItemSelectionModel::selectionChanged, this, &CMainFrame::RefreshCommandStates, Qt::UniqueConnection);
         connect(m, &QItemSelectionModel::currentChanged, this, &CMainFrame::RefreshCommandStates, Qt::UniqueConnection);
-        if (!m_watchedSelections.contains(m)) m_watchedSelections.append(m);
+        if (!m_watchedPanes.contains(m)) m_watchedPanes.append(m);
+    }
+    // The open files (opened, closed, moved, read-only, held, written) and the selected item.
+    if (auto* tree = qobject_cast<CKVDBTreeView*>(pane)) {
+        connect(tree, &CKVDBTreeView::fileStateChanged, this, &CMainFrame::RefreshCommandStates, Qt::UniqueConnection);
+        connect(tree, &CKVDBTreeView::selectedItemChanged, this, &CMainFrame::RefreshCommandStates,
+                Qt::UniqueConnection);
+        if (!m_watchedPanes.contains(tree)) m_watchedPanes.append(tree);
+    }
+    // The checks running or suspended.
+    if (auto* tree = qobject_cast<CTabClassView*>(pane))
+        connect(tree, &CTabClassView::checkStateChanged, this, &CMainFrame::OnCheckStateChanged, Qt::UniqueConnection);
+    // The preview's tabs, their back and forward states and the typed address.
+    if (auto* preview = qobject_cast<CHtmlPreView*>(pane)) {
+        connect(preview, &CHtmlPreView::browseStateChanged, this, &CMainFrame::RefreshCommandStates,
+                Qt::UniqueConnection);
+        if (!m_watchedPanes.contains(preview)) m_watchedPanes.append(preview);
     }
 }
 
 void CMainFrame::RefreshCommandStates() {
-    if (!m_destroyed && m_commands) m_commands->UpdatePass();
+    if (!m_destroyed && m_commands) m_commands->RequestUpdate();
+}
+
+void CMainFrame::OnCheckStateChanged() {
+    if (m_destroyed) return;
+    SyncCheckState();
+    m_commands->RequestUpdate();
 }
 
 void CMainFrame::SetCaptionText(const QString& text) { m_captionLabel->setText(ShownText(text)); }
@@ -828,7 +843,6 @@ void CMainFrame::trayStep() {
 bool CMainFrame::IsMainHidden() const { return !isVisible() || isMinimized(); }
 
 QMenu* CMainFrame::BuildTrayMenu() {
-    m_commands->UpdatePass();
     auto* menu = new CTrayMenu(makeAppIcon(128), this);
     menu->setObjectName(QStringLiteral("trayMenu"));
     // The tray's own texts over the table's commands and rules.
@@ -836,9 +850,10 @@ QMenu* CMainFrame::BuildTrayMenu() {
         QAction* src = m_commands->Action(id);
         auto* a = menu->addAction(text);
         a->setData(id);
-        a->setEnabled(src->isEnabled());
+        // The rules' answers as the menu is built (the hidden window among them).
+        a->setEnabled(m_commands->IsEnabled(id));
         a->setCheckable(src->isCheckable());
-        a->setChecked(src->isChecked());
+        a->setChecked(m_commands->IsChecked(id));
         a->setStatusTip(src->statusTip());
         connect(a, &QAction::triggered, this, [this, id] { m_commands->Execute(id); });
         return a;
@@ -1120,7 +1135,7 @@ void CMainFrame::UpdateRecentFileMenu() {
             a->setVisible(i == 0 && count == 0);
         }
     }
-    m_commands->UpdatePass();
+    m_commands->RequestUpdate();
 }
 
 // ---- accessors --------------------------------------------------------------

@@ -67,8 +67,11 @@ public:
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // Runs the commands' update pass now (not once the window is going).
+    // Asks the command table for an update pass (not once the window is going).
     void RefreshCommandStates();
+    // The checks started, ended, or were suspended or resumed: the status
+    // bar's check indicator and the commands follow.
+    void OnCheckStateChanged();
     CommandTable& Commands() const { return *m_commands; }
     Hooks& FrameHooks() { return m_hooks; }
 
@@ -165,9 +168,9 @@ private:
     bool isExiting() const;
     void setExiting(bool on);
     bool trayAvailable() const;
-    // The enable states follow a selection or focus change at once, not
-    // only at the next idle pass.
-    void WatchSelection(QWidget* pane);
+    // What the commands' states read of the pane, watched: each change asks
+    // the command table for a pass.
+    void WatchPane(QWidget* pane);
     void trayStep();
 
     CommandTable* m_commands;
@@ -176,7 +179,7 @@ private:
     int m_statusMode = ModeIdle;
     bool m_checking = false;
     bool m_destroyed = false;
-    QList<QPointer<QObject>> m_watchedSelections;   // selection models that refresh the command states
+    QList<QPointer<QObject>> m_watchedPanes;   // what refreshes the command states
     bool m_infoShown = true;
     bool m_previewShown = true;
     QString m_progressPrefix;

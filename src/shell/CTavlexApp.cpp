@@ -414,10 +414,8 @@ bool CTavlexApp::CreateMainFrame() {
         commands.SetHandler(id, [this, id] { OnCommand(id); });
     shell::CFrameServices::Install(frame);
     shell::RegisterHelpCommands(commands, this);
-    // The commands follow the open file's state: after the event that changed it.
-    QObject::connect(tree, &CKVDBTreeView::fileStateChanged, frame, &shell::CMainFrame::RefreshCommandStates,
-                     Qt::QueuedConnection);
-    commands.UpdatePass();
+    // The frame watches the panes for what the states depend on.
+    commands.RequestUpdate();
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
-#include <QTimer>
+#include <QMetaObject>
 
 namespace shell {
 
@@ -266,6 +266,8 @@ CommandTable::CommandTable(QObject* parent) : QObject(parent) {
         m_entries.insert(d.id, e);
         m_order << d.id;
     }
+    // What a command did (a view shown, a mode changed, a check suspended) shows in the states.
+    connect(this, &CommandTable::executed, this, &CommandTable::RequestUpdate);
 }
 
 CommandTable::~CommandTable() = default;
@@ -368,9 +370,19 @@ bool CommandTable::IsEnabled(int id) const {
     return it != m_entries.constEnd() && evalRule(*it);
 }
 
+bool CommandTable::IsChecked(int id) const {
+    auto it = m_entries.constFind(id);
+    return it != m_entries.constEnd() && it->check && it->check();
+}
+
 bool CommandTable::Execute(int id) {
     auto it = m_entries.find(id);
-    if (it == m_entries.end() || !evalRule(*it)) return false;
+    if (it == m_entries.end()) return false;
+    if (!evalRule(*it)) {
+        // Its state was behind what it depends on.
+        RequestUpdate();
+        return false;
+    }
     // Copy: the handler may replace itself.
     const std::function<void()> handler = it->handler;
     handler();
@@ -388,17 +400,32 @@ bool CommandConditions::Ask(const std::function<bool()>& question) const {
     return answer;
 }
 
+void CommandTable::RequestUpdate() {
+    // A request made by the pass itself (an action's change) is answered by it.
+    if (m_updatePending || m_inUpdate) return;
+    m_updatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_updatePending) UpdatePass();
+        },
+        Qt::QueuedConnection);
+}
+
 void CommandTable::UpdatePass() {
+    m_updatePending = false;
     // The conditions (a file-status check among them) are asked once per pass.
     m_cond.m_inPass = true;
     m_cond.m_answers.clear();
+    m_inUpdate = true;
     struct EndPass {
-        CommandConditions& c;
+        CommandTable& t;
         ~EndPass() {
-            c.m_inPass = false;
-            c.m_answers.clear();
+            t.m_cond.m_inPass = false;
+            t.m_cond.m_answers.clear();
+            t.m_inUpdate = false;
         }
-    } endPass{m_cond};
+    } endPass{*this};
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         const bool on = evalRule(*it);
         if (it->action->isEnabled() != on) it->action->setEnabled(on);
@@ -407,18 +434,11 @@ void CommandTable::UpdatePass() {
             if (it->action->isChecked() != checked) it->action->setChecked(checked);
         }
     }
-}
-
-void CommandTable::StartUpdates(int ms) {
-    if (!m_timer) {
-        m_timer = new QTimer(this);
-        connect(m_timer, &QTimer::timeout, this, &CommandTable::UpdatePass);
-    }
-    m_timer->start(ms);
+    emit updated();
 }
 
 void CommandTable::WatchMenu(QMenu* menu) {
-    if (menu) connect(menu, &QMenu::aboutToShow, this, &CommandTable::UpdatePass);
+    if (menu) connect(menu, &QMenu::aboutToShow, this, &CommandTable::UpdatePass, Qt::UniqueConnection);
 }
 
 } // namespace shell

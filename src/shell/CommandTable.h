@@ -4,6 +4,11 @@
 // enable rule. Menus, tool bars, the tray menu and the accelerators are built
 // from its actions; the update pass applies the enable and check rules.
 // A command without a handler stays disabled.
+//
+// The states are refreshed in one way only: whatever a rule depends on
+// (the open file, the selections, the focus, the checks, a command that ran)
+// asks for a pass with RequestUpdate, and one pass runs on the next turn of
+// the event loop however many asked; a watched menu runs one as it opens.
 
 #include <QHash>
 #include <QKeySequence>
@@ -17,7 +22,6 @@
 
 class QAction;
 class QMenu;
-class QTimer;
 class QWidget;
 
 namespace shell {
@@ -106,17 +110,30 @@ public:
 
     // Runs the command when it has a handler and its rule enables it.
     bool Execute(int id);
-    // Whether the rules enable the command now.
+    // Whether the rules enable, and check, the command now.
     bool IsEnabled(int id) const;
+    bool IsChecked(int id) const;
 
-    // One update pass over every command.
-    void UpdatePass();
-    // Update passes every ms milliseconds, and whenever a watched menu opens.
-    void StartUpdates(int ms = 200);
+    // Asks for one update pass on the next turn of the event loop; the
+    // requests made before it runs are answered by that one pass.
+    void RequestUpdate();
+    bool IsUpdatePending() const { return m_updatePending; }
+    // Asks for a pass whenever sender emits signal.
+    template <typename Sender, typename Signal>
+    void UpdateOn(const Sender* sender, Signal signal) {
+        if (sender) connect(sender, signal, this, &CommandTable::RequestUpdate, Qt::UniqueConnection);
+    }
+    // A pass runs as the menu opens: what it shows is right at that moment,
+    // also for a state with no signal of its own (a file's mode changed by
+    // another program).
     void WatchMenu(QMenu* menu);
+    // One update pass over every command, now.
+    void UpdatePass();
 
 signals:
     void executed(int id);
+    // An update pass has run.
+    void updated();
 
 private:
     struct Entry {
@@ -132,7 +149,8 @@ private:
     QHash<int, Entry> m_entries;
     QList<int> m_order;
     CommandConditions m_cond;
-    QTimer* m_timer = nullptr;
+    bool m_updatePending = false;
+    bool m_inUpdate = false;
 };
 
 } // namespace shell

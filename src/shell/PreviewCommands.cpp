@@ -53,7 +53,7 @@ void InstallPreviewPanes(CMainFrame* frame) {
             if (id == kTabMenuSep) menu->addSeparator();
             else if (QAction* a = guard->Commands().Action(id)) menu->addAction(a);
         }
-        guard->Commands().UpdatePass();
+        guard->Commands().WatchMenu(menu);
         return menu;
     });
     preview->SetAddRecord([](const QString& name, const QString& url) {

@@ -30,6 +30,29 @@ CHtmlPreView::CHtmlPreView(QWidget* parent) : QTabWidget(parent) {
     setTabPosition(QTabWidget::South);
     setDocumentMode(true);
     tabBar()->installEventFilter(this);
+    connect(this, &QTabWidget::currentChanged, this, &CHtmlPreView::browseStateChanged);
+}
+
+void CHtmlPreView::tabInserted(int index) {
+    QTabWidget::tabInserted(index);
+    emit browseStateChanged();
+}
+
+void CHtmlPreView::tabRemoved(int index) {
+    QTabWidget::tabRemoved(index);
+    emit browseStateChanged();
+}
+
+void CHtmlPreView::SetAddressBox(CAddressComboBox* box) {
+    if (m_address) disconnect(m_address, nullptr, this, nullptr);
+    m_address = box;
+    if (!box) return;
+    connect(box, &QComboBox::currentTextChanged, this, &CHtmlPreView::browseStateChanged);
+    connect(box, &QComboBox::editTextChanged, this, &CHtmlPreView::browseStateChanged);
+}
+
+void CHtmlPreView::OnCommandStateChanged(CKVHtmlView* view) {
+    if (view && view == GetCurrentTabView()) emit browseStateChanged();
 }
 
 CHtmlPreView::~CHtmlPreView() {

@@ -74,11 +74,13 @@ public:
 
     // A view's title changed.
     void OnTitleChanged(CKVHtmlView* view);
+    // A view's back or forward state changed.
+    void OnCommandStateChanged(CKVHtmlView* view);
     // The label of a title: at most 20 characters, then "...".
     static QString TabLabel(const QString& title);
 
     // The address box of the browse bar that Navigate fills.
-    void SetAddressBox(CAddressComboBox* box) { m_address = box; }
+    void SetAddressBox(CAddressComboBox* box);
     CAddressComboBox* AddressBox() const { return m_address; }
 
     // Adds the page as a bookmark of the selected folder (name, address);
@@ -89,8 +91,15 @@ public:
     using MenuProvider = std::function<QMenu*(QWidget* parent)>;
     static void SetMenuProvider(MenuProvider provider);
 
+signals:
+    // What the browse commands' rules read changed: the tabs, the current
+    // tab, its back or forward state, or the typed address.
+    void browseStateChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void tabInserted(int index) override;
+    void tabRemoved(int index) override;
 
 private:
     void removeAllTabs();

@@ -728,6 +728,7 @@ void CKVDBTreeView::applyTreeStyle() {
 
 void CKVDBTreeView::OnSelChanged(HTREEITEM newItem, HTREEITEM oldItem) {
     m_hSelItem = newItem;
+    emit selectedItemChanged();
     if (m_nLoading > 0) {
         m_bSelChangedWhileLoading = true;
         return;

@@ -177,6 +177,8 @@ public:
 signals:
     // An open file moved, its rules (read-only, held) changed or a write of it committed.
     void fileStateChanged();
+    // The selected item changed (a file opened, closed or selected, a folder selected).
+    void selectedItemChanged();
 
 public:
     int GetTotalFolderCount() const { return m_nTotalFolders; }

@@ -84,6 +84,7 @@ void CKVHtmlView::OnProgressChange(long progress, long progressMax) {
 void CKVHtmlView::OnCommandStateChange(long command, bool enable) {
     if (command == CSC_NAVIGATEFORWARD) m_bCanGoForward = enable;
     else if (command == CSC_NAVIGATEBACK) m_bCanGoBack = enable;
+    if (m_owner) m_owner->OnCommandStateChanged(this);
 }
 
 void CKVHtmlView::OnTitleChange(const QString&) {

@@ -77,7 +77,9 @@ CTabClassView::CTabClassView(QWidget* parent)
 }
 
 CTabClassView::~CTabClassView() {
-    StopCheckScheduler();
+    // As StopCheckScheduler, telling no one of a pane that is going.
+    m_pScheduler->Shutdown();
+    m_pScheduler->SetCheckingChanged({});
     // The files outlive the scheduler by a moment: their holds end here.
     for (int i = 0; i < GetFileCount(); ++i)
         if (CBookmarkFile* file = GetBookmarkFile(i)) file->SetHoldSink(nullptr);
@@ -660,7 +662,12 @@ void CTabClassView::dropEvent(QDropEvent* event) {
 // ---- background checking
 
 void CTabClassView::OnInitialUpdate() {
-    if (!m_pScheduler->IsStarted()) m_pScheduler->StartSchedule();
+    if (m_pScheduler->IsStarted()) return;
+    // Posted: the scheduler tells from its own thread.
+    m_pScheduler->SetCheckingChanged([this] {
+        QMetaObject::invokeMethod(this, &CTabClassView::checkStateChanged, Qt::QueuedConnection);
+    });
+    m_pScheduler->StartSchedule();
 }
 
 bool CTabClassView::CheckFile() {
@@ -697,6 +704,7 @@ bool CTabClassView::CheckSelectedUrls() {
 void CTabClassView::ToggleSuspendCheck() {
     m_pScheduler->Suspend(!m_bCheckSuspended);
     m_bCheckSuspended = !m_bCheckSuspended;
+    emit checkStateChanged();
 }
 
 void CTabClassView::ClearCheckQueue() { m_pScheduler->ClearQueue(); }
@@ -716,8 +724,11 @@ void CTabClassView::OnFileSavedAs(const QString& oldPath, const QString& newPath
 }
 
 void CTabClassView::StopCheckScheduler() {
+    const bool wasSuspended = m_bCheckSuspended;
     m_pScheduler->Shutdown();
+    m_pScheduler->SetCheckingChanged({});   // its thread has ended
     m_bCheckSuspended = false;
+    if (wasSuspended) emit checkStateChanged();
 }
 
 void CTabClassView::ShowCheckLog() {

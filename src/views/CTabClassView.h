@@ -93,6 +93,11 @@ public:
     void StopCheckScheduler();
     void ShowCheckLog();
     CScheduleThread& Scheduler() { return *m_pScheduler; }
+signals:
+    // Checks began to run, the last one ended, or they were suspended or resumed.
+    void checkStateChanged();
+
+public:
     // A file's hold pauses the checks' writes to it: the scheduler is its sink.
     void SetUpBookmarkFile(CBookmarkFile& file) override;
     // How long closing a file waits for the checks' writer to finish with it.

@@ -6,6 +6,7 @@
 #include <QStyleOptionMenuItem>
 #include <QMenu>
 #include <QSet>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using shell::CommandTable;
@@ -182,6 +183,64 @@ TEST(CommandTable, ExecuteRunsOnlyEnabledHandlersAndMenusUpdateWhenOpened) {
     emit menu.aboutToShow();
     EXPECT_FALSE(t.Action(ID_COPY_AS_TEXT)->isEnabled());
     EXPECT_TRUE(t.Action(ID_VIEW_TOP_MOST)->isChecked());
+}
+
+TEST(CommandTable, RequestsAreAnsweredByOnePassOnTheNextTurnOfTheEventLoop) {
+    CommandTable t;
+    bool rows = false;
+    int asked = 0;
+    t.Conditions().rowsSelected = [&] {
+        ++asked;
+        return rows;
+    };
+    t.SetHandler(ID_COPY_AS_TEXT, [] {});
+    t.SetHandler(ID_URL_LOG, [] {});
+    QSignalSpy passes(&t, &CommandTable::updated);
+    const QAction* copy = t.Action(ID_COPY_AS_TEXT);
+
+    // A burst of requests: nothing in the caller's turn, one pass in the next.
+    rows = true;
+    asked = 0;
+    for (int i = 0; i < 1000; ++i) t.RequestUpdate();
+    EXPECT_TRUE(t.IsUpdatePending());
+    EXPECT_EQ(passes.count(), 0);
+    EXPECT_FALSE(copy->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(passes.count(), 1);
+    EXPECT_EQ(asked, 1) << "two rules of one question ask it once";
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_FALSE(t.IsUpdatePending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(passes.count(), 1) << "no request, no pass";
+
+    // A command that ran asks for a pass: what it did shows in the states.
+    ASSERT_TRUE(t.Execute(ID_COPY_AS_TEXT));
+    rows = false;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(passes.count(), 2);
+    EXPECT_FALSE(copy->isEnabled());
+
+    // A command its rule refuses (its state was behind) asks for one too.
+    rows = true;
+    t.UpdatePass();
+    rows = false;
+    EXPECT_FALSE(t.Execute(ID_COPY_AS_TEXT));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(copy->isEnabled());
+
+    // A watched menu opening runs the waiting pass: the queued one then has nothing left to do.
+    QMenu menu;
+    menu.addAction(t.Action(ID_COPY_AS_TEXT));
+    t.WatchMenu(&menu);
+    t.WatchMenu(&menu);
+    passes.clear();
+    rows = true;
+    t.RequestUpdate();
+    emit menu.aboutToShow();
+    EXPECT_EQ(passes.count(), 1) << "one pass however often the menu is watched";
+    EXPECT_TRUE(copy->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(passes.count(), 1);
 }
 
 namespace {

@@ -214,10 +214,13 @@ TEST(WindowState, CommandStatesFollowTheSelectionAtOnce) {
     r.list->ReportView()->selectionModel()->clear();
     cmd.UpdatePass();
     ASSERT_FALSE(cmd.Action(ID_EDIT_DELETE)->isEnabled());
-    // No update pass in between: the selection itself brings Delete to life.
+    // No pass asked for by the test: the selection itself brings Delete to
+    // life, on the next turn of the event loop.
     r.list->SetItemSelected(0, true);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(cmd.Action(ID_EDIT_DELETE)->isEnabled());
     r.list->ReportView()->selectionModel()->clear();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(cmd.Action(ID_EDIT_DELETE)->isEnabled());
 }
 
