@@ -603,6 +603,14 @@ void CMainFrame::WatchPane(QWidget* pane) {
         connect(m, &QItemSelectionModel::selectionChanged, this, &CMainFrame::RefreshCommandStates, Qt::UniqueConnection);
         connect(m, &QItemSelectionModel::currentChanged, this, &CMainFrame::RefreshCommandStates, Qt::UniqueConnection);
         if (!m_watchedPanes.contains(m)) m_watchedPanes.append(m);
+        // A reset model (a list reloaded) drops its selection without a word.
+        if (QAbstractItemModel* model = v->model()) {
+            connect(model, &QAbstractItemModel::modelReset, this, &CMainFrame::RefreshCommandStates,
+                    Qt::UniqueConnection);
+            connect(model, &QAbstractItemModel::rowsRemoved, this, &CMainFrame::RefreshCommandStates,
+                    Qt::UniqueConnection);
+            if (!m_watchedPanes.contains(model)) m_watchedPanes.append(model);
+        }
     }
     // The open files (opened, closed, moved, read-only, held, written) and the selected item.
     if (auto* tree = qobject_cast<CKVDBTreeView*>(pane)) {

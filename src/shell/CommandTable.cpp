@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMetaObject>
 
@@ -268,6 +270,12 @@ CommandTable::CommandTable(QObject* parent) : QObject(parent) {
     }
     // What a command did (a view shown, a mode changed, a check suspended) shows in the states.
     connect(this, &CommandTable::executed, this, &CommandTable::RequestUpdate);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+bool CommandTable::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && m_updatePending && !m_inUpdate) UpdatePass();
+    return QObject::eventFilter(watched, event);
 }
 
 CommandTable::~CommandTable() = default;

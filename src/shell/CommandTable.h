@@ -135,6 +135,11 @@ signals:
     // An update pass has run.
     void updated();
 
+protected:
+    // A key that may be an accelerator runs the waiting pass first: a key
+    // pressed right after a change finds its command's state right.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Entry {
         const CommandDef* def = nullptr;

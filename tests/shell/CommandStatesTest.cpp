@@ -137,6 +137,18 @@ TEST(CommandStates, FollowTheOpenFileTheSelectionAndTheFocusWithNoTimer) {
     w.NextTurn();
     EXPECT_TRUE(w.On(ID_EDIT_DELETE)) << "the tree has the focus and a folder is selected";
 
+    // Another folder listed: the rows and their selection go.
+    list->SetItemSelected(1, true);
+    w.NextTurn();
+    ASSERT_TRUE(w.On(ID_COPY_AS_TEXT));
+    tree->SelectItem(tree->FindFolderItem(empty, true));
+    ASSERT_TRUE(w.Settled());
+    w.NextTurn();
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_FALSE(w.On(ID_COPY_AS_TEXT));
+    tree->SelectItem(tree->FindFolderItem(news, true));
+    ASSERT_TRUE(w.Settled());
+
     // Nothing changes: no pass runs.
     QSignalSpy passes(&w.t(), &CommandTable::updated);
     QTest::qWait(450);
@@ -187,6 +199,34 @@ TEST(CommandStates, ABurstOfChangesCostsOnePass) {
     w.NextTurn();
     EXPECT_EQ(passes.count(), 1);
     EXPECT_TRUE(w.On(ID_COPY_AS_TEXT));
+}
+
+TEST(CommandStates, AnAcceleratorPressedRightAfterAChangeFindsItsCommandReady) {
+    long news = 0, empty = 0;
+    const QString path = MakeMarks("states-key", news, empty, 3, {});
+    StatesWindow w;
+    ASSERT_NE(w.frame, nullptr);
+    w.frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.frame));
+    w.Open(path);
+    ASSERT_TRUE(w.Settled());
+    CTabClassView* tree = GetFolderTreeView();
+    tree->SelectItem(tree->FindFolderItem(news, true));
+    ASSERT_TRUE(w.Settled());
+    CTavlexView* list = GetTavlexView();
+    list->SetViewMode(3);
+    w.Focus(list->ReportView());
+    list->ReportView()->selectionModel()->clear();
+    w.NextTurn();
+    ASSERT_FALSE(w.On(ID_COPY_AS_TEXT));
+
+    // Ctrl+C in the same turn as the selection, before the pass has run.
+    QSignalSpy ran(&w.t(), &CommandTable::executed);
+    list->SetItemSelected(0, true);
+    ASSERT_TRUE(w.t().IsUpdatePending());
+    QTest::keyClick(list->ReportView(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(ran.count(), 1);
+    EXPECT_EQ(ran.first().first().toInt(), ID_COPY_AS_TEXT);
 }
 
 TEST(CommandStates, TheCheckCommandsFollowTheChecksStartingSuspendedAndEnding) {

@@ -456,6 +456,7 @@ TEST(CTavlexApp, RecentFileMenuListsAndOpensTheRecentFiles) {
     EXPECT_EQ(t.Action(ID_FILE_MRU_FIRST + 1)->text(), "&2 " + QDir::toNativeSeparators(dir) + "/kept && sound.tx");
     EXPECT_TRUE(t.Action(ID_FILE_MRU_FIRST + 1)->isVisible());
     EXPECT_FALSE(t.Action(ID_FILE_MRU_FIRST + 2)->isVisible());
+    QCoreApplication::processEvents();   // the states' pass the refill asked for
     EXPECT_TRUE(t.Action(ID_FILE_MRU_FIRST + 1)->isEnabled());
 
     // An entry whose file no longer opens leaves the list; the other opens.
@@ -480,6 +481,7 @@ TEST(CTavlexApp, RecentFileMenuListsAndOpensTheRecentFiles) {
     frame->UpdateRecentFileMenu();
     EXPECT_EQ(t.Action(ID_FILE_MRU_FIRST)->text(), "...");
     EXPECT_TRUE(t.Action(ID_FILE_MRU_FIRST)->isVisible());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(t.Action(ID_FILE_MRU_FIRST)->isEnabled());
 
     seam.QueueAnswer(platform::IDYES);
