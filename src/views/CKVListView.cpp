@@ -320,9 +320,26 @@ void CKVListView::SelectAll() {
 
 void CKVListView::InvertSelection() {
     const int n = GetItemCount();
-    if (n == 0 || m_pModel->columnCount() == 0) return;
-    QItemSelection all(m_pModel->index(0, 0), m_pModel->index(n - 1, 0));
-    m_pReport->selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    const int columns = m_pModel->columnCount();
+    if (n == 0 || columns == 0) return;
+    // The rows not selected, as whole pieces, replace the selection: a
+    // toggled selection would cost every later question about it (whether
+    // anything is selected, asked at every update of the commands) the square
+    // of its pieces, and so would replacing one selection of many pieces by
+    // another in one step.
+    QItemSelection inverted;
+    int from = 0;
+    const auto take = [&](int to) {
+        if (to >= from) inverted.append(QItemSelectionRange(m_pModel->index(from, 0), m_pModel->index(to, columns - 1)));
+    };
+    for (int row : GetSelectedRows()) {
+        take(row - 1);
+        from = row + 1;
+    }
+    take(n - 1);
+    QItemSelectionModel* selection = m_pReport->selectionModel();
+    selection->clearSelection();
+    selection->select(inverted, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 bool CKVListView::HasSelection() const { return m_pReport->selectionModel()->hasSelection(); }

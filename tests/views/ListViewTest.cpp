@@ -119,7 +119,16 @@ TEST(ListView, SelectionHelpersAndSortingByShownTextWithoutCase) {
     EXPECT_EQ(view.GetSelectedItemData(), 102);
     view.InvertSelection();
     EXPECT_EQ(view.GetSelectedRows(), (QVector<int>{0, 1, 3, 4, 5}));
+    view.InvertSelection();
+    EXPECT_EQ(view.GetSelectedRows(), (QVector<int>{2}));
+    view.SetItemSelected(5, true);
+    view.InvertSelection();
+    EXPECT_EQ(view.GetSelectedRows(), (QVector<int>{0, 1, 3, 4}));
     view.SelectAll();
+    EXPECT_EQ(view.GetSelectedRows().size(), 6);
+    view.InvertSelection();
+    EXPECT_FALSE(view.HasSelection());
+    view.InvertSelection();
     EXPECT_EQ(view.GetSelectedRows().size(), 6);
 
     // A click on the header sorts ascending, a second one reverses; numbers sort as text.
