@@ -9,6 +9,8 @@
 // (the open file, the selections, the focus, the checks, a command that ran)
 // asks for a pass with RequestUpdate, and one pass runs on the next turn of
 // the event loop however many asked; a watched menu runs one as it opens.
+// The table asks after every command it runs; the main frame asks for what
+// its panes tell (CMainFrame::WatchPane) and for focus changes.
 
 #include <QHash>
 #include <QKeySequence>
