@@ -59,11 +59,11 @@ struct StatesWindow {
         CTabClassView* tree = GetFolderTreeView();
         return QTest::qWaitFor([tree] { return tree && !tree->IsListLoadPending(); }, 5000);
     }
-    void Focus(QWidget* w) {
+    bool Focus(QWidget* w) {
         frame->activateWindow();
         QApplication::setActiveWindow(frame);
         w->setFocus();
-        QTest::qWaitFor([w] { return w->hasFocus(); });
+        return QTest::qWaitFor([w] { return w->hasFocus(); });
     }
 };
 
@@ -127,13 +127,13 @@ TEST(CommandStates, FollowTheOpenFileTheSelectionAndTheFocusWithNoTimer) {
     EXPECT_TRUE(w.On(ID_URL_STATUS));
 
     // Delete follows the pane with the focus.
-    w.Focus(list->ReportView());
+    ASSERT_TRUE(w.Focus(list->ReportView()));
     w.NextTurn();
     EXPECT_TRUE(w.On(ID_EDIT_DELETE));
     list->ReportView()->selectionModel()->clear();
     w.NextTurn();
     EXPECT_FALSE(w.On(ID_EDIT_DELETE)) << "the list has the focus and no row is selected";
-    w.Focus(tree);
+    ASSERT_TRUE(w.Focus(tree));
     w.NextTurn();
     EXPECT_TRUE(w.On(ID_EDIT_DELETE)) << "the tree has the focus and a folder is selected";
 
@@ -215,7 +215,7 @@ TEST(CommandStates, AnAcceleratorPressedRightAfterAChangeFindsItsCommandReady) {
     ASSERT_TRUE(w.Settled());
     CTavlexView* list = GetTavlexView();
     list->SetViewMode(3);
-    w.Focus(list->ReportView());
+    ASSERT_TRUE(w.Focus(list->ReportView()));
     list->ReportView()->selectionModel()->clear();
     w.NextTurn();
     ASSERT_FALSE(w.On(ID_COPY_AS_TEXT));
