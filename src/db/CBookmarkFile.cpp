@@ -22,7 +22,8 @@ QString EngineReason(const CQDDBConnect& conn) {
 }
 } // namespace
 
-CBookmarkFile::CBookmarkFile(const QString& path, QObject* parent) : QObject(parent), m_strPath(path) {}
+CBookmarkFile::CBookmarkFile(const QString& path, QObject* parent)
+    : QObject(parent), m_strPath(path), m_bReadOnlySeen(IsReadOnly()) {}
 
 CBookmarkFile::~CBookmarkFile() {
     // A file closed while a task held it lets the checks go on.
@@ -33,6 +34,7 @@ CBookmarkFile::~CBookmarkFile() {
 void CBookmarkFile::SetPath(const QString& path) {
     if (path == m_strPath) return;
     m_strPath = path;
+    m_bReadOnlySeen = IsReadOnly();
     emit fileChanged();
 }
 
@@ -47,6 +49,13 @@ CQDDBConnect* CBookmarkFile::GetConnection() const {
 bool CBookmarkFile::IsReadOnly() const {
     const QFileInfo info(m_strPath);
     return !info.exists() || !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+void CBookmarkFile::CheckModeChange() {
+    const bool readOnly = IsReadOnly();
+    if (readOnly == m_bReadOnlySeen) return;
+    m_bReadOnlySeen = readOnly;
+    emit rulesChanged();
 }
 
 void CBookmarkFile::SetHoldSink(IFileHoldSink* sink) {

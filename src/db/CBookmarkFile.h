@@ -43,6 +43,9 @@ public:
 
     // No such file, or one without the owner-write bit (a file-status check).
     bool IsReadOnly() const;
+    // Looks at the file's mode again (another program may have changed it):
+    // rulesChanged when read-only changed since the last look.
+    void CheckModeChange();
 
     void SetHoldSink(IFileHoldSink* sink);
     void SetWaitRunner(WaitRunner runner) { m_waitRunner = std::move(runner); }
@@ -114,6 +117,7 @@ private:
     WaitRunner m_waitRunner;
     std::function<bool()> m_passwordGate;
     int m_nHolds = 0;
+    bool m_bReadOnlySeen = false;   // read-only at the last look
     int m_nWriteDepth = 0;
     bool m_bJoined = false;    // the outermost write joined a transaction begun elsewhere
     bool m_bDoomed = false;    // an inner write rolled back: the outer one must not commit

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -121,6 +122,26 @@ CKVDBTreeView::CKVDBTreeView(const QString& rootText, QWidget* parent)
     m_flatScroll.EnableScrollBar(CFlatScrollHelper::SB_VERT, CFlatScrollHelper::ESB_ENABLE_BOTH);
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* cur, QTreeWidgetItem* prev) { OnSelChanged(cur, prev); });
+    m_pModeWatch = new QFileSystemWatcher(this);
+    connect(m_pModeWatch, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
+        for (const DBFileDesc& desc : m_arrFiles)
+            if (desc.pFile && desc.pFile->GetPath() == path) desc.pFile->CheckModeChange();
+        syncModeWatch();   // a file taken away and put back is watched again
+    });
+    // A file opened, closed or moved.
+    connect(this, &CKVDBTreeView::fileStateChanged, this, &CKVDBTreeView::syncModeWatch);
+    connect(this, &CKVDBTreeView::selectedItemChanged, this, &CKVDBTreeView::syncModeWatch);
+}
+
+void CKVDBTreeView::syncModeWatch() {
+    QStringList open;
+    for (const DBFileDesc& desc : m_arrFiles)
+        if (desc.pFile && QFileInfo::exists(desc.pFile->GetPath())) open << desc.pFile->GetPath();
+    const QStringList watched = m_pModeWatch->files();
+    for (const QString& path : watched)
+        if (!open.contains(path)) m_pModeWatch->removePath(path);
+    for (const QString& path : open)
+        if (!watched.contains(path)) m_pModeWatch->addPath(path);
 }
 
 CKVDBTreeView::~CKVDBTreeView() {

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+class QFileSystemWatcher;
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -296,6 +298,9 @@ private:
     qint64 m_nReconnectTriedAt = 0;     // ms since the epoch of the last try
     bool m_bReconnecting = false;
     void retryConnection();
+    // The open files' modes, watched: another program may make one read-only.
+    void syncModeWatch();
+    QFileSystemWatcher* m_pModeWatch = nullptr;
 };
 
 // Marks the tree's connection as owned by a task for the scope's life.

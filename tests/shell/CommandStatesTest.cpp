@@ -137,6 +137,15 @@ TEST(CommandStates, FollowTheOpenFileTheSelectionAndTheFocusWithNoTimer) {
     w.NextTurn();
     EXPECT_TRUE(w.On(ID_EDIT_DELETE)) << "the tree has the focus and a folder is selected";
 
+    // Another program makes the file read-only, and writable again.
+    ASSERT_TRUE(w.On(ID_NEW_BOOKMARK));
+    MakeReadOnly(path, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.On(ID_NEW_BOOKMARK); }, 5000));
+    EXPECT_FALSE(w.On(ID_EDIT_DELETE));
+    EXPECT_TRUE(w.On(ID_EXPORT_HTML));
+    MakeReadOnly(path, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.On(ID_NEW_BOOKMARK); }, 5000));
+
     // Another folder listed: the rows and their selection go.
     list->SetItemSelected(1, true);
     w.NextTurn();
