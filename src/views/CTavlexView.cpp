@@ -245,7 +245,9 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         return load != m_nLoadSerial || GetItemCount() != rowsBefore || !connection->IsOpen() ||
                connection->GetFilePath() != path;
     };
-    if (readOn == &own && superseded(0)) return false;
+    // The open let events in, whether it succeeded or not: a load begun
+    // meanwhile owns the list.
+    if (superseded(0)) return false;
     CQDDBPieceReader reader(readOn, SelectSql(!validSelected), m_strColNames[COL_URL_ID]);
     reader.SetPieceRows(g_loadFirstRows, g_loadMostRows);
     // A cell shows at most kMaxShownChars characters: one more tells it was cut.
@@ -304,7 +306,7 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         // Nothing is read beside here: the reader is the window thread's till the next piece starts.
         const bool atEnd = reader.AtEnd();
         const int pieces = reader.GetPieceCount();
-        if (beside && superseded(r)) return false;
+        if (superseded(r)) return false;
         if (columnAt.empty()) {
             const QStringList names = rs.GetFieldNames();
             columns = size_t(names.size());

@@ -262,6 +262,27 @@ TEST_F(ListFixture, ALoadInterruptedByAnotherFolderOrAClearLeavesOnlyTheNewRows)
     frame.onProgress = nullptr;
 }
 
+TEST_F(ListFixture, AFolderChosenWhileTheListsReaderFailsToOpenKeepsOnlyItsRows) {
+    frame.statusMode = IFrameServices::StatusProgress;
+    // Another program locks the file out, so the list's own reader waits to
+    // open. Meanwhile the user picks another folder and our connection
+    // takes the lock for an edit, so the reader fails to open at last.
+    CQDDBConnect other_program;
+    ASSERT_TRUE(other_program.OpenAccess(file->path(), QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(other_program.Execute("begin exclusive"));
+    bool switched = false;
+    QTimer::singleShot(50, [&] {
+        other_program.RollbackTrans();
+        ASSERT_TRUE(file->connection().Execute("begin exclusive"));
+        switched = view.LoadFolderUrls(&file->connection(), other);
+    });
+    EXPECT_FALSE(view.LoadFolderUrls(&file->connection(), folder));
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(Names(), QStringList{"elsewhere"});
+    EXPECT_EQ(view.GetCurFolderId(), other);
+    file->connection().RollbackTrans();
+}
+
 // Folder loads in pieces of two rows, then three, while it lives.
 struct SmallListPieces {
     SmallListPieces() { CTavlexView::SetLoadPieceRows(2, 3); }
