@@ -171,25 +171,35 @@ bool CImportRelay::Run(IImportSink& target, const std::function<bool(IImportSink
     });
     std::vector<RelayedReport> piece;
     bool going = true;
-    for (;;) {
-        const RelayQueue::Taken taken = queue.Take(piece, TimeBudget::kBesideTurnMs);
-        if (taken == RelayQueue::Taken::Closed) break;
-        if (taken == RelayQueue::Taken::Nothing) {
-            // The parser is slow here (a long value): events are let in meanwhile.
-            if (going && !target.Breathe()) {
-                going = false;
-                queue.Stop();
+    try {
+        for (;;) {
+            const RelayQueue::Taken taken = queue.Take(piece, TimeBudget::kBesideTurnMs);
+            if (taken == RelayQueue::Taken::Closed) break;
+            if (taken == RelayQueue::Taken::Nothing) {
+                // The parser is slow here (a long value): events are let in meanwhile.
+                if (going && !target.Breathe()) {
+                    going = false;
+                    queue.Stop();
+                }
+                continue;
             }
-            continue;
-        }
-        for (RelayedReport& r : piece) {
-            if (!going) break;
-            if (!ReplayReport(r, target)) {
-                going = false;
-                queue.Stop();
+            for (RelayedReport& r : piece) {
+                if (!going) break;
+                if (!ReplayReport(r, target)) {
+                    going = false;
+                    queue.Stop();
+                }
             }
+            piece.clear();
         }
-        piece.clear();
+    } catch (...) {
+        // The target failed (out of memory storing a row): the parser, maybe
+        // waiting on a full queue, is stopped before it is waited for, and
+        // the import is told as one that could not be read, as a parser's
+        // failure is.
+        queue.Stop();
+        parser.Wait();
+        return false;
     }
     parser.Wait();
     return parsed;

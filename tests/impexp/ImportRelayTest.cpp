@@ -124,6 +124,32 @@ TEST(ImportRelay, ParserThatFailsOrThrowsIsToldAsUnread) {
     }
 }
 
+TEST(ImportRelay, ATargetThatThrowsStopsTheParserAndIsToldAsUnreadOnce) {
+    // The target runs out of memory storing a row while the parser waits
+    // on a full queue: the relay must not wait for it for ever.
+    struct ThrowingSink : ThreadCheckingSink {
+        bool AddBookmark(const QString& name, const QString& address, const QString& notes) override {
+            if (bookmarks == 10) throw std::bad_alloc();
+            return ThreadCheckingSink::AddBookmark(name, address, notes);
+        }
+    } target;
+    std::atomic<bool> parserToldToStop{false};
+    bool parsed = true;
+    EXPECT_NO_THROW(parsed = CImportRelay::Run(target, [&](IImportSink& queue) {
+        for (int i = 0; i < 50'000'000; ++i) {
+            if (!queue.KeepGoing()) {
+                parserToldToStop = true;
+                return true;
+            }
+            queue.AddBookmark(QStringLiteral("b%1").arg(i), QStringLiteral("http://a/"), QString());
+        }
+        return true;
+    }));
+    EXPECT_FALSE(parsed);
+    EXPECT_TRUE(parserToldToStop);
+    EXPECT_EQ(target.bookmarks, 10);
+}
+
 TEST(ImportRelay, WaitingForASlowParserLetsEventsIn) {
     ThreadCheckingSink target;
     CImportRelay::Run(target, [](IImportSink& queue) {
