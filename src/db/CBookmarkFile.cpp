@@ -195,15 +195,53 @@ CBookmarkFile::WriteResult CBookmarkFile::CheckWriteRules(bool askPassword, QStr
     return rulesRefuse(why);   // the question let events in
 }
 
+CBookmarkFile::WriteResult CBookmarkFile::waitForCommit(QString* why) {
+    const std::shared_ptr<std::atomic<bool>> ended = m_pCommitEnded;
+    const QString path = m_strPath;
+    const std::function<bool()> step = [&] {
+        if (ended->load()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        LetWindowDraw();
+        return !ended->load();
+    };
+    // A copy: the file may be closed while the runner waits.
+    const WaitRunner runner = m_waitRunner;
+    if (runner) runner(QStringLiteral("Waiting for the last change to reach the disk..."), step);
+    else RunWaitSteps(step);
+    if (ended->load()) return WriteBegun;
+    if (why)
+        *why = QStringLiteral("The file %1 is busy: Tavlex is writing a change to it; the wait for it was cancelled.")
+                   .arg(ShownPath(path));
+    return WaitCancelled;
+}
+
 CBookmarkFile::WriteResult CBookmarkFile::BeginWrite(bool askPassword, QString* why) {
     if (m_nWriteDepth > 0) {   // a part of a write already under way
         if (const WriteResult r = rulesRefuse(why); r != WriteBegun) return r;
         ++m_nWriteDepth;
         return WriteBegun;
     }
+    // An event while another write of this file waits for its turn: that one
+    // comes first, and it cannot go on before this call has returned.
+    const auto busy = [this, why] {
+        if (why)
+            *why = QStringLiteral("The file %1 is busy: another change of it waits for another program.\n"
+                                  "Try again when that has ended.")
+                       .arg(ShownPath(m_strPath));
+        return Busy;
+    };
+    if (m_bWaitingForLock) return busy();
     QPointer<CBookmarkFile> self(this);
     if (const WriteResult r = CheckWriteRules(askPassword, why); r != WriteBegun) return r;
     if (!self) return NotOpen;
+    if (m_bWaitingForLock) return busy();   // the question let events in
+    // A commit runs beside the window: this write begins after it, in a
+    // transaction of its own, not inside the one being committed.
+    if (isCommitting()) {
+        if (const WriteResult r = waitForCommit(why); r != WriteBegun) return r;
+        if (!self) return NotOpen;
+        if (const WriteResult r = rulesRefuse(why); r != WriteBegun) return r;
+    }
     CQDDBConnect* conn = GetConnection();
     if (conn->IsInTrans()) {   // an import's transaction on the same connection: the write is part of it
         m_nWriteDepth = 1;
@@ -215,16 +253,18 @@ CBookmarkFile::WriteResult CBookmarkFile::BeginWrite(bool askPassword, QString* 
     const QString path = m_strPath;
     // A copy: the file, its runner with it, may be closed while the runner waits.
     const WaitRunner runner = m_waitRunner;
+    m_bWaitingForLock = true;
     const WriteResult waited = WaitForWriteLock(*conn, runner, path, why);
-    if (waited != WriteBegun) return waited;
+    if (self) m_bWaitingForLock = false;
     // Events ran while it waited: the file must still be open here, and free.
-    WriteResult after = NotOpen;
-    if (!self || self->GetConnection() != conn || (after = rulesRefuse(why)) != WriteBegun) {
+    if (!self || self->GetConnection() != conn) {
+        if (waited == WriteBegun) conn->RollbackTrans();
+        if (why) *why = QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
+        return NotOpen;
+    }
+    if (waited != WriteBegun) return waited;
+    if (const WriteResult after = rulesRefuse(why); after != WriteBegun) {
         conn->RollbackTrans();
-        if (!self || after == NotOpen) {
-            if (why) *why = QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
-            return NotOpen;
-        }
         return after;
     }
     m_nWriteDepth = 1;
@@ -254,8 +294,24 @@ bool CBookmarkFile::CommitWrite(QString* why) {
     }
     // The commit reaches the disk beside the window's thread, which goes on
     // meanwhile: a flush can take a while on a busy disk. Whatever the events
-    // do with the connection waits for the commit (the connection is serialized).
-    const auto beside = [](const std::function<void()>& commit) { RunBeside(commit, LetWindowDraw); };
+    // do with the connection waits for the commit (the connection is
+    // serialized); a write they begin waits until the commit is over, a
+    // failed one rolled back, so that it never joins this transaction.
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    m_pCommitEnded = ended;
+    struct CommitEnd {
+        std::shared_ptr<std::atomic<bool>> ended;
+        ~CommitEnd() { ended->store(true); }
+    } commitEnd{ended};
+    const auto beside = [conn, ended](const std::function<void()>& commit) {
+        RunBeside(
+            [&] {
+                commit();
+                if (conn->IsInTrans()) conn->RollbackTrans();
+                ended->store(true);
+            },
+            LetWindowDraw);
+    };
     QPointer<CBookmarkFile> self(this);
     if (!conn || !conn->CommitTrans(beside)) {
         if (why) *why = conn ? EngineReason(*conn) : QStringLiteral("the file is not open");

@@ -11,7 +11,9 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class CQDDBConnect;
 class IFileHoldSink;
@@ -20,7 +22,7 @@ class CBookmarkFile : public QObject {
     Q_OBJECT
 public:
     // How a write began, or why it did not.
-    enum WriteResult { WriteBegun = 0, NotOpen, ReadOnly, Held, PasswordRefused, WaitCancelled, WriteFailed };
+    enum WriteResult { WriteBegun = 0, NotOpen, ReadOnly, Held, PasswordRefused, WaitCancelled, WriteFailed, Busy };
 
     // How long a hold waits for the checks' writer to let go of the file.
     static constexpr int kHoldWaitMs = 10000;
@@ -82,8 +84,11 @@ public:
     // password (askPassword), then the file's write lock, waited for with
     // events let in. WriteBegun: a transaction is open and CommitWrite or
     // RollbackWrite ends it. Inside a write already open on the connection
-    // the write joins it. Otherwise why says why (empty when the user
-    // declined the password).
+    // the write joins it. A write begun from an event while another write
+    // of the file waits for the lock is refused (Busy: the caller tries
+    // again later), and one begun while a write commits waits for the
+    // commit's end. Otherwise why says why (empty when the user declined
+    // the password).
     WriteResult BeginWrite(bool askPassword, QString* why);
     // The same rules without the lock, for work that takes the lock in
     // batches of its own (bulk edits, imports).
@@ -91,6 +96,8 @@ public:
     bool CommitWrite(QString* why);
     void RollbackWrite();
     bool IsWriting() const { return m_nWriteDepth > 0; }
+    // A write waits for the lock or commits: a new one would have to wait for it.
+    bool IsWriteUnderWay() const { return m_nWriteDepth > 0 || m_bWaitingForLock || isCommitting(); }
 
     // The wait for the write lock of any connection (to the file at path):
     // WriteBegun with a transaction open, WaitCancelled, or WriteFailed.
@@ -109,6 +116,9 @@ signals:
 
 private:
     WriteResult rulesRefuse(QString* why) const;
+    bool isCommitting() const { return m_pCommitEnded && !m_pCommitEnded->load(); }
+    // Waits, events going on, until the commit under way has reached its end.
+    WriteResult waitForCommit(QString* why);
 
     QString m_strPath;
     QString m_strHeldPath;   // the path the sink was told of
@@ -122,4 +132,7 @@ private:
     bool m_bJoined = false;    // the outermost write joined a transaction begun elsewhere
     bool m_bDoomed = false;    // an inner write rolled back: the outer one must not commit
     CQDDBConnect* m_pWriteConn = nullptr;
+    bool m_bWaitingForLock = false;   // a write waits for another program's lock
+    // Set by the thread that runs the last commit once it is over.
+    std::shared_ptr<std::atomic<bool>> m_pCommitEnded;
 };

@@ -59,10 +59,12 @@ void CClipboardMonitor::OnDrawClipboard() {
 
 void CClipboardMonitor::Drain() {
     // A load, a task (an import's open batch) or a capture in progress owns
-    // the connection, and a task that holds a file keeps its writes for
-    // itself: try again later.
+    // the connection, a task that holds a file keeps its writes for itself,
+    // and a write that waits for another program or commits comes first:
+    // try again later.
     if (m_bCapturing) return;
-    if (m_tree.IsLoading() || m_tree.IsConnectionTaskRunning() || m_tree.IsAnyFileHeld()) {
+    if (m_tree.IsLoading() || m_tree.IsConnectionTaskRunning() || m_tree.IsAnyFileHeld() ||
+        m_tree.IsAnyFileWriteUnderWay()) {
         QTimer::singleShot(200, this, [this] { Drain(); });
         return;
     }

@@ -906,6 +906,12 @@ bool CKVDBTreeView::IsAnyFileHeld() const {
     return false;
 }
 
+bool CKVDBTreeView::IsAnyFileWriteUnderWay() const {
+    for (int i = 0; i < int(m_arrFiles.size()); ++i)
+        if (const CBookmarkFile* file = GetBookmarkFile(i); file && file->IsWriteUnderWay()) return true;
+    return false;
+}
+
 CBookmarkFile* CKVDBTreeView::GetBookmarkFile(int fileIndex) const {
     const DBFileDesc* desc = GetFileDesc(fileIndex);
     return desc ? desc->pFile.get() : nullptr;

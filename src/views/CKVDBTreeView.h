@@ -65,6 +65,8 @@ public:
     // other writes wait or are refused.
     bool IsFileHeld(int fileIndex) const;
     bool IsAnyFileHeld() const;
+    // A write of an open file waits for another program's lock or commits.
+    bool IsAnyFileWriteUnderWay() const;
     // For a write the user starts now: true when the current file takes it.
     // A read-only file says nothing (its commands are off); a held one says why.
     bool CanWriteCurFile();

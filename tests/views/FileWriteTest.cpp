@@ -18,8 +18,11 @@
 #include "views/CUrlDataSource.h"
 #include "views/CUrlOpener.h"
 #include "uikit/ControlIds.h"
+#include "util/CClipboardHelper.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -336,4 +339,108 @@ TEST_F(FileWrite, AFailedWriteSaysSoOnceInItsOwnWordsAndIsNeverShownAsDone) {
     EXPECT_EQ(Url(u3, "url_name"), "three");
     ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();
     EXPECT_TRUE(seam.texts()[0].contains("typed name")) << seam.texts()[0].toStdString();
+}
+
+namespace {
+// Which writes landed, in the order they were committed.
+void LogLandedWrites(CQDDBConnect& db) {
+    ASSERT_TRUE(db.Execute("create table landed (n integer primary key, what text)"));
+    ASSERT_TRUE(db.Execute("create trigger landed_capture after insert on tx_url "
+                           "begin insert into landed (what) values (new.url_address); end"));
+    ASSERT_TRUE(db.Execute("create trigger landed_rename after update of type_name on tx_type "
+                           "begin insert into landed (what) values (new.type_name); end"));
+}
+} // namespace
+
+TEST_F(FileWrite, AnAddressCopiedWhileAnEditWaitsForAnotherProgramIsAddedAfterTheEdit) {
+    LogLandedWrites(db);
+    DBFileDesc* desc = tree->GetFileDesc(0);
+    desc->bMonitorOn = true;
+    desc->lMonitorFolderId = b;
+    tree->ClipboardMonitor().Update();
+    ASSERT_TRUE(tree->ClipboardMonitor().IsListening());
+    CClipboardHelper::SetOwnerTest([] { return false; });
+    const QString address = QStringLiteral("http://copied.example/");
+    bool copied = false;
+    {
+        LockHolder other(path, 500);
+        QTimer::singleShot(100, [&] {
+            copied = true;
+            QGuiApplication::clipboard()->setText(address);
+        });
+        EXPECT_TRUE(tree->OnEndLabelEdit(Item(a2), "Renamed"));
+    }
+    ASSERT_TRUE(copied) << "the wait let no events in";
+    QTest::qWaitFor([&] { return Count("tx_url where url_address = '" + address + "'") == 1; }, 5000);
+    CClipboardHelper::SetOwnerTest({});
+    EXPECT_EQ(Folder(a2, "type_name"), "Renamed");
+    EXPECT_EQ(Count(QStringLiteral("tx_url where url_address = '%1' and url_type_id = %2").arg(address).arg(b)), 1);
+    // The edit begun first lands first; the capture waited for its turn.
+    EXPECT_EQ(Value("select group_concat(what, '|') as v from (select what from landed order by n)"),
+              "Renamed|" + address);
+    EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("|").toStdString();
+}
+
+TEST_F(FileWrite, AnEditBegunWhileAWriteCommitsWaitsForTheCommitWithTheWindowAnswering) {
+    LogLandedWrites(db);
+    Select(a);   // the list's load, which reads on the connection, is over
+    // Another program reads the file, so the first write's commit waits for it.
+    std::atomic<bool> reading{false};
+    std::thread reader([&, file = QDir::toNativeSeparators(path).toUtf8()] {
+        sqlite3* other = nullptr;
+        if (sqlite3_open_v2(file.constData(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_exec(other, "begin; select count(*) from tx_url", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            reading = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            sqlite3_exec(other, "commit", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(other);
+        reading = true;
+    });
+    while (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CBookmarkFile* file = tree->GetCurBookmarkFile();
+    ASSERT_NE(file, nullptr);
+    // An event begins a second write while the first one commits.
+    bool inSecond = false, secondDone = false, answeredWhileItWaited = false;
+    const auto write = [&](long folder, const char* name) {
+        QString why;
+        ASSERT_EQ(file->BeginWrite(false, &why), CBookmarkFile::WriteBegun) << why.toStdString();
+        ASSERT_TRUE(tree->GetRecordset()->Open(
+            QStringLiteral("update tx_type set type_name = '%1' where type_id = %2").arg(name).arg(folder)));
+        EXPECT_TRUE(file->CommitWrite(&why)) << why.toStdString();
+    };
+    QTimer::singleShot(100, [&] {
+        inSecond = true;
+        write(b, "Second");
+        inSecond = false;
+        secondDone = true;
+    });
+    QTimer::singleShot(250, [&] { answeredWhileItWaited = inSecond; });
+    write(a2, "First");
+    reader.join();
+    QTest::qWaitFor([&] { return secondDone; }, 5000);
+    EXPECT_TRUE(answeredWhileItWaited);
+    EXPECT_EQ(Folder(a2, "type_name"), "First");
+    EXPECT_EQ(Folder(b, "type_name"), "Second");
+    EXPECT_EQ(Value("select group_concat(what, '|') as v from (select what from landed order by n)"), "First|Second");
+    EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("|").toStdString();
+}
+
+TEST_F(FileWrite, AFileClosedWhileAnEditWaitsSaysSoOnce) {
+    seam.boxes.clear();
+    {
+        LockHolder other(path, 500);
+        QTimer::singleShot(100, [&] {
+            tree->GetRecordset()->Close();
+            tree->GetConnection()->Close();
+            tree->RemoveFileDesc(0);
+        });
+        EXPECT_FALSE(tree->OnEndLabelEdit(Item(a2), "Typed"));
+    }
+    EXPECT_EQ(Folder(a2, "type_name"), "A2");
+    ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();
+    EXPECT_TRUE(seam.texts()[0].startsWith(
+        QStringLiteral("The file %1 was closed meanwhile.").arg(QDir::toNativeSeparators(path))))
+        << seam.texts()[0].toStdString();
+    EXPECT_TRUE(seam.texts()[0].contains("\"Typed\"")) << seam.texts()[0].toStdString();
 }
