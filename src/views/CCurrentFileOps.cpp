@@ -5,6 +5,8 @@
 #include "platform/MessageSeam.h"
 #include "views/CKVDBTreeView.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,24 +56,50 @@ bool CCurrentFileOps::CloseCurFile() {
 void CCurrentFileOps::IncModifyTimes(long count) {
     DBFileDesc* desc = m_tree.GetCurFileDesc();
     if (!desc || count <= 0) return;
+    // The file's counter is raised where it is, so that what another program
+    // counted meanwhile stays counted. A failed write is made good by the
+    // next change, which adds what this one could not.
     desc->lModifyTimes += count;
-    // A failed write is made good by the next change, which writes the count kept here.
-    // A file that holds the count already (a bulk edit raises it with each
-    // batch) is not written again, which spares a flush to disk.
+    desc->lUnwrittenTimes += count;
     CBookmarkFile* file = m_tree.GetCurBookmarkFile();
     if (!m_tree.GetConnection() || !file) return;
+    const long adding = desc->lUnwrittenTimes;
     const QString sql =
-        QStringLiteral("update tx_file set modify_times = %1 where modify_times is not %1").arg(desc->lModifyTimes);
+        QStringLiteral("update tx_file set modify_times = coalesce(modify_times, 0) + %1").arg(adding);
+    const auto counted = [this, file, adding] {
+        DBFileDesc* now = m_tree.GetCurFileDesc();
+        if (!now || now->pFile.get() != file) return;
+        now->lUnwrittenTimes = std::max(0L, now->lUnwrittenTimes - adding);
+        ReadModifyTimes();
+    };
     // Part of the edit's write when one is under way; else a write of its own,
     // which waits for another program's lock like any other.
     if (file->IsWriting()) {
-        m_tree.GetRecordset()->Open(sql);
+        if (m_tree.GetRecordset()->Open(sql)) counted();
         return;
     }
     QString why;
     if (file->BeginWrite(false, &why) != CBookmarkFile::WriteBegun) return;
-    if (m_tree.GetRecordset()->Open(sql)) file->CommitWrite(&why);
-    else file->RollbackWrite();
+    if (!m_tree.GetRecordset()->Open(sql)) {
+        file->RollbackWrite();
+        return;
+    }
+    // Read inside the write: no other program has changed it since.
+    counted();
+    if (!file->CommitWrite(&why))
+        if (DBFileDesc* now = m_tree.GetCurFileDesc(); now && now->pFile.get() == file) now->lUnwrittenTimes += adding;
+}
+
+void CCurrentFileOps::ReadModifyTimes() {
+    DBFileDesc* desc = m_tree.GetCurFileDesc();
+    CQDDBRecordset* rs = m_tree.GetRecordset();
+    if (!desc || !m_tree.GetConnection()) return;
+    long stored = 0;
+    bool read = false;
+    if (rs->Open(QStringLiteral("select modify_times from tx_file")) && !rs->IsEOF())
+        read = rs->GetFieldLong(QStringLiteral("modify_times"), stored);
+    rs->Close();
+    if (read) desc->lModifyTimes = stored + desc->lUnwrittenTimes;
 }
 
 bool CCurrentFileOps::CheckModifyPassword() {

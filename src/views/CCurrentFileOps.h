@@ -15,8 +15,12 @@ public:
     explicit CCurrentFileOps(CKVDBTreeView& tree) : m_tree(tree) {}
 
     bool CloseCurFile();
-    // Raises the file's modification counter by count, in one statement.
+    // Adds count to the file's modification counter, in one statement, and
+    // takes the counter as the file then holds it.
     void IncModifyTimes(long count = 1);
+    // Takes the counter as the file holds it, for work that counted its
+    // changes in the file itself (the bulk edits count with each batch).
+    void ReadModifyTimes();
     bool CheckModifyPassword();
     bool IsCurFileReadOnly();
     void SetFileReadOnly(bool readOnly);

@@ -148,6 +148,11 @@ void CTabClassView::IncModifyTimes(long count) {
     ShowFileCounts();
 }
 
+void CTabClassView::ReadModifyTimes() {
+    m_fileOps.ReadModifyTimes();
+    ShowFileCounts();
+}
+
 // ---- folder selection and loading
 
 void CTabClassView::OnFolderSelected(long) {

@@ -25,6 +25,8 @@ public:
     bool CloseCurFile();
     // Raises the change counter by count; the status bar's counts follow the change.
     void IncModifyTimes(long count = 1);
+    // Takes the change counter as the file holds it (after work that counted there).
+    void ReadModifyTimes();
     bool CheckModifyPassword() { return m_fileOps.CheckModifyPassword(); }
     bool IsCurFileReadOnly() { return m_fileOps.IsCurFileReadOnly(); }
     void SetFileReadOnly(bool readOnly) { m_fileOps.SetFileReadOnly(readOnly); }

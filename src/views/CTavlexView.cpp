@@ -954,8 +954,8 @@ bool CTavlexView::DeleteSelectedUrls() {
     if (platform::TxMessageBox(QStringLiteral("Are you sure to delete the selected URL?"), QStringLiteral("warning"),
                                platform::MB_YESNO | platform::MB_ICONQUESTION, this) != platform::IDYES)
         return false;
+    // The deletion counted itself in the file, once.
     const BulkResult result = RunBulkEdit(CUrlBulkEditor::Delete, ToLongs(SelectedUrlIds()));
-    if (result.done > 0) RaiseModifyTimes();
     RefreshList();
     return result.done > 0;
 }
@@ -1000,8 +1000,10 @@ CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<lo
     result.done = editor.GetDone();
     result.failed = editor.HasFailed();
     result.cancelled = !finished && !editor.IsFinished();
-    // Each bookmark moved or copied counts as a change; a delete counts once, as its command says.
-    if (op != CUrlBulkEditor::Delete) RaiseModifyTimes(result.done);
+    // Each bookmark moved or copied counts as a change, a delete once, as its
+    // command says: each batch added its part to the file's counter.
+    if (result.done > 0)
+        if (CTabClassView* tree = GetFolderTreeView()) tree->ReadModifyTimes();
     if (result.failed) {
         const QString text = QString::fromLatin1(op == CUrlBulkEditor::Delete ? "Failed to delete URLs!"
                                                                               : "Failed to move or copy URLs!");

@@ -17,6 +17,8 @@ struct DBFileDesc {
     QString strFlagColumn;   // "edit_flag"
     bool bReadOnly = false;
     long lModifyTimes = 0;
+    // Changes counted above that no write has added to the file's count yet.
+    long lUnwrittenTimes = 0;
     // Digest of the modification password; emptied once the user has given it.
     QString strModifyPwd;
     bool bMonitorOn = false;

@@ -76,6 +76,7 @@ TEST_F(BulkEdit, CancelKeepsTheBatchesDoneLeavesTheRestAndTheListShowsTheFile) {
                   inB + (std::string(c.what) == "delete" ? 0 : 2)) << c.what;
         EXPECT_EQ(Listed(), InFolder(a)) << c.what;
         EXPECT_EQ(ModifyTimes(), times + c.times) << c.what;
+        EXPECT_EQ(tree->GetCurFileDesc()->lModifyTimes, ModifyTimes()) << c.what << ": counted once, in step";
         EXPECT_TRUE(seam.texts().filter("Failed").isEmpty()) << c.what;
     }
 }

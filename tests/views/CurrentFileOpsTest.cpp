@@ -198,6 +198,28 @@ TEST(CurrentFileOps, ModifyTimesCountsInMemoryAndWritesTheCount) {
     EXPECT_EQ(FileColumn(path, "modify_times"), QStringLiteral("6"));
 }
 
+TEST(CurrentFileOps, ModifyTimesAddsToWhatAnotherProgramCountedMeanwhile) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("times-shared"));
+    const QString path = MakeFile(dir, "t.tx", {{"modify_times", "4"}});
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    CQDDBConnect other;
+    ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    // Another program changes the file three times after it was opened here.
+    ASSERT_TRUE(other.Execute("update tx_file set modify_times = modify_times + 3"));
+    tree.IncModifyTimes();
+    EXPECT_EQ(FileColumn(path, "modify_times"), QStringLiteral("8"));
+    EXPECT_EQ(tree.GetCurFileDesc()->lModifyTimes, 8);
+    // A change that could not be written is added with the next one, beside the other program's.
+    tree.GetConnection()->Close();
+    tree.IncModifyTimes(2);
+    ASSERT_TRUE(other.Execute("update tx_file set modify_times = modify_times + 1"));
+    ASSERT_TRUE(tree.ConnectDBFile(0));
+    tree.IncModifyTimes();
+    EXPECT_EQ(FileColumn(path, "modify_times"), QStringLiteral("12"));
+    EXPECT_EQ(tree.GetCurFileDesc()->lModifyTimes, 12);
+}
+
 TEST(CurrentFileOps, SendFileAttachesASoundCopyOfTheFile) {
     const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("send"));
     const QString path = MakeFile(dir, "m.tx");
