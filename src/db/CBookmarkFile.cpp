@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <thread>
 
@@ -303,11 +305,13 @@ bool CBookmarkFile::CommitWrite(QString* why) {
         std::shared_ptr<std::atomic<bool>> ended;
         ~CommitEnd() { ended->store(true); }
     } commitEnd{ended};
-    const auto beside = [conn, ended](const std::function<void()>& commit) {
+    // The engine's handle alone is used beside: the connection's own fields stay the window thread's.
+    sqlite3* db = conn ? conn->GetConnection() : nullptr;
+    const auto beside = [db, ended](const std::function<void()>& commit) {
         RunBeside(
             [&] {
                 commit();
-                if (conn->IsInTrans()) conn->RollbackTrans();
+                if (db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
                 ended->store(true);
             },
             LetWindowDraw);

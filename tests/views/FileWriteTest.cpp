@@ -382,48 +382,72 @@ TEST_F(FileWrite, AnAddressCopiedWhileAnEditWaitsForAnotherProgramIsAddedAfterTh
 }
 
 TEST_F(FileWrite, AnEditBegunWhileAWriteCommitsWaitsForTheCommitWithTheWindowAnswering) {
-    LogLandedWrites(db);
-    Select(a);   // the list's load, which reads on the connection, is over
-    // Another program reads the file, so the first write's commit waits for it.
-    std::atomic<bool> reading{false};
-    std::thread reader([&, file = QDir::toNativeSeparators(path).toUtf8()] {
-        sqlite3* other = nullptr;
-        if (sqlite3_open_v2(file.constData(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-            sqlite3_exec(other, "begin; select count(*) from tx_url", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    // Another program reads the file, so the first write's commit waits for
+    // it: until it lets go, or past the busy time-out, when the commit fails.
+    const struct {
+        const char* what;
+        int readMs;
+        bool firstLands;
+    } cases[] = {{"the commit lands", 500, true}, {"the commit fails", 1600, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        LogLandedWrites(db);
+        Select(a);   // the list's load, which reads on the connection, is over
+        tree->GetConnection()->SetCommandTimeout(1);
+        std::atomic<bool> reading{false};
+        std::thread reader([&, file = QDir::toNativeSeparators(path).toUtf8()] {
+            sqlite3* other = nullptr;
+            if (sqlite3_open_v2(file.constData(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                sqlite3_exec(other, "begin; select count(*) from tx_url", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                reading = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.readMs));
+                sqlite3_exec(other, "commit", nullptr, nullptr, nullptr);
+            }
+            sqlite3_close(other);
             reading = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            sqlite3_exec(other, "commit", nullptr, nullptr, nullptr);
-        }
-        sqlite3_close(other);
-        reading = true;
-    });
-    while (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    CBookmarkFile* file = tree->GetCurBookmarkFile();
-    ASSERT_NE(file, nullptr);
-    // An event begins a second write while the first one commits.
-    bool inSecond = false, secondDone = false, answeredWhileItWaited = false;
-    const auto write = [&](long folder, const char* name) {
-        QString why;
-        ASSERT_EQ(file->BeginWrite(false, &why), CBookmarkFile::WriteBegun) << why.toStdString();
-        ASSERT_TRUE(tree->GetRecordset()->Open(
-            QStringLiteral("update tx_type set type_name = '%1' where type_id = %2").arg(name).arg(folder)));
-        EXPECT_TRUE(file->CommitWrite(&why)) << why.toStdString();
-    };
-    QTimer::singleShot(100, [&] {
-        inSecond = true;
-        write(b, "Second");
-        inSecond = false;
-        secondDone = true;
-    });
-    QTimer::singleShot(250, [&] { answeredWhileItWaited = inSecond; });
-    write(a2, "First");
-    reader.join();
-    QTest::qWaitFor([&] { return secondDone; }, 5000);
-    EXPECT_TRUE(answeredWhileItWaited);
-    EXPECT_EQ(Folder(a2, "type_name"), "First");
-    EXPECT_EQ(Folder(b, "type_name"), "Second");
-    EXPECT_EQ(Value("select group_concat(what, '|') as v from (select what from landed order by n)"), "First|Second");
-    EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("|").toStdString();
+        });
+        while (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        CBookmarkFile* file = tree->GetCurBookmarkFile();
+        ASSERT_NE(file, nullptr);
+        // An edit of two statements; an event begins a second one while the first commits.
+        const auto write = [&](long folder, const char* name) {
+            QString why;
+            if (file->BeginWrite(false, &why) != CBookmarkFile::WriteBegun) return false;
+            const bool ok = tree->GetRecordset()->Open(
+                                QStringLiteral("update tx_type set type_name = '%1' where type_id = %2").arg(name).arg(folder)) &&
+                            tree->GetRecordset()->Open(
+                                QStringLiteral("update tx_type set notes = '%1' where type_id = %2").arg(name).arg(folder));
+            if (!ok) {
+                file->RollbackWrite();
+                return false;
+            }
+            return file->CommitWrite(&why);
+        };
+        bool inSecond = false, secondLanded = false, secondDone = false, answeredWhileItWaited = false;
+        QTimer::singleShot(100, [&] {
+            inSecond = true;
+            secondLanded = write(b, "Second");
+            inSecond = false;
+            secondDone = true;
+        });
+        QTimer::singleShot(250, [&] { answeredWhileItWaited = inSecond; });
+        EXPECT_EQ(write(a2, "First"), c.firstLands);
+        reader.join();
+        QTest::qWaitFor([&] { return secondDone; }, 5000);
+        EXPECT_TRUE(answeredWhileItWaited);
+        EXPECT_TRUE(secondLanded);
+        // Each edit whole or not at all; the second in a transaction of its own.
+        const QString first = c.firstLands ? "First" : "A2";
+        EXPECT_EQ(Folder(a2, "type_name"), first);
+        EXPECT_EQ(Folder(a2, "coalesce(notes, 'A2')"), first);
+        EXPECT_EQ(Folder(b, "type_name"), "Second");
+        EXPECT_EQ(Folder(b, "notes"), "Second");
+        EXPECT_EQ(Value("select group_concat(what, '|') as v from (select what from landed order by n)"),
+                  c.firstLands ? "First|Second" : "Second");
+        EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("|").toStdString();
+    }
 }
 
 TEST_F(FileWrite, AFileClosedWhileAnEditWaitsSaysSoOnce) {
