@@ -67,6 +67,52 @@ QIcon KvdbFolderIcon() {
     return *icon;
 }
 
+// A folder's item. Its label, its icon and its node data live in the item
+// itself rather than in the item's table of roles: a file of many folders
+// makes each of them in a fraction of the time, and freeing the data tells
+// the view nothing.
+class KvdbFolderItem : public QTreeWidgetItem {
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+    KvdbFolderItem(const QString& name, HTREEITEM fileItem, long folderId)
+        : QTreeWidgetItem(kType), m_name(name), m_node{TreeNodeData::FolderNode, -1, FolderNodeInfo{fileItem, folderId}} {
+        setFlags(flags() | Qt::ItemIsEditable);
+    }
+    TreeNodeData* NodeData() { return m_hasNode ? &m_node : nullptr; }
+    void FreeNodeData() { m_hasNode = false; }
+
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole) return m_name;
+            if (role == Qt::DecorationRole && !m_ownIcon) return KvdbFolderIcon();
+            if (role == kDataRole) return QVariant::fromValue(reinterpret_cast<quintptr>(m_hasNode ? &m_node : nullptr));
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            const QString name = value.toString();
+            if (name == m_name) return;
+            m_name = name;
+            emitDataChanged();
+            return;
+        }
+        if (column == 0 && role == kDataRole) {
+            // Only ever cleared: the item keeps its own data.
+            if (!value.isValid() || value.value<quintptr>() == 0) m_hasNode = false;
+            return;
+        }
+        if (column == 0 && role == Qt::DecorationRole) m_ownIcon = true;
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QString m_name;
+    TreeNodeData m_node;
+    bool m_hasNode = true;
+    bool m_ownIcon = false;
+};
+
 void SetBold(QTreeWidgetItem* item) {
     QFont f = item->font(0);
     f.setBold(true);
@@ -381,12 +427,7 @@ HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HT
 HTREEITEM CKVDBTreeView::MakeFolderItem(const QString& name, long folderId, HTREEITEM parent) {
     if (!parent) return nullptr;
     HTREEITEM fileItem = IsFolderItem(parent) ? GetFolderInfo(parent)->hFileItem : parent;
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, name);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    item->setIcon(0, KvdbFolderIcon());
-    item->setData(0, kDataRole, QVariant::fromValue(quintptr(TreeNodeData::ForFolder(fileItem, folderId).release())));
-    return item;
+    return new KvdbFolderItem(name, fileItem, folderId);
 }
 
 bool CKVDBTreeView::SaveFileAs(const QString& newPath) {
@@ -508,6 +549,7 @@ bool CKVDBTreeView::UpdateFileProperty(const QString& column, const QString& val
 
 TreeNodeData* CKVDBTreeView::GetNodeData(HTREEITEM item) const {
     if (!item || item == m_hRootItem) return nullptr;
+    if (item->type() == KvdbFolderItem::kType) return static_cast<KvdbFolderItem*>(item)->NodeData();
     return reinterpret_cast<TreeNodeData*>(item->data(0, kDataRole).value<quintptr>());
 }
 
@@ -663,8 +705,12 @@ void CKVDBTreeView::freeData(HTREEITEM item) {
     while (!level.empty()) {
         std::vector<HTREEITEM> next;
         for (HTREEITEM it : level) {
-            delete GetNodeData(it);
-            it->setData(0, kDataRole, QVariant());
+            if (it->type() == KvdbFolderItem::kType) {
+                static_cast<KvdbFolderItem*>(it)->FreeNodeData();
+            } else {
+                delete GetNodeData(it);
+                it->setData(0, kDataRole, QVariant());
+            }
             for (int i = 0; i < it->childCount(); ++i) next.push_back(it->child(i));
         }
         level = std::move(next);

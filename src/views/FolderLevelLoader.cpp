@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <vector>
-#include <QSet>
 
 QString FolderLevelsStatement(const QString& table, const QString& idColumn, const QString& nameColumn,
                               const QString& parentColumn, const QString& flagColumn) {
@@ -98,7 +97,6 @@ void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QStrin
     } else {
         recordset.Close();
     }
-    QSet<long> loaded;
     QElapsedTimer sinceTurn;
     sinceTurn.start();
     // A parent's folders go into the tree together: one insertion for the
@@ -108,13 +106,15 @@ void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QStrin
     while (!level.empty()) {
         FolderLevel next;
         for (const auto& [parentId, parentItem] : level) {
-            const auto it = children.ranges.constFind(parentId);
-            if (it == children.ranges.constEnd()) continue;
+            const auto it = children.ranges.find(parentId);
+            if (it == children.ranges.end()) continue;
+            // Each parent's folders are taken once: keys are unique, so only
+            // a folder whose key is the root's parent id could bring them again.
+            const auto [first, last] = *it;
+            children.ranges.erase(it);
             made.clear();
-            for (size_t i = it->first; i < it->second; ++i) {
+            for (size_t i = first; i < last; ++i) {
                 const LevelFolder& f = children.rows[i].second;
-                if (loaded.contains(f.id)) continue;
-                loaded.insert(f.id);
                 if (QTreeWidgetItem* item = make(f.name, f.id, parentItem)) {
                     next.emplace_back(f.id, item);
                     made.append(item);

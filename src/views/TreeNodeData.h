@@ -16,12 +16,6 @@ struct TreeNodeData {
         d->nFileIndex = fileIndex;
         return d;
     }
-    static std::unique_ptr<TreeNodeData> ForFolder(QTreeWidgetItem* fileItem, long folderId) {
-        auto d = std::make_unique<TreeNodeData>();
-        d->nKind = FolderNode;
-        d->folder = FolderNodeInfo{fileItem, folderId};
-        return d;
-    }
 
     int nKind = 0;
     int nFileIndex = -1;                       // file nodes
