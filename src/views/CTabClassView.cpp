@@ -318,23 +318,38 @@ long CTabClassView::CountUrls(HTREEITEM item) {
 // ---- expansion
 
 void CTabClassView::SetSubtreeExpanded(HTREEITEM item, bool expanded) {
-    // In tree order, with a list rather than a call per level. With a layout
-    // pending, each item only notes its state, and the view lays its items
-    // out once at the end instead of after every item.
-    std::vector<HTREEITEM> pending;
-    if (item) pending.push_back(item);
+    if (!item) return;
     const bool guard = m_bExpanding;
     m_bExpanding = true;
-    scheduleDelayedItemsLayout();
-    while (!pending.empty()) {
-        HTREEITEM it = pending.back();
-        pending.pop_back();
-        if (it->childCount() == 0) continue;
-        it->setExpanded(expanded);
-        for (int i = it->childCount() - 1; i >= 0; --i) pending.push_back(it->child(i));
+    // Only the subtree is laid out, not the whole tree: the item closes
+    // first (its rows leave the view), every state below it is only noted
+    // while a layout is pending, that layout is ended without laying out
+    // anything (no shown row changed), and opening the item lays out its
+    // subtree alone.
+    executeDelayedItemsLayout();   // a layout due already runs as it would
+    if (item->isExpanded()) item->setExpanded(false);
+    std::vector<HTREEITEM> pending;
+    for (int i = item->childCount() - 1; i >= 0; --i) pending.push_back(item->child(i));
+    if (!pending.empty()) {
+        scheduleDelayedItemsLayout();
+        while (!pending.empty()) {
+            HTREEITEM it = pending.back();
+            pending.pop_back();
+            if (it->childCount() == 0) continue;
+            it->setExpanded(expanded);
+            for (int i = it->childCount() - 1; i >= 0; --i) pending.push_back(it->child(i));
+        }
+        m_bSkipItemsLayout = true;
+        executeDelayedItemsLayout();
+        m_bSkipItemsLayout = false;
+        if (expanded) item->setExpanded(true);
     }
-    executeDelayedItemsLayout();
     m_bExpanding = guard;
+}
+
+void CTabClassView::doItemsLayout() {
+    if (m_bSkipItemsLayout) return;
+    CKVDBTreeView::doItemsLayout();
 }
 
 void CTabClassView::ExpandAll(HTREEITEM item) {

@@ -132,6 +132,11 @@ protected:
     void AddFolderHistory(HTREEITEM item, const QString& label) override;
     void BuildContextMenu(QMenu& menu, unsigned menuId) override;
 
+public:
+    void doItemsLayout() override;
+
+protected:
+
 private:
     // Every item of the subtree that has children opens or closes.
     void SetSubtreeExpanded(HTREEITEM item, bool expanded);
@@ -152,6 +157,7 @@ private:
     CCurrentFileOps m_fileOps;
     CFolderHistory m_history;
     bool m_bExpanding = false;   // the guard against cascading a cascade
+    bool m_bSkipItemsLayout = false;   // a pending layout is ended with nothing to lay out
     HTREEITEM m_hDragItem = nullptr;     // the folder being dragged
     HTREEITEM m_hDropHilite = nullptr;   // the item a drop would land on
     std::unique_ptr<CScheduleThread> m_pScheduler;

@@ -694,3 +694,82 @@ TEST(FolderTree, OnlyFoldersUnderAWholeNumberParentAreLoaded) {
     paths.sort();
     EXPECT_EQ(paths, (QStringList{"T\\A\\", "T\\A\\under A\\", "T\\zero as text\\"}));
 }
+
+namespace {
+// The rows the view shows, top to bottom, as it has laid them out.
+QStringList ShownRows(QTreeWidget& tree) {
+    QStringList rows;
+    for (QTreeWidgetItem* it = tree.topLevelItem(0); it; it = tree.itemBelow(it)) rows << it->text(0);
+    return rows;
+}
+// The rows the items' expanded states call for.
+QStringList ExpectedRows(QTreeWidget& tree) {
+    QStringList rows;
+    std::vector<QTreeWidgetItem*> pending{tree.topLevelItem(0)};
+    while (!pending.empty()) {
+        QTreeWidgetItem* it = pending.back();
+        pending.pop_back();
+        rows << it->text(0);
+        if (!it->isExpanded()) continue;
+        for (int i = it->childCount() - 1; i >= 0; --i) pending.push_back(it->child(i));
+    }
+    return rows;
+}
+} // namespace
+
+TEST(FolderTree, ExpandingAndCollapsingASubtreeLeavesTheShownRowsAsTheStatesSay) {
+    const QString path = tavlex_test::MakeTempSubdir(QStringLiteral("expand")) + QStringLiteral("/expand.tx");
+    long a = 0, a1 = 0, b = 0;
+    {
+        BookmarkFileBuilder f(path);
+        ASSERT_TRUE(f.ok());
+        f.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("T"));
+        a = f.AddFolder(0, QStringLiteral("A"));
+        a1 = f.AddFolder(a, QStringLiteral("A1"));
+        f.AddFolder(f.AddFolder(a1, QStringLiteral("A1a")), QStringLiteral("A1a-i"));
+        f.AddFolder(a1, QStringLiteral("A1b"));
+        f.AddFolder(f.AddFolder(a, QStringLiteral("A2")), QStringLiteral("A2a"));
+        b = f.AddFolder(0, QStringLiteral("B"));
+        f.AddFolder(f.AddFolder(b, QStringLiteral("B1")), QStringLiteral("B1a"));
+        f.AddFolder(0, QStringLiteral("C"));
+    }
+    CTabClassView tree;
+    ASSERT_TRUE(OpenTreeFile(tree, path));
+    HTREEITEM file = tree.GetFileNode(0);
+    auto item = [&](long id) { return tree.FindFolderItem(id, true, file); };
+    auto expectRows = [&](const char* step, const QStringList& rows) {
+        EXPECT_EQ(ShownRows(tree), ExpectedRows(tree)) << step;
+        EXPECT_EQ(ShownRows(tree), rows) << step;
+        // A layout from scratch shows the same.
+        tree.doItemsLayout();
+        EXPECT_EQ(ShownRows(tree), rows) << step << ", laid out again";
+    };
+    file->setExpanded(true);
+    item(b)->setExpanded(true);
+
+    tree.ExpandAll(item(a));
+    expectRows("A expanded", {"Tavlex", "T", "A", "A1", "A1a", "A1a-i", "A1b", "A2", "A2a", "B", "B1", "C"});
+
+    // Again while it is open, with one folder below closed by hand.
+    item(a1)->setExpanded(false);
+    tree.ExpandAll(item(a));
+    expectRows("A expanded again", {"Tavlex", "T", "A", "A1", "A1a", "A1a-i", "A1b", "A2", "A2a", "B", "B1", "C"});
+
+    tree.CollapseAll(item(a));
+    expectRows("A collapsed", {"Tavlex", "T", "A", "B", "B1", "C"});
+    item(a)->setExpanded(true);
+    expectRows("A opened by hand", {"Tavlex", "T", "A", "A1", "A2", "B", "B1", "C"});
+
+    // A subtree whose parent is closed opens once the parent does.
+    item(a)->setExpanded(false);
+    tree.ExpandAll(item(a1));
+    expectRows("A1 expanded below a closed A", {"Tavlex", "T", "A", "B", "B1", "C"});
+    item(a)->setExpanded(true);
+    expectRows("A opened over an expanded A1", {"Tavlex", "T", "A", "A1", "A1a", "A1a-i", "A1b", "A2", "B", "B1", "C"});
+
+    tree.ExpandAll(file);
+    expectRows("the file expanded",
+               {"Tavlex", "T", "A", "A1", "A1a", "A1a-i", "A1b", "A2", "A2a", "B", "B1", "B1a", "C"});
+    tree.CollapseAll(file);
+    expectRows("the file collapsed", {"Tavlex", "T"});
+}
