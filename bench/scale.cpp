@@ -298,12 +298,16 @@ bool RunFoldersFile(CTavlexApp& tavlex, const QString& path) {
     QList<HTREEITEM> tops;
     for (int i = 0; i < node->childCount(); ++i) tops << node->child(i);
     int expanded = 0;
+    double commands = 0;   // the Expand Folder commands alone, without the selections before them
     f = Measure(
         [&] {
             for (HTREEITEM top : tops) {
                 tree->SelectItem(top);
                 tavlex_bench::WaitForList(tree, 3600 * 1000);
+                QElapsedTimer command;
+                command.start();
                 if (RunCommand(tavlex, ID_EXPAND_FOLDER)) ++expanded;
+                commands += command.nsecsElapsed() / 1e9;
             }
         },
         nullptr, 200);
@@ -312,6 +316,9 @@ bool RunFoldersFile(CTavlexApp& tavlex, const QString& path) {
         if ((*it)->isExpanded()) ++shown;
     Print("expand folder on every top folder", f, plain, "select of the folders");
     std::printf("  expanded %d top folders by the command; %ld folders open\n", expanded, shown);
+    // The step selects each folder first, which lists its bookmarks: work the select does not stand for.
+    std::printf("  the commands alone %.3f s, ratio %.1f; selecting the folders and listing them %.3f s\n", commands,
+                plain > 0 ? commands / plain : 0.0, f.seconds - commands);
     // Closed again: the large file is the current one from here.
     tree->SelectItem(node);
     RunCommand(tavlex, ID_FILE_CLOSE);
