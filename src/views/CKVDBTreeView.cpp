@@ -723,14 +723,14 @@ void CKVDBTreeView::DeleteItemTree(QTreeWidgetItem* item) {
     // per level; taken apart here first, no depth of folders runs out of stack.
     if (QTreeWidgetItem* parent = item->parent()) parent->removeChild(item);
     else if (QTreeWidget* view = item->treeWidget()) view->takeTopLevelItem(view->indexOfTopLevelItem(item));
-    std::vector<QTreeWidgetItem*> pending{item};
-    while (!pending.empty()) {
-        QTreeWidgetItem* it = pending.back();
-        pending.pop_back();
-        const QList<QTreeWidgetItem*> children = it->takeChildren();
-        pending.insert(pending.end(), children.cbegin(), children.cend());
-        delete it;
-    }
+    // Taken from the deepest level up: an item's children are leaves by the
+    // time they are taken, and taking a child visits all that is below it.
+    std::vector<QTreeWidgetItem*> order{item};
+    for (size_t i = 0; i < order.size(); ++i)
+        for (int c = 0; c < order[i]->childCount(); ++c) order.push_back(order[i]->child(c));
+    for (size_t i = order.size(); i-- > 0;)
+        if (order[i]->childCount() > 0) qDeleteAll(order[i]->takeChildren());
+    delete item;
 }
 
 bool CKVDBTreeView::DeleteItemAndData(HTREEITEM item) {
