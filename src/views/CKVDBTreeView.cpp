@@ -94,7 +94,9 @@ public:
             const QString name = value.toString();
             if (name == m_name) return;
             m_name = name;
-            emitDataChanged();
+            // Stored below as well: that gives the item its column and tells
+            // the view (and the tree's itemChanged) of the new label.
+            QTreeWidgetItem::setData(column, role, value);
             return;
         }
         if (column == 0 && role == kDataRole) {

@@ -285,6 +285,31 @@ TEST(FolderTree, FolderPathNamesTheLabelsDownToTheItem) {
     EXPECT_EQ(tree.GetFolderPath(), QStringLiteral("T\\A\\B\\"));
 }
 
+TEST(FolderTree, ARenamedFolderTellsTheViewAndKeepsItsIconAndId) {
+    const QString path = tavlex_test::MakeTempSubdir(QStringLiteral("relabel")) + QStringLiteral("/r.tx");
+    long a = 0;
+    {
+        BookmarkFileBuilder b(path);
+        b.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("T"));
+        a = b.AddFolder(0, QStringLiteral("A"));
+        b.AddFolder(a, QStringLiteral("B"));
+    }
+    CTabClassView tree;
+    ASSERT_TRUE(OpenTreeFile(tree, path));
+    HTREEITEM itemA = tree.GetFileNode(0)->child(0);
+    int changed = 0;
+    QObject::connect(&tree, &QTreeWidget::itemChanged, [&](QTreeWidgetItem* item) { changed += item == itemA; });
+    itemA->setText(0, QStringLiteral("A renamed"));
+    EXPECT_EQ(changed, 1);
+    const QModelIndex index = tree.model()->index(0, 0, tree.model()->index(0, 0, tree.model()->index(0, 0)));
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QStringLiteral("A renamed"));
+    EXPECT_EQ(tree.GetFolderPath(itemA->child(0)), QStringLiteral("T\\A renamed\\B\\"));
+    EXPECT_FALSE(itemA->icon(0).isNull());
+    EXPECT_EQ(tree.GetItemFolderId(itemA), a);
+    itemA->setText(0, QStringLiteral("A renamed"));
+    EXPECT_EQ(changed, 1) << "the same label again changes nothing";
+}
+
 namespace {
 // Records the context menus asked for instead of showing them.
 class MenuRecordingTree : public CTabClassView {
