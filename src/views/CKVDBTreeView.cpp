@@ -413,6 +413,10 @@ void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pa
         desc->strIdColumn, desc->strNameColumn, desc->strParentColumn,
         [this](const QString& name, long id, HTREEITEM parentItem) { return MakeFolderItem(name, id, parentItem); },
         [this](HTREEITEM parentItem, const QList<HTREEITEM>& items) {
+            // With a layout pending the view lays its rows out once when
+            // events next come in, not looking up the parent among every
+            // shown row (another file's open folders) on each insertion.
+            scheduleDelayedItemsLayout();
             parentItem->addChildren(items);
             for (qsizetype i = 0; i < items.size(); ++i) OnLoadProgress(++m_nLoadedFolders, m_nTotalFolders);
         },

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTest>
 
@@ -795,6 +796,19 @@ TEST(FolderTree, ExpandingAndCollapsingASubtreeLeavesTheShownRowsAsTheStatesSay)
     tree.ExpandAll(file);
     expectRows("the file expanded",
                {"Tavlex", "T", "A", "A1", "A1a", "A1a-i", "A1b", "A2", "A2a", "B", "B1", "B1a", "C"});
+
+    // A second file's folders come in below the rows shown already.
+    const QString second = QFileInfo(path).absolutePath() + QStringLiteral("/second.tx");
+    {
+        BookmarkFileBuilder f(second);
+        f.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("S"));
+        f.AddFolder(f.AddFolder(0, QStringLiteral("S1")), QStringLiteral("S1a"));
+    }
+    ASSERT_TRUE(OpenTreeFile(tree, second));
+    tree.ExpandAll(tree.GetFileNode(1));
+    expectRows("a second file opened",
+               {"Tavlex", "T", "A", "A1", "A1a", "A1a-i", "A1b", "A2", "A2a", "B", "B1", "B1a", "C", "S", "S1", "S1a"});
+    ASSERT_TRUE(tree.CloseCurFile());
     tree.CollapseAll(file);
     expectRows("the file collapsed", {"Tavlex", "T"});
 }
