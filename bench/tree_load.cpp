@@ -1,5 +1,7 @@
 // Opens a generated bookmark file with many folders in the folder tree and
-// prints the time taken and the number of SQL statements run for it.
+// prints the time taken and the number of SQL statements run for it; then
+// expands every folder of it, opens a copy of the file beside it (its rows
+// come in below all those shown) and collapses the first file again.
 //
 //   tree_load [--folders N] [--bookmarks N]
 #include "BookmarkGenerator.h"
@@ -8,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -69,5 +72,20 @@ int main(int argc, char** argv) {
     std::printf("folders in the file: %d (in the tree %d)\n", folders, items);
     std::printf("tree load: %.1f ms\n", ms);
     std::printf("statements run: %ld\n", g_statements);
+
+    const QString copy = dir.path() + QStringLiteral("/copy.tx");
+    if (!QFile::copy(path, copy)) return 1;
+    t.restart();
+    tree.ExpandAll(tree.GetFileNode(0));
+    std::printf("expand all: %.1f ms\n", t.nsecsElapsed() / 1e6);
+    t.restart();
+    if (!tree.AddDBFile(copy, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
+                        QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0))
+        return 1;
+    QApplication::processEvents();   // the shown rows laid out again
+    std::printf("a copy loaded below the expanded file: %.1f ms\n", t.nsecsElapsed() / 1e6);
+    t.restart();
+    tree.CollapseAll(tree.GetFileNode(0));
+    std::printf("collapse all: %.1f ms\n", t.nsecsElapsed() / 1e6);
     return 0;
 }
