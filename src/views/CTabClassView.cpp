@@ -318,7 +318,7 @@ long CTabClassView::CountUrls(HTREEITEM item) {
 // ---- expansion
 
 void CTabClassView::SetSubtreeExpanded(HTREEITEM item, bool expanded) {
-    if (!item) return;
+    if (!item || item->childCount() == 0) return;
     const bool guard = m_bExpanding;
     m_bExpanding = true;
     // Only the subtree is laid out, not the whole tree: the item closes
@@ -330,20 +330,18 @@ void CTabClassView::SetSubtreeExpanded(HTREEITEM item, bool expanded) {
     if (item->isExpanded()) item->setExpanded(false);
     std::vector<HTREEITEM> pending;
     for (int i = item->childCount() - 1; i >= 0; --i) pending.push_back(item->child(i));
-    if (!pending.empty()) {
-        scheduleDelayedItemsLayout();
-        while (!pending.empty()) {
-            HTREEITEM it = pending.back();
-            pending.pop_back();
-            if (it->childCount() == 0) continue;
-            it->setExpanded(expanded);
-            for (int i = it->childCount() - 1; i >= 0; --i) pending.push_back(it->child(i));
-        }
-        m_bSkipItemsLayout = true;
-        executeDelayedItemsLayout();
-        m_bSkipItemsLayout = false;
-        if (expanded) item->setExpanded(true);
+    scheduleDelayedItemsLayout();
+    while (!pending.empty()) {
+        HTREEITEM it = pending.back();
+        pending.pop_back();
+        if (it->childCount() == 0) continue;
+        it->setExpanded(expanded);
+        for (int i = it->childCount() - 1; i >= 0; --i) pending.push_back(it->child(i));
     }
+    m_bSkipItemsLayout = true;
+    executeDelayedItemsLayout();
+    m_bSkipItemsLayout = false;
+    if (expanded) item->setExpanded(true);
     m_bExpanding = guard;
 }
 

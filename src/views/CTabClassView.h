@@ -70,6 +70,8 @@ public:
     // Expansion: the item and everything below it.
     void ExpandAll(HTREEITEM item);
     void CollapseAll(HTREEITEM item);
+    // As the view's, but for the pending layout an expansion ends unused.
+    void doItemsLayout() override;
     void ExpandCurrent() { ExpandAll(GetSelectedItem()); }
     void CollapseCurrent() { CollapseAll(GetSelectedItem()); }
 
@@ -131,11 +133,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void AddFolderHistory(HTREEITEM item, const QString& label) override;
     void BuildContextMenu(QMenu& menu, unsigned menuId) override;
-
-public:
-    void doItemsLayout() override;
-
-protected:
 
 private:
     // Every item of the subtree that has children opens or closes.
