@@ -1,5 +1,6 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "platform/SettingsStore.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
@@ -811,4 +812,10 @@ TEST(FolderTree, ExpandingAndCollapsingASubtreeLeavesTheShownRowsAsTheStatesSay)
     ASSERT_TRUE(tree.CloseCurFile());
     tree.CollapseAll(file);
     expectRows("the file collapsed", {"Tavlex", "T"});
+
+    // Opened with every folder expanded, right after its folders came in.
+    platform::SettingsStore::instance().WriteProfileInt("SystemOption", "ExpTree", 1);
+    ASSERT_TRUE(OpenTreeFile(tree, second));
+    platform::SettingsStore::instance().WriteProfileInt("SystemOption", "ExpTree", 0);
+    expectRows("a file opened expanded", {"Tavlex", "T", "S", "S1", "S1a"});
 }
