@@ -426,7 +426,11 @@ void CKVDBTreeView::GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pa
 
 HTREEITEM CKVDBTreeView::InsertFolderItem(const QString& name, long folderId, HTREEITEM parent) {
     HTREEITEM item = MakeFolderItem(name, folderId, parent);
-    if (item) parent->addChild(item);
+    if (!item) return nullptr;
+    // As while a file opens: the rows are laid out again once, rather than
+    // the parent sought among every shown row (an import adds many).
+    scheduleDelayedItemsLayout();
+    parent->addChild(item);
     return item;
 }
 

@@ -809,6 +809,11 @@ TEST(FolderTree, ExpandingAndCollapsingASubtreeLeavesTheShownRowsAsTheStatesSay)
     tree.ExpandAll(tree.GetFileNode(1));
     expectRows("a second file opened",
                {"Tavlex", "T", "A", "A1", "A1a", "A1a-i", "A1b", "A2", "A2a", "B", "B1", "B1a", "C", "S", "S1", "S1a"});
+    // Folders put in one by one (a new folder, an import), below an open and a closed folder.
+    ASSERT_NE(tree.InsertFolderItem(QStringLiteral("B1b"), 9001, item(b)->child(0)), nullptr);
+    ASSERT_NE(tree.InsertFolderItem(QStringLiteral("Under B1a"), 9002, item(b)->child(0)->child(0)), nullptr);
+    expectRows("folders put in", {"Tavlex", "T", "A", "A1", "A1a", "A1a-i", "A1b", "A2", "A2a", "B", "B1", "B1a",
+                                  "B1b", "C", "S", "S1", "S1a"});
     ASSERT_TRUE(tree.CloseCurFile());
     tree.CollapseAll(file);
     expectRows("the file collapsed", {"Tavlex", "T"});
