@@ -225,17 +225,28 @@ int CCheckStore::OutstandingClaims() const {
     return int(m_claims.size());
 }
 
+QHash<CCheckStore::Key, CCheckStore::Claim>::iterator CCheckStore::dropClaimLocked(QHash<Key, Claim>::iterator it) {
+    if (it->inFlight) {   // released when its round ends
+        it->dropped = true;
+        return ++it;
+    }
+    if (it->state == Ready) m_results.append(releaseOf(it.key()));
+    else if (it->state == Pending) m_toClaim.removeOne(it.key());
+    return m_claims.erase(it);
+}
+
 void CCheckStore::DropClaims() {
     std::lock_guard<std::mutex> g(m_lock);
     m_toClaim.clear();
-    for (auto it = m_claims.begin(); it != m_claims.end();) {
-        if (it->inFlight) {   // released when its round ends
-            it->dropped = true;
-            ++it;
-            continue;
-        }
-        if (it->state == Ready) m_results.append(releaseOf(it.key()));
-        it = m_claims.erase(it);
+    for (auto it = m_claims.begin(); it != m_claims.end();) it = dropClaimLocked(it);
+    m_changed.notify_all();
+}
+
+void CCheckStore::GiveBackClaims(const QList<QPair<QString, long>>& rows) {
+    std::lock_guard<std::mutex> g(m_lock);
+    for (const Key& k : rows) {
+        auto it = m_claims.find(k);
+        if (it != m_claims.end()) dropClaimLocked(it);
     }
     m_changed.notify_all();
 }

@@ -62,6 +62,8 @@ public:
     int OutstandingClaims() const;
     // Releases every claim that was asked for and not taken.
     void DropClaims();
+    // Releases these claims when they were asked for and not taken.
+    void GiveBackClaims(const QList<QPair<QString, long>>& rows);
 
     // The results of a check that ran to its end, written with url_ischecking
     // 'N' in the file the claim now belongs to (nothing when that file was
@@ -133,6 +135,8 @@ private:
     std::shared_ptr<FileWriter> writerFor(const QString& path);
     void closeFile(const QString& path);
     static Result releaseOf(const Key& k);
+    // Forgets a claim not taken, ending it in the file when it was made.
+    QHash<Key, Claim>::iterator dropClaimLocked(QHash<Key, Claim>::iterator it);
     void appendLocked(Result r);
     void closeIdleFiles();
     bool hasPendingLocked() const;

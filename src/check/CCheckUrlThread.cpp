@@ -91,13 +91,14 @@ bool CCheckUrlThread::Start() {
     m_run->running = true;
     std::shared_ptr<RunState> run = m_run;
     // Past the check the job touches only the shared state: the object may be gone once running is false.
-    auto job = [this, run] {
+    auto job = [this, run, notice = m_endNotice] {
         OnCheckUrl();
         {
             std::lock_guard<std::mutex> g(run->lock);
             run->running = false;
         }
         run->done.notify_all();
+        if (notice) notice();
     };
     const bool started = m_starter ? m_starter(std::move(job)) : CheckWorkers::Instance().Run(std::move(job));
     if (!started) m_run->running = false;

@@ -47,6 +47,9 @@ public:
     // Before Start.
     void SetCheckFunction(CheckFunction check) { m_check = std::move(check); }
     void SetThreadStarter(ThreadStarter starter) { m_starter = std::move(starter); }
+    // Called on the check's thread once the check has ended; it must not
+    // need this object, which may be gone by then.
+    void SetEndNotice(std::function<void()> notice) { m_endNotice = std::move(notice); }
 
     // Starts the check on a thread of its own; false when no thread started.
     bool Start();
@@ -104,6 +107,7 @@ private:
     bool m_bClaimEnded = false;   // results or the claim's end were handed to the store
     CheckFunction m_check;
     ThreadStarter m_starter;
+    std::function<void()> m_endNotice;
 
     mutable std::mutex m_urlLock;   // guards the current address
     QString m_strCurrentUrl;

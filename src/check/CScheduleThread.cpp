@@ -17,7 +17,8 @@ quint32 CScheduleThread::SystemTick() {
 
 CScheduleThread::CScheduleThread()
     : m_tick(&SystemTick),
-      m_progress(&CCheckProgress::Instance()), m_store(std::make_unique<CCheckStore>()) {
+      m_progress(&CCheckProgress::Instance()), m_store(std::make_unique<CCheckStore>()),
+      m_wake(std::make_shared<LoopWake>()) {
     m_store->SetReadyCallback([this] { wakeLoop(); });
 }
 
@@ -41,39 +42,55 @@ bool CScheduleThread::StartSchedule() {
 
 void CScheduleThread::loop() {
     using clock = std::chrono::steady_clock;
-    // Even with no pause asked for, the loop gives the checks the processor a moment.
+    // Even with no pause asked for, the loop gives the checks the processor a
+    // moment when nothing wakes it; every wake then runs a whole cycle.
     const auto pause = [this]() -> clock::duration {
         const int ms = m_cycleMs.load();
         return ms > 0 ? clock::duration(std::chrono::milliseconds(ms)) : std::chrono::microseconds(250);
     };
+    const auto cycleDue = [this](clock::time_point last) {
+        const int ms = m_cycleMs.load();
+        return ms <= 0 || clock::now() >= last + std::chrono::milliseconds(ms);
+    };
     auto lastCycle = clock::now();
     bool first = true;
+    bool reapNext = false;
     while (!m_bStop) {
-        // A wake between cycles (a queue filled while idle, claims ready)
-        // only starts checks; the reaping stays on the cycle's pace.
-        const bool fullCycle = first || clock::now() >= lastCycle + pause();
+        // A wake between cycles (a queue filled while idle, claims ready, a
+        // check ended) only starts checks; the reaping stays on the cycle's pace.
+        const bool fullCycle = first || reapNext || cycleDue(lastCycle);
         first = false;
+        reapNext = false;
         {
             std::lock_guard<std::mutex> gate(m_gate);
             if (m_bStop) break;   // asked to stop while waiting for the gate
             if (!m_bSuspended) {
                 if (fullCycle) {
                     cycleLocked();
+                    // With no pause asked for, checks found ended are removed on the very next cycle.
+                    reapNext = m_cycleMs.load() == 0 && hasEndedLocked();
                 } else {
                     startsLocked();
                 }
             }
         }
         if (fullCycle) lastCycle = clock::now();
-        std::unique_lock<std::mutex> sleep(m_sleepLock);
-        m_wake.wait_until(sleep, lastCycle + pause(), [this] { return m_bStop || m_bWake; });
-        m_bWake = false;
+        if (reapNext) continue;
+        std::unique_lock<std::mutex> sleep(m_wake->lock);
+        m_wake->cv.wait_until(sleep, lastCycle + pause(), [this] { return m_bStop || m_wake->wake; });
+        m_wake->wake = false;
     }
 }
 
 void CScheduleThread::setRunning(int count) {
     const int was = m_nRunning.exchange(count);
     if ((was > 0) != (count > 0) && m_checkingChanged) m_checkingChanged();
+}
+
+bool CScheduleThread::hasEndedLocked() const {
+    for (const CheckThreadEntry& e : m_running)
+        if (e.passes > 0 && !e.thread->IsRunning()) return true;
+    return false;
 }
 
 void CScheduleThread::publishLocked() {
@@ -127,6 +144,8 @@ void CScheduleThread::ReapCheckThreads() {
         m_queue.Remove(e.path, e.url_id);
         m_running.erase(m_running.begin() + long(i));
         ++m_nCompleted;
+        m_reapTicks.push_back(now);
+        if (int(m_reapTicks.size()) > kClaimAheadMax) m_reapTicks.pop_front();
     }
     setRunning(int(m_running.size()));
 }
@@ -147,31 +166,59 @@ bool CScheduleThread::startThread(std::unique_ptr<CCheckUrlThread> thread, const
     return true;
 }
 
+int CScheduleThread::claimsAheadLocked() {
+    const int cycle = m_cycleMs.load();
+    if (cycle > kClaimAheadCycleMs) {
+        m_reapTicks.clear();
+        return 0;
+    }
+    const quint32 now = m_tick();
+    const quint32 window = quint32(kClaimAheadWindowMs + cycle);
+    while (!m_reapTicks.empty() && quint32(now - m_reapTicks.front()) > window) m_reapTicks.pop_front();
+    return std::min(kClaimAheadMax, int(m_reapTicks.size()));
+}
+
 void CScheduleThread::StartCheckThreads() {
     if (!m_store) return;   // shut down
-    // A row is claimed only for a free slot: its check starts as soon as the
-    // claim is in the file, and the row it read is the row as it is then.
+    // A row is claimed for a free slot, and while checks end quickly (a
+    // short cycle) also for the slots about to be freed, as many as ended
+    // lately. Its check starts only once the claim is in the file. Claims
+    // ahead that are no longer wanted (the checks stopped ending) are given back.
     int free = kMaxThreads - int(m_running.size());
-    int notStarted = m_store->OutstandingClaims();   // asked and not taken
+    const int ahead = claimsAheadLocked();
+    int unmet = m_store->OutstandingClaims();   // asked, not taken, not yet met below
+    int kept = 0;                                // claims met below and left waiting
     QList<QPair<QString, long>> ask;
-    for (int i = 0; i < m_queue.GetCount() && free > 0; ++i) {
+    QList<QPair<QString, long>> giveBack;
+    for (int i = 0; i < m_queue.GetCount(); ++i) {
+        const bool wantMore = kept + int(ask.size()) < free + ahead;
+        if (!wantMore && unmet <= 0) break;
         const CheckQueueItem item = m_queue.GetItem(i);
         if (FindRunningUrl(item.path, item.url_id) >= 0) continue;
         CUrlCheckItem record;
         quint64 ticket = 0;
-        const CCheckStore::ClaimState state = m_store->TakeClaim(item.path, item.url_id, &record, &ticket);
+        const CCheckStore::ClaimState state = free > 0
+                                                  ? m_store->TakeClaim(item.path, item.url_id, &record, &ticket)
+                                                  : m_store->GetClaimState(item.path, item.url_id);
         if (state == CCheckStore::NotAsked) {
-            // Claims are asked in queue order: past the next ones to ask for there is nothing to do.
-            if (notStarted + int(ask.size()) >= free) break;
-            ask.append(qMakePair(item.path, item.url_id));
+            // Claims are asked in queue order.
+            if (wantMore) ask.append(qMakePair(item.path, item.url_id));
             continue;
         }
-        if (state == CCheckStore::Pending) continue;
-        --notStarted;
+        --unmet;
+        if (state == CCheckStore::Pending || free <= 0) {
+            if (++kept > free + ahead) {
+                giveBack.append(qMakePair(item.path, item.url_id));
+                --kept;
+            }
+            continue;
+        }
         auto thread = std::make_unique<CCheckUrlThread>();
         thread->UseStore(m_store.get(), state == CCheckStore::Ready ? &record : nullptr, ticket);
         if (m_check) thread->SetCheckFunction(m_check);
         if (m_starter) thread->SetThreadStarter(m_starter);
+        // An ended check is found on the next cycle, not up to a pause later.
+        thread->SetEndNotice([wake = m_wake] { wake->Wake(); });
         if (!startThread(std::move(thread), item)) {
             // The row is not left marked; its item stays queued and is tried again next cycle.
             if (state == CCheckStore::Ready) m_store->Release(ticket);
@@ -179,6 +226,7 @@ void CScheduleThread::StartCheckThreads() {
         }
         --free;
     }
+    if (!giveBack.isEmpty()) m_store->GiveBackClaims(giveBack);
     if (!ask.isEmpty()) m_store->RequestClaims(ask);
     setRunning(int(m_running.size()));
 }
@@ -220,19 +268,13 @@ void CScheduleThread::ClearQueue() {
 
 void CScheduleThread::RequestStop() {
     {
-        std::lock_guard<std::mutex> sleep(m_sleepLock);
+        std::lock_guard<std::mutex> sleep(m_wake->lock);
         m_bStop = true;
     }
-    m_wake.notify_all();
+    m_wake->cv.notify_all();
 }
 
-void CScheduleThread::wakeLoop() {
-    {
-        std::lock_guard<std::mutex> sleep(m_sleepLock);
-        m_bWake = true;
-    }
-    m_wake.notify_all();
-}
+void CScheduleThread::wakeLoop() { m_wake->Wake(); }
 
 void CScheduleThread::StopAllCheckThreads(int waitMs) {
     std::lock_guard<std::mutex> gate(m_gate);

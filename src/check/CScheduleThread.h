@@ -9,9 +9,10 @@
 // every check thread and waits for them.
 //
 // The database work of its checks goes through one CCheckStore: it claims a
-// queued bookmark when a slot is free for its check and writes ended checks
-// in batches. When a claim becomes ready between cycles the scheduler starts
-// its check at once; only reaping keeps the cycle's pace.
+// queued bookmark when a slot is free for its check (with a short cycle also
+// a few ahead, while checks end quickly) and writes ended checks in batches.
+// When a claim becomes ready between cycles the scheduler starts its check
+// at once; only reaping keeps the cycle's pace.
 //
 // Tests drive it one cycle at a time (RunCycle, then RunStarts once the
 // store has the claims, as the loop does when they are ready), with their
@@ -28,6 +29,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -52,6 +54,12 @@ public:
     static constexpr quint32 kOverdueMs = 300000;
     // How long Shutdown waits for the check threads it stopped.
     static constexpr int kStopWaitMs = 1000;
+    // Rows are claimed ahead of free slots only with cycles this short (so a
+    // claim waits a fraction of a second at most), at most this many, as
+    // many as checks were reaped in the window (plus one cycle).
+    static constexpr int kClaimAheadCycleMs = 100;
+    static constexpr int kClaimAheadMax = 8 * kMaxThreads;
+    static constexpr int kClaimAheadWindowMs = 100;
 
     using TickSource = std::function<quint32()>;
 
@@ -149,6 +157,10 @@ private:
     bool startThread(std::unique_ptr<CCheckUrlThread> thread, const CheckQueueItem& item);
     void publishLocked();
     void setRunning(int count);
+    // How many rows to claim beyond the free slots.
+    int claimsAheadLocked();
+    // Whether a cycle found a check ended that the next cycle removes.
+    bool hasEndedLocked() const;
 
     CCheckUrlQueue m_queue;
     std::atomic<bool> m_bStop{false};
@@ -168,9 +180,21 @@ private:
     std::unique_ptr<CCheckStore> m_store;
     bool m_bAbandoned = false;   // a check thread was left running at stop
     QHash<QString, int> m_paused;   // under the gate: path -> pauses not yet resumed
+    std::deque<quint32> m_reapTicks;   // under the gate: ticks of the latest reapings
 
-    std::mutex m_sleepLock;
-    std::condition_variable m_wake;
-    bool m_bWake = false;   // under m_sleepLock
+    // What the loop sleeps on; shared with the checks, which wake it when they end.
+    struct LoopWake {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool wake = false;   // under lock
+        void Wake() {
+            {
+                std::lock_guard<std::mutex> g(lock);
+                wake = true;
+            }
+            cv.notify_all();
+        }
+    };
+    std::shared_ptr<LoopWake> m_wake;
     std::thread m_thread;
 };
