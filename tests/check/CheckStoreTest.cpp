@@ -310,6 +310,34 @@ TEST_F(StoreFixture, TheSchedulerRunsSixChecksClaimsOnlyForFreeSlotsAndLeavesNoC
     EXPECT_EQ(count(path, "url_lastchktime is not null"), 8);
 }
 
+// With no pause between cycles rows are claimed ahead of the free slots,
+// yet every check, seen from a connection of its own, finds its row's claim
+// in the file when it starts, and no claim outlives the run.
+TEST_F(StoreFixture, UnpacedChecksClaimAheadAndEveryCheckFindsItsClaimInTheFile) {
+    const QList<long> ids = add(80);
+    std::atomic<int> unmarked{0};
+    std::atomic<long> mostMarked{0};
+    CCheckProgress progress;
+    CScheduleThread scheduler;
+    scheduler.SetCycleTime(0);
+    scheduler.SetProgress(&progress);
+    scheduler.SetCheckFunction([&](CUrlCheckItem& record, const std::atomic<bool>&) {
+        if (UrlCell(path, record.url_id, "url_ischecking") != "Y") ++unmarked;
+        const long marked = count(path, "url_ischecking = 'Y'");
+        for (long seen = mostMarked; marked > seen && !mostMarked.compare_exchange_weak(seen, marked);) {}
+        record.url_isvalid = 'Y';
+        return true;
+    });
+    ASSERT_TRUE(scheduler.StartSchedule());
+    scheduler.Enqueue(path, ids);
+    ASSERT_TRUE(WaitFor([&] { return scheduler.GetCompleted() == int(ids.size()); }, 60000));
+    scheduler.Shutdown();
+    EXPECT_EQ(unmarked, 0);
+    EXPECT_GT(mostMarked, long(CScheduleThread::kMaxThreads)) << "no row was claimed ahead";
+    EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
+    EXPECT_EQ(count(path, "url_isvalid = 'Y' and url_lastchktime is not null"), long(ids.size()));
+}
+
 // A bookmark whose check runs stays in the queue until it is reaped, and is
 // neither claimed nor started again meanwhile.
 TEST_F(StoreFixture, ARunningBookmarkIsNotClaimedOrStartedAgain) {
