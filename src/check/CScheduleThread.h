@@ -58,7 +58,7 @@ public:
     // claim waits a fraction of a second at most), at most this many, as
     // many as checks were reaped in the window (plus one cycle).
     static constexpr int kClaimAheadCycleMs = 100;
-    static constexpr int kClaimAheadMax = 8 * kMaxThreads;
+    static constexpr int kClaimAheadMax = 16 * kMaxThreads;
     static constexpr int kClaimAheadWindowMs = 100;
 
     using TickSource = std::function<quint32()>;
