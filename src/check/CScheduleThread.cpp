@@ -187,12 +187,14 @@ void CScheduleThread::StartCheckThreads() {
     int free = kMaxThreads - int(m_running.size());
     const int ahead = claimsAheadLocked();
     int unmet = m_store->OutstandingClaims();   // asked, not taken, not yet met below
+    // Starting a check takes a claim and a slot, so this holds for the whole walk.
+    const bool excess = unmet > free + ahead;
     int kept = 0;                                // claims met below and left waiting
     QList<QPair<QString, long>> ask;
     QList<QPair<QString, long>> giveBack;
     for (int i = 0; i < m_queue.GetCount(); ++i) {
         const bool wantMore = kept + int(ask.size()) < free + ahead;
-        if (!wantMore && unmet <= 0) break;
+        if (!wantMore && (!excess || unmet <= 0)) break;
         const CheckQueueItem item = m_queue.GetItem(i);
         if (FindRunningUrl(item.path, item.url_id) >= 0) continue;
         CUrlCheckItem record;
