@@ -279,6 +279,7 @@ void CCheckStore::MoveFile(const QString& oldPath, const QString& newPath) {
     if (oldPath == newPath) return;
     QList<Result> clearOld;   // rows marked in the old file
     QHash<Key, Claim> moved;
+    QList<Key> reclaimed;     // claims made in the old file, to be made again in the new one
     for (auto it = m_claims.begin(); it != m_claims.end();) {
         if (it.key().first != oldPath) {
             ++it;
@@ -292,7 +293,16 @@ void CCheckStore::MoveFile(const QString& oldPath, const QString& newPath) {
             continue;
         }
         if (it->state == Ready) clearOld.append(releaseOf(it.key()));
-        if (!m_claims.contains(newKey)) moved.insert(newKey, *it);
+        if (!m_claims.contains(newKey)) {
+            Claim c = *it;
+            if (c.state == Ready) {
+                // The copy carries no mark: the row is claimed there before its check starts.
+                c.state = Pending;
+                c.record = CUrlCheckItem();
+                reclaimed.append(newKey);
+            }
+            moved.insert(newKey, c);
+        }
         it = m_claims.erase(it);
     }
     m_claims.insert(moved);
@@ -302,7 +312,7 @@ void CCheckStore::MoveFile(const QString& oldPath, const QString& newPath) {
         else if (moved.contains(Key(newPath, k.second)) && !toClaim.contains(Key(newPath, k.second)))
             toClaim.append(Key(newPath, k.second));
     }
-    m_toClaim = toClaim;
+    m_toClaim = toClaim + reclaimed;
     for (Result& r : m_results) {
         // A result goes with the check; the old file's mark is cleared there.
         if (r.path != oldPath || r.checkTime.isEmpty()) continue;

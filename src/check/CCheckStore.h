@@ -75,7 +75,8 @@ public:
 
     // The file was saved as newPath and is worked on there (it is paused
     // meanwhile): its claims, asked or taken, and what waits to be written
-    // go to newPath; the rows claimed in oldPath are no longer marked there.
+    // go to newPath; the rows claimed in oldPath are no longer marked there,
+    // and are claimed again in newPath before their checks start.
     void MoveFile(const QString& oldPath, const QString& newPath);
     // The file was closed: nothing more is claimed in it, the results of
     // its checks still running are dropped, and every row claimed in it is

@@ -197,9 +197,11 @@ void CScheduleThread::StartCheckThreads() {
         if (!wantMore && (!excess || unmet <= 0)) break;
         const CheckQueueItem item = m_queue.GetItem(i);
         if (FindRunningUrl(item.path, item.url_id) >= 0) continue;
+        // A held file's checks wait, also those whose rows are claimed.
+        const bool canStart = free > 0 && !m_paused.contains(item.path);
         CUrlCheckItem record;
         quint64 ticket = 0;
-        const CCheckStore::ClaimState state = free > 0
+        const CCheckStore::ClaimState state = canStart
                                                   ? m_store->TakeClaim(item.path, item.url_id, &record, &ticket)
                                                   : m_store->GetClaimState(item.path, item.url_id);
         if (state == CCheckStore::NotAsked) {
@@ -208,7 +210,7 @@ void CScheduleThread::StartCheckThreads() {
             continue;
         }
         --unmet;
-        if (state == CCheckStore::Pending || free <= 0) {
+        if (state == CCheckStore::Pending || !canStart) {
             if (++kept > free + ahead) {
                 giveBack.append(qMakePair(item.path, item.url_id));
                 --kept;

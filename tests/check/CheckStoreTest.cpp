@@ -18,6 +18,7 @@
 #include <thread>
 
 using tavlex_test::CheckFileFixture;
+using tavlex_test::FakeChecks;
 using tavlex_test::LocalHttpServer;
 using tavlex_test::UrlCell;
 using tavlex_test::WaitFor;
@@ -336,6 +337,77 @@ TEST_F(StoreFixture, UnpacedChecksClaimAheadAndEveryCheckFindsItsClaimInTheFile)
     EXPECT_GT(mostMarked, long(CScheduleThread::kMaxThreads)) << "no row was claimed ahead";
     EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
     EXPECT_EQ(count(path, "url_isvalid = 'Y' and url_lastchktime is not null"), long(ids.size()));
+}
+
+// Save As while rows are claimed and not yet handed out: the copy carries no
+// mark, so each claim is made again in the copy before its check may start,
+// and the file left behind keeps no mark.
+TEST_F(StoreFixture, ClaimsMovedToACopyAreMadeThereBeforeTheyAreHandedOut) {
+    const QList<long> ids = add(2);
+    CCheckStore store;
+    store.RequestClaims(rows(ids));
+    ASSERT_TRUE(WaitFor([&] {
+        return store.GetClaimState(path, ids[0]) == CCheckStore::Ready &&
+               store.GetClaimState(path, ids[1]) == CCheckStore::Ready;
+    }));
+    ASSERT_TRUE(store.PauseFile(path, 10000));
+    const QString copy = path + ".copy.tx";
+    ASSERT_TRUE(QFile::copy(path, copy));
+    {
+        CQDDBConnect conn;
+        ASSERT_TRUE(conn.OpenAccess(copy, QString(), CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(conn.Execute("update tx_url set url_ischecking = NULL"));
+    }
+    store.MoveFile(path, copy);
+    store.ResumeFile(path);
+    for (long id : ids) {
+        CUrlCheckItem r;
+        quint64 ticket = 0;
+        CCheckStore::ClaimState state = CCheckStore::Pending;
+        ASSERT_TRUE(WaitFor([&] { return (state = store.TakeClaim(copy, id, &r, &ticket)) != CCheckStore::Pending; }));
+        ASSERT_EQ(state, CCheckStore::Ready);
+        EXPECT_EQ(r.url_id, id);
+        EXPECT_EQ(UrlCell(copy, id, "url_ischecking"), "Y") << "handed out before the copy's row was claimed";
+        store.Release(ticket);
+    }
+    ASSERT_TRUE(store.WaitIdle(30000));
+    EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
+    EXPECT_TRUE(store.Shutdown(5000));
+    CQDDBConnect conn;
+    ASSERT_TRUE(conn.OpenAccess(copy, QString(), CQDDBConnect::DatabasePassword()));
+    CQDDBRecordset rs(&conn);
+    long marked = -1;
+    ASSERT_TRUE(rs.Open("select count(*) as n from tx_url where url_ischecking = 'Y'"));
+    rs.GetFieldLong("n", marked);
+    EXPECT_EQ(marked, 0);
+}
+
+// While the file is held (Save As, Send, Compress) no check of it starts,
+// also for rows already claimed; they start once the hold ends.
+TEST_F(StoreFixture, ClaimedRowsOfAHeldFileStartOnlyWhenTheHoldEnds) {
+    FakeChecks fakes;
+    fakes.EndAtOnce(true);
+    const QList<long> ids = add(2);
+    CCheckProgress progress;
+    CScheduleThread scheduler;
+    scheduler.SetProgress(&progress);
+    scheduler.SetCheckFunction(fakes.Function());
+    scheduler.Enqueue(path, ids);
+    scheduler.RunCycle();   // asks for the claims
+    ASSERT_TRUE(WaitFor([&] {
+        return scheduler.Store()->GetClaimState(path, ids[0]) == CCheckStore::Ready &&
+               scheduler.Store()->GetClaimState(path, ids[1]) == CCheckStore::Ready;
+    }));
+    QString why;
+    ASSERT_TRUE(scheduler.BeginFileHold(path, &why));
+    scheduler.RunStarts();
+    EXPECT_TRUE(scheduler.RunningEntries().empty()) << "a check of a held file started";
+    scheduler.EndFileHold(path);
+    scheduler.RunStarts();
+    EXPECT_EQ(scheduler.RunningEntries().size(), ids.size());
+    EXPECT_TRUE(WaitFor([&] { return count(path, "url_lastchktime is not null") == long(ids.size()); }));
+    scheduler.Shutdown();
+    EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
 }
 
 // A bookmark whose check runs stays in the queue until it is reaped, and is
