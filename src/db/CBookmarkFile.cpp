@@ -284,14 +284,19 @@ bool CBookmarkFile::CommitWrite(QString* why) {
     if (--m_nWriteDepth > 0) return true;
     CQDDBConnect* conn = m_pWriteConn;
     m_pWriteConn = nullptr;
+    // Taken now: the file may be closed while the commit runs.
+    std::vector<std::function<void(bool)>> ends = std::move(m_writeEnds);
+    m_writeEnds.clear();
     if (m_bJoined) {   // the transaction's owner commits it
         m_bJoined = false;
+        runWriteEnds(std::move(ends), true);
         return true;
     }
     if (m_bDoomed) {
         m_bDoomed = false;
         if (conn) conn->RollbackTrans();
         if (why) *why = QStringLiteral("a part of the change could not be written");
+        runWriteEnds(std::move(ends), false);
         return false;
     }
     // The commit reaches the disk beside the window's thread, which goes on
@@ -320,8 +325,10 @@ bool CBookmarkFile::CommitWrite(QString* why) {
     if (!conn || !conn->CommitTrans(beside)) {
         if (why) *why = conn ? EngineReason(*conn) : QStringLiteral("the file is not open");
         if (conn && conn->IsInTrans()) conn->RollbackTrans();
+        runWriteEnds(std::move(ends), false);
         return false;
     }
+    runWriteEnds(std::move(ends), true);
     if (self) emit rowsChanged();
     return true;
 }
@@ -338,4 +345,17 @@ void CBookmarkFile::RollbackWrite() {
     m_bJoined = false;
     m_bDoomed = false;
     if (!joined && conn && conn->IsInTrans()) conn->RollbackTrans();
+    std::vector<std::function<void(bool)>> ends = std::move(m_writeEnds);
+    m_writeEnds.clear();
+    runWriteEnds(std::move(ends), false);
+}
+
+void CBookmarkFile::WhenWriteEnds(std::function<void(bool committed)> done) {
+    if (!done) return;
+    if (m_nWriteDepth > 0) m_writeEnds.push_back(std::move(done));
+    else done(true);
+}
+
+void CBookmarkFile::runWriteEnds(std::vector<std::function<void(bool)>> ends, bool committed) {
+    for (auto& done : ends) done(committed);
 }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 #include <memory>
 
 class CQDDBConnect;
@@ -96,6 +97,9 @@ public:
     bool CommitWrite(QString* why);
     void RollbackWrite();
     bool IsWriting() const { return m_nWriteDepth > 0; }
+    // Runs once the outermost write under way has ended: committed true,
+    // rolled back or failed false. Outside a write it runs at once, true.
+    void WhenWriteEnds(std::function<void(bool committed)> done);
     // A write waits for the lock or commits: a new one would have to wait for it.
     bool IsWriteUnderWay() const { return m_nWriteDepth > 0 || m_bWaitingForLock || isCommitting(); }
 
@@ -117,6 +121,7 @@ signals:
 private:
     WriteResult rulesRefuse(QString* why) const;
     bool isCommitting() const { return m_pCommitEnded && !m_pCommitEnded->load(); }
+    void runWriteEnds(std::vector<std::function<void(bool)>> ends, bool committed);
     // Waits, events going on, until the commit under way has reached its end.
     WriteResult waitForCommit(QString* why);
 
@@ -132,6 +137,7 @@ private:
     bool m_bJoined = false;    // the outermost write joined a transaction begun elsewhere
     bool m_bDoomed = false;    // an inner write rolled back: the outer one must not commit
     CQDDBConnect* m_pWriteConn = nullptr;
+    std::vector<std::function<void(bool)>> m_writeEnds;   // of the write under way
     bool m_bWaitingForLock = false;   // a write waits for another program's lock
     // Set by the thread that runs the last commit once it is over.
     std::shared_ptr<std::atomic<bool>> m_pCommitEnded;

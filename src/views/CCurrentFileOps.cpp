@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -75,7 +76,18 @@ void CCurrentFileOps::IncModifyTimes(long count) {
     // Part of the edit's write when one is under way; else a write of its own,
     // which waits for another program's lock like any other.
     if (file->IsWriting()) {
-        if (m_tree.GetRecordset()->Open(sql)) counted();
+        if (!m_tree.GetRecordset()->Open(sql)) return;
+        counted();
+        // The edit's write may still fail: then the counts carried from earlier
+        // changes, which did land, are owed again (the edit's own went with it).
+        const QPointer<CKVDBTreeView> tree(&m_tree);
+        file->WhenWriteEnds([this, tree, file, carried = adding - count](bool committed) {
+            if (committed || !tree) return;
+            DBFileDesc* now = m_tree.GetCurFileDesc();
+            if (!now || now->pFile.get() != file) return;
+            now->lUnwrittenTimes += carried;
+            ReadModifyTimes();
+        });
         return;
     }
     QString why;

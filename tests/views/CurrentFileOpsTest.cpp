@@ -1,3 +1,4 @@
+#include "db/CBookmarkFile.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "support/BookmarkFileBuilder.h"
@@ -218,6 +219,43 @@ TEST(CurrentFileOps, ModifyTimesAddsToWhatAnotherProgramCountedMeanwhile) {
     tree.IncModifyTimes();
     EXPECT_EQ(FileColumn(path, "modify_times"), QStringLiteral("12"));
     EXPECT_EQ(tree.GetCurFileDesc()->lModifyTimes, 12);
+}
+
+// A change counted inside an edit's write that then does not land: the
+// counts carried from earlier changes, which did land, are still owed.
+TEST(CurrentFileOps, ModifyTimesCarriedIntoAWriteThatFailsAreKeptForTheNextChange) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("times-failed"));
+    struct Case {
+        const char* name;
+        bool innerFails;   // else the whole write is rolled back
+    } cases[] = {{"rolled back", false}, {"a part of it failed, so the commit is refused", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = MakeFile(dir, QStringLiteral("t%1.tx").arg(n++), {{"modify_times", "4"}});
+        CTabClassView tree;
+        ASSERT_TRUE(Open(tree, path));
+        tree.GetConnection()->Close();
+        tree.IncModifyTimes(2);   // not written: owed to the next change
+        ASSERT_TRUE(tree.ConnectDBFile(0));
+        CBookmarkFile* file = tree.GetCurBookmarkFile();
+        ASSERT_NE(file, nullptr);
+        QString why;
+        ASSERT_EQ(file->BeginWrite(false, &why), CBookmarkFile::WriteBegun) << qPrintable(why);
+        tree.IncModifyTimes();
+        if (c.innerFails) {
+            ASSERT_EQ(file->BeginWrite(false, &why), CBookmarkFile::WriteBegun);
+            file->RollbackWrite();
+            EXPECT_FALSE(file->CommitWrite(&why));
+        } else {
+            file->RollbackWrite();
+        }
+        EXPECT_EQ(FileColumn(path, "modify_times"), QStringLiteral("4"));
+        EXPECT_EQ(tree.GetCurFileDesc()->lModifyTimes, 6);
+        tree.IncModifyTimes();
+        EXPECT_EQ(FileColumn(path, "modify_times"), QStringLiteral("7"));
+        EXPECT_EQ(tree.GetCurFileDesc()->lModifyTimes, 7);
+    }
 }
 
 TEST(CurrentFileOps, SendFileAttachesASoundCopyOfTheFile) {
