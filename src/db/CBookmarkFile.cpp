@@ -315,8 +315,13 @@ bool CBookmarkFile::CommitWrite(QString* why) {
     const auto beside = [db, ended](const std::function<void()>& commit) {
         RunBeside(
             [&] {
+                // Held from the commit to its rollback: a close from an event
+                // meanwhile waits rather than freeing the handle between them.
+                sqlite3_mutex* lock = db ? sqlite3_db_mutex(db) : nullptr;
+                if (lock) sqlite3_mutex_enter(lock);
                 commit();
                 if (db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                if (lock) sqlite3_mutex_leave(lock);
                 ended->store(true);
             },
             LetWindowDraw);
