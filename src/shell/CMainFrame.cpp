@@ -759,6 +759,8 @@ void CMainFrame::SetStatusMode(int mode, bool checking) {
     default:
         break;
     }
+    // The animation pane is made anew: it plays while checks run, unless they are suspended.
+    PlayCheckAnimation(!(m_hooks.isCheckSuspended && m_hooks.isCheckSuspended()));
     m_status->setUpdatesEnabled(true);
 }
 
@@ -809,7 +811,8 @@ void CMainFrame::SyncCheckState() {
 }
 
 void CMainFrame::OnSetMessageString(const QString& text) {
-    if (m_statusMode != ModeIdle) SetStatusMode(ModeIdle, false);
+    // The running checks keep their pane.
+    if (m_statusMode != ModeIdle) SetStatusMode(ModeIdle, m_checking);
     // The prompt covers the message pane's own text while it lasts.
     if (text.isEmpty()) m_status->clearMessage();
     else m_status->showMessage(text);

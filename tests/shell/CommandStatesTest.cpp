@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTreeView>
 
@@ -278,6 +279,62 @@ TEST(CommandStates, TheCheckCommandsFollowTheChecksStartingSuspendedAndEnding) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w.On(ID_CLEAR_QUEUE); }, 10000));
         EXPECT_FALSE(w.On(ID_SUSPEND_CHECK));
         EXPECT_FALSE(w.frame->GetCheckAnimation());
+    }
+    server.holdAnswers(false);
+}
+
+TEST(CommandStates, TheCheckIndicatorStaysAndPlaysThroughStatusTipsAndFolderSelections) {
+    tavlex_test::LocalHttpServer server;
+    server.setRoute("/page", tavlex_test::LocalHttpServer::Page("<html><title>t</title></html>"));
+    server.holdAnswers(true);
+    long news = 0, empty = 0;
+    const QString path = MakeMarks("states-indicator", news, empty, 2, server.url("/page"));
+    {
+        StatesWindow w;
+        ASSERT_NE(w.frame, nullptr);
+        w.Open(path);
+        ASSERT_TRUE(w.Settled());
+        CTabClassView* tree = GetFolderTreeView();
+        tree->Scheduler().SetCycleTime(20);
+        tree->SelectItem(tree->FindFolderItem(news, true));
+        ASSERT_TRUE(w.Settled());
+        ASSERT_TRUE(w.t().Execute(ID_CHECK_FOLDER));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.frame->GetCheckAnimation(); }, 10000));
+        const auto shown = [&] { return w.frame->StatusPaneIds().contains(CMainFrame::PaneAnimation); };
+
+        // A menu prompt, then folders selected (each rebuilds the bar): the indicator stays and plays.
+        const auto tipAndSelections = [&] {
+            QStatusTipEvent tip("Create a new Tavlex file");
+            QApplication::sendEvent(w.frame->InnerWindow(), &tip);
+            w.NextTurn();
+            EXPECT_TRUE(shown()) << "after a status tip";
+            EXPECT_TRUE(w.frame->GetCheckAnimation());
+            for (long folder : {empty, news}) {
+                tree->SelectItem(tree->FindFolderItem(folder, true));
+                ASSERT_TRUE(w.Settled());
+                w.NextTurn();
+                EXPECT_TRUE(shown()) << "after selecting folder " << folder;
+            }
+        };
+        tipAndSelections();
+        EXPECT_TRUE(w.frame->IsCheckAnimationPlaying());
+
+        // Suspended: it stays, paused.
+        ASSERT_TRUE(w.t().Execute(ID_SUSPEND_CHECK));
+        w.NextTurn();
+        tipAndSelections();
+        EXPECT_FALSE(w.frame->IsCheckAnimationPlaying());
+        ASSERT_TRUE(w.t().Execute(ID_SUSPEND_CHECK));
+        w.NextTurn();
+        EXPECT_TRUE(w.frame->IsCheckAnimationPlaying());
+
+        // The checks end: it goes.
+        server.holdAnswers(false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.frame->GetCheckAnimation(); }, 10000));
+        EXPECT_FALSE(shown());
+        tree->SelectItem(tree->FindFolderItem(empty, true));
+        ASSERT_TRUE(w.Settled());
+        EXPECT_FALSE(shown());
     }
     server.holdAnswers(false);
 }
