@@ -213,11 +213,22 @@ void CFolderWalker::prepareSelects() {
 
 void CFolderWalker::useFile(CQDDBConnect* connection, Node top) {
     m_pConn = connection;
-    // The task's own count, when it made one of this file just before.
-    const QHash<long, long>* counted = m_task.CountedFolderRows();
-    m_rowCounts = counted && m_task.GetTree() && m_task.GetTree()->GetConnection() == connection
-                      ? *counted
-                      : CountPerFolder(connection);
+    // The task's own count, when it made one of this file just before; else
+    // one made here, beside the window's thread like the folder table's read.
+    const QString file = connection ? connection->GetFilePath() : QString();
+    if (const QHash<long, long>* counted = m_task.CountedFolderRows(file)) {
+        m_rowCounts = *counted;
+    } else {
+        bool read = false;
+        if (!file.isEmpty() && connection->GetConnection() && sqlite3_get_autocommit(connection->GetConnection())) {
+            m_task.RunAside([&] {
+                CQDDBConnect own;
+                read = own.OpenAccess(file, QString(), CQDDBConnect::DatabasePassword());
+                if (read) m_rowCounts = CountPerFolder(&own);
+            });
+        }
+        if (!read) m_rowCounts = CountPerFolder(connection);
+    }
     planRows(top);
     m_sharedRowLimit = kFirstPieceRows;
     m_shared.reset();

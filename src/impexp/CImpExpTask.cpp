@@ -105,41 +105,41 @@ QString CImpExpTask::NothingFoundText(const QString& path, const QString& items)
 void CImpExpTask::CountTarget() {
     BeginCounting();
     CTabClassView* tree = GetTree();
-    m_folderRows.clear();
-    if (CQDDBConnect* conn = tree ? tree->GetConnection() : nullptr) {
-        // One pass over a whole file's index: beside the window's thread, on a connection of its own.
-        RunAside([&, file = conn->GetFilePath()] {
-            CQDDBConnect own;
-            if (own.OpenAccess(file, QString(), CQDDBConnect::DatabasePassword()))
-                m_folderRows = CFolderWalker::CountPerFolder(&own);
-        });
-    }
-    m_bFolderRowsCounted = tree != nullptr;
+    m_fileRows.clear();
+    // One pass over a whole file's index: beside the window's thread, on a
+    // connection of its own. The walk that follows plans its reads with them.
+    const QHash<long, long> none;
+    auto rowsOf = [&](const QString& file) -> const QHash<long, long>& {
+        if (file.isEmpty()) return none;
+        if (!m_fileRows.contains(file)) {
+            QHash<long, long> rows;
+            bool opened = false;
+            RunAside([&] {
+                CQDDBConnect own;
+                opened = own.OpenAccess(file, QString(), CQDDBConnect::DatabasePassword());
+                if (opened) rows = CFolderWalker::CountPerFolder(&own);
+            });
+            if (!opened) return none;
+            m_fileRows.insert(file, std::move(rows));
+        }
+        return *m_fileRows.constFind(file);
+    };
+    const QString current = tree && tree->GetConnection() ? tree->GetConnection()->GetFilePath() : QString();
+    rowsOf(current);
     if (!tree || !m_hTargetItem) {
         SetTotal(0);
         return;
     }
     if (!tree->IsRootItem(m_hTargetItem)) {
-        SetTotal((unsigned long)CFolderWalker::SumBookmarks(*tree, m_folderRows, m_hTargetItem));
+        SetTotal((unsigned long)CFolderWalker::SumBookmarks(*tree, rowsOf(current), m_hTargetItem));
         return;
     }
     // The root: each file node's bookmarks as its own file counts them.
-    const QString current = tree->GetConnection() ? tree->GetConnection()->GetFilePath() : QString();
     long total = 0;
     for (int i = 0; i < m_hTargetItem->childCount(); ++i) {
         QTreeWidgetItem* node = m_hTargetItem->child(i);
         const DBFileDesc* desc = tree->GetFileDesc(tree->GetFileIndex(node));
-        if (!desc) continue;
-        if (desc->strPath == current) {
-            total += CFolderWalker::SumBookmarks(*tree, m_folderRows, node);
-            continue;
-        }
-        QHash<long, long> rows;
-        RunAside([&, file = desc->strPath] {
-            CQDDBConnect own;
-            if (own.OpenAccess(file, QString(), CQDDBConnect::DatabasePassword())) rows = CFolderWalker::CountPerFolder(&own);
-        });
-        total += CFolderWalker::SumBookmarks(*tree, rows, node);
+        if (desc) total += CFolderWalker::SumBookmarks(*tree, rowsOf(desc->strPath), node);
     }
     SetTotal((unsigned long)total);
 }

@@ -54,9 +54,12 @@ public:
     void BeginCounting();
     // Cancel off, the total of the target's bookmarks, Cancel on.
     void CountTarget();
-    // The bookmark rows of each folder of the file as CountTarget counted
-    // them, by folder id; null before it ran.
-    const QHash<long, long>* CountedFolderRows() const { return m_bFolderRowsCounted ? &m_folderRows : nullptr; }
+    // The bookmark rows of each folder of the file at path as CountTarget
+    // counted them, by folder id; null when it did not count that file.
+    const QHash<long, long>* CountedFolderRows(const QString& path) const {
+        const auto it = m_fileRows.constFind(path);
+        return it == m_fileRows.constEnd() ? nullptr : &*it;
+    }
     void SetTotal(unsigned long total);
     // Lets waiting events in (at most every few milliseconds, so a long run
     // stays quick) and tells whether to go on.
@@ -101,6 +104,5 @@ private:
     QString m_strPendingFolder;   // used when no folder item is pending
     QString m_strPendingText;
     bool m_bPending = false;
-    QHash<long, long> m_folderRows;
-    bool m_bFolderRowsCounted = false;
+    QHash<QString, QHash<long, long>> m_fileRows;   // file path: rows per folder
 };
