@@ -6,6 +6,7 @@
 #include "views/CTabClassView.h"
 #include "views/CTavlexView.h"
 #include "views/CUrlSearch.h"
+#include "platform/MessageSeam.h"
 #include "platform/TimeBudgets.h"
 
 #include <QCheckBox>
@@ -74,6 +75,7 @@ public:
         m_pending.clear();
         m_pendingRows.clear();
     }
+    bool ItemsStillThere() const override { return sameFile(); }
     void PumpMessage() override {
         if (m_sincePump.elapsed() < TimeBudget::kEventsEveryMs) return;
         Flush();
@@ -351,6 +353,10 @@ void CSearchOptionsView::OnSearchNow() {
     OnUpdateSearchNow();
     if (CTavlexView* still = GetTavlexView())
         still->SetCaptionText(QString::asprintf(kResultCaption, long(still->GetItemCount())));
+    if (engine.HasFailed())
+        platform::TxMessageBox(QStringLiteral("The search did not finish: some bookmarks could not be read.\n"
+                                              "The list shows only the bookmarks found before."),
+                               QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
 }
 
 void CSearchOptionsView::OnUpdateSearchNow() {

@@ -76,6 +76,8 @@ void CUrlSearch::Run() {
     m_nFolders = 0;
     m_nHits = 0;
     m_nStatements = 0;
+    m_bFailed = false;
+    m_bBrokenOff = false;
     if (!m_pHost || !m_hStartItem) return;
     // The rows are read on a connection of the search's own, beside the
     // window, unless the host's connection has a write open whose rows only
@@ -161,14 +163,15 @@ sqlite3* CUrlSearch::scanDb() const {
     return conn && conn->IsOpen() ? conn->GetConnection() : nullptr;
 }
 
-bool CUrlSearch::scanRows(sqlite3* db, const QByteArray& sql, const ScanLayout& layout, const QHash<long, int>* slot,
-                          int maxRows, std::vector<ScannedRow>& out, qint64& lastId, int& rowsRead) const {
+CUrlSearch::ScanResult CUrlSearch::scanRows(sqlite3* db, const QByteArray& sql, const ScanLayout& layout,
+                                            const QHash<long, int>* slot, int maxRows, std::vector<ScannedRow>& out,
+                                            qint64& lastId, int& rowsRead, QString* lastTested) const {
     rowsRead = 0;
-    if (!db) return false;
+    if (!db) return ScanNotRun;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
-        return false;
+        return ScanNotRun;
     }
     const SearchCriteria& c = m_criteria;
     const bool chosen[8] = {c.bInName,   c.bInAddress,    c.bInNotes,    c.bInKeywords,
@@ -193,7 +196,16 @@ bool CUrlSearch::scanRows(sqlite3* db, const QByteArray& sql, const ScanLayout& 
         row.urlId = urlId;
         row.slot = place;
         row.shownName = CQDDBRecordset::StatementText(st, nameAt, kMaxShownChars + 1);
-        if (layout.dateAt >= 0 && !MatchDate(CellText(st, layout.dateAt))) continue;
+        // Only the hits are kept when asked: the name of the row tested last is enough of the others.
+        const auto skip = [&] {
+            if (!lastTested) return;
+            *lastTested = std::move(row.shownName);
+            out.pop_back();
+        };
+        if (layout.dateAt >= 0 && !MatchDate(CellText(st, layout.dateAt))) {
+            skip();
+            continue;
+        }
         bool matched = !textFilter;
         if (textFilter) {
             // ASCII cells are tested on their bytes; the others as the text filter tests them.
@@ -208,14 +220,17 @@ bool CUrlSearch::scanRows(sqlite3* db, const QByteArray& sql, const ScanLayout& 
             }
         }
         row.matched = matched;
-        if (!matched) continue;
+        if (!matched) {
+            skip();
+            continue;
+        }
         // What the list shows of a hit: its first characters, as a folder's list reads them.
         row.hitTexts.reserve(layout.hitCount);
         for (int i = 0; i < layout.hitCount; ++i)
             row.hitTexts << CQDDBRecordset::StatementText(st, layout.hitAt + i, kMaxShownChars + 1);
     }
     sqlite3_finalize(st);
-    return rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE;
+    return rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE ? ScanRan : ScanBrokeOff;
 }
 
 void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
@@ -278,7 +293,7 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
         std::vector<ScannedRow> rows;
         qint64 last = 0;
         int read = 0;
-        bool ran = false;
+        ScanResult ran = ScanNotRun;
     };
     Chunk current, following;
     auto scanInto = [&](Chunk& chunk) {
@@ -295,7 +310,9 @@ void CUrlSearch::searchWholeFile(IHost::Item fileItem) {
         runScan([&] { scanInto(current); });
     }
     while (!m_bStop && db) {
-        const bool more = current.ran && current.read >= kChunk;
+        // A read that failed ends the pass: the search did not see every row.
+        if (current.ran != ScanRan) m_bFailed = true;
+        const bool more = current.ran == ScanRan && current.read >= kChunk;
         // Beside the window the next rows are read while these are handed over.
         CBesideWork aheadRead;
         if (more) {
@@ -393,8 +410,10 @@ bool CUrlSearch::searchRows(IHost::Item item) {
     const bool isFolder = folderId >= 0;
     if (isFolder) {
         ++m_nFolders;
-        ++m_nStatements;
-        if (!host.GetConnection()) return isFolder;
+        if (!host.GetConnection()) {
+            ++m_nStatements;
+            return isFolder;
+        }
         ScanLayout layout;
         static const int kTextColumns[8] = {COL_NAME,      COL_ADDRESS,   COL_NOTES,    COL_KEYWORDS,
                                             COL_IMP_TITLE, COL_IMP_ADDR, COL_IMP_DESC, COL_IMP_KEYWDS};
@@ -406,21 +425,41 @@ bool CUrlSearch::searchRows(IHost::Item item) {
         const QStringList hitColumns = host.HitColumns();
         layout.hitAt = COL_IMP_KEYWDS + 1;
         layout.hitCount = int(hitColumns.size());
-        const QByteArray sql = folderSql(folderId, hitColumns).toUtf8();
+        // A large folder is read a piece at a time in the order of its keys:
+        // its hits are listed as they come, and only they are kept.
+        constexpr int kFolderPieceRows = 5000;
+        const QString select = folderSql(folderId, hitColumns);
         sqlite3* db = scanDb();
         std::vector<ScannedRow> rows;
+        QString lastTested;
         qint64 last = 0;
-        int read = 0;
-        runScan([&] { scanRows(db, sql, layout, nullptr, 0, rows, last, read); });
-        for (ScannedRow& row : rows) {
-            host.PumpMessage();
-            if (m_bStop) break;
-            host.OnTestRow(row.shownName);
-            if (!row.matched) continue;
-            ++m_nHits;
-            if (hitColumns.isEmpty()) host.OnHit(row.urlId);
-            else host.OnHitRow(row.urlId, row.hitTexts);
-            host.PumpMessage();
+        for (bool first = true; !ended(); first = false) {
+            const QByteArray sql = (select + (first ? QString() : QStringLiteral(" and url_id > %1").arg(last)) +
+                                    QStringLiteral(" order by url_id limit %1").arg(kFolderPieceRows))
+                                       .toUtf8();
+            ++m_nStatements;
+            rows.clear();
+            lastTested.clear();
+            int read = 0;
+            ScanResult ran = ScanNotRun;
+            runScan([&] { ran = scanRows(db, sql, layout, nullptr, kFolderPieceRows, rows, last, read, &lastTested); });
+            if (ran != ScanRan) {
+                // A folder whose statement does not run goes without hits and
+                // the search goes on; a read that broke off ends the search.
+                m_bFailed = true;
+                if (ran == ScanBrokeOff || !first) m_bBrokenOff = true;
+            }
+            for (ScannedRow& row : rows) {
+                host.PumpMessage();
+                if (m_bStop || !host.ItemsStillThere()) break;
+                host.OnTestRow(row.shownName);
+                ++m_nHits;
+                if (hitColumns.isEmpty()) host.OnHit(row.urlId);
+                else host.OnHitRow(row.urlId, row.hitTexts);
+                host.PumpMessage();
+            }
+            if (!lastTested.isEmpty()) host.OnTestRow(lastTested);
+            if (ran != ScanRan || read < kFolderPieceRows) break;
         }
     }
     return isFolder;
@@ -441,19 +480,20 @@ bool CUrlSearch::searchFolder(IHost::Item start, bool descend) {
     // stack). Below the start every folder's children are.
     auto enter = [&](IHost::Item item, bool down) {
         host.PumpMessage();
-        if (m_bStop) return false;
+        if (ended()) return false;
         const bool isFolder = searchRows(item);
-        if (!down && isFolder) return false;
+        // The rows were read while events came in: the file may be gone.
+        if (ended() || (!down && isFolder)) return false;
         stack.push_back({item, host.GetChildCount(item), 0});
         return true;
     };
     enter(start, descend);
     while (!stack.empty()) {
         Frame& f = stack.back();
-        if (f.next < f.count && !m_bStop) {
+        if (f.next < f.count && !ended()) {
             host.PumpMessage();
             // Children are asked for one by one: the pump may have changed the tree.
-            if (!m_bStop && f.next < host.GetChildCount(f.item)) {
+            if (!ended() && f.next < host.GetChildCount(f.item)) {
                 IHost::Item child = host.GetChild(f.item, f.next++);
                 if (!enter(child, true)) host.PumpMessage();
                 continue;

@@ -45,6 +45,9 @@ public:
         virtual void OnHitRow(long urlId, const QStringList& texts) { OnHit(urlId); }
         // Lets the user's input in; may set the stop flag.
         virtual void PumpMessage() {}
+        // Whether the items handed out are still there (their file was not
+        // closed meanwhile); a search stops at once when they are not.
+        virtual bool ItemsStillThere() const { return true; }
     };
 
     // The columns of a folder's statement, in its select order.
@@ -72,6 +75,10 @@ public:
     // name, address, notes, keywords.
     bool MatchText(const QString* columns) const;
 
+    // Whether a read of the last run failed, so that it did not search
+    // every bookmark it was to search (its hits are only part of the result).
+    bool HasFailed() const { return m_bFailed; }
+
     // Counts of the last run.
     int GetFolderCount() const { return m_nFolders; }
     int GetHitCount() const { return m_nHits; }
@@ -81,15 +88,20 @@ private:
     struct ScanLayout;
     struct ScannedRow;
     void prepare();
+    // The user stopped the search, a read broke off or the items went.
+    bool ended() const { return m_bStop || m_bBrokenOff || !m_pHost->ItemsStillThere(); }
     // Runs scan beside the calling thread when the search has a connection
     // of its own, the host letting events in meanwhile; else runs it here.
     void runScan(const std::function<void()>& scan);
     sqlite3* scanDb() const;
+    enum ScanResult { ScanRan, ScanNotRun, ScanBrokeOff };
     // Steps through the rows of sql (at most maxRows; 0: all), testing each
     // against the filters; rows whose folder slot does not know are skipped.
-    // False when the statement did not run.
-    bool scanRows(sqlite3* db, const QByteArray& sql, const ScanLayout& layout, const QHash<long, int>* slot,
-                  int maxRows, std::vector<ScannedRow>& out, qint64& lastId, int& rowsRead) const;
+    // With lastTested, only the rows that matched are kept, and the name of
+    // the last row tested goes there.
+    ScanResult scanRows(sqlite3* db, const QByteArray& sql, const ScanLayout& layout, const QHash<long, int>* slot,
+                        int maxRows, std::vector<ScannedRow>& out, qint64& lastId, int& rowsRead,
+                        QString* lastTested = nullptr) const;
     QString folderSql(long folderId, const QStringList& extraColumns) const;
     bool searchFolder(IHost::Item start, bool descend);
     // The rows of the item's own folder; false for a file node, which has none.
@@ -110,6 +122,8 @@ private:
     QString m_strNeedle;
     bool m_bNeedleAscii = true;
     QDateTime m_timeLow, m_timeHigh;
+    bool m_bFailed = false;
+    bool m_bBrokenOff = false;   // a read broke off: the search goes no further
     int m_nFolders = 0;
     int m_nHits = 0;
     int m_nStatements = 0;

@@ -9,21 +9,16 @@
 #include "impexp/CFolderWalker.h"
 #include "impexp/CImpExpTask.h"
 #include "impexp/IFolderVisitor.h"
+#include "support/StatementHook.h"
 
-#include <QCoreApplication>
 #include <QMap>
-#include <QThread>
 #include <QStringList>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <vector>
-
-#include <sqlite3.h>
 
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::ImpExpFixture;
@@ -31,38 +26,6 @@ using tavlex_test::ImpExpFixture;
 namespace {
 
 constexpr int kBigRows = 1200;   // more than the walk's first pieces hold
-
-// Every connection opened while it lives tells which thread ran each
-// statement whose text holds a given piece.
-class StatementThreads {
-public:
-    explicit StatementThreads(const char* piece) {
-        s_piece = piece;
-        s_threads.clear();
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&StatementThreads::attach));
-    }
-    ~StatementThreads() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&StatementThreads::attach)); }
-    std::vector<bool> OnMainThread() const {
-        std::lock_guard<std::mutex> lock(s_lock);
-        return s_threads;
-    }
-
-private:
-    static int attach(sqlite3* db, char**, const void*) {
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementThreads::traced, nullptr);
-        return SQLITE_OK;
-    }
-    static int traced(unsigned, void*, void*, void* text) {
-        if (std::strstr(static_cast<const char*>(text), s_piece)) {
-            std::lock_guard<std::mutex> lock(s_lock);
-            s_threads.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
-        }
-        return 0;
-    }
-    static inline const char* s_piece = "";
-    static inline std::mutex s_lock;
-    static inline std::vector<bool> s_threads;
-};
 
 struct Recorder : IFolderVisitor {
     bool EnterFolder(const FolderVisit& f) override {
@@ -378,7 +341,7 @@ TEST_F(ImpExpFixture, AnExportFromTheRootWritesEachFileUnderItsOwnNode) {
         task->SetTarget(tree.GetRootItem(), -1);
         {
             // Each file's rows are counted once per folder, beside the window's thread.
-            StatementThreads counts("group by url_type_id");
+            tavlex_test::StatementHook counts("group by url_type_id");
             ASSERT_TRUE(task->Run()) << task->GetError().toStdString();
             EXPECT_EQ(counts.OnMainThread(), std::vector<bool>(2, false));
         }

@@ -3,7 +3,9 @@
 #include "db/CQDDBConnect.h"
 #include "platform/MessageSeam.h"
 #include "support/BookmarkFileBuilder.h"
+#include "support/FakeMessageSeam.h"
 #include "support/ModalAnswerer.h"
+#include "support/StatementHook.h"
 #include "support/TestEnv.h"
 #include "support/WriteLockHolder.h"
 #include "uikit/ControlIds.h"
@@ -254,6 +256,32 @@ TEST_F(SearchPane, AFoldersHitsShowInTheWalksOrderAsAWholeFilesDo) {
     FindCtrlAs<QRadioButton>(&pane, CSearchOptionsView::IDC_SCOPE_FILE)->setChecked(true);
     SearchNow()->click();
     EXPECT_EQ(listed(), (QStringList{"Paper craft", "Football paper", "Late paper", "Daily Paper"}));
+}
+
+// A search whose read breaks off says so, once, after the hits it found;
+// one that reads everything says nothing.
+TEST_F(SearchPane, ASearchWhoseReadBreaksOffSaysItDidNotFinish) {
+    tree.SelectItem(Folder(QStringLiteral("News")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
+    tavlex_test::FakeMessageSeam seam;
+    for (int scope : {CSearchOptionsView::IDC_SCOPE_FOLDER, CSearchOptionsView::IDC_SCOPE_FILE}) {
+        SCOPED_TRACE(scope);
+        FindCtrlAs<QRadioButton>(&pane, scope)->setChecked(true);
+        seam.boxes.clear();
+        {
+            tavlex_test::StatementHook hook("order by url_id limit", 1);
+            SearchNow()->click();
+            ASSERT_FALSE(hook.OnMainThread().empty());
+        }
+        ASSERT_EQ(seam.boxes.size(), size_t(1));
+        EXPECT_TRUE(seam.boxes[0].text.startsWith(QStringLiteral("The search did not finish")))
+            << seam.boxes[0].text.toStdString();
+        EXPECT_EQ(frame.caption, QStringLiteral("Result of searching   Total 0 URLs"));
+        seam.boxes.clear();
+        SearchNow()->click();
+        EXPECT_TRUE(seam.boxes.empty());
+        EXPECT_GT(list.GetItemCount(), 0);
+    }
 }
 
 TEST_F(SearchPane, CancelKeepsTheHitsFoundSoFar) {

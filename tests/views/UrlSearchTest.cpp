@@ -1,4 +1,5 @@
 #include "support/BookmarkFileBuilder.h"
+#include "support/StatementHook.h"
 #include "support/TestEnv.h"
 #include "views/CUrlSearch.h"
 
@@ -401,6 +402,71 @@ TEST_F(SearchWalk, AWholeFileLongerThanOneReadListsEveryHitOnce) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a hit listed twice";
     EXPECT_TRUE(std::binary_search(sorted.begin(), sorted.end(), 2000000 + 12001));
+}
+
+// A folder of many rows is read a piece at a time: its first hits are listed
+// while the rest of it is still unread (a bookmark added to its end then is
+// found too), and each hit comes once, in the order of the keys.
+TEST_F(SearchWalk, AFolderOfManyRowsListsItsHitsAsTheyAreRead) {
+    ASSERT_TRUE(file->Exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 12001) "
+        "insert into tx_url (url_id, url_name, url_address, url_type_id, url_isvalid, url_isduplicated, url_isupdated, "
+        "edit_flag) select 2000000 + i, case when i % 3 = 0 then 'bulk news ' else 'bulk ' end || i, "
+        "'http://bulk.example/' || i, %1, 'Y', 'N', 'Y', 'A' from n").arg(A)));
+    SearchCriteria c;
+    c.strText = QStringLiteral("news");
+    c.bInName = true;
+    c.bIncludeSubfolders = false;
+    NodeHost host(&file->connection());
+    long late = 0;
+    host.onHit = [&] {
+        if (host.hits.size() == 1)
+            late = file->AddBookmark(A, QStringLiteral("late news"), QStringLiteral("http://late.example/"), kUrlSearchShown);
+    };
+    const std::vector<long> hits = Search(c, nA, &host);
+    ASSERT_GT(late, 0);
+    ASSERT_EQ(hits.size(), size_t(1 + 12001 / 3 + 1));   // a1, every third bulk row, the late one
+    EXPECT_EQ(hits.front(), a1);
+    EXPECT_EQ(hits.back(), late);
+    EXPECT_TRUE(std::is_sorted(hits.begin(), hits.end()));
+    EXPECT_EQ(std::adjacent_find(hits.begin(), hits.end()), hits.end()) << "a hit listed twice";
+}
+
+// A read that breaks off in the middle of a search ends it, and the search
+// tells that it did not finish; the hits found before it stay listed.
+TEST_F(SearchWalk, AReadThatBreaksOffMidwayEndsTheSearchAsFailed) {
+    ASSERT_TRUE(file->Exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 12001) "
+        "insert into tx_url (url_id, url_name, url_address, url_type_id, url_isvalid, url_isduplicated, url_isupdated, "
+        "edit_flag) select 2000000 + i, 'bulk ' || i, 'http://bulk.example/' || i, %1, 'Y', 'N', 'Y', 'A' from n")
+                               .arg(A)));
+    for (Node* start : {nA, &root}) {
+        SCOPED_TRACE(start == nA ? "folder A and below" : "whole file");
+        ASSERT_GT(Search(SearchCriteria(), start).size(), size_t(12001));
+        // The second read of the search breaks off.
+        tavlex_test::StatementHook hook("order by url_id limit", 2);
+        NodeHost host(&file->connection());
+        CUrlSearch s;
+        s.SetHost(&host);
+        s.SetCriteria(SearchCriteria());
+        s.SetStart(start, start->folderId);
+        s.Run();
+        EXPECT_TRUE(s.HasFailed());
+        EXPECT_EQ(hook.OnMainThread().size(), size_t(2)) << "no read after the one that broke off";
+        EXPECT_FALSE(host.hits.empty());
+        EXPECT_LT(host.hits.size(), size_t(12001));
+        if (start == nA) {
+            EXPECT_EQ(std::find(host.hits.begin(), host.hits.end(), b1), host.hits.end()) << "nothing below A was read";
+        }
+    }
+    // A search that reads everything has not failed.
+    CUrlSearch s;
+    NodeHost host(&file->connection());
+    s.SetHost(&host);
+    s.SetCriteria(SearchCriteria());
+    s.SetStart(nA, A);
+    s.Run();
+    EXPECT_FALSE(s.HasFailed());
 }
 
 // The whole-file pass tests plain ASCII cells on their bytes and every other
