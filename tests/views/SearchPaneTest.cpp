@@ -284,6 +284,22 @@ TEST_F(SearchPane, ASearchWhoseReadBreaksOffSaysItDidNotFinish) {
     }
 }
 
+// The file closed while its folder is searched (here as its first hit is
+// listed): the search ends and asks nothing more of its folders.
+TEST_F(SearchPane, AFileClosedDuringAFolderSearchEndsIt) {
+    tree.SelectItem(Folder(QStringLiteral("News")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
+    bool closed = false;
+    QObject::connect(list.ReportView()->model(), &QAbstractItemModel::rowsInserted, &list, [&] {
+        auto* dlg = qobject_cast<CSearchingDlg*>(QApplication::activeModalWidget());
+        if (closed || !dlg || !dlg->isVisible()) return;
+        closed = tree.CloseCurFile();
+    });
+    SearchNow()->click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(tree.GetFileCount(), 0);
+}
+
 TEST_F(SearchPane, CancelKeepsTheHitsFoundSoFar) {
     tree.SelectItem(Folder(QStringLiteral("News")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
