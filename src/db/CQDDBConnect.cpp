@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <atomic>
+
 #include <sqlite3.h>
 
 namespace {
@@ -146,6 +148,8 @@ bool CQDDBConnect::openFile(const QString& path, const QString& dbPassword) {
     m_db = db;
     m_path = path;
     m_inTrans = 0;
+    static std::atomic<quint64> openings{0};
+    m_openSerial = ++openings;
     return true;
 }
 
@@ -205,6 +209,7 @@ bool CQDDBConnect::Close() {
     m_db = nullptr;
     m_path.clear();
     m_inTrans = 0;
+    m_openSerial = 0;
     return true;
 }
 

@@ -4,6 +4,7 @@
 // and leaves a last-error text for diagnosis.
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,9 @@ public:
                        const QString& password);
     bool Close();
     bool IsOpen() const { return m_db != nullptr; }
+    // Tells one opening of a file from every other in this process (0 while
+    // closed): a connection made beside this one stays valid while it is the same.
+    quint64 GetOpenSerial() const { return m_openSerial; }
 
     bool Execute(const QString& sql);
     bool SetConnectionTimeout(long seconds);
@@ -94,6 +98,7 @@ private:
     int m_lastErrorCode = 0;
     QString m_lastErrorDetail;
     QString m_path;
+    quint64 m_openSerial = 0;
     long m_connectionTimeout = 15;
     long m_commandTimeout = 5;
 };

@@ -783,15 +783,13 @@ void CMainFrame::SetProgressPos(int percent) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, TimeBudget::kBesideTurnMs);
 }
 
-void CMainFrame::SetStatusText(const QString& text) {
-    m_status->SetPaneText(1, text);
-    m_status->repaint();
-}
+// The panes are drawn when events next come in, several changes at once;
+// work that keeps the window's thread busy lets the window draw first.
+void CMainFrame::SetStatusText(const QString& text) { m_status->SetPaneText(1, text); }
 
 void CMainFrame::SetStatusTexts(const QString& text1, const QString& text2) {
     m_status->SetPaneText(1, text1);
     m_status->SetPaneText(2, text2);
-    m_status->repaint();
 }
 
 void CMainFrame::PlayCheckAnimation(bool play) {

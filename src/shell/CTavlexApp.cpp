@@ -7,6 +7,7 @@
 #include "uikit/CCoolControlsManager.h"
 
 #include "db/CDBTemplate.h"
+#include "platform/CWorkRunner.h"
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
 #include "shell/CMainFrame.h"
@@ -441,6 +442,7 @@ void CTavlexApp::SetLoadingStatus(bool loading, const QString& text) {
     if (loading) {
         if (!frame->IsStatusLoading()) frame->SetStatusMode(shell::CMainFrame::ModeLoading, frame->GetCheckAnimation());
         frame->SetStatusText(text);
+        LetWindowDraw();   // shown before the open keeps the window's thread busy
     } else {
         frame->SetStatusText(text);
         frame->SetStatusMode(shell::CMainFrame::ModeIdle, frame->GetCheckAnimation());

@@ -120,13 +120,20 @@ void CTabClassView::BuildContextMenu(QMenu& menu, unsigned menuId) {
     if (menuFiller()) menuFiller()(menu, menuId);
 }
 
-bool CTabClassView::ShowFileProperties() { return CFilePropSheet::ShowFileProperties(*this); }
+bool CTabClassView::ShowFileProperties() {
+    const bool shown = CFilePropSheet::ShowFileProperties(*this);
+    // Its passwords may have changed: the list reads on a connection opened after them.
+    if (CTavlexView* list = GetTavlexView()) list->DropListReader();
+    return shown;
+}
 
 bool CTabClassView::CloseCurFile() {
     const int before = GetFileCount();
     const QString path = GetCurFilePath();
     const bool closed = m_fileOps.CloseCurFile();
     if (GetFileCount() == before) return closed;
+    // The list holds no connection to a closed file.
+    if (CTavlexView* list = GetTavlexView()) list->DropListReader();
     // The closed file's checks go; what they claimed is cleared before the
     // close ends, and nothing writes into the file afterwards.
     m_pScheduler->DropFile(path);
@@ -284,6 +291,7 @@ void CTabClassView::OnFileLoaded(HTREEITEM fileItem) {
 
 void CTabClassView::OnFilePathChanged(int fileIndex) {
     if (fileIndex != GetCurFileIndex()) return;
+    if (CTavlexView* list = GetTavlexView()) list->DropListReader();   // it read the file under its old name
     // The caption and the path pane name the file where it now is, without waiting for a click.
     if (CTavlexView* list = GetTavlexView()) list->ShowUrlCount();
     ShowFileCounts();

@@ -234,11 +234,44 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
     // little of it is shown) never holds up the window. Inside a
     // transaction of the window's connection only that connection sees its
     // rows, so the load reads there.
-    CQDDBConnect own;
+    // That connection is kept for the next load of the same opening of the
+    // file (an open costs more than a small folder's rows); each piece is a
+    // statement of its own, so a load sees what was committed before it.
+    // A load begun while another holds it reads on one of its own.
+    std::unique_ptr<CQDDBConnect> own;
     CQDDBConnect* readOn = connection;
-    if (!path.isEmpty() && connection->GetConnection() && sqlite3_get_autocommit(connection->GetConnection()) &&
-        StepBesideWindow([&] { return own.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()); }))
-        readOn = &own;
+    bool kept = false;
+    if (!path.isEmpty() && connection->GetConnection() && sqlite3_get_autocommit(connection->GetConnection())) {
+        if (!m_bListReaderInUse && m_pListReader &&
+            (m_pListReaderOf != connection || m_nListReaderOpening != connection->GetOpenSerial() ||
+             m_pListReader->GetFilePath() != path || !m_pListReader->IsOpen()))
+            DropListReader();
+        if (!m_bListReaderInUse && m_pListReader) {
+            readOn = m_pListReader.get();
+            kept = true;
+        } else {
+            own = std::make_unique<CQDDBConnect>();
+            const quint64 opening = connection->GetOpenSerial();
+            if (StepBesideWindow([&] { return own->OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()); })) {
+                readOn = own.get();
+                // Kept when no other load took the reader's place meanwhile
+                // and the file is still the one opened.
+                if (!m_bListReaderInUse && !m_pListReader && connection->GetOpenSerial() == opening) {
+                    m_pListReader = std::move(own);
+                    m_pListReaderOf = connection;
+                    m_nListReaderOpening = opening;
+                    kept = true;
+                }
+            }
+        }
+    }
+    struct ReaderUse {   // the kept reader is this load's till it ends, however it ends
+        CTavlexView* view;
+        ~ReaderUse() {
+            if (view) view->releaseListReader();
+        }
+    } readerUse{kept ? this : nullptr};
+    if (kept) m_bListReaderInUse = true;
     // The load is over when another folder was chosen, the list was cleared
     // or the file changed while events came in.
     auto superseded = [&](int rowsBefore) {
@@ -354,6 +387,8 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
     if (reader.Failed()) {
         // A read that broke off lists nothing rather than a part of the folder.
         DeleteAllItems();
+        // The next load opens the file afresh.
+        if (kept) m_bDropListReader = true;
         return false;
     }
     ShowUrlCount();
@@ -364,6 +399,23 @@ void CTavlexView::ClearFolder() {
     CancelLoad();
     DeleteAllItems();
     m_lCurFolderId = -1;
+}
+
+void CTavlexView::DropListReader() {
+    // A load that holds it reads on to its end, its file no longer current; the next opens another.
+    if (m_bListReaderInUse) {
+        m_bDropListReader = true;
+        return;
+    }
+    m_pListReader.reset();
+    m_pListReaderOf = nullptr;
+    m_nListReaderOpening = 0;
+    m_bDropListReader = false;
+}
+
+void CTavlexView::releaseListReader() {
+    m_bListReaderInUse = false;
+    if (m_bDropListReader) DropListReader();
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 
 class CClipboardHelper;
@@ -59,6 +60,10 @@ public:
     void CancelLoad() { ++m_nLoadSerial; }
     // No folder listed: the rows go, and so does the folder they came from.
     void ClearFolder();
+    // Closes the connection the loads read the file on (kept from one load of
+    // a file to the next): the file was closed, moved or changed.
+    void DropListReader();
+    bool HasListReader() const { return m_pListReader != nullptr; }
     bool AppendUrlRow(long urlId);
     // The same for many bookmarks, read and inserted in a few steps; the list
     // ends as appending them one by one would leave it.
@@ -176,6 +181,7 @@ protected:
     void OnLButtonDblClk(const QPoint& pos) override;
 
 private:
+    void releaseListReader();
     // The folder tree's connection (the current file).
     CQDDBConnect* TreeConnection();
     bool MoveOrCopySelected(bool move);
@@ -192,6 +198,13 @@ private:
 
     long m_lCurFolderId = -1;
     quint64 m_nLoadSerial = 0;   // counts the loads begun
+    // The loads' reader of the file beside the window, and the opening of the
+    // window's connection it belongs to; one load at a time uses it.
+    std::unique_ptr<CQDDBConnect> m_pListReader;
+    const CQDDBConnect* m_pListReaderOf = nullptr;
+    quint64 m_nListReaderOpening = 0;
+    bool m_bListReaderInUse = false;
+    bool m_bDropListReader = false;   // once the load holding it ends
     QString m_strColNames[kColumnCount];
     QString m_strColTitles[kColumnCount];
     QString m_strTableName;
