@@ -63,7 +63,7 @@ public:
     // Closes the connection the loads read the file on (kept from one load of
     // a file to the next): the file was closed, moved or changed.
     void DropListReader();
-    bool HasListReader() const { return m_pListReader != nullptr; }
+    const CQDDBConnect* ListReader() const { return m_pListReader.get(); }
     bool AppendUrlRow(long urlId);
     // The same for many bookmarks, read and inserted in a few steps; the list
     // ends as appending them one by one would leave it.

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
@@ -118,6 +119,38 @@ TEST(WindowState, CountsFollowEachChangeAndACloseLeavesNothingOfTheFile) {
     EXPECT_EQ(tree->History().GetCount(), 0);
     EXPECT_TRUE(tree->IsCurFileReadOnly());
     EXPECT_EQ(r.seam.boxes.size(), 1u) << "the delete's question only";
+}
+
+TEST(WindowState, TheStatusBarDrawsTheCountsAfterASelectionOnceEventsRan) {
+    const QString file = tavlex_test::MakeTempSubdir("drawn") + "/drawn.tx";
+    long news = 0;
+    {
+        tavlex_test::BookmarkFileBuilder b(file);
+        news = b.AddFolder(0, "News");
+        b.AddBookmark(news, "Daily paper", "http://paper.example/");
+        b.AddFolder(0, "Sport");
+    }
+    Running r;
+    ASSERT_TRUE(r.Start(file, news));
+    shell::CMainFrame* frame = r.frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    // What the window shows of the bar: its part of the window as last drawn.
+    auto shown = [frame] {
+        QTest::qWait(50);   // a few turns of the event loop: the bar's panes are laid out, then drawn
+        QWidget* bar = frame->StatusBar();
+        const QPoint at = bar->mapTo(frame, QPoint(0, 0));
+        return frame->screen()->grabWindow(frame->winId(), at.x(), at.y(), bar->width(), bar->height()).toImage();
+    };
+    const QImage counts = shown();
+    EXPECT_EQ(Pane(r.app, 1), "Folders: 2 ; Bookmarks: 1");
+    frame->SetStatusText(QStringLiteral("Loading URL..."));
+    ASSERT_NE(shown(), counts) << "a new text is drawn once events ran";
+
+    r.tree()->SelectItem(TreeItemNamed(r.tree(), "Sport"));
+    ASSERT_TRUE(Settled(r.tree()));
+    EXPECT_EQ(r.list->GetItemCount(), 0);
+    EXPECT_EQ(Pane(r.app, 1), "Folders: 2 ; Bookmarks: 1");
+    EXPECT_EQ(shown(), counts) << "the counts, not a text of the load";
 }
 
 TEST(WindowState, AFileThatIsGoneCountsAsReadOnly) {

@@ -468,3 +468,46 @@ TEST_F(FileWrite, AFileClosedWhileAnEditWaitsSaysSoOnce) {
         << seam.texts()[0].toStdString();
     EXPECT_TRUE(seam.texts()[0].contains("\"Typed\"")) << seam.texts()[0].toStdString();
 }
+
+// The list reads the file on a connection of its own, kept from one load to
+// the next: what another program committed meanwhile shows all the same, and
+// the connection does not outlive the file's name or its closing.
+TEST_F(FileWrite, TheListsKeptReaderSeesOtherProgramsChangesAndGoesWithSaveAsAndClose) {
+    Select(a);
+    const CQDDBConnect* reader = list->ListReader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->GetFilePath(), path);
+    auto names = [this] {
+        QStringList out;
+        for (int r = 0; r < list->GetItemCount(); ++r) out << list->GetItemText(r, 0);
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList{"one", "three", "two"}));
+
+    // Another program renames one, moves one in and deletes one between two loads.
+    ASSERT_TRUE(db.Execute(QStringLiteral("update tx_url set url_name = 'uno' where url_id = %1").arg(u1)));
+    ASSERT_TRUE(db.Execute(QStringLiteral("update tx_url set url_type_id = %1 where url_id = %2").arg(a).arg(b1)));
+    ASSERT_TRUE(db.Execute(QStringLiteral("delete from tx_url where url_id = %1").arg(u3)));
+    Select(b);
+    EXPECT_EQ(list->GetItemCount(), 0);
+    Select(a);
+    EXPECT_EQ(list->ListReader(), reader) << "the same reader, not a new one";
+    EXPECT_EQ(names(), (QStringList{"b", "two", "uno"}));
+    ASSERT_TRUE(list->RefreshList());
+    EXPECT_EQ(list->ListReader(), reader);
+
+    // Save As: the file is elsewhere now, and so is the next load's reader.
+    const QString copy = QFileInfo(path).absolutePath() + "/kept-reader-copy.tx";
+    QFile::remove(copy);
+    ASSERT_TRUE(tree->SaveFileAs(copy));
+    EXPECT_EQ(list->ListReader(), nullptr);
+    tree->SelectItem(FileNode());
+    Select(a);
+    ASSERT_NE(list->ListReader(), nullptr);
+    EXPECT_EQ(list->ListReader()->GetFilePath(), copy);
+    EXPECT_EQ(names(), (QStringList{"b", "two", "uno"}));
+
+    ASSERT_TRUE(tree->CloseCurFile());
+    EXPECT_EQ(list->ListReader(), nullptr);
+}
