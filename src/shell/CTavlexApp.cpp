@@ -7,7 +7,6 @@
 #include "uikit/CCoolControlsManager.h"
 
 #include "db/CDBTemplate.h"
-#include "platform/CWorkRunner.h"
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
 #include "shell/CMainFrame.h"
@@ -442,7 +441,6 @@ void CTavlexApp::SetLoadingStatus(bool loading, const QString& text) {
     if (loading) {
         if (!frame->IsStatusLoading()) frame->SetStatusMode(shell::CMainFrame::ModeLoading, frame->GetCheckAnimation());
         frame->SetStatusText(text);
-        LetWindowDraw();   // shown before the open keeps the window's thread busy
     } else {
         frame->SetStatusText(text);
         frame->SetStatusMode(shell::CMainFrame::ModeIdle, frame->GetCheckAnimation());
