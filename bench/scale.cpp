@@ -7,8 +7,9 @@
 // plain SQLite statement doing the same on a copy of the file as it was
 // before the step, with the ratio. One row per step.
 //
-// First a file of 50,000 folders (100,000 bookmarks): opening it and Expand
-// Folder on each top folder. Then a file of N bookmarks in 2,000 folders, a
+// First a file of 50,000 folders (100,000 bookmarks): opening it, Expand
+// Folder on each top folder, Move to Folder's chooser (cancelled) and closing
+// it with those folders open. Then a file of N bookmarks in 2,000 folders, a
 // tenth of them in one folder; the status flags as an import leaves them,
 // one in about 10,000 marked as updated; one in twenty of the largest
 // folder's repeats the address of another bookmark (in upper case), and a
@@ -319,10 +320,38 @@ bool RunFoldersFile(CTavlexApp& tavlex, const QString& path) {
     // The step selects each folder first, which lists its bookmarks: work the select does not stand for.
     std::printf("  the commands alone %.3f s, ratio %.1f; selecting the folders and listing them %.3f s\n", commands,
                 plain > 0 ? commands / plain : 0.0, f.seconds - commands);
-    // Closed again: the large file is the current one from here.
+    // Move to Folder on a folder's bookmarks: the chooser lists every folder of the file; cancelled.
+    long listed = -1;
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            listed = Scalar(db, "select url_type_id from tx_url where edit_flag not in ('D', 'X') limit 1");
+        sqlite3_close(db);
+    }
+    CTavlexView* list = GetTavlexView();
+    HTREEITEM holding = listed > 0 ? tree->FindFolderItem(listed, true, node) : nullptr;
+    if (list && holding) {
+        tree->SelectItem(holding);
+        tavlex_bench::WaitForList(tree, 3600 * 1000);
+        list->SelectAll();
+        QApplication::processEvents();
+        bool chooserShown = false;
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<CSelectFolderDlg*>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible()) return;
+            chooserShown = true;
+            if (auto* button = uikit::FindCtrlAs<QPushButton>(dlg, platform::IDCANCEL)) button->click();
+        });
+        cancel.start(20);
+        f = Measure([&] { list->MoveSelectedUrls(); }, nullptr, 200);
+        Print("the folder chooser of Move to Folder", f, plain, "select of the folders");
+        if (!chooserShown) std::printf("  the chooser did not show\n");
+    }
+    // Closed again, every folder below the top ones open: the large file is the current one from here.
     tree->SelectItem(node);
-    RunCommand(tavlex, ID_FILE_CLOSE);
-    QApplication::processEvents();
+    f = Measure([&] { RunCommand(tavlex, ID_FILE_CLOSE); }, nullptr, 200);
+    Print("close the file of many folders", f, plain, "select of the folders");
     return expanded > 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "platform/CWorkRunner.h"
 #include "uikit/CShownTextDelegate.h"
 #include "views/CKVDBTreeView.h"
 #include "views/FolderLevelLoader.h"
@@ -12,6 +13,8 @@
 
 #include <utility>
 #include <vector>
+
+#include <sqlite3.h>
 
 namespace {
 QIcon FolderIcon() {
@@ -24,7 +27,7 @@ QIcon FolderIcon() {
 } // namespace
 
 CFolderTreeCtrl::CFolderTreeCtrl(CQDDBConnect* connection, QWidget* parent)
-    : QTreeWidget(parent), m_pRecordset(std::make_unique<CQDDBRecordset>(connection)) {
+    : QTreeWidget(parent), m_pConnection(connection), m_pRecordset(std::make_unique<CQDDBRecordset>(connection)) {
     setColumnCount(1);
     setHeaderHidden(true);
     setRootIsDecorated(true);
@@ -53,6 +56,10 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
     m_strParentColumn = parentColumn;
     m_strNameColumn = nameColumn;
     const QIcon icon = FolderIcon();
+    // A file of many folders: read beside the window, which draws while the
+    // items are made. Inside a write of the connection only it sees its rows.
+    sqlite3* db = m_pConnection ? m_pConnection->GetConnection() : nullptr;
+    const QString beside = db && sqlite3_get_autocommit(db) ? m_pConnection->GetFilePath() : QString();
     LoadFolderLevels(
         *m_pRecordset, {{rootParentId, rootItem}},
         FolderLevelsStatement(table, idColumn, nameColumn, parentColumn, QStringLiteral("edit_flag")), idColumn,
@@ -68,7 +75,8 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
                 parentItem->addChildren(items);
             else
                 addTopLevelItems(items);
-        });
+        },
+        beside, LetWindowDraw);
     return true;
 }
 

@@ -24,6 +24,7 @@ public:
     static void SetItemFolderId(QTreeWidgetItem* item, long id);
 
 private:
+    CQDDBConnect* m_pConnection;
     std::unique_ptr<CQDDBRecordset> m_pRecordset;
     QString m_strTable, m_strIdColumn, m_strNameColumn, m_strParentColumn;
 };
