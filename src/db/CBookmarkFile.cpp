@@ -300,10 +300,12 @@ bool CBookmarkFile::CommitWrite(QString* why) {
         return false;
     }
     // The commit reaches the disk beside the window's thread, which goes on
-    // meanwhile: a flush can take a while on a busy disk. Whatever the events
-    // do with the connection waits for the commit (the connection is
-    // serialized); a write they begin waits until the commit is over, a
-    // failed one rolled back, so that it never joins this transaction.
+    // meanwhile: a flush can take a while on a busy disk, and another
+    // program's read makes it wait. Whatever the events do with the
+    // connection waits for the commit's end with events let in (the
+    // connection knows of the use beside); a write they begin waits until
+    // the commit is over, a failed one rolled back, so that it never joins
+    // this transaction.
     const auto ended = std::make_shared<std::atomic<bool>>(false);
     m_pCommitEnded = ended;
     struct CommitEnd {
@@ -312,7 +314,8 @@ bool CBookmarkFile::CommitWrite(QString* why) {
     } commitEnd{ended};
     // The engine's handle alone is used beside: the connection's own fields stay the window thread's.
     sqlite3* db = conn ? conn->GetConnection() : nullptr;
-    const auto beside = [db, ended](const std::function<void()>& commit) {
+    const auto beside = [conn, db, ended](const std::function<void()>& commit) {
+        conn->SetBesideUse(ended);
         RunBeside(
             [&] {
                 // Held from the commit to its rollback: a close from an event

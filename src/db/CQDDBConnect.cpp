@@ -2,13 +2,19 @@
 
 #include "db/DBPasswordDigest.h"
 #include "platform/CProtectedString.h"
+#include "platform/CWorkRunner.h"
 #include "platform/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 
 #include <atomic>
 
 #include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 const char kMsgCreate[] = "error creating object";
@@ -48,6 +54,23 @@ CQDDBConnect::~CQDDBConnect() {
     Close();
     if (m_db) sqlite3_close_v2(m_db); // Close failed: let the engine finish it
     m_db = nullptr;
+}
+
+void CQDDBConnect::awaitBesideUse() const {
+    // A copy: the events may start another use.
+    const std::shared_ptr<const std::atomic<bool>> ended = m_pBesideEnded;
+    if (!ended || ended->load()) return;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return;
+    while (!ended->load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        LetWindowDraw();
+    }
+}
+
+sqlite3* CQDDBConnect::GetConnection() const {
+    awaitBesideUse();
+    return m_db;
 }
 
 void CQDDBConnect::SetLastError(const QString& message, int code, const QString& detail) {
@@ -199,6 +222,7 @@ void CQDDBConnect::clearStatementCache() {
 }
 
 bool CQDDBConnect::Close() {
+    awaitBesideUse();
     if (!m_db) return true;
     clearStatementCache();
     const int rc = sqlite3_close(m_db);
@@ -214,6 +238,7 @@ bool CQDDBConnect::Close() {
 }
 
 bool CQDDBConnect::Execute(const QString& sql) {
+    awaitBesideUse();
     if (!m_db) return false;
     char* err = nullptr;
     clearStatementCache(); // the text may change the schema
@@ -241,6 +266,7 @@ bool CQDDBConnect::SetCommandTimeout(long seconds) {
         return false;
     }
     m_commandTimeout = seconds;
+    awaitBesideUse();
     if (m_db) sqlite3_busy_timeout(m_db, int(seconds * 1000));
     return true;
 }
@@ -253,6 +279,7 @@ bool CQDDBConnect::BeginTrans() { return beginTrans(true, nullptr); }
 bool CQDDBConnect::TryBeginTrans(bool* busy) { return beginTrans(false, busy); }
 
 bool CQDDBConnect::beginTrans(bool wait, bool* busy) {
+    awaitBesideUse();
     if (busy) *busy = false;
     if (!m_db) {
         SetLastError(QString::fromLatin1(kMsgBegin));
@@ -289,6 +316,7 @@ bool CQDDBConnect::CommitTrans() {
 }
 
 bool CQDDBConnect::CommitTrans(const std::function<void(const std::function<void()>&)>& run) {
+    awaitBesideUse();
     if (!m_db) {
         SetLastError(QString::fromLatin1(kMsgCommit));
         return false;
@@ -310,9 +338,13 @@ bool CQDDBConnect::CommitTrans(const std::function<void(const std::function<void
     return true;
 }
 
-bool CQDDBConnect::IsInTrans() const { return m_db && !sqlite3_get_autocommit(m_db); }
+bool CQDDBConnect::IsInTrans() const {
+    awaitBesideUse();
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
 
 bool CQDDBConnect::RollbackTrans() {
+    awaitBesideUse();
     if (!m_db) {
         SetLastError(QString::fromLatin1(kMsgRollback));
         return false;

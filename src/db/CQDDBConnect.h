@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -56,7 +58,15 @@ public:
     // True while a transaction is open on the connection, however it began.
     bool IsInTrans() const;
 
-    sqlite3* GetConnection() const { return m_db; }
+    // Another thread uses the engine's handle (a commit reaching the disk)
+    // until *ended is set. Meanwhile whatever an event on the window's thread
+    // does with the connection waits for that end, the window drawing and
+    // taking posted calls, instead of blocking on the handle's mutex.
+    void SetBesideUse(std::shared_ptr<const std::atomic<bool>> ended) { m_pBesideEnded = std::move(ended); }
+    bool IsUsedBeside() const { return m_pBesideEnded && !m_pBesideEnded->load(); }
+
+    // The engine's handle, once no other thread uses it (see SetBesideUse).
+    sqlite3* GetConnection() const;
 
     // Prepared read statements kept for reuse between record-set opens. A kept
     // statement is always reset, so it holds no lock; Close finalises them all.
@@ -85,8 +95,11 @@ private:
     bool openFile(const QString& path, const QString& dbPassword);
 
     void clearStatementCache();
+    // On the window's thread: waits, events let in, until the use beside has ended.
+    void awaitBesideUse() const;
 
     sqlite3* m_db = nullptr;
+    std::shared_ptr<const std::atomic<bool>> m_pBesideEnded;
     struct KeptStatement {
         sqlite3_stmt* statement;
         QStringList names, types;

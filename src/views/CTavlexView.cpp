@@ -4,6 +4,7 @@
 #include "check/CUrlStatusDlg.h"
 #include "check/CDuplicateScan.h"
 #include "check/CUrlStatusOps.h"
+#include "db/CBookmarkFile.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBPieceReader.h"
 #include "db/CQDDBRecordset.h"
@@ -189,6 +190,16 @@ constexpr qint64 kLoadRestInOneNs = qint64(TimeBudget::kEventsEveryMs) * 1000 * 
 int g_loadFirstRows = kLoadFirstRows;
 int g_loadMostRows = kLoadMostRows;
 bool g_loadPiecesFixed = false;   // pieces set for a test: every one comes and is reported
+
+// Whether a write is open on conn, whose rows only conn sees: the open
+// file's own answer first; else a transaction begun on it elsewhere (an
+// import), asked once a commit running beside has ended.
+bool ListWriteOpenOn(CQDDBConnect* conn) {
+    CTabClassView* tree = GetFolderTreeView();
+    CBookmarkFile* file = tree ? tree->FindBookmarkFile(conn->GetFilePath()) : nullptr;
+    if (file && file->GetConnection() == conn && file->IsWriting()) return true;
+    return conn->IsInTrans();
+}
 } // namespace
 
 void CTavlexView::SetLoadPieceRows(int first, int most) {
@@ -241,7 +252,7 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
     std::unique_ptr<CQDDBConnect> own;
     CQDDBConnect* readOn = connection;
     bool kept = false;
-    if (!path.isEmpty() && connection->GetConnection() && sqlite3_get_autocommit(connection->GetConnection())) {
+    if (!path.isEmpty() && connection->IsOpen() && !ListWriteOpenOn(connection)) {
         if (!m_bListReaderInUse && m_pListReader &&
             (m_pListReaderOf != connection || m_nListReaderOpening != connection->GetOpenSerial() ||
              m_pListReader->GetFilePath() != path || !m_pListReader->IsOpen()))
@@ -424,7 +435,7 @@ namespace {
 // shown); on conn itself inside a write of it, whose rows only it sees.
 bool ReadAsTheListReads(CQDDBConnect* conn, const std::function<bool(CQDDBConnect*)>& read) {
     const QString path = conn->GetFilePath();
-    if (!path.isEmpty() && conn->GetConnection() && sqlite3_get_autocommit(conn->GetConnection()) &&
+    if (!path.isEmpty() && !ListWriteOpenOn(conn) &&
         ReadBesideWindow(path, [&](CQDDBConnect& own) { return read(&own); }))
         return true;
     return read(conn);

@@ -1,6 +1,6 @@
 #pragma once
-// Another program holding a bookmark file's write lock for a while (its own
-// SQLite handle on a thread of its own), and the longest time the event loop
+// Another program holding a bookmark file's write or read lock for a while
+// (its own SQLite handle on a thread of its own), and the longest time the event loop
 // went without turning while something ran.
 
 #include <QDir>
@@ -37,6 +37,33 @@ public:
     }
     ~LockHolder() { m_thread.join(); }
     bool holding() const { return m_holding; }
+
+private:
+    std::atomic<bool> m_holding{false}, m_done{false};
+    std::thread m_thread;
+};
+
+// Another program reading the file: its own handle keeps a read transaction
+// open for a while, so that a commit of the file waits for it.
+class ReadLockHolder {
+public:
+    ReadLockHolder(const QString& path, int holdMs) {
+        m_thread = std::thread([this, file = QDir::toNativeSeparators(path).toUtf8(), holdMs] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "begin; select count(*) from sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                m_holding = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+                sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+            }
+            sqlite3_close(db);
+            m_done = true;
+        });
+        while (!m_holding && !m_done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~ReadLockHolder() { m_thread.join(); }
+    bool holding() const { return m_holding; }
+    bool done() const { return m_done; }
 
 private:
     std::atomic<bool> m_holding{false}, m_done{false};

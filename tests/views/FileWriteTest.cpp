@@ -511,3 +511,66 @@ TEST_F(FileWrite, TheListsKeptReaderSeesOtherProgramsChangesAndGoesWithSaveAsAnd
     ASSERT_TRUE(tree->CloseCurFile());
     EXPECT_EQ(list->ListReader(), nullptr);
 }
+
+TEST_F(FileWrite, EventsThatReadDuringASlowCommitWaitForItWithTheWindowAnsweringAndReadWhatLanded) {
+    // Another program reads the file, so the capture's commit waits for it:
+    // until it lets go, or past the busy time-out, when the commit fails.
+    // Meanwhile a folder is chosen, the counts are shown again and a rename
+    // begins, each of which reads the file.
+    const struct {
+        const char* what;
+        int readMs;
+        long timeoutSeconds;
+        bool lands;
+    } cases[] = {{"the commit lands", 2000, 5, true}, {"the commit fails", 1600, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Select(a);
+        DBFileDesc* desc = tree->GetFileDesc(0);
+        desc->bMonitorOn = true;
+        desc->lMonitorFolderId = b;
+        tree->GetConnection()->SetCommandTimeout(c.timeoutSeconds);
+        seam.boxes.clear();
+        bool renamed = false, renameDone = false, committing = false;
+        qint64 gap = 0, gapAt = 0;
+        {
+            tavlex_test::ReadLockHolder other(path, c.readMs);
+            ASSERT_TRUE(other.holding());
+            CBookmarkFile* file = tree->GetCurBookmarkFile();
+            ASSERT_NE(file, nullptr);
+            GapMeter meter;
+            QTimer::singleShot(300, [&] {
+                committing = file->IsWriteUnderWay() && !other.done();
+                tree->SelectItem(Item(b));
+            });
+            QTimer::singleShot(400, [&] { tree->ReadModifyTimes(); });
+            QTimer::singleShot(500, [&] {
+                renamed = tree->OnEndLabelEdit(Item(a2), "Typed");
+                renameDone = true;
+            });
+            EXPECT_EQ(tree->ClipboardMonitor().Capture("http://captured.example/"), c.lands ? 1 : 0);
+            QTest::qWaitFor([&] { return renameDone && list->GetCurFolderId() == b; }, 5000);
+            QTest::qWait(50);
+            gap = meter.longest();
+            gapAt = meter.longestEndedAt();
+        }
+        EXPECT_TRUE(committing);
+        EXPECT_LT(gap, 100) << "the longest gap ended " << gapAt << " ms in";
+        EXPECT_TRUE(renamed);
+        EXPECT_EQ(Folder(a2, "type_name"), "Typed");
+        // The chosen folder's list: its rows as they stand after the commit, each once.
+        const long captured =
+            Value("select url_id as v from tx_url where url_address = 'http://captured.example/'").toLong();
+        EXPECT_EQ(captured > 0, c.lands);
+        QList<long> expected{b1};
+        if (captured > 0) expected << captured;
+        QList<long> shown;
+        for (int r = 0; r < list->GetItemCount(); ++r) shown << list->GetItemData(r);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, expected);
+        if (c.lands) EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("|").toStdString();
+        else EXPECT_EQ(seam.boxes.size(), 1u) << seam.texts().join("|").toStdString();
+    }
+}
