@@ -63,7 +63,6 @@ public:
     // does with the connection waits for that end, the window drawing and
     // taking posted calls, instead of blocking on the handle's mutex.
     void SetBesideUse(std::shared_ptr<const std::atomic<bool>> ended) { m_pBesideEnded = std::move(ended); }
-    bool IsUsedBeside() const { return m_pBesideEnded && !m_pBesideEnded->load(); }
 
     // The engine's handle, once no other thread uses it (see SetBesideUse).
     sqlite3* GetConnection() const;

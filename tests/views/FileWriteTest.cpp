@@ -41,6 +41,7 @@ using tavlex_test::EditBookmarkAndOk;
 using tavlex_test::EditFixture;
 using tavlex_test::GapMeter;
 using tavlex_test::LockHolder;
+using tavlex_test::ReadLockHolder;
 using tavlex_test::ModalAnswerer;
 
 namespace {
@@ -396,19 +397,8 @@ TEST_F(FileWrite, AnEditBegunWhileAWriteCommitsWaitsForTheCommitWithTheWindowAns
         LogLandedWrites(db);
         Select(a);   // the list's load, which reads on the connection, is over
         tree->GetConnection()->SetCommandTimeout(1);
-        std::atomic<bool> reading{false};
-        std::thread reader([&, file = QDir::toNativeSeparators(path).toUtf8()] {
-            sqlite3* other = nullptr;
-            if (sqlite3_open_v2(file.constData(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-                sqlite3_exec(other, "begin; select count(*) from tx_url", nullptr, nullptr, nullptr) == SQLITE_OK) {
-                reading = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(c.readMs));
-                sqlite3_exec(other, "commit", nullptr, nullptr, nullptr);
-            }
-            sqlite3_close(other);
-            reading = true;
-        });
-        while (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto reader = std::make_unique<ReadLockHolder>(path, c.readMs);
+        ASSERT_TRUE(reader->holding());
         CBookmarkFile* file = tree->GetCurBookmarkFile();
         ASSERT_NE(file, nullptr);
         // An edit of two statements; an event begins a second one while the first commits.
@@ -434,7 +424,7 @@ TEST_F(FileWrite, AnEditBegunWhileAWriteCommitsWaitsForTheCommitWithTheWindowAns
         });
         QTimer::singleShot(250, [&] { answeredWhileItWaited = inSecond; });
         EXPECT_EQ(write(a2, "First"), c.firstLands);
-        reader.join();
+        reader.reset();
         QTest::qWaitFor([&] { return secondDone; }, 5000);
         EXPECT_TRUE(answeredWhileItWaited);
         EXPECT_TRUE(secondLanded);
@@ -536,7 +526,7 @@ TEST_F(FileWrite, EventsThatReadDuringASlowCommitWaitForItWithTheWindowAnswering
         bool renamed = false, renameDone = false, committing = false;
         qint64 gap = 0, gapAt = 0;
         {
-            tavlex_test::ReadLockHolder other(path, c.readMs);
+            ReadLockHolder other(path, c.readMs);
             ASSERT_TRUE(other.holding());
             CBookmarkFile* file = tree->GetCurBookmarkFile();
             ASSERT_NE(file, nullptr);
