@@ -7,6 +7,7 @@
 #include "util/TextUtil.h"
 #include "platform/TimeBudgets.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -189,7 +190,12 @@ void CCheckStore::RequestClaims(const QList<QPair<QString, long>>& rows) {
     std::lock_guard<std::mutex> g(m_lock);
     if (m_bStop) return;
     for (const Key& k : rows) {
-        if (m_claims.contains(k)) continue;
+        auto it = m_claims.find(k);
+        if (it != m_claims.end()) {
+            // Dropped while its round is written and wanted again: kept once made.
+            it->dropped = false;
+            continue;
+        }
         m_claims.insert(k, Claim());
         m_toClaim.append(k);
     }
@@ -201,7 +207,7 @@ CCheckStore::ClaimState CCheckStore::TakeClaim(const QString& path, long urlId, 
                                                quint64* ticket) {
     std::lock_guard<std::mutex> g(m_lock);
     auto it = m_claims.find(Key(path, urlId));
-    if (it == m_claims.end()) return NotAsked;
+    if (it == m_claims.end() || it->dropped) return NotAsked;
     const ClaimState state = it->state;
     if (state == Ready || state == Gone) {
         if (record) *record = it->record;
@@ -217,12 +223,15 @@ CCheckStore::ClaimState CCheckStore::TakeClaim(const QString& path, long urlId, 
 CCheckStore::ClaimState CCheckStore::GetClaimState(const QString& path, long urlId) const {
     std::lock_guard<std::mutex> g(m_lock);
     auto it = m_claims.find(Key(path, urlId));
-    return it == m_claims.end() ? NotAsked : it->state;
+    return it == m_claims.end() || it->dropped ? NotAsked : it->state;
 }
 
 int CCheckStore::OutstandingClaims() const {
     std::lock_guard<std::mutex> g(m_lock);
-    return int(m_claims.size());
+    int n = 0;
+    for (const Claim& c : m_claims)
+        if (!c.dropped) ++n;   // a dropped claim only waits for its round to end it
+    return n;
 }
 
 QHash<CCheckStore::Key, CCheckStore::Claim>::iterator CCheckStore::dropClaimLocked(QHash<Key, Claim>::iterator it) {
@@ -485,8 +494,17 @@ void CCheckStore::writeBatch(Batch& b) {
         for (const Result& w : b.writes)
             if (w.path == path) writes << w;
         const std::shared_ptr<FileWriter> file = writerFor(path);
+        if (!file && !m_bStopping && QFileInfo::exists(path)) {
+            // Most likely busy: tried again like a failed commit.
+            b.failed = true;
+            DebugTraceText(QStringLiteral("check file did not open: ") + m_strOpenError);
+            b.claimsToRetry << claims;
+            b.writesToRetry << writes;
+            closeFile(path);
+            continue;
+        }
         if (!file) {
-            // The file does not open: nothing is claimed, nothing can be written.
+            // The file is gone: nothing is claimed, nothing can be written.
             for (const Key& k : claims) b.gone.insert(k);
             for (const Result& w : writes)
                 if (!w.checkTime.isEmpty())
@@ -612,11 +630,13 @@ void CCheckStore::loop() {
         lk.unlock();
         if (handedOut && ready) ready();
         closeIdleFiles();
-        // A file that keeps failing is tried less often, up to every two seconds.
-        if (failedRounds > 0 && !m_bStopping)
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(std::min(kRetryPauseMaxMs, kRetryPauseMs << std::min(failedRounds - 1, 5))));
         lk.lock();
+        // A file that keeps failing is tried less often, up to every two seconds;
+        // a stop cuts the pause short.
+        if (failedRounds > 0)
+            m_changed.wait_for(
+                lk, std::chrono::milliseconds(std::min(kRetryPauseMaxMs, kRetryPauseMs << std::min(failedRounds - 1, 5))),
+                [this] { return m_bStop || m_bStopping; });
     }
     lk.unlock();
     const QStringList open = m_files.keys();
