@@ -19,7 +19,8 @@ CScheduleThread::CScheduleThread()
     : m_tick(&SystemTick),
       m_progress(&CCheckProgress::Instance()), m_store(std::make_unique<CCheckStore>()),
       m_wake(std::make_shared<LoopWake>()) {
-    m_store->SetReadyCallback([this] { wakeLoop(); });
+    // By the wake, not the scheduler: a writer left running at exit may still call it.
+    m_store->SetReadyCallback([wake = m_wake] { wake->Wake(); });
 }
 
 void CScheduleThread::SetCycleTime(int ms) {
@@ -170,12 +171,31 @@ int CScheduleThread::claimsAheadLocked() {
     const int cycle = m_cycleMs.load();
     if (cycle > kClaimAheadCycleMs) {
         m_reapTicks.clear();
+        m_nAheadHeld = 0;
+        m_bAheadLow = false;
         return 0;
     }
     const quint32 now = m_tick();
     const quint32 window = quint32(kClaimAheadWindowMs + cycle);
     while (!m_reapTicks.empty() && quint32(now - m_reapTicks.front()) > window) m_reapTicks.pop_front();
     return std::min(kClaimAheadMax, int(m_reapTicks.size()));
+}
+
+int CScheduleThread::heldAheadLocked(int ahead) {
+    if (ahead >= m_nAheadHeld) {
+        m_nAheadHeld = ahead;
+        m_bAheadLow = false;
+        return ahead;
+    }
+    const quint32 now = m_tick();
+    if (!m_bAheadLow) {
+        m_bAheadLow = true;
+        m_aheadLowSince = now;
+    } else if (quint32(now - m_aheadLowSince) >= kClaimAheadHoldMs) {
+        m_nAheadHeld = ahead;
+        m_bAheadLow = false;
+    }
+    return m_nAheadHeld;
 }
 
 void CScheduleThread::StartCheckThreads() {
@@ -186,9 +206,12 @@ void CScheduleThread::StartCheckThreads() {
     // ahead that are no longer wanted (the checks stopped ending) are given back.
     int free = kMaxThreads - int(m_running.size());
     const int ahead = claimsAheadLocked();
+    // Claims ahead are given back only once fewer have been wanted for a
+    // while, not each time the count dips between two slow checks' ends.
+    const int keepAhead = heldAheadLocked(ahead);
     int unmet = m_store->OutstandingClaims();   // asked, not taken, not yet met below
     // Starting a check takes a claim and a slot, so this holds for the whole walk.
-    const bool excess = unmet > free + ahead;
+    const bool excess = unmet > free + keepAhead;
     int kept = 0;                                // claims met below and left waiting
     QList<QPair<QString, long>> ask;
     QList<QPair<QString, long>> giveBack;
@@ -197,8 +220,13 @@ void CScheduleThread::StartCheckThreads() {
         if (!wantMore && (!excess || unmet <= 0)) break;
         const CheckQueueItem item = m_queue.GetItem(i);
         if (FindRunningUrl(item.path, item.url_id) >= 0) continue;
-        // A held file's checks wait, also those whose rows are claimed.
-        const bool canStart = free > 0 && !m_paused.contains(item.path);
+        // A held file's checks wait, also those whose rows are claimed; its
+        // claims leave the other files' budget alone, and no more are asked.
+        if (m_paused.contains(item.path)) {
+            if (m_store->GetClaimState(item.path, item.url_id) != CCheckStore::NotAsked) --unmet;
+            continue;
+        }
+        const bool canStart = free > 0;
         CUrlCheckItem record;
         quint64 ticket = 0;
         const CCheckStore::ClaimState state = canStart
@@ -211,7 +239,7 @@ void CScheduleThread::StartCheckThreads() {
         }
         --unmet;
         if (state == CCheckStore::Pending || !canStart) {
-            if (++kept > free + ahead) {
+            if (++kept > free + keepAhead) {
                 giveBack.append(qMakePair(item.path, item.url_id));
                 --kept;
             }
@@ -262,6 +290,9 @@ int CScheduleThread::Enqueue(const QString& path, const QList<long>& urlIds) {
 void CScheduleThread::Suspend(bool suspend) {
     std::lock_guard<std::mutex> gate(m_gate);
     m_bSuspended = suspend;
+    // Rows claimed and not handed out are free again while suspended; their
+    // items stay queued and are claimed again on resume.
+    if (suspend && m_store) m_store->DropClaims();
 }
 
 void CScheduleThread::ClearQueue() {

@@ -60,6 +60,8 @@ public:
     static constexpr int kClaimAheadCycleMs = 100;
     static constexpr int kClaimAheadMax = 16 * kMaxThreads;
     static constexpr int kClaimAheadWindowMs = 100;
+    // How long fewer claims ahead must be wanted before the rest are given back.
+    static constexpr int kClaimAheadHoldMs = 300;
 
     using TickSource = std::function<quint32()>;
 
@@ -159,6 +161,9 @@ private:
     void setRunning(int count);
     // How many rows to claim beyond the free slots.
     int claimsAheadLocked();
+    // How many claims ahead to keep: the count wanted, or a higher one until
+    // it has been lower for kClaimAheadHoldMs.
+    int heldAheadLocked(int ahead);
     // Whether a cycle found a check ended that the next cycle removes.
     bool hasEndedLocked() const;
 
@@ -181,6 +186,9 @@ private:
     bool m_bAbandoned = false;   // a check thread was left running at stop
     QHash<QString, int> m_paused;   // under the gate: path -> pauses not yet resumed
     std::deque<quint32> m_reapTicks;   // under the gate: ticks of the latest reapings
+    int m_nAheadHeld = 0;              // under the gate: see heldAheadLocked
+    bool m_bAheadLow = false;
+    quint32 m_aheadLowSince = 0;
 
     // What the loop sleeps on; shared with the checks, which wake it when they end.
     struct LoopWake {

@@ -533,3 +533,65 @@ TEST_F(StoreFixture, APausedFileGetsNoCheckWritesUntilItIsResumed) {
     EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
     EXPECT_EQ(count(path, "url_isvalid = 'Y'"), 2);
 }
+
+// Suspending unpaced checks frees the rows claimed ahead at once: once the
+// checks that run have ended no row is marked, and on resume every queued
+// bookmark is claimed again and checked.
+TEST_F(StoreFixture, SuspendFreesTheRowsClaimedAheadAndResumeChecksThem) {
+    const QList<long> ids = add(300);
+    CCheckProgress progress;
+    CScheduleThread scheduler;
+    scheduler.SetCycleTime(0);
+    scheduler.SetProgress(&progress);
+    scheduler.SetCheckFunction([](CUrlCheckItem& record, const std::atomic<bool>&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        record.url_isvalid = 'Y';
+        return true;
+    });
+    ASSERT_TRUE(scheduler.StartSchedule());
+    scheduler.Enqueue(path, ids);
+    ASSERT_TRUE(WaitFor([&] { return scheduler.GetCompleted() >= 40; }, 30000));
+    scheduler.Suspend(true);
+    EXPECT_TRUE(WaitFor([&] { return count(path, "url_ischecking = 'Y'") == 0; }, 3000))
+        << count(path, "url_ischecking = 'Y'") << " rows still marked while suspended";
+    const int done = scheduler.GetCompleted();
+    EXPECT_LT(done, int(ids.size()));
+    scheduler.Suspend(false);
+    ASSERT_TRUE(WaitFor([&] { return scheduler.GetCompleted() == int(ids.size()); }, 60000));
+    scheduler.Shutdown();
+    EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
+    EXPECT_EQ(count(path, "url_isvalid = 'Y' and url_lastchktime is not null"), long(ids.size()));
+}
+
+// Another program holds the file locked for longer than the writer waits for
+// a busy file, even to open it: the claims and results of that time wait and
+// are written once it lets go. Every bookmark is checked, none is passed over.
+TEST_F(StoreFixture, AFileLockedLongerThanTheBusyWaitLosesNoClaimOrResult) {
+    const QList<long> ids = add(60);
+    std::atomic<int> started{0};
+    CCheckProgress progress;
+    CScheduleThread scheduler;
+    scheduler.SetCycleTime(0);
+    scheduler.SetProgress(&progress);
+    scheduler.SetCheckFunction([&](CUrlCheckItem& record, const std::atomic<bool>&) {
+        ++started;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        record.url_isvalid = 'Y';
+        return true;
+    });
+    CQDDBConnect other;
+    ASSERT_TRUE(other.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+    ASSERT_TRUE(scheduler.StartSchedule());
+    scheduler.Enqueue(path, ids);
+    ASSERT_TRUE(WaitFor([&] { return started >= 10; }, 30000));
+    ASSERT_TRUE(other.Execute("begin exclusive"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * CCheckStore::kBusyWaitMs + 2000));
+    ASSERT_TRUE(other.Execute("commit"));
+    EXPECT_TRUE(WaitFor([&] { return scheduler.GetCompleted() == int(ids.size()); }, 30000));
+    ASSERT_TRUE(scheduler.WaitForStore(30000));
+    EXPECT_EQ(count(path, "url_isvalid = 'Y' and url_lastchktime is not null"), long(ids.size()));
+    EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
+    scheduler.Shutdown();
+    EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
+    EXPECT_EQ(started, int(ids.size())) << "a bookmark was passed over or checked twice";
+}
