@@ -279,3 +279,64 @@ TEST_F(ScheduleFixture, QueueingIntoAnIdleSchedulerStartsWithoutWaitingForTheCyc
     scheduler.Shutdown();
     EXPECT_EQ(fakes.Count(), 1u);
 }
+
+// With a short cycle a row claimed ahead is not given back the moment no
+// check ended lately (slow checks end now and then): only after that has
+// lasted a while.
+TEST_F(ScheduleFixture, ARowClaimedAheadIsKeptOverAShortLullAndGivenBackAfterALongOne) {
+    const QList<long> ids = bookmarks(10);
+    scheduler.SetCycleTime(50);
+    scheduler.Enqueue(path, ids);
+    m_started = 6;
+    ASSERT_NO_FATAL_FAILURE(cycle(50));
+    finish(0);
+    ASSERT_NO_FATAL_FAILURE(cycle(50));   // seen ended
+    m_started = 7;
+    ASSERT_NO_FATAL_FAILURE(cycle(50));   // reaped: its slot and one ahead are claimed
+    ASSERT_EQ(fakes.Count(), 7u);
+    const long ahead = ids[7];
+    ASSERT_EQ(UrlCell(path, ahead, "url_ischecking"), "Y");
+    ASSERT_EQ(scheduler.FindRunningUrl(path, ahead), -1);
+    const struct {
+        quint32 ms;
+        const char* mark;
+    } lulls[] = {
+        {200, "Y"},   // no check ended within the window: kept for now
+        {100, "Y"},
+        {250, "N"},   // the lull lasted: given back
+    };
+    int n = 0;
+    for (const auto& l : lulls) {
+        SCOPED_TRACE(n++);
+        ASSERT_NO_FATAL_FAILURE(cycle(l.ms));
+        EXPECT_EQ(UrlCell(path, ahead, "url_ischecking"), l.mark);
+    }
+    EXPECT_EQ(fakes.Count(), 7u);
+}
+
+// A held file's rows at the head of the queue do not keep other files' checks waiting.
+TEST_F(ScheduleFixture, AHeldFileAtTheHeadOfTheQueueLeavesOtherFilesChecksRunning) {
+    const QList<long> heldIds = bookmarks(8);
+    const QString second = tavlex_test::MakeTempSubdir("schedule-held") + "/other.tx";
+    tavlex_test::BookmarkFileBuilder other(second);
+    ASSERT_TRUE(other.ok());
+    const long otherFolder = other.AddFolder(0, "F");
+    const QList<long> otherIds = {other.AddBookmark(otherFolder, "o1", "http://o.example/1"),
+                                  other.AddBookmark(otherFolder, "o2", "http://o.example/2")};
+    QString why;
+    ASSERT_TRUE(scheduler.BeginFileHold(path, &why));
+    scheduler.Enqueue(path, heldIds);
+    scheduler.Enqueue(second, otherIds);
+    m_started = 2;
+    ASSERT_NO_FATAL_FAILURE(cycle());
+    ASSERT_NO_FATAL_FAILURE(cycle());
+    EXPECT_EQ(fakes.Count(), 2u);
+    EXPECT_GE(scheduler.FindRunningUrl(second, otherIds[0]), 0);
+    EXPECT_GE(scheduler.FindRunningUrl(second, otherIds[1]), 0);
+    EXPECT_EQ(tavlex_test::Scalar(path, "select count(*) as v from tx_url where url_ischecking = 'Y'"), "0");
+    scheduler.EndFileHold(path);
+    m_started = 6;
+    ASSERT_NO_FATAL_FAILURE(cycle());
+    EXPECT_EQ(fakes.Count(), 6u);
+    scheduler.Shutdown();
+}
