@@ -229,8 +229,9 @@ CCheckStore::ClaimState CCheckStore::GetClaimState(const QString& path, long url
 int CCheckStore::OutstandingClaims() const {
     std::lock_guard<std::mutex> g(m_lock);
     int n = 0;
-    for (const Claim& c : m_claims)
-        if (!c.dropped) ++n;   // a dropped claim only waits for its round to end it
+    // A dropped claim only waits for its round to end it.
+    for (auto it = m_claims.cbegin(); it != m_claims.cend(); ++it)
+        if (!it->dropped && !pausedLocked(it.key().first)) ++n;
     return n;
 }
 

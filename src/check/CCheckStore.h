@@ -58,7 +58,7 @@ public:
     ClaimState TakeClaim(const QString& path, long urlId, CUrlCheckItem* record, quint64* ticket);
     // The state without taking the claim.
     ClaimState GetClaimState(const QString& path, long urlId) const;
-    // Claims asked for and not taken yet.
+    // Claims asked for and not taken yet, of files not paused.
     int OutstandingClaims() const;
     // Releases every claim that was asked for and not taken.
     void DropClaims();

@@ -221,11 +221,9 @@ void CScheduleThread::StartCheckThreads() {
         const CheckQueueItem item = m_queue.GetItem(i);
         if (FindRunningUrl(item.path, item.url_id) >= 0) continue;
         // A held file's checks wait, also those whose rows are claimed; its
-        // claims leave the other files' budget alone, and no more are asked.
-        if (m_paused.contains(item.path)) {
-            if (m_store->GetClaimState(item.path, item.url_id) != CCheckStore::NotAsked) --unmet;
-            continue;
-        }
+        // claims (not among the outstanding) leave the other files' budget
+        // alone, and no more are asked.
+        if (m_paused.contains(item.path)) continue;
         const bool canStart = free > 0;
         CUrlCheckItem record;
         quint64 ticket = 0;
