@@ -264,6 +264,24 @@ TEST_F(StoreFixture, AFailingResultIsRetriedUntilWrittenAndTheLogNamesTheRealErr
     EXPECT_FALSE(text.contains("no transaction is active")) << text.toStdString();
 }
 
+// A stop during the pause between failing rounds does not wait the pause out:
+// the writer ends within the time the program gives it at exit.
+TEST_F(StoreFixture, AStopCutsThePauseBetweenFailingRoundsShort) {
+    const long id = add(1).first();
+    auto store = std::make_unique<CCheckStore>();
+    store->RequestClaims(rows({id}));
+    CUrlCheckItem r;
+    ASSERT_EQ(waitClaim(*store, id, &r), CCheckStore::Ready);
+    ASSERT_TRUE(file->Exec(QString("create trigger block before update on tx_url when new.url_ischecking = 'N' "
+                                   "begin select raise(abort, 'blocked for the test'); end")));
+    release(*store, id);
+    // Enough failed rounds that the next pause is longer than a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+    const bool ended = store->Shutdown(500);
+    EXPECT_TRUE(ended) << "the writer was still pausing";
+    if (!ended) (void)store.release();   // still in use by the writer
+}
+
 // A claim that Clear Queue or Stop drops while its round is being written is
 // ended again once that round has claimed it.
 TEST_F(StoreFixture, AClaimDroppedWhileItsRoundIsWrittenIsReleased) {
