@@ -38,9 +38,11 @@ CFolderTreeCtrl::CFolderTreeCtrl(CQDDBConnect* connection, QWidget* parent)
 }
 
 CFolderTreeCtrl::~CFolderTreeCtrl() {
-    // Taken apart without a call per level of folders.
+    // A chooser of many folders closes at once; its items are freed after it.
     const QSignalBlocker quiet(this);
-    while (topLevelItemCount() > 0) CKVDBTreeView::DeleteItemTree(topLevelItem(topLevelItemCount() - 1));
+    std::vector<QTreeWidgetItem*> items;
+    while (topLevelItemCount() > 0) items.push_back(takeTopLevelItem(topLevelItemCount() - 1));
+    CKVDBTreeView::FreeItemTreesInSteps(std::move(items));
 }
 
 long CFolderTreeCtrl::ItemFolderId(const QTreeWidgetItem* item) {

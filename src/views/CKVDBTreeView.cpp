@@ -19,6 +19,9 @@
 #include "platform/CWorkRunner.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -741,6 +744,48 @@ void CKVDBTreeView::DeleteItemTree(QTreeWidgetItem* item) {
     for (size_t i = order.size(); i-- > 0;)
         if (order[i]->childCount() > 0) qDeleteAll(order[i]->takeChildren());
     delete item;
+}
+
+namespace {
+// Frees detached item trees a piece per turn of events; what is left when the
+// application ends goes with it.
+class CItemTreeFreer : public QObject {
+public:
+    CItemTreeFreer(std::vector<QTreeWidgetItem*> items, int stepMs) : QObject(qApp), m_work(std::move(items)), m_nStepMs(stepMs) {}
+    ~CItemTreeFreer() override {
+        for (QTreeWidgetItem* item : m_work) CKVDBTreeView::DeleteItemTree(item);
+    }
+    void Step() {
+        QElapsedTimer clock;
+        clock.start();
+        // At least one item a turn; an item's children wait their turn, so no
+        // piece grows with a folder's size or depth.
+        do {
+            QTreeWidgetItem* item = m_work.back();
+            m_work.pop_back();
+            const QList<QTreeWidgetItem*> children = item->takeChildren();
+            m_work.insert(m_work.end(), children.begin(), children.end());
+            delete item;
+        } while (!m_work.empty() && clock.elapsed() < m_nStepMs);
+        if (m_work.empty()) deleteLater();
+        else QTimer::singleShot(0, this, [this] { Step(); });
+    }
+
+private:
+    std::vector<QTreeWidgetItem*> m_work;
+    int m_nStepMs;
+};
+} // namespace
+
+void CKVDBTreeView::FreeItemTreesInSteps(std::vector<QTreeWidgetItem*> items, int stepMs) {
+    items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+    if (items.empty()) return;
+    if (!qApp) {
+        for (QTreeWidgetItem* item : items) DeleteItemTree(item);
+        return;
+    }
+    auto* freer = new CItemTreeFreer(std::move(items), stepMs);
+    QTimer::singleShot(0, freer, [freer] { freer->Step(); });
 }
 
 bool CKVDBTreeView::DeleteItemAndData(HTREEITEM item) {

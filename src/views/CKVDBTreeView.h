@@ -4,6 +4,7 @@
 // open-file array, the index of the current file and the one connection,
 // which always points at the current file.
 
+#include "platform/TimeBudgets.h"
 #include "uikit/CFlatScrollHelper.h"
 #include "views/DBFileDesc.h"
 #include "views/FolderNodeInfo.h"
@@ -164,6 +165,10 @@ public:
     bool DeleteItemAndData(HTREEITEM item);
     // Deletes an item (taken out of its tree first) and everything below it.
     static void DeleteItemTree(QTreeWidgetItem* item);
+    // Deletes items no tree shows any more, and everything below them, a
+    // piece of at most stepMs per turn of events: tens of thousands of
+    // folders are freed without the window waiting for it.
+    static void FreeItemTreesInSteps(std::vector<QTreeWidgetItem*> items, int stepMs = TimeBudget::kStepMs);
     // Makes item the tree's current item.
     void SelectItem(HTREEITEM item);
 

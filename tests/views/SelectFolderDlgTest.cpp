@@ -4,6 +4,7 @@
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
 #include "views/CFolderTreeCtrl.h"
+#include "views/CKVDBTreeView.h"
 #include "views/CSelectFolderDlg.h"
 #include "views/CTabClassView.h"
 
@@ -164,5 +165,43 @@ TEST(SelectFolderDlg, ItsRefusalAndABoxWithoutOwnerStandOverIt) {
         EXPECT_EQ(s.owner, &dlg);
         EXPECT_TRUE(dlg.frameGeometry().contains(s.where.center()))
             << s.where.x() << "," << s.where.y() << " vs " << dlg.x() << "," << dlg.y();
+    }
+}
+
+namespace {
+int g_freedFolderItems = 0;
+struct CountedFolderItem : QTreeWidgetItem {
+    ~CountedFolderItem() override { ++g_freedFolderItems; }
+};
+} // namespace
+
+// Items no tree shows any more go a piece per turn of events, however wide or
+// deep: a closed chooser of many folders does not hold the window.
+TEST(SelectFolderDlg, ItemsOfAClosedTreeAreFreedInPiecesAfterIt) {
+    struct Case {
+        const char* name;
+        int wide, deep;
+    } cases[] = {{"wide", 2000, 1}, {"deep", 1, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_freedFolderItems = 0;
+        auto* root = new CountedFolderItem;
+        int made = 1;
+        for (int w = 0; w < c.wide; ++w) {
+            QTreeWidgetItem* parent = root;
+            for (int d = 0; d < c.deep; ++d, ++made) {
+                auto* item = new CountedFolderItem;
+                parent->addChild(item);
+                parent = item;
+            }
+        }
+        // A step of no time frees one item a turn.
+        CKVDBTreeView::FreeItemTreesInSteps({root}, 0);
+        EXPECT_EQ(g_freedFolderItems, 0);
+        QCoreApplication::processEvents();
+        EXPECT_GE(g_freedFolderItems, 1);
+        EXPECT_LT(g_freedFolderItems, made);
+        for (int turns = 0; turns < 4 * made && g_freedFolderItems < made; ++turns) QCoreApplication::processEvents();
+        EXPECT_EQ(g_freedFolderItems, made);
     }
 }
