@@ -47,6 +47,8 @@
 
 namespace {
 constexpr int kDataRole = Qt::UserRole;
+// What a closed file's items take of a turn of events as they are freed after it.
+constexpr int kTreeFreeStepMs = 10;
 
 QIcon MakeIcon(QStyle::StandardPixmap normal, QStyle::StandardPixmap selected) {
     QStyle* s = QApplication::style();
@@ -730,6 +732,29 @@ void CKVDBTreeView::freeData(HTREEITEM item) {
     }
 }
 
+void CKVDBTreeView::forgetExpandedBelow(HTREEITEM item) {
+    // The view checks every expanded item against removed rows, and again as
+    // it lays itself out after them. A file's node may hold tens of thousands:
+    // every item is collapsed at once, and those of the other files opened
+    // again under the relayout that is due anyway. No one is told: the items
+    // close only on their way out.
+    const QSignalBlocker quiet(this);
+    std::vector<HTREEITEM> keep;
+    std::vector<HTREEITEM> level{m_hRootItem};
+    while (!level.empty()) {
+        std::vector<HTREEITEM> next;
+        for (HTREEITEM it : level) {
+            if (it == item || it->childCount() == 0) continue;
+            if (it->isExpanded()) keep.push_back(it);
+            for (int i = 0; i < it->childCount(); ++i) next.push_back(it->child(i));
+        }
+        level = std::move(next);
+    }
+    collapseAll();
+    scheduleDelayedItemsLayout();
+    for (HTREEITEM it : keep) it->setExpanded(true);
+}
+
 void CKVDBTreeView::DeleteItemTree(QTreeWidgetItem* item) {
     if (!item) return;
     // An item deletes its children from within its own destructor, one call
@@ -798,7 +823,12 @@ bool CKVDBTreeView::DeleteItemAndData(HTREEITEM item) {
     for (HTREEITEM up = selected; up && !selectionGoes; up = up->parent()) selectionGoes = up == item;
     ++m_nDeleting;
     freeData(item);
-    DeleteItemTree(item);
+    if (m_hRootItem && item->parent() == m_hRootItem) forgetExpandedBelow(item);
+    // Taken out now, freed a piece per turn of events: a file of tens of
+    // thousands of folders closes without the window waiting for them.
+    if (QTreeWidgetItem* parent = item->parent()) parent->removeChild(item);
+    else takeTopLevelItem(indexOfTopLevelItem(item));
+    FreeItemTreesInSteps({item}, kTreeFreeStepMs);
     --m_nDeleting;
     if (selectionGoes && m_hSelItem == selected) {
         m_hSelItem = nullptr;

@@ -161,7 +161,8 @@ public:
     void SetFileNodeTitle(int index, const QString& title);
     // Removes the file's record and lowers the index of every later file node.
     void RemoveFileDesc(int index);
-    // Frees the node data of the item and everything below it, then deletes it.
+    // Frees the node data of the item and everything below it, then takes it
+    // out; its items are deleted a piece per turn of events after it.
     bool DeleteItemAndData(HTREEITEM item);
     // Deletes an item (taken out of its tree first) and everything below it.
     static void DeleteItemTree(QTreeWidgetItem* item);
@@ -279,6 +280,7 @@ private:
     bool queryText(const QString& sql, const QString& column, QString& value);
     bool queryLong(const QString& sql, const QString& column, long& value);
     void freeData(HTREEITEM item);
+    void forgetExpandedBelow(HTREEITEM item);
     void applyTreeStyle();
     bool execFolderStatement(const QString& sql);
     void InstallLabelEditor();

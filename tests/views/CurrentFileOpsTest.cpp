@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
+
+#include <vector>
 
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::FileColumn;
@@ -86,6 +89,61 @@ TEST(CurrentFileOps, ClosingWithTheRootSelectedClosesTheCurrentFile) {
     EXPECT_TRUE(tree.CloseCurFile());
     ASSERT_EQ(tree.GetRootItem()->childCount(), 1);
     EXPECT_EQ(tree.GetRootItem()->child(0)->text(0), QStringLiteral("a.tx"));
+    EXPECT_EQ(tree.GetConnection()->GetFilePath(), a);
+}
+
+TEST(CurrentFileOps, ClosingAnExpandedFileKeepsTheOtherFilesFoldersAsTheyWere) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("closeexpanded"));
+    // Each file: two top folders with a folder and a folder below that.
+    auto make = [&](const QString& name, std::vector<long>& ids) {
+        const QString path = dir + QLatin1Char('/') + name;
+        BookmarkFileBuilder b(path);
+        b.SetFileProperty(QStringLiteral("file_title"), name);
+        for (const char* top : {"One", "Two"}) {
+            const long t = b.AddFolder(0, QString::fromLatin1(top));
+            const long mid = b.AddFolder(t, QStringLiteral("Mid"));
+            ids.insert(ids.end(), {t, mid, b.AddFolder(mid, QStringLiteral("Low"))});
+        }
+        return path;
+    };
+    std::vector<long> aIds, bIds, cIds;
+    const QString a = make("a.tx", aIds), b = make("b.tx", bIds), c = make("c.tx", cIds);
+    CTabClassView tree;
+    tree.resize(300, 600);
+    tree.show();
+    ASSERT_TRUE(Open(tree, a) && Open(tree, b) && Open(tree, c));
+    auto item = [&](int file, long id) { return tree.FindFolderItem(id, true, tree.GetFileNode(file)); };
+    // a: only its first top folder open, down to the bottom; the middle one
+    // below its second top folder open though that top folder is closed.
+    for (int file : {0, 1, 2}) tree.GetFileNode(file)->setExpanded(true);
+    item(0, aIds[0])->setExpanded(true);
+    item(0, aIds[1])->setExpanded(true);
+    item(0, aIds[4])->setExpanded(true);
+    // b, the one to close: everything open; c: nothing below its node.
+    for (long id : bIds) item(1, id)->setExpanded(true);
+    tree.SelectItem(item(1, bIds[5]));
+    QApplication::processEvents();
+
+    tree.SelectItem(tree.GetFileNode(1));
+    ASSERT_TRUE(tree.CloseCurFile());
+    QApplication::processEvents();
+    ASSERT_EQ(tree.GetRootItem()->childCount(), 2);
+    EXPECT_EQ(tree.GetCurFileIndex(), 0);
+    EXPECT_TRUE(tree.GetRootItem()->isExpanded());
+    for (int file : {0, 1}) EXPECT_TRUE(tree.GetFileNode(file)->isExpanded()) << file;
+    const std::vector<bool> aOpen{true, true, false, false, true, false};
+    for (size_t i = 0; i < aIds.size(); ++i) {
+        EXPECT_EQ(item(0, aIds[i])->isExpanded(), aOpen[i]) << "a " << i;
+        EXPECT_FALSE(item(1, cIds[i])->isExpanded()) << "c " << i;
+    }
+    // What the view shows, top to bottom: a's open folders, then c's top ones.
+    QStringList shown;
+    for (QModelIndex at = tree.model()->index(0, 0); at.isValid(); at = tree.indexBelow(at))
+        shown << tree.itemFromIndex(at)->text(0);
+    EXPECT_EQ(shown, (QStringList{tree.GetRootItem()->text(0), "a.tx", "One", "Mid", "Low", "Two", "c.tx", "One",
+                                  "Two"}));
+    // The closed file's items are freed in the turns of events after it.
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
     EXPECT_EQ(tree.GetConnection()->GetFilePath(), a);
 }
 
