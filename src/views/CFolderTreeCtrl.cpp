@@ -17,6 +17,9 @@
 #include <sqlite3.h>
 
 namespace {
+// What the closed chooser's items take of a turn of events as they are freed.
+constexpr int kChooserFreeStepMs = 10;
+
 QIcon FolderIcon() {
     QStyle* s = QApplication::style();
     QIcon icon;
@@ -24,6 +27,37 @@ QIcon FolderIcon() {
     icon.addPixmap(s->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16), QIcon::Selected);
     return icon;
 }
+
+// A folder of the chooser. Its label, icon and id live in the item itself
+// rather than in the item's table of roles: a file of many folders makes each
+// of them in a fraction of the time.
+class ChooserFolderItem : public QTreeWidgetItem {
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 2;
+    ChooserFolderItem(const QString& name, long id, const QIcon& icon)
+        : QTreeWidgetItem(kType), m_name(name), m_icon(icon), m_id(id) {}
+    long FolderId() const { return m_id; }
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole) return m_name;
+            if (role == Qt::DecorationRole) return m_icon;
+            if (role == Qt::UserRole) return qlonglong(m_id);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) m_name = value.toString();
+        else if (column == 0 && role == Qt::DecorationRole) m_icon = value.value<QIcon>();
+        else if (column == 0 && role == Qt::UserRole) m_id = long(value.toLongLong());
+        else return QTreeWidgetItem::setData(column, role, value);
+        emitDataChanged();
+    }
+
+private:
+    QString m_name;
+    QIcon m_icon;
+    long m_id;
+};
 } // namespace
 
 CFolderTreeCtrl::CFolderTreeCtrl(CQDDBConnect* connection, QWidget* parent)
@@ -42,10 +76,11 @@ CFolderTreeCtrl::~CFolderTreeCtrl() {
     const QSignalBlocker quiet(this);
     std::vector<QTreeWidgetItem*> items;
     while (topLevelItemCount() > 0) items.push_back(takeTopLevelItem(topLevelItemCount() - 1));
-    CKVDBTreeView::FreeItemTreesInSteps(std::move(items));
+    CKVDBTreeView::FreeItemTreesInSteps(std::move(items), kChooserFreeStepMs);
 }
 
 long CFolderTreeCtrl::ItemFolderId(const QTreeWidgetItem* item) {
+    if (item && item->type() == ChooserFolderItem::kType) return static_cast<const ChooserFolderItem*>(item)->FolderId();
     return item ? long(item->data(0, Qt::UserRole).toLongLong()) : -1;
 }
 
@@ -67,10 +102,7 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
         FolderLevelsStatement(table, idColumn, nameColumn, parentColumn, QStringLiteral("edit_flag")), idColumn,
         nameColumn, parentColumn,
         [&](const QString& name, long id, QTreeWidgetItem*) {
-            auto* item = new QTreeWidgetItem(QStringList{name});
-            item->setIcon(0, icon);
-            SetItemFolderId(item, id);
-            return item;
+            return new ChooserFolderItem(name, id, icon);
         },
         [this](QTreeWidgetItem* parentItem, const QList<QTreeWidgetItem*>& items) {
             if (parentItem)

@@ -58,9 +58,10 @@ bool CSelectFolderDlg::OnInitDialog() {
     m_hRootItem = new QTreeWidgetItem(QStringList{m_strRootTitle});
     m_hRootItem->setIcon(0, rootIcon);
     CFolderTreeCtrl::SetItemFolderId(m_hRootItem, 0);
-    m_wndFolderTree->addTopLevelItem(m_hRootItem);
     m_wndFolderTree->LoadFolders(QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
                                  QStringLiteral("type_name"), 0, m_hRootItem);
+    // Filled first and shown whole: the view takes in one insertion, not one per parent folder.
+    m_wndFolderTree->addTopLevelItem(m_hRootItem);
     m_hRootItem->setExpanded(true);
     m_wndFolderTree->SelectFolder(m_lFolderId);
     m_wndFolderTree->setFocus();

@@ -17,6 +17,8 @@
 
 #include <QDir>
 
+#include <vector>
+
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::FakeMessageSeam;
 
@@ -79,6 +81,29 @@ TEST(SelectFolderDlg, OffersTheLiveFoldersAndPreselects) {
             dlg.grab().save(dir + "/select-folder.png");
         }
     }
+}
+
+TEST(SelectFolderDlg, ListsEveryFolderInOrderWithItsIconAndShowsThePreselectedOne) {
+    ChooserFixture fx;
+    CSelectFolderDlg dlg(GetCurrentConnection());
+    dlg.SetFolderId(fx.a1);
+    ASSERT_TRUE(dlg.Create());
+    QStringList listed;
+    std::vector<long> ids;
+    for (QTreeWidgetItemIterator it(dlg.FolderTree()); *it; ++it) {
+        listed << (*it)->text(0);
+        ids.push_back(CFolderTreeCtrl::ItemFolderId(*it));
+        EXPECT_FALSE((*it)->icon(0).isNull()) << (*it)->text(0).toStdString();
+    }
+    EXPECT_EQ(listed, (QStringList{"T", "A", "A1", "B"}));
+    EXPECT_EQ(ids, (std::vector<long>{0, fx.a, fx.a1, fx.b}));
+    QTreeWidgetItem* chosen = dlg.FolderTree()->currentItem();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(CFolderTreeCtrl::ItemFolderId(chosen), fx.a1);
+    for (QTreeWidgetItem* up = chosen->parent(); up; up = up->parent()) EXPECT_TRUE(up->isExpanded());
+    // A label set later is what the path reads.
+    chosen->setText(0, QStringLiteral("Renamed"));
+    EXPECT_EQ(dlg.FolderTree()->GetItemPath(), QStringLiteral("T\\A\\Renamed\\"));
 }
 
 TEST(SelectFolderDlg, RefusesTheExcludedFolderAndTheRootWhenAsked) {
