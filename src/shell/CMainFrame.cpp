@@ -775,10 +775,17 @@ void CMainFrame::SetProgressPos(int percent) {
     const qint64 now = m_progressClock.elapsed();
     const bool due = m_lastProgressShown < 0 || now - m_lastProgressPump >= TimeBudget::kProgressEveryMs;
     if (!due && !(percent == 100 && m_lastProgressShown != 100)) return;
+    const bool inOneGo = percent == 100 && m_lastProgressShown < 0;
     m_lastProgressPump = now;
     m_lastProgressShown = percent;
     p->SetPos(percent);
     p->SetWindowText(QStringLiteral("%1%2%").arg(m_progressPrefix).arg(percent));
+    // Work done at its first report (a small folder's list) has nothing to
+    // show on the way: the window draws its end once, when events next come in.
+    if (inOneGo) {
+        p->update();
+        return;
+    }
     p->repaint();
     QCoreApplication::processEvents(QEventLoop::AllEvents, TimeBudget::kBesideTurnMs);
 }
