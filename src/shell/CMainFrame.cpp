@@ -721,8 +721,51 @@ QList<int> CMainFrame::StatusPaneIds() const {
     return ids;
 }
 
+namespace {
+// The panes of a status mode, in order.
+QList<int> StatusModePanes(int mode, bool checking) {
+    using F = shell::CMainFrame;
+    QList<int> ids{F::PaneLogo, F::PaneMessage};
+    if (mode == F::ModeText) ids << F::PaneText;
+    else if (mode == F::ModeLoading) ids << F::PaneProgress;
+    if (checking) ids << F::PaneAnimation;
+    ids << F::PaneIcon;
+    return ids;
+}
+} // namespace
+
 void CMainFrame::SetStatusMode(int mode, bool checking) {
     using S = CMainStatusBar;
+    if (mode == ModeIdle || mode == ModeText || mode == ModeLoading) {
+        // A folder's list goes from the text mode to the progress mode and
+        // back: only the pane that differs is made anew, the others stay.
+        const QList<int> want = StatusModePanes(mode, checking);
+        const QList<int> have = StatusPaneIds();
+        int differsAt = -1;
+        if (have.size() == want.size()) {
+            for (int i = 0; i < have.size() && differsAt != -2; ++i)
+                if (have[i] != want[i]) differsAt = differsAt == -1 ? i : -2;
+        } else {
+            differsAt = -2;
+        }
+        if (differsAt != -2) {
+            const int messageStyle = mode == ModeText ? S::SBPS_STRETCH : S::SBPS_STRETCH | S::SBPS_NOBORDERS;
+            const bool restyle = m_status->GetPaneStyle(m_status->CommandToIndex(PaneMessage)) != messageStyle;
+            if (differsAt >= 0 || restyle) m_status->setUpdatesEnabled(false);
+            if (mode == ModeLoading && m_statusMode != ModeLoading) m_lastProgressShown = -1;
+            m_statusMode = mode;
+            m_checking = checking;
+            if (differsAt >= 0) {
+                m_status->RemoveIndicator(have[differsAt]);
+                insertPane(differsAt, want[differsAt]);
+            }
+            if (restyle) m_status->SetPaneStyle(m_status->CommandToIndex(PaneMessage), messageStyle);
+            PlayCheckAnimation(!(m_hooks.isCheckSuspended && m_hooks.isCheckSuspended()));
+            if (differsAt >= 0 || restyle) m_status->setUpdatesEnabled(true);
+            // A pane that could not be made is left out, as a full rebuild leaves it.
+            return;
+        }
+    }
     m_status->setUpdatesEnabled(false);
     // Rebuilding the text mode (checks starting or ending) keeps the text pane's text.
     const int textAt = m_status->CommandToIndex(PaneText);
