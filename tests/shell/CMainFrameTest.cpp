@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSet>
@@ -94,6 +95,62 @@ TEST(MainFrameStatus, ModesGiveTheirPaneOrder) {
     fr.f.SetStatusMode(2, false);
     EXPECT_EQ(paneWidth(fr.f, P::PaneProgress), 300);
     EXPECT_TRUE(qobject_cast<CTextProgressCtrl*>(control(fr.f, P::PaneProgress)));
+}
+
+// A folder's list goes from the text mode to the progress mode and back: the
+// panes both modes share stay, and each switch ends as a fresh one would.
+TEST(MainFrameStatus, TextAndProgressSwapOnlyTheirOwnPane) {
+    using S = CMainStatusBar;
+    for (const bool checking : {false, true}) {
+        Frame fr;
+        fr.f.SetStatusMode(1, checking);
+        QPointer<QWidget> icon = control(fr.f, P::PaneIcon);
+        QPointer<QWidget> animation = control(fr.f, P::PaneAnimation);
+        const auto messageStyle = [&] { return fr.f.StatusBar()->GetPaneStyle(fr.f.StatusBar()->CommandToIndex(P::PaneMessage)); };
+        for (int round = 0; round < 2; ++round) {
+            fr.f.SetStatusMode(2, checking);
+            EXPECT_EQ(fr.f.StatusPaneIds().value(2), int(P::PaneProgress));
+            EXPECT_EQ(paneWidth(fr.f, P::PaneProgress), 300);
+            EXPECT_EQ(messageStyle(), S::SBPS_STRETCH | S::SBPS_NOBORDERS);
+            fr.f.SetProgressText("Loading ");
+            fr.f.SetProgressPos(40);
+            fr.f.SetStatusMode(2, checking);   // the same mode again leaves the bar as it stands
+            EXPECT_EQ(qobject_cast<CTextProgressCtrl*>(control(fr.f, P::PaneProgress))->GetPos(), 40);
+            fr.f.SetStatusMode(1, checking);
+            QList<int> text{P::PaneLogo, P::PaneMessage, P::PaneText, P::PaneIcon};
+            if (checking) text.insert(3, P::PaneAnimation);
+            EXPECT_EQ(fr.f.StatusPaneIds(), text);
+            EXPECT_EQ(paneWidth(fr.f, P::PaneText), 325);
+            EXPECT_EQ(messageStyle(), int(S::SBPS_STRETCH));
+            fr.f.SetStatusTexts("Folders: 3 ; Bookmarks: 9", "/home/u/marks.tx");
+            fr.f.SetStatusMode(1, checking);
+            EXPECT_EQ(paneText(fr.f, P::PaneText), QString("/home/u/marks.tx"));
+            EXPECT_EQ(paneText(fr.f, P::PaneMessage), QString("Folders: 3 ; Bookmarks: 9"));
+            EXPECT_TRUE(icon) << "checking " << checking;
+            EXPECT_EQ(fr.f.IsCheckAnimationPlaying(), checking);
+            if (checking) EXPECT_TRUE(animation && animation == control(fr.f, P::PaneAnimation));
+        }
+    }
+}
+
+// Work whose first report is its end (a small folder's list) lets no events
+// in there; a report on the way does.
+TEST(MainFrameStatus, ProgressDoneAtOnceLetsNoEventsIn) {
+    Frame fr;
+    bool ran = false;
+    fr.f.SetStatusMode(2, false);
+    QTimer::singleShot(0, [&] { ran = true; });
+    fr.f.SetProgressPos(100);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(qobject_cast<CTextProgressCtrl*>(control(fr.f, P::PaneProgress))->GetPos(), 100);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ran);
+    ran = false;
+    fr.f.SetStatusMode(1, false);
+    fr.f.SetStatusMode(2, false);
+    QTimer::singleShot(0, [&] { ran = true; });
+    fr.f.SetProgressPos(40);
+    EXPECT_TRUE(ran);
 }
 
 TEST(MainFrameStatus, TextsLandInTheirPanes) {
