@@ -738,7 +738,8 @@ void CMainFrame::SetStatusMode(int mode, bool checking) {
     using S = CMainStatusBar;
     if (mode == ModeIdle || mode == ModeText || mode == ModeLoading) {
         // A folder's list goes from the text mode to the progress mode and
-        // back: only the pane that differs is made anew, the others stay.
+        // back: only the pane that differs is made anew, the others stay, and
+        // only what changed is drawn again (the bar is not drawn in between).
         const QList<int> want = StatusModePanes(mode, checking);
         const QList<int> have = StatusPaneIds();
         int differsAt = -1;
@@ -751,7 +752,6 @@ void CMainFrame::SetStatusMode(int mode, bool checking) {
         if (differsAt != -2) {
             const int messageStyle = mode == ModeText ? S::SBPS_STRETCH : S::SBPS_STRETCH | S::SBPS_NOBORDERS;
             const bool restyle = m_status->GetPaneStyle(m_status->CommandToIndex(PaneMessage)) != messageStyle;
-            if (differsAt >= 0 || restyle) m_status->setUpdatesEnabled(false);
             if (mode == ModeLoading && m_statusMode != ModeLoading) m_lastProgressShown = -1;
             m_statusMode = mode;
             m_checking = checking;
@@ -761,7 +761,6 @@ void CMainFrame::SetStatusMode(int mode, bool checking) {
             }
             if (restyle) m_status->SetPaneStyle(m_status->CommandToIndex(PaneMessage), messageStyle);
             PlayCheckAnimation(!(m_hooks.isCheckSuspended && m_hooks.isCheckSuspended()));
-            if (differsAt >= 0 || restyle) m_status->setUpdatesEnabled(true);
             // A pane that could not be made is left out, as a full rebuild leaves it.
             return;
         }
