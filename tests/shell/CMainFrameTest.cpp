@@ -128,7 +128,9 @@ TEST(MainFrameStatus, TextAndProgressSwapOnlyTheirOwnPane) {
             EXPECT_EQ(paneText(fr.f, P::PaneMessage), QString("Folders: 3 ; Bookmarks: 9"));
             EXPECT_TRUE(icon) << "checking " << checking;
             EXPECT_EQ(fr.f.IsCheckAnimationPlaying(), checking);
-            if (checking) EXPECT_TRUE(animation && animation == control(fr.f, P::PaneAnimation));
+            if (checking) {
+                EXPECT_TRUE(animation && animation == control(fr.f, P::PaneAnimation));
+            }
         }
     }
 }

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using shell::CMainFrame;
 using shell::CommandTable;
 
@@ -84,6 +86,34 @@ void MakeReadOnly(const QString& path, bool readOnly) {
     else p |= QFile::WriteOwner | QFile::WriteUser;
     QFile::setPermissions(path, p);
 }
+
+// A window on a file whose News bookmarks point at a server that holds its
+// answers, News selected and a short cycle set: checks started there run
+// until the answers are let go. The window goes before the server lets go.
+struct HeldChecks {
+    tavlex_test::LocalHttpServer server;
+    long news = 0, empty = 0;
+    std::optional<StatesWindow> window;
+    bool ready = false;
+
+    explicit HeldChecks(const char* dir) {
+        server.setRoute("/page", tavlex_test::LocalHttpServer::Page("<html><title>t</title></html>"));
+        server.holdAnswers(true);
+        const QString path = MakeMarks(dir, news, empty, 2, server.url("/page"));
+        window.emplace();
+        if (!window->frame) return;
+        window->Open(path);
+        if (!StatesWindow::Settled()) return;
+        CTabClassView* tree = GetFolderTreeView();
+        tree->Scheduler().SetCycleTime(20);
+        tree->SelectItem(tree->FindFolderItem(news, true));
+        ready = StatesWindow::Settled();
+    }
+    ~HeldChecks() {
+        window.reset();
+        server.holdAnswers(false);
+    }
+};
 
 } // namespace
 
@@ -240,20 +270,11 @@ TEST(CommandStates, AnAcceleratorPressedRightAfterAChangeFindsItsCommandReady) {
 }
 
 TEST(CommandStates, TheCheckCommandsFollowTheChecksStartingSuspendedAndEnding) {
-    tavlex_test::LocalHttpServer server;
-    server.setRoute("/page", tavlex_test::LocalHttpServer::Page("<html><title>t</title></html>"));
-    server.holdAnswers(true);
-    long news = 0, empty = 0;
-    const QString path = MakeMarks("states-check", news, empty, 2, server.url("/page"));
+    HeldChecks run("states-check");
+    ASSERT_TRUE(run.ready);
+    tavlex_test::LocalHttpServer& server = run.server;
     {
-        StatesWindow w;
-        ASSERT_NE(w.frame, nullptr);
-        w.Open(path);
-        ASSERT_TRUE(w.Settled());
-        CTabClassView* tree = GetFolderTreeView();
-        tree->Scheduler().SetCycleTime(20);
-        tree->SelectItem(tree->FindFolderItem(news, true));
-        ASSERT_TRUE(w.Settled());
+        StatesWindow& w = *run.window;
         w.NextTurn();
         EXPECT_FALSE(w.On(ID_CLEAR_QUEUE));
         EXPECT_FALSE(w.On(ID_SUSPEND_CHECK));
@@ -280,24 +301,16 @@ TEST(CommandStates, TheCheckCommandsFollowTheChecksStartingSuspendedAndEnding) {
         EXPECT_FALSE(w.On(ID_SUSPEND_CHECK));
         EXPECT_FALSE(w.frame->GetCheckAnimation());
     }
-    server.holdAnswers(false);
 }
 
 TEST(CommandStates, TheCheckIndicatorStaysAndPlaysThroughStatusTipsAndFolderSelections) {
-    tavlex_test::LocalHttpServer server;
-    server.setRoute("/page", tavlex_test::LocalHttpServer::Page("<html><title>t</title></html>"));
-    server.holdAnswers(true);
-    long news = 0, empty = 0;
-    const QString path = MakeMarks("states-indicator", news, empty, 2, server.url("/page"));
+    HeldChecks run("states-indicator");
+    ASSERT_TRUE(run.ready);
+    tavlex_test::LocalHttpServer& server = run.server;
+    const long news = run.news, empty = run.empty;
     {
-        StatesWindow w;
-        ASSERT_NE(w.frame, nullptr);
-        w.Open(path);
-        ASSERT_TRUE(w.Settled());
+        StatesWindow& w = *run.window;
         CTabClassView* tree = GetFolderTreeView();
-        tree->Scheduler().SetCycleTime(20);
-        tree->SelectItem(tree->FindFolderItem(news, true));
-        ASSERT_TRUE(w.Settled());
         ASSERT_TRUE(w.t().Execute(ID_CHECK_FOLDER));
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.frame->GetCheckAnimation(); }, 10000));
         const auto shown = [&] { return w.frame->StatusPaneIds().contains(CMainFrame::PaneAnimation); };
@@ -336,7 +349,6 @@ TEST(CommandStates, TheCheckIndicatorStaysAndPlaysThroughStatusTipsAndFolderSele
         ASSERT_TRUE(w.Settled());
         EXPECT_FALSE(shown());
     }
-    server.holdAnswers(false);
 }
 
 TEST(CommandStates, TheBrowseCommandsFollowThePreviewsTabsAndTypedAddress) {
