@@ -315,11 +315,22 @@ bool RunFoldersFile(CTavlexApp& tavlex, const QString& path) {
     long shown = 0;
     for (QTreeWidgetItemIterator it(node); *it && (*it == node || tree->GetFileItem(*it) == node); ++it)
         if ((*it)->isExpanded()) ++shown;
-    Print("expand folder on every top folder", f, plain, "select of the folders");
+    // The same reads: the folders the commands expand, and the rows each selection lists.
+    double plainExpand = plain;
+    {
+        sqlite3* db = nullptr;
+        if (plain > 0 && sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            for (HTREEITEM top : tops)
+                plainExpand += tavlex_bench::PlainRead(
+                    db, "select * from tx_url where url_type_id = " + QByteArray::number(qint64(tree->GetItemFolderId(top))) +
+                            " and edit_flag not in ('D', 'X')");
+        sqlite3_close(db);
+    }
+    Print("expand folder on every top folder", f, plainExpand, "select of the folders and of each one's rows");
     std::printf("  expanded %d top folders by the command; %ld folders open\n", expanded, shown);
     // The step selects each folder first, which lists its bookmarks: work the select does not stand for.
-    std::printf("  the commands alone %.3f s, ratio %.1f; selecting the folders and listing them %.3f s\n", commands,
-                plain > 0 ? commands / plain : 0.0, f.seconds - commands);
+    std::printf("  the commands alone %.3f s, ratio %.1f to the select of the folders; selecting the folders and listing them %.3f s\n",
+                commands, plain > 0 ? commands / plain : 0.0, f.seconds - commands);
     // Move to Folder on a folder's bookmarks: the chooser lists every folder of the file; cancelled.
     long listed = -1;
     {

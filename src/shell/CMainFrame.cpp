@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
@@ -373,17 +374,23 @@ void CMainFrame::buildPanes() {
     connect(m_captionRestore, &QToolButton::clicked, this, [this] { ShowInfoPane(true); });
     auto* icon = new QLabel(m_captionRow);
     icon->setPixmap(makeAppIcon(128).pixmap(16, 16));
-    m_captionLabel = new QLabel(QString::fromLatin1(kCaptionText), m_captionRow);
+    // The label changes with every folder listed. It is kept out of the row's
+    // layout, at a fixed size that follows its place in the row: a new text
+    // is drawn again, and lays out nothing (a label's new text otherwise lays
+    // out the whole window again).
+    m_captionSlot = new QWidget(m_captionRow);
+    m_captionSlot->installEventFilter(this);
+    m_captionLabel = new QLabel(QString::fromLatin1(kCaptionText), m_captionSlot);
     m_captionLabel->setObjectName(QStringLiteral("captionText"));
     QFont f = m_captionLabel->font();
     f.setBold(true);
     f.setPixelSize(14);
     m_captionLabel->setFont(f);
     // A long folder path is cut by the caption's width; it must not widen the window.
-    m_captionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_captionSlot->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_captionRestore);
     row->addWidget(icon);
-    row->addWidget(m_captionLabel, 1);
+    row->addWidget(m_captionSlot, 1);
 
     m_outer = new QSplitter(Qt::Vertical);
     m_outer->setObjectName(QStringLiteral("outerSplitter"));
@@ -1017,6 +1024,10 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_captionSlot && e->type() == QEvent::Resize) {
+        m_captionLabel->setFixedSize(static_cast<QResizeEvent*>(e)->size());
+        return false;
+    }
     if (watched == InnerWindow() && e->type() == QEvent::StatusTip) {
         // Prompts go to the message pane; the status bar never swaps its panes for them.
         OnSetMessageString(static_cast<QStatusTipEvent*>(e)->tip());

@@ -198,6 +198,7 @@ private:
     QSplitter* m_listPreview = nullptr;
     QSplitter* m_previewSplit = nullptr;
     QWidget* m_captionRow = nullptr;
+    QWidget* m_captionSlot = nullptr;   // the caption label's place in its row
     QLabel* m_captionLabel = nullptr;
     QToolButton* m_captionRestore = nullptr;
     QMenu* m_recentMenu = nullptr;

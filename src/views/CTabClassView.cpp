@@ -231,18 +231,18 @@ void CTabClassView::ShowFileCounts() {
         return;
     }
     frame.SetStatusMode(IFrameServices::StatusText, frame.GetCheckAnimation());
-    frame.SetStatusTexts(QStringLiteral("Folders: %1 ; Bookmarks: %2").arg(GetFolderCount()).arg(CachedUrlCount()),
+    frame.SetStatusTexts(QStringLiteral("Folders: %1 ; Bookmarks: %2").arg(CachedCount(true)).arg(CachedCount(false)),
                          GetCurFilePath());
 }
 
-long CTabClassView::CachedUrlCount() {
-    // Counting a large file's bookmarks reads a whole index, and the counts
-    // show after every folder listed. The engine tells whether anything was
-    // committed since: another connection's commit changes the file's data
-    // version, this connection's own writes its change total.
+long CTabClassView::CachedCount(bool folders) {
+    // Counting a large file's bookmarks or folders reads a whole table, and
+    // the counts show after every folder listed. The engine tells whether
+    // anything was committed since: another connection's commit changes the
+    // file's data version, this connection's own writes its change total.
     CQDDBConnect* conn = GetConnection();
     sqlite3* db = conn && conn->IsOpen() ? conn->GetConnection() : nullptr;
-    if (!db) return GetUrlCount();
+    if (!db) return folders ? GetFolderCount() : GetUrlCount();
     qint64 version = -1;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "pragma data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
@@ -254,16 +254,19 @@ long CTabClassView::CachedUrlCount() {
     // a new connection whose figures start again: the file's own stamp tells.
     const QFileInfo file(path);
     const QString stamp = QStringLiteral("%1 %2").arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch());
-    if (version < 0 || m_urlCount.path != path || m_urlCount.stamp != stamp || m_urlCount.dataVersion != version ||
-        m_urlCount.ownChanges != changes) {
-        m_urlCount.count = GetUrlCount();
-        // A count that failed reads as 0: counted again the next time.
-        m_urlCount.path = m_urlCount.count > 0 ? path : QString();
-        m_urlCount.stamp = stamp;
-        m_urlCount.dataVersion = version;
-        m_urlCount.ownChanges = changes;
+    if (version < 0 || m_fileCounts.path != path || m_fileCounts.stamp != stamp ||
+        m_fileCounts.dataVersion != version || m_fileCounts.ownChanges != changes) {
+        m_fileCounts = FileCountCache();
+        m_fileCounts.path = path;
+        m_fileCounts.stamp = stamp;
+        m_fileCounts.dataVersion = version;
+        m_fileCounts.ownChanges = changes;
     }
-    return m_urlCount.count;
+    long& count = folders ? m_fileCounts.folders : m_fileCounts.urls;
+    if (count > 0) return count;
+    // A count that failed reads as 0: counted again the next time.
+    count = folders ? GetFolderCount() : GetUrlCount();
+    return count;
 }
 
 void CTabClassView::OnLoadStart(int total) {

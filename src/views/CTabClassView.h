@@ -149,7 +149,8 @@ private:
     void LoadSelection();
     void ShowFileCounts();
     // The file's bookmarks, counted again only when the file may have changed.
-    long CachedUrlCount();
+    // The file's folders (true) or bookmarks, counted again only after a write.
+    long CachedCount(bool folders);
 
     CCurrentFileOps m_fileOps;
     CFolderHistory m_history;
@@ -163,12 +164,13 @@ private:
     bool m_bListLoading = false;
     bool m_bListLoadAgain = false;
     bool m_bListLoadDeferred = false;   // asked for while a file's folders loaded
-    // The last bookmark count: of which file, and the file's state it counted.
-    struct UrlCountCache {
+    // The last counts of the file's folders and bookmarks (0: not counted):
+    // of which file, and the file's state they counted.
+    struct FileCountCache {
         QString path, stamp;
         qint64 dataVersion = -1, ownChanges = -1;
-        long count = 0;
-    } m_urlCount;
+        long folders = 0, urls = 0;
+    } m_fileCounts;
     bool m_bClickListed = false;   // the click under way listed the selected folder again
     std::unique_ptr<CClipboardMonitor> m_pClipMonitor;
 };

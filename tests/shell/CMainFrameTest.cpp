@@ -482,6 +482,54 @@ TEST(MainFrameTray, MinimiseHidesToTheTrayOrMinimises) {
     }
 }
 
+// Every folder listed gives the caption a new text: it is drawn again in
+// the whole width of its place, and lays out nothing else of the window.
+TEST(MainFrameLayout, ACaptionTextFillsItsPlaceAndLaysOutNothing) {
+    Frame fr;
+    CMainFrame& f = fr.f;
+    f.resize(900, 600);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::qWait(30);
+    auto* label = f.findChild<QLabel*>(QStringLiteral("captionText"));
+    ASSERT_TRUE(label);
+    QWidget* row = f.OuterSplitter()->widget(0);
+    const auto spansToTheRowsEnd = [&] {
+        const QRect inRow(label->mapTo(row, QPoint(0, 0)), label->size());
+        return inRow.right() == row->width() - 1 - 4 && inRow.height() == row->height() && inRow.left() > 0;
+    };
+    EXPECT_TRUE(spansToTheRowsEnd());
+
+    struct LayoutCount : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::LayoutRequest) ++n;
+            return false;
+        }
+    } layouts;
+    f.InnerWindow()->installEventFilter(&layouts);
+    row->installEventFilter(&layouts);
+    const QString longText = QStringLiteral("Untitled file\\") + QString(300, QLatin1Char('x'));
+    for (const QString& text : {QStringLiteral("Marks\\News\\             Total 2 URLs"), longText, QStringLiteral("M")}) {
+        f.SetCaptionText(text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.CaptionText(), text);
+        EXPECT_TRUE(spansToTheRowsEnd()) << "a long text neither widens nor moves it";
+    }
+    EXPECT_EQ(layouts.n, 0);
+    f.InnerWindow()->removeEventFilter(&layouts);
+    row->removeEventFilter(&layouts);
+
+    // Its place follows the window and the restore button.
+    f.resize(700, 600);
+    f.ShowInfoPane(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spansToTheRowsEnd());
+    f.ShowInfoPane(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spansToTheRowsEnd());
+}
+
 // The window's menus, folder tabs, caption and tool bar buttons, in their
 // order, each button with a picture of its own.
 TEST(MainFrameLayout, MenusTabsAndToolBarComeInTheirOrderWithAPictureEach) {

@@ -103,11 +103,15 @@ TEST_F(PaneFixture, TheFileCountsFollowWritesOfAnyConnection) {
         ASSERT_TRUE(other.Execute(QStringLiteral("insert into tx_url (url_id, url_name, url_type_id, edit_flag) "
                                                  "values (9001, 'added', %1, 'A')")
                                       .arg(a)));
+        ASSERT_TRUE(other.Execute(QStringLiteral("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
+                                                 "values (9002, 'added', %1, 'A')")
+                                      .arg(a)));
     }
     tree.SelectItem(Item(bId));
     Settle();
-    EXPECT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 5");
+    EXPECT_EQ(frame.paneCounts, "Folders: 6 ; Bookmarks: 5");
     ASSERT_TRUE(tree.GetConnection()->Execute(QStringLiteral("delete from tx_url where url_id = 9001")));
+    ASSERT_TRUE(tree.GetConnection()->Execute(QStringLiteral("delete from tx_type where type_id = 9002")));
     tree.SelectItem(Item(a));
     Settle();
     EXPECT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 4");
