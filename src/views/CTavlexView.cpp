@@ -403,6 +403,9 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         return false;
     }
     ShowUrlCount();
+    // Laid out now, the listed folder is drawn once with everything else the
+    // selection changed, not once before its layout and again after it.
+    ActiveView()->doItemsLayout();
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QHeaderView>
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
@@ -79,6 +80,48 @@ TEST(FrameServices, TheListJoinsTheFrameWithItsCommandsAndMenu) {
     EXPECT_EQ(texts[3], QStringLiteral("-"));
     EXPECT_EQ(menu->actions()[9], t.Action(ID_EDIT_SELECT_ALL));
     EXPECT_EQ(CFrameServices::BuildContextMenu(t, 999, nullptr), nullptr);
+}
+
+// A folder chosen is drawn with one pass of the window: its list is laid
+// out before the window next draws, not drawn first and laid out after.
+TEST(FrameServices, AFolderChosenIsDrawnInOnePass) {
+    const QString file = tavlex_test::MakeTempSubdir("onepass") + "/marks.tx";
+    long news = 0, papers = 0;
+    {
+        tavlex_test::BookmarkFileBuilder b(file);
+        news = b.AddFolder(0, "News");
+        papers = b.AddFolder(0, "Papers");
+        b.AddBookmark(news, "Daily paper", "http://paper.example/");
+        b.AddBookmark(papers, "Weekly", "http://weekly.example/");
+        b.AddBookmark(papers, "Monthly", "http://monthly.example/");
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    seam.QueueFiles({file});
+    app.OnCommand(ID_FILE_OPEN);
+    CTabClassView* tree = GetFolderTreeView();
+    CTavlexView* list = GetTavlexView();
+    ASSERT_TRUE(tree && list);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainWnd()));
+    tree->SelectItem(tree->FindFolderItem(news, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
+    QTest::qWait(50);
+
+    struct PaintCount : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    } header;
+    list->ReportView()->header()->viewport()->installEventFilter(&header);
+    tree->SelectItem(tree->FindFolderItem(papers, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
+    QTest::qWait(50);
+    list->ReportView()->header()->viewport()->removeEventFilter(&header);
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(header.n, 1);
 }
 
 TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
