@@ -1,5 +1,5 @@
 #include "uikit/CCoolControlsManager.h"
-
+#include "uikit/CCachedScrollBar.h"
 #include "uikit/CFlatLookStyle.h"
 
 #include <QAbstractScrollArea>
@@ -63,6 +63,8 @@ void CCoolControlsManager::UninstallHook(int) {
 // The standard class a widget is exactly an object of, or "" for any other.
 static QByteArray ExactClass(const QWidget* w) {
     const std::type_info& t = typeid(*w);
+    // Draws as the plain bar does, only keeps the drawing.
+    if (t == typeid(CCachedScrollBar)) return QByteArrayLiteral("QScrollBar");
 #define TX_CLASS(C) if (t == typeid(C)) return QByteArrayLiteral(#C);
     TX_CLASS(QPushButton) TX_CLASS(QCheckBox) TX_CLASS(QRadioButton) TX_CLASS(QComboBox) TX_CLASS(QLineEdit)
     TX_CLASS(QSpinBox) TX_CLASS(QDoubleSpinBox) TX_CLASS(QDateEdit) TX_CLASS(QTimeEdit) TX_CLASS(QDateTimeEdit)

@@ -11,6 +11,7 @@
 #include "platform/MessageSeam.h"
 #include "uikit/CListColorHelper.h"
 #include "uikit/CPasswordDlg.h"
+#include "uikit/CCachedScrollBar.h"
 #include "uikit/CShownTextDelegate.h"
 #include "uikit/CommandDispatcher.h"
 #include "util/DialogUtil.h"
@@ -170,6 +171,7 @@ CKVDBTreeView::CKVDBTreeView(const QString& rootText, QWidget* parent)
     addTopLevelItem(m_hRootItem);
     applyTreeStyle();
     InstallLabelEditor();
+    uikit::CCachedScrollBar::InstallOn(this);
     m_flatScroll.Initialize(this);
     m_flatScroll.EnableScrollBar(CFlatScrollHelper::SB_HORZ, CFlatScrollHelper::ESB_ENABLE_BOTH);
     m_flatScroll.EnableScrollBar(CFlatScrollHelper::SB_VERT, CFlatScrollHelper::ESB_ENABLE_BOTH);

@@ -1,5 +1,6 @@
 #include "views/CKVListView.h"
 
+#include "uikit/CCachedScrollBar.h"
 #include "uikit/CListColorHelper.h"
 #include "uikit/CSortHeaderCtrl.h"
 #include "uikit/CommandDispatcher.h"
@@ -109,6 +110,8 @@ CKVListView::CKVListView(QWidget* parent) : QWidget(parent) {
     m_pModel = new CKVListModel(this);
 
     m_pReport = new QTreeView(this);
+    // Its bars are always shown and repainted after every load: they keep their drawing.
+    uikit::CCachedScrollBar::InstallOn(m_pReport);
     m_pHeader = new CSortHeaderCtrl(m_pReport);
     m_pReport->setHeader(m_pHeader);
     m_pReport->setModel(m_pModel);

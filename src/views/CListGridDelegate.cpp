@@ -3,7 +3,7 @@
 #include <QPainter>
 
 void CListGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QStyledItemDelegate::paint(painter, option, index);
+    CCachedTextDelegate::paint(painter, option, index);
     if (!m_gridLines) return;
     painter->save();
     painter->setPen(QColor(208, 208, 208));

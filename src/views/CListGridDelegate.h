@@ -1,12 +1,12 @@
 #pragma once
 // Draws the cells of the report list and, when switched on, a light line on
 // the right and bottom edge of each cell (the list's grid lines).
-#include <QStyledItemDelegate>
+#include "uikit/CCachedTextDelegate.h"
 
-class CListGridDelegate : public QStyledItemDelegate {
+class CListGridDelegate : public uikit::CCachedTextDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using uikit::CCachedTextDelegate::CCachedTextDelegate;
 
     void SetGridLines(bool on) { m_gridLines = on; }
     bool HasGridLines() const { return m_gridLines; }

@@ -1,0 +1,136 @@
+#include "uikit/CCachedTextDelegate.h"
+
+#include "uikit/CFlatLookStyle.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <memory>
+
+namespace uikit {
+
+struct CCachedTextDelegate::KeptLine {
+    std::unique_ptr<QTextLayout> layout;
+    qreal dy = 0;   // from the top of the text rectangle to the line's top
+};
+
+size_t qHash(const CCachedTextDelegate::LineKey& key, size_t seed) {
+    return qHashMulti(seed, key.text, key.font, key.width, key.height, key.alignment, key.elide);
+}
+
+namespace {
+// About a screenful of cells of both views, counted in characters.
+constexpr int kKeptChars = 1 << 19;
+
+// The styles whose item drawing lays out and elides a single line of text as
+// drawKeptText does (the common style's item drawing), also under the kit's
+// flat look, which leaves items to its base.
+bool KnownItemTextStyle(const QStyle* style) {
+    while (auto* proxy = qobject_cast<const QProxyStyle*>(style)) {
+        if (!qobject_cast<const CFlatLookStyle*>(proxy)) return false;
+        style = proxy->baseStyle();
+    }
+    if (!style) return false;
+    const QByteArray cls = style->metaObject()->className();
+    return cls == "QFusionStyle" || cls == "QWindowsStyle" || cls == "QCommonStyle";
+}
+
+bool OneLineText(const QString& text) {
+    for (const QChar c : text)
+        if (c == QChar::LineSeparator || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x9c) ||
+            c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+} // namespace
+
+CCachedTextDelegate::CCachedTextDelegate(QObject* parent) : QStyledItemDelegate(parent) { m_lines.setMaxCost(kKeptChars); }
+
+CCachedTextDelegate::~CCachedTextDelegate() = default;
+
+bool CCachedTextDelegate::DrawsTextFromCache(const QStyle* style, const QStyleOptionViewItem& opt) {
+    // The text rectangle of an item drawn with its decoration selected does
+    // not depend on the text, so the style can draw the rest without it.
+    return !opt.text.isEmpty() && (opt.features & QStyleOptionViewItem::HasDisplay) &&
+           !(opt.features & QStyleOptionViewItem::WrapText) && opt.showDecorationSelected &&
+           !(opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) && opt.direction == Qt::LeftToRight &&
+           KnownItemTextStyle(style) && OneLineText(opt.text);
+}
+
+void CCachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    if (!DrawsTextFromCache(style, opt)) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+    QStyleOptionViewItem bare = opt;
+    bare.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+    drawKeptText(painter, style, opt, style->subElementRect(QStyle::SE_ItemViewItemText, &bare, widget));
+}
+
+void CCachedTextDelegate::drawKeptText(QPainter* painter, const QStyle* style, const QStyleOptionViewItem& opt,
+                                       const QRect& itemTextRect) const {
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+    const QRect textRect = itemTextRect.adjusted(margin, 0, -margin, 0);
+    const Qt::Alignment alignment = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+
+    LineKey key{opt.text, opt.font, textRect.width(), textRect.height(), int(opt.displayAlignment),
+                int(opt.textElideMode)};
+    KeptLine* line = m_lines.object(key);
+    if (!line) {
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(alignment);
+        auto layOut = [&](const QString& text) {
+            auto layout = std::make_unique<QTextLayout>(text, opt.font);
+            layout->setTextOption(textOption);
+            layout->beginLayout();
+            QTextLine l = layout->createLine();
+            if (l.isValid()) {
+                l.setLineWidth(textRect.width());
+                l.setPosition(QPointF(0, 0));
+            }
+            layout->endLayout();
+            return layout;
+        };
+        // Elided when the whole line is wider than the rectangle; the line is
+        // set in the rectangle as the style sets it (vertical alignment only:
+        // the line's own alignment places it across).
+        std::unique_ptr<QTextLayout> whole = layOut(opt.text);
+        const qreal natural = whole->lineCount() ? whole->lineAt(0).naturalTextWidth() : 0;
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                 whole->boundingRect().size().toSize(), textRect);
+        auto kept = std::make_unique<KeptLine>();
+        kept->dy = placed.top() - textRect.top();
+        if (natural > textRect.width())
+            kept->layout = layOut(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width()));
+        else
+            kept->layout = std::move(whole);
+        line = kept.get();
+        const int cost = int(std::min<qsizetype>(opt.text.size() + 16, kKeptChars));
+        if (!m_lines.insert(key, kept.release(), cost)) return;
+        line = m_lines.object(key);
+        if (!line) return;
+    }
+
+    QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active)) cg = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(opt.rect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter->setPen(opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                : QPalette::Text));
+    line->layout->draw(painter, QPointF(textRect.x(), textRect.y() + line->dy));
+    painter->restore();
+}
+
+} // namespace uikit
