@@ -73,6 +73,7 @@ void CCachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     QStyleOptionViewItem bare = opt;
     bare.text.clear();
+    bare.features &= ~QStyleOptionViewItem::HasDisplay;   // nor is an empty text laid out
     style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
     drawKeptText(painter, style, opt, style->subElementRect(QStyle::SE_ItemViewItemText, &bare, widget));
 }
@@ -94,6 +95,7 @@ void CCachedTextDelegate::drawKeptText(QPainter* painter, const QStyle* style, c
         auto layOut = [&](const QString& text) {
             auto layout = std::make_unique<QTextLayout>(text, opt.font);
             layout->setTextOption(textOption);
+            layout->setCacheEnabled(true);   // keeps the shaped glyphs after the layout
             layout->beginLayout();
             QTextLine l = layout->createLine();
             if (l.isValid()) {
