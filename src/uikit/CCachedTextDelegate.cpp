@@ -24,8 +24,10 @@ size_t qHash(const CCachedTextDelegate::LineKey& key, size_t seed) {
 }
 
 namespace {
-// About a screenful of cells of both views, counted in characters.
-constexpr int kKeptChars = 1 << 19;
+// Several screenfuls of cells; a line costs its characters and about what its
+// layout keeps besides them.
+constexpr int kKeptCost = 1 << 21;
+constexpr int kLineCost = 512;
 
 // The styles whose item drawing lays out and elides a single line of text as
 // drawKeptText does (the common style's item drawing), also under the kit's
@@ -49,7 +51,7 @@ bool OneLineText(const QString& text) {
 }
 } // namespace
 
-CCachedTextDelegate::CCachedTextDelegate(QObject* parent) : QStyledItemDelegate(parent) { m_lines.setMaxCost(kKeptChars); }
+CCachedTextDelegate::CCachedTextDelegate(QObject* parent) : QStyledItemDelegate(parent) { m_lines.setMaxCost(kKeptCost); }
 
 CCachedTextDelegate::~CCachedTextDelegate() = default;
 
@@ -58,7 +60,7 @@ bool CCachedTextDelegate::DrawsTextFromCache(const QStyle* style, const QStyleOp
     // not depend on the text, so the style can draw the rest without it.
     return !opt.text.isEmpty() && (opt.features & QStyleOptionViewItem::HasDisplay) &&
            !(opt.features & QStyleOptionViewItem::WrapText) && opt.showDecorationSelected &&
-           !(opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) && opt.direction == Qt::LeftToRight &&
+           !(opt.state & QStyle::State_Editing) && opt.direction == Qt::LeftToRight &&
            KnownItemTextStyle(style) && OneLineText(opt.text);
 }
 
@@ -74,14 +76,15 @@ void CCachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QStyleOptionViewItem bare = opt;
     bare.text.clear();
     bare.features &= ~QStyleOptionViewItem::HasDisplay;   // nor is an empty text laid out
+    bare.state &= ~QStyle::State_HasFocus;                 // the focus frame goes over the text
     style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
-    drawKeptText(painter, style, opt, style->subElementRect(QStyle::SE_ItemViewItemText, &bare, widget));
+    drawKeptText(painter, style, opt, bare);
 }
 
 void CCachedTextDelegate::drawKeptText(QPainter* painter, const QStyle* style, const QStyleOptionViewItem& opt,
-                                       const QRect& itemTextRect) const {
+                                       const QStyleOptionViewItem& bare) const {
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
-    const QRect textRect = itemTextRect.adjusted(margin, 0, -margin, 0);
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &bare, opt.widget).adjusted(margin, 0, -margin, 0);
     const Qt::Alignment alignment = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
 
     LineKey key{opt.text, opt.font, textRect.width(), textRect.height(), int(opt.displayAlignment),
@@ -119,7 +122,7 @@ void CCachedTextDelegate::drawKeptText(QPainter* painter, const QStyle* style, c
         else
             kept->layout = std::move(whole);
         line = kept.get();
-        const int cost = int(std::min<qsizetype>(opt.text.size() + 16, kKeptChars));
+        const int cost = int(std::min<qsizetype>(opt.text.size() + kLineCost, kKeptCost));
         if (!m_lines.insert(key, kept.release(), cost)) return;
         line = m_lines.object(key);
         if (!line) return;
@@ -132,6 +135,16 @@ void CCachedTextDelegate::drawKeptText(QPainter* painter, const QStyle* style, c
     painter->setPen(opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                 : QPalette::Text));
     line->layout->draw(painter, QPointF(textRect.x(), textRect.y() + line->dy));
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &bare, opt.widget);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        const QPalette::ColorGroup fg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        focus.backgroundColor =
+            opt.palette.color(fg, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, opt.widget);
+    }
     painter->restore();
 }
 

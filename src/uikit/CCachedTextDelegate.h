@@ -1,10 +1,10 @@
 #pragma once
 // An item delegate that draws an item's text from a line laid out once and
-// kept, instead of shaping it anew (twice) on every paint. The rest of the
-// item (background, selection, icon, check) is drawn by the style as before,
-// and the pixels are the same; items the kept lines cannot stand in for
-// (wrapped or multi-line text, the focused or edited item, styles not known
-// to draw text this way) are drawn wholly by the style.
+// kept, instead of measuring and shaping it anew on every paint. The rest of
+// the item (background, selection, icon, check, focus frame) is drawn by the
+// style as before, and the pixels are the same; items the kept lines cannot
+// stand in for (wrapped or multi-line text, the edited item, styles not known
+// to draw item text this way) are drawn wholly by the style.
 #include <QCache>
 #include <QFont>
 #include <QString>
@@ -22,9 +22,6 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // Whether the item of this option would be drawn from a kept line.
-    static bool DrawsTextFromCache(const QStyle* style, const QStyleOptionViewItem& opt);
-
     struct LineKey {
         QString text;
         QFont font;
@@ -40,9 +37,12 @@ public:
     struct KeptLine;
 
 private:
-    // Draws the text of an item whose other parts the style has drawn.
+    // Whether the item of this option is drawn from a kept line.
+    static bool DrawsTextFromCache(const QStyle* style, const QStyleOptionViewItem& opt);
+    // Draws the text (and the focus frame) of an item whose other parts the
+    // style has drawn from the bare option, which has no text.
     void drawKeptText(QPainter* painter, const QStyle* style, const QStyleOptionViewItem& opt,
-                      const QRect& textRect) const;
+                      const QStyleOptionViewItem& bare) const;
 
     mutable QCache<LineKey, KeptLine> m_lines;
 };
