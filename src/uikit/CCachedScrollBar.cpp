@@ -1,5 +1,7 @@
 #include "uikit/CCachedScrollBar.h"
 
+#include "uikit/PlainStyles.h"
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
@@ -46,8 +48,9 @@ bool CCachedScrollBar::sameLook(const QStyleOptionSlider& o) const {
 
 void CCachedScrollBar::paintEvent(QPaintEvent* event) {
     m_reused = false;
-    // The hovered and pressed parts are the bar's own: drawn as they are.
-    if (m_pressed || isSliderDown() || underMouse()) {
+    // The hovered and pressed parts are the bar's own, and other styles may
+    // animate it: drawn as they are.
+    if (m_pressed || isSliderDown() || underMouse() || !IsPlainStyle(style())) {
         m_kept = QPixmap();
         QScrollBar::paintEvent(event);
         return;

@@ -1,11 +1,10 @@
 #include "uikit/CCachedTextDelegate.h"
 
-#include "uikit/CFlatLookStyle.h"
+#include "uikit/PlainStyles.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QStyle>
 #include <QTextLayout>
 #include <QTextOption>
@@ -29,19 +28,6 @@ namespace {
 constexpr int kKeptCost = 1 << 21;
 constexpr int kLineCost = 512;
 
-// The styles whose item drawing lays out and elides a single line of text as
-// drawKeptText does (the common style's item drawing), also under the kit's
-// flat look, which leaves items to its base.
-bool KnownItemTextStyle(const QStyle* style) {
-    while (auto* proxy = qobject_cast<const QProxyStyle*>(style)) {
-        if (!qobject_cast<const CFlatLookStyle*>(proxy)) return false;
-        style = proxy->baseStyle();
-    }
-    if (!style) return false;
-    const QByteArray cls = style->metaObject()->className();
-    return cls == "QFusionStyle" || cls == "QWindowsStyle" || cls == "QCommonStyle";
-}
-
 bool OneLineText(const QString& text) {
     for (const QChar c : text)
         if (c == QChar::LineSeparator || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x9c) ||
@@ -61,7 +47,7 @@ bool CCachedTextDelegate::DrawsTextFromCache(const QStyle* style, const QStyleOp
     return !opt.text.isEmpty() && (opt.features & QStyleOptionViewItem::HasDisplay) &&
            !(opt.features & QStyleOptionViewItem::WrapText) && opt.showDecorationSelected &&
            !(opt.state & QStyle::State_Editing) && opt.direction == Qt::LeftToRight &&
-           KnownItemTextStyle(style) && OneLineText(opt.text);
+           IsPlainStyle(style) && OneLineText(opt.text);
 }
 
 void CCachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
@@ -261,4 +262,12 @@ TEST(ItemPaint, ScrollBarShowsItsKeptDrawingOnlyWhileItsLookIsTheSame) {
     compare("after_press");
     EXPECT_EQ(uikit::CCoolControlsManager::KindOf(kept), uikit::CCoolControlsManager::KindScrollBar)
         << "the flat look takes the kept-drawing bar as a scroll bar";
+
+    // A style it does not know may animate the bar between paints: drawn every time.
+    QProxyStyle other(QStyleFactory::create(QStringLiteral("Fusion")));
+    kept->setStyle(&other);
+    kept->repaint();
+    kept->repaint();
+    EXPECT_FALSE(kept->LastPaintReused());
+    kept->setStyle(nullptr);
 }
