@@ -39,31 +39,36 @@ QWidget* CMainStatusBar::MakePaneFrame(Pane& pane) {
     return frame;
 }
 
+bool CMainStatusBar::Stretches(const Pane& pane) { return pane.id == kMessagePaneId || (pane.style & SBPS_STRETCH); }
+
 void CMainStatusBar::ApplyPane(Pane& pane) {
     auto* frame = static_cast<QFrame*>(pane.frame);
-    if (pane.style & SBPS_NOBORDERS)
-        frame->setFrameStyle(QFrame::NoFrame);
-    else if (pane.style & SBPS_POPOUT)
-        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    else
-        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    const bool stretch = (pane.style & SBPS_STRETCH) || pane.id == kMessagePaneId;
-    if (stretch) {
+    const int frameStyle = (pane.style & SBPS_NOBORDERS) ? int(QFrame::NoFrame)
+                           : (pane.style & SBPS_POPOUT)  ? QFrame::Panel | QFrame::Raised
+                                                         : QFrame::Panel | QFrame::Sunken;
+    // Setting a frame style, even the same one, lays the bar out again.
+    if (frame->frameStyle() != frameStyle) frame->setFrameStyle(frameStyle);
+    if (Stretches(pane)) {
         frame->setMinimumWidth(pane.width);
         frame->setMaximumWidth(QWIDGETSIZE_MAX);
     } else if (pane.width > 0) {
         frame->setFixedWidth(pane.width + 2 * frame->frameWidth() + 4);
     }
-    pane.label->setText(pane.text);
+    ShowPaneText(pane);
     pane.label->setVisible(!pane.control);
+}
+
+void CMainStatusBar::ShowPaneText(Pane& pane) {
+    const bool prompted = pane.id == kMessagePaneId && !m_prompt.isEmpty();
+    const QString shown = ShownText(prompted ? m_prompt : pane.text);
+    if (pane.label->text() != shown) pane.label->setText(shown);
 }
 
 void CMainStatusBar::Relayout() {
     while (QLayoutItem* item = m_layout->takeAt(0)) delete item;   // the item only, not its widget
-    for (int i = 0; i < m_panes.size(); ++i) {
-        const bool stretch = m_panes[i].id == kMessagePaneId || (m_panes[i].style & SBPS_STRETCH);
-        m_layout->addWidget(m_panes[i].frame, stretch ? 1 : 0);
-        ApplyPane(m_panes[i]);
+    for (Pane& pane : m_panes) {
+        m_layout->addWidget(pane.frame, Stretches(pane) ? 1 : 0);
+        ApplyPane(pane);
     }
 }
 
@@ -101,16 +106,19 @@ bool CMainStatusBar::AddIndicator(int index, int id, int width, int style) {
     if (index < 0) index = 0;
     if (index > m_panes.size()) index = int(m_panes.size());
     m_panes.insert(index, p);
-    Relayout();
+    // Only the new pane joins the layout: the others keep their places and looks.
+    m_layout->insertWidget(index, p.frame, Stretches(p) ? 1 : 0);
+    ApplyPane(m_panes[index]);
     return true;
 }
 
 bool CMainStatusBar::RemoveIndicator(int id) {
     const int index = CommandToIndex(id);
     if (index < 0) return false;
-    delete m_panes[index].frame; // and the control attached to it
+    QWidget* frame = m_panes[index].frame;
     m_panes.removeAt(index);
-    Relayout();
+    m_layout->removeWidget(frame);
+    delete frame; // and the control attached to it
     return true;
 }
 
@@ -118,8 +126,7 @@ bool CMainStatusBar::SetPaneText(int index, const QString& text) {
     if (!ValidIndex(index)) return false;
     Pane& p = m_panes[index];
     p.text = text;
-    if (p.id == kMessagePaneId && !m_prompt.isEmpty()) return true; // shown when the prompt goes
-    p.label->setText(ShownText(text));
+    ShowPaneText(p); // the message pane's text shows when a prompt goes
     return true;
 }
 
@@ -136,8 +143,12 @@ int CMainStatusBar::GetPaneWidth(int index) const { return ValidIndex(index) ? m
 
 bool CMainStatusBar::SetPaneStyle(int index, int style) {
     if (!ValidIndex(index)) return false;
-    m_panes[index].style = style;
-    Relayout();
+    Pane& p = m_panes[index];
+    if (p.style == style) return true;
+    const bool stretched = Stretches(p);
+    p.style = style;
+    if (Stretches(p) != stretched) m_layout->setStretchFactor(p.frame, Stretches(p) ? 1 : 0);
+    ApplyPane(p);
     return true;
 }
 
@@ -163,7 +174,5 @@ void CMainStatusBar::SetIdleText(const QString& text) { SetPaneText(CommandToInd
 void CMainStatusBar::OnMessageChanged(const QString& text) {
     m_prompt = text;
     const int index = CommandToIndex(kMessagePaneId);
-    if (index < 0) return;
-    Pane& p = m_panes[index];
-    p.label->setText(ShownText(text.isEmpty() ? p.text : text));
+    if (index >= 0) ShowPaneText(m_panes[index]);
 }

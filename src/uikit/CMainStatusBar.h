@@ -71,7 +71,10 @@ private:
         QWidget* frame = nullptr;
     };
     QWidget* MakePaneFrame(Pane& pane);
+    static bool Stretches(const Pane& pane);
     void ApplyPane(Pane& pane);
+    // The pane's own text, or the prompt that covers the message pane.
+    void ShowPaneText(Pane& pane);
     void Relayout();
     void OnMessageChanged(const QString& text);
     bool ValidIndex(int index) const { return index >= 0 && index < m_panes.size(); }
