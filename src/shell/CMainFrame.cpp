@@ -718,11 +718,22 @@ void CMainFrame::insertPane(int index, int id) {
 }
 
 QWidget* CMainFrame::paneControl(int id) const {
+    const_cast<CMainFrame*>(this)->applyStatusMode();
     const int i = m_status->CommandToIndex(id);
     return i < 0 ? nullptr : m_status->GetPaneControl(i);
 }
 
+::CMainStatusBar* CMainFrame::StatusBar() const {
+    const_cast<CMainFrame*>(this)->applyStatusMode();
+    return m_status;
+}
+
 QList<int> CMainFrame::StatusPaneIds() const {
+    const_cast<CMainFrame*>(this)->applyStatusMode();
+    return shownPaneIds();
+}
+
+QList<int> CMainFrame::shownPaneIds() const {
     QList<int> ids;
     for (int i = 0; i < m_status->GetCount(); ++i) ids << m_status->GetItemID(i);
     return ids;
@@ -739,39 +750,64 @@ QList<int> StatusModePanes(int mode, bool checking) {
     ids << F::PaneIcon;
     return ids;
 }
+
+int StatusMessageStyle(int mode) {
+    using S = CMainStatusBar;
+    return mode == shell::CMainFrame::ModeText ? int(S::SBPS_STRETCH) : S::SBPS_STRETCH | S::SBPS_NOBORDERS;
+}
+
+// Where two pane lists differ: -1 nowhere, -2 in more than one place or in their length.
+int StatusPanesDifferAt(const QList<int>& want, const QList<int>& have) {
+    if (have.size() != want.size()) return -2;
+    int at = -1;
+    for (int i = 0; i < have.size(); ++i) {
+        if (have[i] == want[i]) continue;
+        if (at != -1) return -2;
+        at = i;
+    }
+    return at;
+}
 } // namespace
 
 void CMainFrame::SetStatusMode(int mode, bool checking) {
     using S = CMainStatusBar;
     if (mode == ModeIdle || mode == ModeText || mode == ModeLoading) {
         // A folder's list goes from the text mode to the progress mode and
-        // back: only the pane that differs is made anew, the others stay, and
-        // only what changed is drawn again (the bar is not drawn in between).
-        const QList<int> want = StatusModePanes(mode, checking);
-        const QList<int> have = StatusPaneIds();
-        int differsAt = -1;
-        if (have.size() == want.size()) {
-            for (int i = 0; i < have.size() && differsAt != -2; ++i)
-                if (have[i] != want[i]) differsAt = differsAt == -1 ? i : -2;
-        } else {
-            differsAt = -2;
-        }
+        // back, most often inside one turn of events: the mode wanted is kept
+        // and the panes follow it once, when events next come in or when
+        // something needs them. A list done at once then changes no pane.
+        const int differsAt = StatusPanesDifferAt(StatusModePanes(mode, checking), shownPaneIds());
         if (differsAt != -2) {
-            const int messageStyle = mode == ModeText ? S::SBPS_STRETCH : S::SBPS_STRETCH | S::SBPS_NOBORDERS;
-            const bool restyle = m_status->GetPaneStyle(m_status->CommandToIndex(PaneMessage)) != messageStyle;
-            if (mode == ModeLoading && m_statusMode != ModeLoading) m_lastProgressShown = -1;
+            const bool enteringLoad = mode == ModeLoading && m_statusMode != ModeLoading;
+            if (enteringLoad) m_lastProgressShown = -1;
             m_statusMode = mode;
             m_checking = checking;
-            if (differsAt >= 0) {
-                m_status->RemoveIndicator(have[differsAt]);
-                insertPane(differsAt, want[differsAt]);
+            if (differsAt >= 0 || m_status->GetPaneStyle(m_status->CommandToIndex(PaneMessage)) != StatusMessageStyle(mode)) {
+                m_statusPending = true;
+                if (!m_statusApplyPosted) {
+                    m_statusApplyPosted = true;
+                    QMetaObject::invokeMethod(this, [this] {
+                        m_statusApplyPosted = false;
+                        applyStatusMode();
+                    }, Qt::QueuedConnection);
+                }
+                return;
             }
-            if (restyle) m_status->SetPaneStyle(m_status->CommandToIndex(PaneMessage), messageStyle);
+            // The panes already stand as wanted (the mode came back before they changed).
+            m_statusPending = false;
+            if (enteringLoad) {
+                // The progress pane shown starts again, as a fresh one does.
+                if (auto* p = qobject_cast<CTextProgressCtrl*>(paneControl(PaneProgress))) {
+                    p->SetPos(0);
+                    p->SetWindowText(QString());
+                }
+            }
             PlayCheckAnimation(!(m_hooks.isCheckSuspended && m_hooks.isCheckSuspended()));
-            // A pane that could not be made is left out, as a full rebuild leaves it.
             return;
         }
     }
+    // The whole bar is made anew: a change still waiting is dropped with it.
+    m_statusPending = false;
     m_status->setUpdatesEnabled(false);
     // Rebuilding the text mode (checks starting or ending) keeps the text pane's text.
     const int textAt = m_status->CommandToIndex(PaneText);
@@ -813,9 +849,33 @@ void CMainFrame::SetStatusMode(int mode, bool checking) {
     m_status->setUpdatesEnabled(true);
 }
 
+void CMainFrame::applyStatusMode() {
+    if (!m_statusPending) return;
+    m_statusPending = false;
+    const QList<int> want = StatusModePanes(m_statusMode, m_checking);
+    const QList<int> have = shownPaneIds();
+    const int differsAt = StatusPanesDifferAt(want, have);
+    // Only the pane that differs is made anew; the others stay as they are.
+    if (differsAt >= 0) {
+        m_status->RemoveIndicator(have[differsAt]);
+        insertPane(differsAt, want[differsAt]);
+    }
+    const int message = m_status->CommandToIndex(PaneMessage);
+    if (m_status->GetPaneStyle(message) != StatusMessageStyle(m_statusMode))
+        m_status->SetPaneStyle(message, StatusMessageStyle(m_statusMode));
+    // What the load reported while the pane was not there yet.
+    if (m_statusMode == ModeLoading && m_lastProgressShown >= 0) {
+        if (auto* p = qobject_cast<CTextProgressCtrl*>(paneControl(PaneProgress))) {
+            p->SetPos(m_lastProgressShown);
+            p->SetWindowText(m_progressShownText);
+        }
+    }
+    // A pane that could not be made is left out, as a full rebuild leaves it.
+    PlayCheckAnimation(!(m_hooks.isCheckSuspended && m_hooks.isCheckSuspended()));
+}
+
 void CMainFrame::SetProgressPos(int percent) {
-    auto* p = qobject_cast<CTextProgressCtrl*>(paneControl(PaneProgress));
-    if (!p) return;
+    if (m_statusMode != ModeLoading) return;
     percent = qBound(0, percent, 100);
     // Loads report every row. Each pump lets the list lay itself out again,
     // so a pump per row costs the square of the rows: the bar is drawn and
@@ -827,10 +887,15 @@ void CMainFrame::SetProgressPos(int percent) {
     const bool inOneGo = percent == 100 && m_lastProgressShown < 0;
     m_lastProgressPump = now;
     m_lastProgressShown = percent;
-    p->SetPos(percent);
-    p->SetWindowText(QStringLiteral("%1%2%").arg(m_progressPrefix).arg(percent));
+    m_progressShownText = QStringLiteral("%1%2%").arg(m_progressPrefix).arg(percent);
     // Work done at its first report (a small folder's list) has nothing to
-    // show on the way: the window draws its end once, when events next come in.
+    // show on the way: the window draws its end once, when events next come
+    // in, and a progress pane not made yet shows it when it is.
+    if (inOneGo && m_statusPending) return;
+    auto* p = qobject_cast<CTextProgressCtrl*>(paneControl(PaneProgress));
+    if (!p) return;
+    p->SetPos(percent);
+    p->SetWindowText(m_progressShownText);
     if (inOneGo) {
         p->update();
         return;
@@ -841,9 +906,12 @@ void CMainFrame::SetProgressPos(int percent) {
 
 // The panes are drawn when events next come in, several changes at once;
 // work that keeps the window's thread busy lets the window draw first.
+// The message pane is the second in every mode.
 void CMainFrame::SetStatusText(const QString& text) { m_status->SetPaneText(1, text); }
 
 void CMainFrame::SetStatusTexts(const QString& text1, const QString& text2) {
+    // The second pane is the mode's own: the panes first stand as the mode wants.
+    applyStatusMode();
     m_status->SetPaneText(1, text1);
     m_status->SetPaneText(2, text2);
 }

@@ -84,7 +84,8 @@ public:
     PaneSlot ActiveView() const { return PaneSlot(m_activeView); }
     QDockWidget* WorkspaceBar() const { return m_workspace; }
     QToolBar* MainToolBar() const { return m_toolBar; }
-    ::CMainStatusBar* StatusBar() const { return m_status; }
+    // The bar with its panes as the status mode wants them.
+    ::CMainStatusBar* StatusBar() const;
     QSplitter* OuterSplitter() const { return m_outer; }
     QSplitter* InfoSplitter() const { return m_leftRight; }
     QSplitter* ListSplitter() const { return m_listPreview; }
@@ -165,6 +166,9 @@ private:
     QWidget* makePaneControl(int id);
     void insertPane(int index, int id);
     QWidget* paneControl(int id) const;
+    QList<int> shownPaneIds() const;
+    // The panes follow the status mode wanted, when they do not yet.
+    void applyStatusMode();
     bool isExiting() const;
     void setExiting(bool on);
     bool trayAvailable() const;
@@ -176,8 +180,10 @@ private:
     CommandTable* m_commands;
     Hooks m_hooks;
     bool m_ownExiting = false;
-    int m_statusMode = ModeIdle;
+    int m_statusMode = ModeIdle;   // wanted; the panes follow at applyStatusMode
     bool m_checking = false;
+    bool m_statusPending = false;      // the panes still show an earlier mode
+    bool m_statusApplyPosted = false;
     bool m_destroyed = false;
     QList<QPointer<QObject>> m_watchedPanes;   // what refreshes the command states
     bool m_infoShown = true;
@@ -188,6 +194,7 @@ private:
     QElapsedTimer m_progressClock;
     qint64 m_lastProgressPump = 0;   // ms on m_progressClock
     int m_lastProgressShown = -1;    // -1: nothing shown since the mode began
+    QString m_progressShownText;
 
     QToolBar* m_toolBar = nullptr;
     QDockWidget* m_workspace = nullptr;
