@@ -14,6 +14,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/TestEnv.h"
 #include "uikit/CMainStatusBar.h"
+#include "uikit/CTextProgressCtrl.h"
 #include "uikit/CommandIds.h"
 #include "uikit/ControlIds.h"
 #include "views/CFilePropSheet.h"
@@ -31,6 +32,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -151,6 +153,122 @@ TEST(WindowState, TheStatusBarDrawsTheCountsAfterASelectionOnceEventsRan) {
     EXPECT_EQ(r.list->GetItemCount(), 0);
     EXPECT_EQ(Pane(r.app, 1), "Folders: 2 ; Bookmarks: 1");
     EXPECT_EQ(shown(), counts) << "the counts, not a text of the load";
+}
+
+// A small folder goes to the progress mode and back inside one turn of
+// events: the bar keeps every pane widget it had and shows the new counts.
+TEST(WindowState, AFolderListedInOneGoLeavesTheStatusBarsPanesAsTheyStand) {
+    const QString file = tavlex_test::MakeTempSubdir("onego") + "/onego.tx";
+    long sport = 0, news = 0;
+    {
+        tavlex_test::BookmarkFileBuilder b(file);
+        news = b.AddFolder(0, "News");
+        b.AddBookmark(news, "Daily paper", "http://paper.example/");
+        b.AddBookmark(news, "Weekly paper", "http://weekly.example/");
+        sport = b.AddFolder(0, "Sport");
+    }
+    Running r;
+    ASSERT_TRUE(r.Start(file, sport));
+    shell::CMainFrame* frame = r.frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QTest::qWait(20);
+    CMainStatusBar* bar = frame->StatusBar();
+    using F = shell::CMainFrame;
+    ASSERT_EQ(frame->StatusPaneIds(), (QList<int>{F::PaneLogo, F::PaneMessage, F::PaneText, F::PaneIcon}));
+
+    // Every widget of the bar, where it stands, and each pane made or dropped.
+    struct Parts {
+        QPointer<QWidget> widget;
+        QRect geometry;
+    };
+    QList<Parts> before;
+    for (QWidget* w : bar->findChildren<QWidget*>()) before.append({w, w->geometry()});
+    struct PaneEvents : QObject {
+        int made = 0, dropped = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::ChildAdded) ++made;
+            if (e->type() == QEvent::ChildRemoved) ++dropped;
+            return false;
+        }
+    } events;
+    QWidget* panes = bar->GetPaneControl(bar->CommandToIndex(F::PaneIcon))->parentWidget()->parentWidget();
+    panes->installEventFilter(&events);
+
+    r.tree()->SelectItem(TreeItemNamed(r.tree(), "News"));
+    ASSERT_TRUE(Settled(r.tree()));
+    QTest::qWait(50);   // the turns in which the bar would follow its modes
+    panes->removeEventFilter(&events);
+    ASSERT_EQ(r.list->GetItemCount(), 2);
+
+    EXPECT_EQ(events.made, 0);
+    EXPECT_EQ(events.dropped, 0);
+    QList<QWidget*> after = bar->findChildren<QWidget*>();
+    EXPECT_EQ(after.size(), before.size()) << "no pane widget made";
+    for (const Parts& p : before) {
+        ASSERT_TRUE(p.widget) << "a pane widget was deleted";
+        EXPECT_TRUE(after.contains(p.widget.data()));
+        EXPECT_EQ(p.widget->geometry(), p.geometry) << p.widget->metaObject()->className();
+    }
+    EXPECT_EQ(frame->StatusMode(), F::ModeText);
+    EXPECT_EQ(Pane(r.app, 1), "Folders: 2 ; Bookmarks: 2");
+    EXPECT_EQ(Pane(r.app, 2), file);
+}
+
+// A folder read in several pieces shows the progress pane and its
+// percentage while it loads, and the counts at its end.
+TEST(WindowState, ALongLoadShowsTheProgressPaneWithItsPercentage) {
+    const QString file = tavlex_test::MakeTempSubdir("longload") + "/longload.tx";
+    long sport = 0, news = 0;
+    {
+        tavlex_test::BookmarkFileBuilder b(file);
+        news = b.AddFolder(0, "News");
+        for (int i = 1; i <= 9; ++i)
+            b.AddBookmark(news, QString("Paper %1").arg(i), QString("http://paper%1.example/").arg(i));
+        sport = b.AddFolder(0, "Sport");
+    }
+    Running r;
+    ASSERT_TRUE(r.Start(file, sport));
+    shell::CMainFrame* frame = r.frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    using F = shell::CMainFrame;
+
+    // What the bar shows each time the progress pane is drawn.
+    struct Drawn {
+        QList<int> panes;
+        QString progress, message;
+    };
+    struct ProgressPaints : QObject {
+        CMainStatusBar* bar = nullptr;
+        QList<Drawn> drawn;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                if (auto* p = qobject_cast<CTextProgressCtrl*>(o)) {
+                    Drawn d{{}, p->GetWindowText(), bar->GetPaneText(1)};
+                    for (int i = 0; i < bar->GetCount(); ++i) d.panes << bar->GetItemID(i);
+                    drawn.append(d);
+                }
+            return false;
+        }
+    } paints;
+    paints.bar = frame->StatusBar();
+    CTavlexView::SetLoadPieceRows(2, 3);
+    qApp->installEventFilter(&paints);
+    r.tree()->SelectItem(TreeItemNamed(r.tree(), "News"));
+    const bool settled = Settled(r.tree());
+    qApp->removeEventFilter(&paints);
+    CTavlexView::SetLoadPieceRows(0, 0);
+    ASSERT_TRUE(settled);
+    ASSERT_EQ(r.list->GetItemCount(), 9);
+
+    ASSERT_FALSE(paints.drawn.isEmpty()) << "the progress pane was never drawn";
+    const Drawn& first = paints.drawn.first();
+    EXPECT_EQ(first.panes, (QList<int>{F::PaneLogo, F::PaneMessage, F::PaneProgress, F::PaneIcon}));
+    EXPECT_EQ(first.progress, "Loading22%") << "two rows of nine";
+    EXPECT_EQ(first.message, "Loading URL...");
+    EXPECT_EQ(paints.drawn.last().progress, "Loading100%");
+    EXPECT_EQ(frame->StatusMode(), F::ModeText);
+    EXPECT_EQ(frame->StatusPaneIds(), (QList<int>{F::PaneLogo, F::PaneMessage, F::PaneText, F::PaneIcon}));
+    EXPECT_EQ(Pane(r.app, 1), "Folders: 2 ; Bookmarks: 9");
 }
 
 TEST(WindowState, AFileThatIsGoneCountsAsReadOnly) {

@@ -4,12 +4,15 @@
 #include "uikit/CTextProgressCtrl.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 TEST(TextLabel, LinkModeOpensOnlyWebAndMailAddresses) {
     struct Case { const char* text; bool opens; };
@@ -121,6 +124,67 @@ TEST(MainStatusBar, IndexedPanesWithIdsWidthsTextsAndControls) {
     EXPECT_TRUE(shows("Open an existing Tavlex file"));
     bar.clearMessage();
     EXPECT_TRUE(shows("Loading URL...")) << "the pane text returns when the prompt goes";
+}
+
+// A pane added, dropped or restyled is the only one the bar draws again:
+// the panes it does not move keep their widgets and are left alone.
+TEST(MainStatusBar, OnePaneChangedLeavesTheOthersAlone) {
+    using S = CMainStatusBar;
+    CMainStatusBar bar;
+    ASSERT_TRUE(bar.SetIndicators({10, 0, 5, 6}));
+    ASSERT_TRUE(bar.SetPaneStyle(0, S::SBPS_POPOUT));
+    const char* texts[] = {"logo", "message", "five", "six"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(bar.SetPaneWidth(i, i == 1 ? 0 : 40));
+        ASSERT_TRUE(bar.SetPaneText(i, texts[i]));
+    }
+    bar.resize(400, 24);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    const auto paneOf = [&](const char* text) {
+        for (QLabel* l : bar.findChildren<QLabel*>())
+            if (l->text() == text) return QPointer<QWidget>(l->parentWidget());
+        return QPointer<QWidget>();
+    };
+    QPointer<QWidget> logo = paneOf("logo"), message = paneOf("message"), six = paneOf("six");
+    ASSERT_TRUE(logo && message && six);
+    struct Paints : QObject {
+        QHash<QObject*, int> n;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n[o];
+            return false;
+        }
+    } paints;
+    bar.installEventFilter(&paints);
+    for (QWidget* w : bar.findChildren<QWidget*>()) w->installEventFilter(&paints);
+    const auto settle = [&] {
+        QTest::qWait(30);
+        const QHash<QObject*, int> n = paints.n;
+        paints.n.clear();
+        return n;
+    };
+    settle();
+
+    struct Step { const char* what; std::function<void()> change; bool sixDrawn, messageDrawn; };
+    const Step steps[] = {
+        {"restyle the last", [&] { bar.SetPaneStyle(3, S::SBPS_POPOUT); }, true, false},
+        {"the same style again", [&] { bar.SetPaneStyle(3, S::SBPS_POPOUT); }, false, false},
+        // The message pane gives or takes the room: the last pane stays where it is.
+        {"drop the third", [&] { bar.RemoveIndicator(5); }, false, true},
+        {"add it back", [&] { bar.AddIndicator(2, 5, 40); }, false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const QHash<QObject*, int> n = settle();
+        EXPECT_EQ(n.value(logo.data()), 0) << "a pane that did not move";
+        EXPECT_EQ(n.value(six.data()) > 0, step.sixDrawn);
+        EXPECT_EQ(n.value(message.data()) > 0, step.messageDrawn);
+    }
+    EXPECT_TRUE(logo && message && six) << "the other panes keep their widgets";
+    EXPECT_EQ(bar.GetPaneStyle(3), int(S::SBPS_POPOUT));
+    EXPECT_EQ(bar.CommandToIndex(5), 2);
+    EXPECT_EQ(bar.GetCount(), 4);
 }
 
 TEST(FlatScrollHelper, CallsReachTheScrollAreaBars) {
