@@ -153,6 +153,22 @@ TEST(MainFrameStatus, ProgressDoneAtOnceLetsNoEventsIn) {
     QTimer::singleShot(0, [&] { ran = true; });
     fr.f.SetProgressPos(40);
     EXPECT_TRUE(ran);
+
+    // From the text mode the progress pane is not there yet when the work
+    // ends at once: it shows that end once it is made.
+    fr.f.SetStatusMode(1, false);
+    QCoreApplication::processEvents();
+    ran = false;
+    fr.f.SetStatusMode(2, false);
+    EXPECT_TRUE(fr.f.IsStatusLoading());
+    QTimer::singleShot(0, [&] { ran = true; });
+    fr.f.SetProgressText("Loading ");
+    fr.f.SetProgressPos(100);
+    EXPECT_FALSE(ran);
+    auto* progress = qobject_cast<CTextProgressCtrl*>(control(fr.f, P::PaneProgress));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->GetPos(), 100);
+    EXPECT_EQ(progress->GetWindowText(), QString("Loading 100%"));
 }
 
 TEST(MainFrameStatus, TextsLandInTheirPanes) {
