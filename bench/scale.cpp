@@ -436,7 +436,12 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     bool ok = manyFolders == 0 || RunFoldersFile(tavlex, foldersPath);
 
-    // Open the file.
+    // Open the file. Opening reads the file's properties, counts its folders
+    // and bookmarks, lists its folders and clears the checking marks a crash
+    // left: the plain figure does the same on a copy made before.
+    const QString openCopy = dir.path() + QStringLiteral("/open-plain.tx");
+    QFile::remove(openCopy);
+    const bool openCopied = QFile::copy(path, openCopy);
     bool opened = false;
     Figures f = Measure(
         [&] {
@@ -445,16 +450,22 @@ int main(int argc, char** argv) {
         },
         nullptr, 200);
     double plain = -1;
-    {
+    if (openCopied) {
         sqlite3* db = nullptr;
         QElapsedTimer t;
         t.start();
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK && tavlex_bench::PlainRead(db, "select type_id, type_name, parent_id from tx_type where edit_flag not in ('D', 'X')") >=
-                      0)
+        if (sqlite3_open(openCopy.toUtf8().constData(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, "pragma journal_mode = delete", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            tavlex_bench::PlainRead(db, "select * from tx_file") >= 0 &&
+            tavlex_bench::PlainRead(db, "select count(*) from tx_type") >= 0 &&
+            tavlex_bench::PlainRead(db, "select type_id, type_name, parent_id from tx_type where edit_flag not in ('D', 'X')") >= 0 &&
+            sqlite3_exec(db, "update tx_url set url_ischecking = 'N' where url_ischecking = 'Y'", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            tavlex_bench::PlainRead(db, "select count(*) from tx_url") >= 0)
             plain = t.nsecsElapsed() / 1e9;
         sqlite3_close(db);
     }
-    Print("open the file", f, plain, "select of the folders");
+    QFile::remove(openCopy);
+    Print("open the file", f, plain, "its reads and its clearing of checking marks");
     CTabClassView* tree = GetFolderTreeView();
     CTavlexView* list = GetTavlexView();
     if (!opened || !tree || !list) {
