@@ -5,6 +5,7 @@
 #include "uikit/CMainStatusBar.h"
 #include "uikit/CTextProgressCtrl.h"
 #include "shell/CommandTable.h"
+#include "support/EventCounter.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
 #include "uikit/CommandIds.h"
@@ -516,15 +517,9 @@ TEST(MainFrameLayout, ACaptionTextFillsItsPlaceAndLaysOutNothing) {
     };
     EXPECT_TRUE(spansToTheRowsEnd());
 
-    struct LayoutCount : QObject {
-        int n = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::LayoutRequest) ++n;
-            return false;
-        }
-    } layouts;
-    f.InnerWindow()->installEventFilter(&layouts);
-    row->installEventFilter(&layouts);
+    tavlex_test::EventCounter layouts{QEvent::LayoutRequest};
+    layouts.Watch(f.InnerWindow());
+    layouts.Watch(row);
     const QString longText = QStringLiteral("Untitled file\\") + QString(300, QLatin1Char('x'));
     for (const QString& text : {QStringLiteral("Marks\\News\\             Total 2 URLs"), longText, QStringLiteral("M")}) {
         f.SetCaptionText(text);
@@ -532,9 +527,8 @@ TEST(MainFrameLayout, ACaptionTextFillsItsPlaceAndLaysOutNothing) {
         EXPECT_EQ(f.CaptionText(), text);
         EXPECT_TRUE(spansToTheRowsEnd()) << "a long text neither widens nor moves it";
     }
-    EXPECT_EQ(layouts.n, 0);
-    f.InnerWindow()->removeEventFilter(&layouts);
-    row->removeEventFilter(&layouts);
+    EXPECT_EQ(layouts.Count(QEvent::LayoutRequest), 0);
+    layouts.Unwatch();
 
     // Its place follows the window and the restore button.
     f.resize(700, 600);

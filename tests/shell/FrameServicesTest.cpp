@@ -8,6 +8,7 @@
 #include "shell/CTavlexApp.h"
 #include "uikit/CommandDispatcher.h"
 #include "PaperFile.h"
+#include "support/EventCounter.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
@@ -82,6 +83,18 @@ TEST(FrameServices, TheListJoinsTheFrameWithItsCommandsAndMenu) {
     EXPECT_EQ(CFrameServices::BuildContextMenu(t, 999, nullptr), nullptr);
 }
 
+namespace {
+
+// The program started, and the file opened through File > Open.
+bool OpenInRunningProgram(CTavlexApp& app, tavlex_test::FakeMessageSeam& seam, const QString& file) {
+    if (!app.InitInstance({})) return false;
+    seam.QueueFiles({file});
+    app.OnCommand(ID_FILE_OPEN);
+    return true;
+}
+
+} // namespace
+
 // A folder chosen is drawn with one pass of the window: its list is laid
 // out before the window next draws, not drawn first and laid out after.
 TEST(FrameServices, AFolderChosenIsDrawnInOnePass) {
@@ -97,9 +110,7 @@ TEST(FrameServices, AFolderChosenIsDrawnInOnePass) {
     }
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
-    ASSERT_TRUE(app.InitInstance({}));
-    seam.QueueFiles({file});
-    app.OnCommand(ID_FILE_OPEN);
+    ASSERT_TRUE(OpenInRunningProgram(app, seam, file));
     CTabClassView* tree = GetFolderTreeView();
     CTavlexView* list = GetTavlexView();
     ASSERT_TRUE(tree && list);
@@ -108,20 +119,14 @@ TEST(FrameServices, AFolderChosenIsDrawnInOnePass) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
     QTest::qWait(50);
 
-    struct PaintCount : QObject {
-        int n = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) ++n;
-            return false;
-        }
-    } header;
-    list->ReportView()->header()->viewport()->installEventFilter(&header);
+    tavlex_test::EventCounter header{QEvent::Paint};
+    header.Watch(list->ReportView()->header()->viewport());
     tree->SelectItem(tree->FindFolderItem(papers, true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->IsListLoadPending(); }));
     QTest::qWait(50);
-    list->ReportView()->header()->viewport()->removeEventFilter(&header);
+    header.Unwatch();
     EXPECT_EQ(list->GetItemCount(), 2);
-    EXPECT_EQ(header.n, 1);
+    EXPECT_EQ(header.Count(QEvent::Paint), 1);
 }
 
 TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
@@ -136,9 +141,7 @@ TEST(FrameServices, ChoosingAFolderInTheRunningProgramListsItsBookmarks) {
     }
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
-    ASSERT_TRUE(app.InitInstance({}));
-    seam.QueueFiles({file});
-    app.OnCommand(ID_FILE_OPEN);
+    ASSERT_TRUE(OpenInRunningProgram(app, seam, file));
     CTabClassView* tree = GetFolderTreeView();
     ASSERT_NE(tree, nullptr);
     CTavlexView* list = GetTavlexView();
@@ -190,9 +193,7 @@ TEST(FrameServices, TreeCommandsFollowTheSelectedFolder) {
     }
     tavlex_test::FakeMessageSeam seam;
     CTavlexApp app;
-    ASSERT_TRUE(app.InitInstance({}));
-    seam.QueueFiles({file});
-    app.OnCommand(ID_FILE_OPEN);
+    ASSERT_TRUE(OpenInRunningProgram(app, seam, file));
     CTabClassView* tree = GetFolderTreeView();
     ASSERT_NE(tree, nullptr);
     auto* frame = qobject_cast<CMainFrame*>(app.MainWnd());

@@ -9,6 +9,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CTavlexApp.h"
 #include "shell/CommandTable.h"
+#include "support/EventCounter.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/ModalAnswerer.h"
@@ -183,25 +184,18 @@ TEST(WindowState, AFolderListedInOneGoLeavesTheStatusBarsPanesAsTheyStand) {
     };
     QList<Parts> before;
     for (QWidget* w : bar->findChildren<QWidget*>()) before.append({w, w->geometry()});
-    struct PaneEvents : QObject {
-        int made = 0, dropped = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::ChildAdded) ++made;
-            if (e->type() == QEvent::ChildRemoved) ++dropped;
-            return false;
-        }
-    } events;
+    tavlex_test::EventCounter events{QEvent::ChildAdded, QEvent::ChildRemoved};
     QWidget* panes = bar->GetPaneControl(bar->CommandToIndex(F::PaneIcon))->parentWidget()->parentWidget();
-    panes->installEventFilter(&events);
+    events.Watch(panes);
 
     r.tree()->SelectItem(TreeItemNamed(r.tree(), "News"));
     ASSERT_TRUE(Settled(r.tree()));
     QTest::qWait(50);   // the turns in which the bar would follow its modes
-    panes->removeEventFilter(&events);
+    events.Unwatch();
     ASSERT_EQ(r.list->GetItemCount(), 2);
 
-    EXPECT_EQ(events.made, 0);
-    EXPECT_EQ(events.dropped, 0);
+    EXPECT_EQ(events.Count(QEvent::ChildAdded), 0);
+    EXPECT_EQ(events.Count(QEvent::ChildRemoved), 0);
     QList<QWidget*> after = bar->findChildren<QWidget*>();
     EXPECT_EQ(after.size(), before.size()) << "no pane widget made";
     for (const Parts& p : before) {

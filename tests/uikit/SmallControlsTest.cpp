@@ -2,6 +2,7 @@
 #include "uikit/CMainStatusBar.h"
 #include "uikit/CTextLabel.h"
 #include "uikit/CTextProgressCtrl.h"
+#include "support/EventCounter.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -148,19 +149,17 @@ TEST(MainStatusBar, OnePaneChangedLeavesTheOthersAlone) {
     };
     QPointer<QWidget> logo = paneOf("logo"), message = paneOf("message"), six = paneOf("six");
     ASSERT_TRUE(logo && message && six);
-    struct Paints : QObject {
-        QHash<QObject*, int> n;
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() == QEvent::Paint) ++n[o];
-            return false;
-        }
-    } paints;
-    bar.installEventFilter(&paints);
-    for (QWidget* w : bar.findChildren<QWidget*>()) w->installEventFilter(&paints);
+    tavlex_test::EventCounter paints{QEvent::Paint};
+    paints.Watch(&bar);
+    for (QWidget* w : bar.findChildren<QWidget*>()) paints.Watch(w);
+    // The paints of each pane since the last settle.
     const auto settle = [&] {
         QTest::qWait(30);
-        const QHash<QObject*, int> n = paints.n;
-        paints.n.clear();
+        QHash<QObject*, int> n;
+        for (QObject* pane : {static_cast<QObject*>(logo.data()), static_cast<QObject*>(message.data()),
+                              static_cast<QObject*>(six.data())})
+            if (pane) n[pane] = paints.Count(pane);
+        paints.Clear();
         return n;
     };
     settle();

@@ -1,18 +1,11 @@
 #include "uikit/CTextProgressCtrl.h"
+#include "support/EventCounter.h"
 
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 bool HasColor(const QImage& img, const QRect& area, const QColor& c) {
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -62,27 +55,27 @@ TEST(TextProgressCtrl, TextAndBarWidthRules) {
 
 TEST(TextProgressCtrl, SetPosReturnsPreviousAndRepaintsOnlyWhenTheBarWidthChanges) {
     Shown s;
-    PaintCounter counter;
-    s.bar->installEventFilter(&counter);
+    tavlex_test::EventCounter counter{QEvent::Paint};
+    counter.Watch(s.bar);
     s.bar->SetRange(0, 1000);
 
     EXPECT_EQ(s.bar->SetPos(500), 0);
-    EXPECT_EQ(counter.paints, 1) << "a changed bar repaints at once";
+    EXPECT_EQ(counter.Count(QEvent::Paint), 1) << "a changed bar repaints at once";
     EXPECT_EQ(s.bar->SetPos(500), 500);
     EXPECT_EQ(s.bar->SetPos(502), 500) << "stored even when the pixel width is unchanged";
-    EXPECT_EQ(counter.paints, 1) << "same pixel width (100) does not repaint";
+    EXPECT_EQ(counter.Count(QEvent::Paint), 1) << "same pixel width (100) does not repaint";
     EXPECT_EQ(s.bar->GetPos(), 502);
     s.bar->SetStep(100);
     EXPECT_EQ(s.bar->StepIt(), 502);
     EXPECT_EQ(s.bar->OffsetPos(-2), 602);
     EXPECT_EQ(s.bar->GetPos(), 600);
-    EXPECT_EQ(counter.paints, 2);
+    EXPECT_EQ(counter.Count(QEvent::Paint), 2);
 
     s.bar->resize(300, 20);
     QCoreApplication::processEvents();
-    const int afterResize = counter.paints;
+    const int afterResize = counter.Count(QEvent::Paint);
     s.bar->SetPos(600);
-    EXPECT_EQ(counter.paints, afterResize + 1) << "a resize makes the next SetPos repaint";
+    EXPECT_EQ(counter.Count(QEvent::Paint), afterResize + 1) << "a resize makes the next SetPos repaint";
 }
 
 TEST(TextProgressCtrl, PaintsBarRestAndTextInTwoColours) {
