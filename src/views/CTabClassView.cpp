@@ -248,6 +248,9 @@ long CTabClassView::CachedCount(bool folders) {
     if (sqlite3_prepare_v2(db, "pragma data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         version = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
+    // Counts read inside an open write see its rows, and a rollback changes
+    // neither figure: they are not kept past it.
+    if (!sqlite3_get_autocommit(db)) version = -1;
     const qint64 changes = sqlite3_total_changes64(db);
     const QString path = GetCurFilePath();
     // A file put in place of another (a compressed copy, a reopened path) is

@@ -117,6 +117,31 @@ TEST_F(PaneFixture, TheFileCountsFollowWritesOfAnyConnection) {
     EXPECT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 4");
 }
 
+// A commit that waits lets events in, so a folder may be listed while the
+// window's own write is still open; when that write is rolled back, the counts
+// shown next are the file's again, not the ones read from the undone rows.
+TEST_F(PaneFixture, CountsReadDuringAWriteThatIsRolledBackAreNotKept) {
+    ASSERT_TRUE(Open());
+    tree.SelectItem(Item(a));
+    Settle();
+    ASSERT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 4");
+    CQDDBConnect* conn = tree.GetConnection();
+    ASSERT_TRUE(conn->BeginTrans());
+    ASSERT_TRUE(conn->Execute(QStringLiteral("insert into tx_url (url_id, url_name, url_type_id, edit_flag) "
+                                             "values (9001, 'added', %1, 'A')")
+                                  .arg(a)));
+    ASSERT_TRUE(conn->Execute(QStringLiteral("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
+                                             "values (9002, 'added', %1, 'A')")
+                                  .arg(a)));
+    tree.SelectItem(Item(bId));
+    Settle();
+    EXPECT_EQ(frame.paneCounts, "Folders: 6 ; Bookmarks: 5");   // the write's own rows, while it lasts
+    conn->RollbackTrans();
+    tree.SelectItem(Item(a));
+    Settle();
+    EXPECT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 4");
+}
+
 TEST_F(PaneFixture, SelectionsMadeInARowLoadTheListOnceForTheLast) {
     ASSERT_TRUE(Open());
     Settle();
