@@ -226,7 +226,10 @@ void CTabClassView::LoadSelection() {
 void CTabClassView::ShowFileCounts() {
     IFrameServices& frame = FrameServices();
     if (GetFileCount() == 0 || GetCurFileIndex() < 0) {
-        // No file: nothing to count, and no path of a closed file.
+        // No file: nothing to count, and no path of a closed file. A load
+        // cut short by the close leaves no progress pane behind.
+        if (frame.GetStatusMode() == IFrameServices::StatusProgress)
+            frame.SetStatusMode(IFrameServices::StatusText, frame.GetCheckAnimation());
         if (GetFileCount() == 0) frame.SetStatusTexts(QString(), QString());
         return;
     }

@@ -40,6 +40,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidgetItemIterator>
 
@@ -494,4 +495,51 @@ TEST(WindowState, ADoubleClickOnARowOfAReadOnlyFileWritesNothing) {
     EXPECT_TRUE(r.seam.boxes.empty()) << (r.seam.boxes.empty() ? "" : r.seam.boxes.front().text.toStdString());
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                     QFileDevice::WriteUser);
+}
+
+// The file closed while a folder of it is read: the bar leaves the progress
+// mode, as any closed file leaves it, with no counts and no path.
+TEST(WindowState, AFileClosedDuringALoadLeavesNoProgressPane) {
+    const QString file = tavlex_test::MakeTempSubdir("closedmid") + "/closedmid.tx";
+    long sport = 0, news = 0;
+    {
+        tavlex_test::BookmarkFileBuilder b(file);
+        news = b.AddFolder(0, "News");
+        for (int i = 1; i <= 9; ++i)
+            b.AddBookmark(news, QString("Paper %1").arg(i), QString("http://paper%1.example/").arg(i));
+        sport = b.AddFolder(0, "Sport");
+    }
+    Running r;
+    ASSERT_TRUE(r.Start(file, sport));
+    shell::CMainFrame* frame = r.frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    using F = shell::CMainFrame;
+    // The close comes in as the user's command does, in the turn of events
+    // the load lets in after drawing its first progress.
+    struct CloseAtFirstProgress : QObject {
+        CTavlexApp* app = nullptr;
+        bool asked = false;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (!asked && e->type() == QEvent::Paint && qobject_cast<CTextProgressCtrl*>(o)) {
+                asked = true;
+                QTimer::singleShot(0, this, [a = app] { a->OnCommand(ID_FILE_CLOSE); });
+            }
+            return false;
+        }
+    } closer;
+    closer.app = &r.app;
+    CTavlexView::SetLoadPieceRows(2, 3);
+    qApp->installEventFilter(&closer);
+    r.tree()->SelectItem(TreeItemNamed(r.tree(), "News"));
+    const bool settled = Settled(r.tree());
+    QTest::qWait(50);
+    qApp->removeEventFilter(&closer);
+    CTavlexView::SetLoadPieceRows(0, 0);
+    ASSERT_TRUE(settled);
+    ASSERT_TRUE(closer.asked);
+    ASSERT_EQ(r.tree()->GetFileCount(), 0);
+    EXPECT_NE(frame->StatusMode(), F::ModeLoading);
+    EXPECT_FALSE(frame->StatusPaneIds().contains(F::PaneProgress)) << "a progress pane of a file no longer open";
+    EXPECT_EQ(Pane(r.app, 1), "");
+    EXPECT_EQ(Pane(r.app, 2), "");
 }
