@@ -49,8 +49,9 @@ bool CCachedScrollBar::sameLook(const QStyleOptionSlider& o) const {
 void CCachedScrollBar::paintEvent(QPaintEvent* event) {
     m_reused = false;
     // The hovered and pressed parts are the bar's own, and other styles may
-    // animate it: drawn as they are.
-    if (m_pressed || isSliderDown() || underMouse() || !IsPlainStyle(style())) {
+    // animate it: drawn as they are. So is a bar on a scaled screen, where a
+    // kept drawing is not pixel for pixel what the bar draws.
+    if (m_pressed || isSliderDown() || underMouse() || !IsPlainStyle(style()) || devicePixelRatioF() != 1.0) {
         m_kept = QPixmap();
         QScrollBar::paintEvent(event);
         return;
