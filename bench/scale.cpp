@@ -36,6 +36,7 @@
 #include "check/CCheckUrlQueue.h"
 #include "check/CScheduleThread.h"
 #include "db/CQDDBConnect.h"
+#include "platform/TimeBudgets.h"
 #include "impexp/CCsvFieldDlg.h"
 #include "impexp/CImpExpDirDlg.h"
 #include "shell/CMainFrame.h"
@@ -134,6 +135,48 @@ double PlainCsv(sqlite3* db, const QString& out, const QByteArray& folderIds) {
     }
     sqlite3_finalize(st);
     return t.nsecsElapsed() / 1e9;
+}
+
+// What Compress File must do, plainly, on a copy of the file: keep other
+// writers out while it reads, count the folders and bookmarks, write every
+// row into a fresh file (synced), give it the file's times and permissions,
+// rename it over the file, let go of the old one and open the new one.
+// Seconds, -1 on failure.
+double PlainCompress(const QString& file, const QString& source, const QString& out) {
+    QFile::remove(file);
+    QFile::remove(out);
+    if (!QFile::copy(source, file)) return -1;
+    const QByteArray fileName = QFile::encodeName(file), outName = QFile::encodeName(out);
+    QElapsedTimer t;
+    t.start();
+    sqlite3* lock = nullptr;
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(fileName.constData(), &lock) == SQLITE_OK &&
+              sqlite3_exec(lock, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              Scalar(lock, "select count(*) from tx_type") >= 0 && Scalar(lock, "select count(*) from tx_url") >= 0;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_open(fileName.constData(), &db) == SQLITE_OK &&
+         sqlite3_prepare_v2(db, "vacuum into ?1", -1, &st, nullptr) == SQLITE_OK &&
+         sqlite3_bind_text(st, 1, outName.constData(), -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    db = nullptr;
+    if (ok) {
+        const QFileInfo original(file);
+        QFile copied(out);
+        copied.setPermissions(original.permissions());
+        if (copied.open(QIODevice::ReadWrite)) copied.setFileTime(original.lastModified(), QFileDevice::FileModificationTime);
+        copied.close();
+        ok = std::rename(outName.constData(), fileName.constData()) == 0;
+    }
+    sqlite3_exec(lock, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+    ok = ok && sqlite3_open_v2(fileName.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+         Scalar(db, "select count(*) from sqlite_master") > 0;
+    sqlite3_close(db);
+    const double s = t.nsecsElapsed() / 1e9;
+    QFile::remove(out);
+    return ok ? s : -1;
 }
 
 // Answers the import/export path chooser with a path whenever it shows, and
@@ -605,26 +648,13 @@ int main(int argc, char** argv) {
                                "select count(*) from tx_url where url_isduplicated = 'Y'");
     ok = ok && marked == plainMarked;
 
-    // Compress File.
-    {
-        sqlite3* db = OpenCopy(path, copy);
-        const QString out = dir.path() + QStringLiteral("/vacuum.tx");
-        QFile::remove(out);
-        sqlite3_stmt* st = nullptr;
-        QElapsedTimer t;
-        t.start();
-        const QByteArray outName = out.toUtf8();
-        const bool vacuumed = db && sqlite3_prepare_v2(db, "vacuum into ?1", -1, &st, nullptr) == SQLITE_OK &&
-                              sqlite3_bind_text(st, 1, outName.constData(), -1, SQLITE_STATIC) == SQLITE_OK &&
-                              sqlite3_step(st) == SQLITE_DONE;
-        plain = vacuumed ? t.nsecsElapsed() / 1e9 : -1;
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        QFile::remove(out);
-    }
+    // Compress File. Its dialog waits its start delay before the task runs;
+    // the rest is set against the same work done plainly on a copy.
+    plain = PlainCompress(copy, path, dir.path() + QStringLiteral("/vacuum.tx"));
     const long before = Scalar(tree->GetConnection()->GetConnection(), "select count(*) from tx_url");
     f = Measure([&] { shell::CompressFile(); });
-    Print("compress file", f, plain, "vacuum into");
+    f.seconds = std::max(0.0, f.seconds - TimeBudget::kDialogDelayMs / 1000.0);
+    Print("compress file", f, plain, "counts, vacuum into, rename, reopen; after the 0.3 s start delay");
     ok = ok && tree->GetConnection() && Scalar(tree->GetConnection()->GetConnection(), "select count(*) from tx_url") == before;
 
     // Export the whole file to a Netscape file.
