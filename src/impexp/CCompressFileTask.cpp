@@ -16,11 +16,14 @@
 #include <QStringList>
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -381,7 +384,7 @@ bool CCompressFileTask::CopyRows(CQDDBConnect& source, CQDDBConnect& target) {
         ItemDone(m_strFolder, m_strFileName, QString());
     };
 
-    enum { Copied, Failed, Incomplete, Damaged } outcome = Failed;
+    enum Outcome { Copied, Failed, Incomplete, Damaged } outcome = Failed;
     QString why;
     const bool ran = runAside(
         db,
@@ -391,7 +394,10 @@ bool CCompressFileTask::CopyRows(CQDDBConnect& source, CQDDBConnect& target) {
                 why = engineError();
                 return false;
             };
-            bool ok = exec("begin");
+            // The scratch file is removed whenever the copy does not end
+            // well, so the commit needs no syncs of its own: the one sync that
+            // matters, of the finished copy, runs while the copy is checked.
+            bool ok = exec("PRAGMA main.synchronous = OFF") && exec("begin");
             for (const TablePlan& plan : plans) {
                 for (const auto* part : {&plan.before, &plan.copy, &plan.after})
                     for (const QByteArray& sql : *part) ok = ok && exec(sql);
@@ -401,23 +407,34 @@ bool CCompressFileTask::CopyRows(CQDDBConnect& source, CQDDBConnect& target) {
                 sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
                 return false;
             }
+            bool synced = false;
+            std::thread flush([&synced, name = QFile::encodeName(target.GetFilePath())] {
+                const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+                synced = fd >= 0 && ::fdatasync(fd) == 0;
+                if (fd >= 0) ::close(fd);
+            });
             // The check: every row arrived and the engine finds the file sound.
-            for (const char* table : {"tx_type", "tx_url"}) {
-                long long a = -1, b = -2;
-                if (!QueryInt(db, QByteArray("select count(*) from tx_src.") + table, a) ||
-                    !QueryInt(db, QByteArray("select count(*) from main.") + table, b) || a != b) {
-                    outcome = Incomplete;
-                    return false;
+            outcome = [&] {
+                for (const char* table : {"tx_type", "tx_url"}) {
+                    long long a = -1, b = -2;
+                    if (!QueryInt(db, QByteArray("select count(*) from tx_src.") + table, a) ||
+                        !QueryInt(db, QByteArray("select count(*) from main.") + table, b) || a != b)
+                        return Incomplete;
                 }
+                sqlite3_stmt* st = nullptr;
+                bool sound = false;
+                if (sqlite3_prepare_v2(db, "PRAGMA main.quick_check", -1, &st, nullptr) == SQLITE_OK &&
+                    sqlite3_step(st) == SQLITE_ROW)
+                    sound = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+                sqlite3_finalize(st);
+                return sound ? Copied : Damaged;
+            }();
+            flush.join();
+            if (outcome == Copied && !synced) {
+                outcome = Failed;
+                why = QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR));
             }
-            sqlite3_stmt* st = nullptr;
-            bool sound = false;
-            if (sqlite3_prepare_v2(db, "PRAGMA main.quick_check", -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW)
-                sound = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
-            sqlite3_finalize(st);
-            outcome = sound ? Copied : Damaged;
-            return sound;
+            return outcome == Copied;
         },
         progress);
     sqlite3_exec(db, "detach database tx_src", nullptr, nullptr, nullptr);
