@@ -1,5 +1,7 @@
 #include "impexp/CCompressFileTask.h"
 
+#include "platform/CWorkRunner.h"
+
 #include "db/CBookmarkFile.h"
 
 #include "db/CDBTemplate.h"
@@ -23,7 +25,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -408,7 +409,7 @@ bool CCompressFileTask::CopyRows(CQDDBConnect& source, CQDDBConnect& target) {
                 return false;
             }
             bool synced = false;
-            std::thread flush([&synced, name = QFile::encodeName(target.GetFilePath())] {
+            CBesideWork flush = CBesideWork::Start([&synced, name = QFile::encodeName(target.GetFilePath())] {
                 const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
                 synced = fd >= 0 && ::fdatasync(fd) == 0;
                 if (fd >= 0) ::close(fd);
@@ -429,7 +430,7 @@ bool CCompressFileTask::CopyRows(CQDDBConnect& source, CQDDBConnect& target) {
                 sqlite3_finalize(st);
                 return sound ? Copied : Damaged;
             }();
-            flush.join();
+            flush.Wait();
             if (outcome == Copied && !synced) {
                 outcome = Failed;
                 why = QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR));
