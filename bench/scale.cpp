@@ -36,9 +36,10 @@
 #include "check/CCheckUrlQueue.h"
 #include "check/CScheduleThread.h"
 #include "db/CQDDBConnect.h"
-#include "platform/TimeBudgets.h"
 #include "impexp/CCsvFieldDlg.h"
+#include "impexp/CExportHtml.h"
 #include "impexp/CImpExpDirDlg.h"
+#include "platform/TimeBudgets.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
 #include "shell/ImpExpCommands.h"
@@ -61,6 +62,7 @@
 #include <QTreeView>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -70,6 +72,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -177,6 +180,147 @@ double PlainCompress(const QString& file, const QString& source, const QString& 
     const double s = t.nsecsElapsed() / 1e9;
     QFile::remove(out);
     return ok ? s : -1;
+}
+
+// The fixed texts of a linked page, as the export writes them (UTF-8, CR LF):
+// the head around its label (twice), the part between the sub-folder links
+// and the bookmarks, the footer and the cells' pieces.
+struct LinkedPageTexts {
+    QByteArray headStart, headMiddle, headEnd, hotlist, footer, emptyCell;
+    static QByteArray Crlf(const QString& text) { return text.toUtf8().replace("\n", "\r\n"); }
+    LinkedPageTexts() {
+        const QString marker = QStringLiteral("\x01");
+        const QStringList head = CExportHtml::PageHead(marker).split(marker);
+        headStart = Crlf(head.value(0));
+        headMiddle = Crlf(head.value(1));
+        headEnd = Crlf(head.value(2));
+        hotlist = Crlf(CExportHtml::HotlistBlock());
+        footer = Crlf(CExportHtml::PageFooter());
+        emptyCell = Crlf(CExportHtml::EmptyCells(4));
+    }
+};
+
+// & < > and " escaped, the rest as it is.
+void AppendEscaped(QByteArray& out, const char* p) {
+    for (; *p; ++p) {
+        switch (*p) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += *p;
+        }
+    }
+}
+
+// The linked pages of the folder top and every folder below it, done plainly:
+// the folders below it (each parent's in key order) and the count of their
+// bookmarks (the progress total) read, then for each folder one page file
+// created and written in one go with its sub-folders' links and its own
+// bookmarks read by one select, five cells to a row. Seconds, -1 on
+// failure; *bytes receives what the pages hold.
+double PlainLinkedPages(sqlite3* db, const QString& dirPath, long top, qint64* bytes) {
+    const LinkedPageTexts texts;
+    QDir().mkpath(dirPath);
+    QElapsedTimer t;
+    t.start();
+    struct PlainFolder {
+        long id;
+        QByteArray name;
+        std::vector<size_t> children;
+        long page = 0;
+    };
+    std::vector<PlainFolder> folders;
+    const QByteArray sub = "with recursive sub(id, name, parent) as (select type_id, type_name, parent_id from tx_type "
+                           "where type_id = " + QByteArray::number(qint64(top)) +
+                           " union all select t.type_id, t.type_name, t.parent_id from tx_type t join sub "
+                           "on t.parent_id = sub.id where t.edit_flag not in ('D', 'X')) ";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, (sub + "select id, name, parent from sub order by id").constData(), -1, &st, nullptr) !=
+        SQLITE_OK)
+        return -1;
+    QHash<long, size_t> place;
+    std::vector<long> parents;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        place.insert(long(sqlite3_column_int64(st, 0)), folders.size());
+        folders.push_back({long(sqlite3_column_int64(st, 0)),
+                           QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), {}, 0});
+        parents.push_back(long(sqlite3_column_int64(st, 2)));
+    }
+    sqlite3_finalize(st);
+    const auto topPlace = place.constFind(top);
+    if (topPlace == place.constEnd()) return -1;
+    for (size_t i = 0; i < folders.size(); ++i)
+        if (folders[i].id != top && place.contains(parents[i])) folders[place.value(parents[i])].children.push_back(i);
+    if (tavlex_bench::PlainRead(db, sub + "select count(*) from tx_url where url_type_id in (select id from sub)") < 0)
+        return -1;
+    // Pages numbered in the order met depth first (a sub-folder's whole
+    // subtree before its next sibling), and written in that order.
+    std::vector<size_t> order;
+    for (std::vector<size_t> stack{*topPlace}; !stack.empty();) {
+        const size_t at = stack.back();
+        stack.pop_back();
+        folders[at].page = long(order.size());
+        order.push_back(at);
+        stack.insert(stack.end(), folders[at].children.rbegin(), folders[at].children.rend());
+    }
+    if (sqlite3_prepare_v2(db, "select url_name, url_address from tx_url where url_type_id = ?1 order by url_id", -1, &st,
+                           nullptr) != SQLITE_OK)
+        return -1;
+    qint64 written = 0;
+    QByteArray page;
+    auto cell = [&](int& inRow, const QByteArray& text) {
+        if (inRow % 5 == 0) page += "  <tr>\r\n";
+        page += text;
+        if (++inRow == 5) {
+            page += "  </tr>\r\n";
+            inRow = 0;
+        }
+    };
+    auto filler = [&](int inRow) {
+        for (int i = inRow; i < 5; ++i) page += texts.emptyCell;
+    };
+    for (size_t at : order) {
+        const PlainFolder& folder = folders[at];
+        QFile out(QDir(dirPath).filePath(folder.page == 0 ? QStringLiteral("index.htm")
+                                                          : QStringLiteral("%1.htm").arg(folder.page)));
+        if (!out.open(QIODevice::WriteOnly)) return -1;
+        const QByteArray label = folder.name.isEmpty() ? QByteArray("Untitled") : folder.name;
+        page.clear();
+        page += texts.headStart;
+        AppendEscaped(page, label.constData());
+        page += texts.headMiddle;
+        AppendEscaped(page, label.constData());
+        page += texts.headEnd;
+        int inRow = 0;
+        for (size_t c : folder.children) {
+            QByteArray link = "<td width=\"20%\" align=\"center\"><a href=\"" + QByteArray::number(qint64(folders[c].page)) +
+                              ".htm\"  target=\"_self\">";
+            AppendEscaped(link, folders[c].name.trimmed().constData());
+            cell(inRow, link + "</a></td>\r\n");
+        }
+        filler(inRow);
+        page += "  </tr>\r\n" + texts.hotlist;
+        inRow = 0;
+        sqlite3_bind_int64(st, 1, folder.id);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QByteArray name = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).trimmed();
+            const QByteArray address = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).trimmed();
+            QByteArray link = "<td width=\"20%\" align=\"center\"><a href=\"";
+            AppendEscaped(link, address.constData());
+            link += "\"  target=\"_blank\">";
+            AppendEscaped(link, name.isEmpty() && !address.isEmpty() ? "Untitled" : name.constData());
+            cell(inRow, link + "</a></td>\r\n");
+        }
+        sqlite3_reset(st);
+        filler(inRow);
+        page += texts.footer;
+        if (out.write(page) != page.size()) return -1;
+        written += page.size();
+    }
+    sqlite3_finalize(st);
+    if (bytes) *bytes = written;
+    return t.nsecsElapsed() / 1e9;
 }
 
 // Answers the import/export path chooser with a path whenever it shows, and
@@ -676,12 +820,13 @@ int main(int argc, char** argv) {
     // CSV and linked-HTML exports of the top folder with the most bookmarks
     // below it, through the command table.
     double linkedPlain = -1;
+    qint64 linkedPlainBytes = 0;
     {
         sqlite3* db = OpenCopy(path, copy);
         const auto [top, below] = FullestTopFolder(db);
         const QByteArray subtree = SubtreeIds(db, top);
         plain = db ? PlainCsv(db, dir.path() + QStringLiteral("/plain.csv"), subtree) : -1;
-        linkedPlain = db ? PlainExport(db, dir.path() + QStringLiteral("/plain.htm"), subtree) : -1;
+        linkedPlain = db ? PlainLinkedPages(db, dir.path() + QStringLiteral("/plain-html"), top, &linkedPlainBytes) : -1;
         sqlite3_close(db);
         tree->SelectItem(item(top));
         tavlex_bench::WaitForList(tree, 3600 * 1000);
@@ -702,9 +847,13 @@ int main(int argc, char** argv) {
         qint64 written = 0;
         for (const QFileInfo& fi : QDir(chooser.path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
             written += fi.size();
-        std::printf("  HTML export wrote %lld bytes\n", (long long)written);
+        // The progress dialog starts its task after a fixed pause, in which the window only waits.
+        const double whole = f.seconds;
+        f.seconds = std::max(0.0, whole - TimeBudget::kDialogDelayMs / 1000.0);
+        std::printf("  HTML export wrote %lld bytes (plain %lld); the whole step %.2f s\n", (long long)written,
+                    (long long)linkedPlainBytes, whole);
     }
-    Print("export to linked HTML", f, linkedPlain, "select and write");
+    Print("export to linked HTML", f, linkedPlain, "count, then each page's select and write; after the 0.3 s start delay");
 
     // Check File: every checkable bookmark read and queued, the checks held
     // so that none starts, beside a plain select of the same rows.
