@@ -1,7 +1,6 @@
 #include "impexp/CExportHtml.h"
 
 #include "db/CQDDBRecordset.h"
-#include "impexp/CFileExportTask.h"
 #include "impexp/CFolderWalker.h"
 #include "impexp/HtmlText.h"
 #include "platform/SettingsStore.h"
@@ -9,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 QString Escape(const QString& text) { return text.toHtmlEscaped(); }
@@ -99,13 +100,53 @@ QString CExportHtml::PageFooter() {
            Lines({"”automatically－－－</font></strong></em></td>\n", "  </tr>\n", "</table>\n", "</body>\n", "</html>"});
 }
 
-void CExportHtml::AddCell(QString& text, int& cellsInRow, const QString& cell) {
-    if (cellsInRow % 5 == 0) text += QStringLiteral("  <tr>\n");
-    text += cell;
+namespace {
+// A page text as it goes to the file: UTF-8, every line end CR LF.
+QByteArray HtmlPageBytes(const QString& text) {
+    QString t = NormaliseLineEnds(text);
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t.toUtf8();
+}
+
+bool IsAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The UTF-8 text less the leading and trailing white space QString::trimmed
+// drops. Blanks at the ends are ASCII in nearly every text; a text that
+// starts or ends with any other character goes the string's way.
+QByteArrayView HtmlTrimmedUtf8(QByteArrayView text, QByteArray& scratch) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && IsAsciiBlank(text[from])) ++from;
+    while (to > from && IsAsciiBlank(text[to - 1])) --to;
+    if (from == to || (uchar(text[from]) < 0x80 && uchar(text[to - 1]) < 0x80)) return text.sliced(from, to - from);
+    scratch = QString::fromUtf8(text.sliced(from, to - from)).trimmed().toUtf8();
+    return scratch;
+}
+
+// The name with ".url" after it, as the progress shows the bookmark.
+QString HtmlProgressText(QByteArrayView name) {
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii) return QString::fromUtf8(name) + QStringLiteral(".url");
+    QString text;
+    text.reserve(name.size() + 4);
+    text.append(QLatin1StringView(name.data(), name.size()));
+    text.append(QLatin1StringView(".url"));
+    return text;
+}
+} // namespace
+
+void CExportHtml::OpenCell(QByteArray& text, int cellsInRow) {
+    if (cellsInRow % 5 == 0) text.append("  <tr>\r\n");
+}
+
+void CExportHtml::CloseCell(QByteArray& text, int& cellsInRow) {
     if (++cellsInRow == 5) {
-        text += QStringLiteral("  </tr>\n");
+        text.append("  </tr>\r\n");
         cellsInRow = 0;
     }
+}
+
+void CExportHtml::AddEmptyCells(QByteArray& text, int cellsInRow) const {
+    for (int i = cellsInRow; i < 5; ++i) text.append(m_emptyCell);
 }
 
 QString CExportHtml::DirPath(const QString& fileName) const { return QDir(m_strPath).filePath(fileName); }
@@ -119,7 +160,9 @@ bool CExportHtml::EnterFolder(const FolderVisit& folder) {
         // The link stands in the parent's page even when this page cannot be written.
         if (!m_pages.empty()) {
             Page& parent = m_pages.back();
-            AddCell(parent.text, parent.folderCells, FolderCell(number, folder.label));
+            OpenCell(parent.text, parent.folderCells);
+            parent.text.append(HtmlPageBytes(FolderCell(number, folder.label)));
+            CloseCell(parent.text, parent.folderCells);
         }
     }
     Page page;
@@ -129,14 +172,16 @@ bool CExportHtml::EnterFolder(const FolderVisit& folder) {
         m_failedPages << page.name;
         return false;
     }
-    page.text = PageHead(PageLabel(folder.label));
+    page.text = HtmlPageBytes(PageHead(PageLabel(folder.label)));
     m_pages.push_back(std::move(page));
     return true;
 }
 
 void CExportHtml::CloseFolderPart(Page& page) {
     if (page.hotlist) return;
-    page.text += EmptyCells(page.folderCells) + QStringLiteral("  </tr>\n") + HotlistBlock();
+    AddEmptyCells(page.text, page.folderCells);
+    page.text.append("  </tr>\r\n");
+    page.text.append(m_hotlist);
     page.hotlist = true;
 }
 
@@ -144,22 +189,42 @@ void CExportHtml::BeginBookmarks(const FolderVisit&) {
     if (!m_pages.empty()) CloseFolderPart(m_pages.back());
 }
 
+void CExportHtml::AddBookmarkCell(QByteArrayView address, QByteArrayView name) {
+    if (m_pages.empty()) return;
+    Page& page = m_pages.back();
+    QByteArray addressScratch, nameScratch;
+    const QByteArrayView a = HtmlTrimmedUtf8(address, addressScratch);
+    QByteArrayView n = HtmlTrimmedUtf8(name, nameScratch);
+    if (n.isEmpty() && !a.isEmpty()) n = "Untitled";
+    QByteArray& text = page.text;
+    OpenCell(text, page.urlCells);
+    text.append("<td width=\"20%\" align=\"center\"><a href=\"");
+    AppendHtmlEscapedCrlf(text, a);
+    text.append("\"  target=\"_blank\">");
+    AppendHtmlEscapedCrlf(text, n);
+    text.append("</a></td>\r\n");
+    CloseCell(text, page.urlCells);
+}
+
 QString CExportHtml::Bookmark(const FolderVisit&, CQDDBRecordset& row) {
     QString name, address;
     row.GetFieldText(QStringLiteral("url_name"), name);
     row.GetFieldText(QStringLiteral("url_address"), address);
-    if (!m_pages.empty()) {
-        Page& page = m_pages.back();
-        AddCell(page.text, page.urlCells, BookmarkCell(address, name));
-    }
+    AddBookmarkCell(address.toUtf8(), name.toUtf8());
     return name + QStringLiteral(".url");
+}
+
+QString CExportHtml::BookmarkUtf8(const FolderVisit&, const Utf8Row& row) {
+    const QByteArrayView name = row.Cell(0);
+    AddBookmarkCell(row.Cell(1), name);
+    return HtmlProgressText(name);
 }
 
 void CExportHtml::EndBookmarks(const FolderVisit&, bool ran) {
     if (m_pages.empty()) return;
     Page& page = m_pages.back();
     CloseFolderPart(page);
-    if (ran) page.text += EmptyCells(page.urlCells);
+    if (ran) AddEmptyCells(page.text, page.urlCells);
 }
 
 void CExportHtml::LeaveFolder(const FolderVisit& folder) {
@@ -167,11 +232,8 @@ void CExportHtml::LeaveFolder(const FolderVisit& folder) {
     Page page = std::move(m_pages.back());
     m_pages.pop_back();
     CloseFolderPart(page);
-    page.text += PageFooter();
-    // A value's own CR LF is one line end too.
-    CFileExportTask::TextOut out(*page.file);
-    out.Put(page.text);
-    const bool written = !out.Failed() && page.file->flush();
+    page.text.append(m_footer);
+    const bool written = page.file->write(page.text) == page.text.size() && page.file->flush();
     page.file->close();
     if (!written) m_failedPages << page.name;
     else if (folder.depth == 0) m_bIndexWritten = true;
@@ -182,6 +244,9 @@ bool CExportHtml::ExportPages() {
     m_pages.clear();
     m_failedPages.clear();
     m_bIndexWritten = false;
+    m_emptyCell = HtmlPageBytes(EmptyCells(4));
+    m_hotlist = HtmlPageBytes(HotlistBlock());
+    m_footer = HtmlPageBytes(PageFooter());
     CTabClassView* tree = GetTree();
     if (!tree || !m_hTargetItem) return false;
     CountTarget();

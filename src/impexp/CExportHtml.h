@@ -8,6 +8,7 @@
 #include "impexp/CImpExpTask.h"
 #include "impexp/IFolderVisitor.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <memory>
@@ -51,22 +52,30 @@ protected:
     bool EnterFolder(const FolderVisit& folder) override;
     void BeginBookmarks(const FolderVisit& folder) override;
     QString Bookmark(const FolderVisit& folder, CQDDBRecordset& row) override;
+    bool TakesUtf8Rows() const override { return true; }
+    QString BookmarkUtf8(const FolderVisit& folder, const Utf8Row& row) override;
     void EndBookmarks(const FolderVisit& folder, bool ran) override;
     void LeaveFolder(const FolderVisit& folder) override;
 
 private:
+    // A page's text is kept as it goes to the file: UTF-8 with CR LF.
     struct Page {
         std::unique_ptr<QFile> file;
         QString name;
-        QString text;
+        QByteArray text;
         int folderCells = 0;   // in the current row of sub-folder links
         int urlCells = 0;      // in the current row of bookmarks
         bool hotlist = false;  // the sub-folder part is closed
     };
-    static void AddCell(QString& text, int& cellsInRow, const QString& cell);
+    static void OpenCell(QByteArray& text, int cellsInRow);
+    static void CloseCell(QByteArray& text, int& cellsInRow);
+    void AddEmptyCells(QByteArray& text, int cellsInRow) const;
+    void AddBookmarkCell(QByteArrayView address, QByteArrayView name);
     void CloseFolderPart(Page& page);
 
     std::vector<Page> m_pages;   // the pages being written, outermost first
+    // The fixed parts of every page, made once per run.
+    QByteArray m_emptyCell, m_hotlist, m_footer;
     QStringList m_failedPages;
     bool m_bIndexWritten = false;
 };

@@ -4,10 +4,15 @@
 // an imported file into text.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Escapes & < > and " for text and attribute values.
 QString HtmlEscape(const QString& text);
+// Appends UTF-8 text to out with & < > and " escaped and every line end
+// (CR LF, CR or LF) written as CR LF: the bytes HtmlEscape gives for it in a
+// file of CR LF lines.
+void AppendHtmlEscapedCrlf(QByteArray& out, QByteArrayView utf8);
 // Decodes named entities (&amp; &lt; &nbsp; &eacute; ...) and numeric ones
 // (&#39; &#x27;); an unknown or unterminated entity stays as written.
 QString HtmlDecodeEntities(const QString& text);
