@@ -190,6 +190,31 @@ TEST_F(ExportFixture, SixSubFoldersMakeTwoRowsAndPagesAreNumberedDepthFirst) {
     EXPECT_TRUE(doc.toPlainText().contains("R&D <site>"));
 }
 
+TEST_F(ExportFixture, BookmarkCellsTrimUnicodeBlanksAndWriteEveryLineEndAsCrLf) {
+    const struct {
+        const char* name;
+        const char* address;
+        const char* cell;   // the name and address as the cell shows them
+    } cases[] = {
+        {"Café & crème", "http://é.example/?a=<b>", "<a href=\"http://é.example/?a=&lt;b&gt;\"  target=\"_blank\">Café &amp; crème</a>"},
+        {"\u00A0\u3000Wide\u3000 ", "\t http://wide.example/\u00A0", "<a href=\"http://wide.example/\"  target=\"_blank\">Wide</a>"},
+        {"Ends in NEL\u0085", "http://nel.example/", "<a href=\"http://nel.example/\"  target=\"_blank\">Ends in NEL</a>"},
+        {"\u00A0", "http://blank.example/", "<a href=\"http://blank.example/\"  target=\"_blank\">Untitled</a>"},
+        {" one\rtwo\nthree\r\nfour ", "", "<a href=\"\"  target=\"_blank\">one\r\ntwo\r\nthree\r\nfour</a>"},
+        {"日本語 \u00E9", " http://x.example/\"q\" ", "<a href=\"http://x.example/&quot;q&quot;\"  target=\"_blank\">日本語 é</a>"},
+    };
+    const long top = file->AddFolder(0, "Top");
+    for (const auto& c : cases) file->AddBookmark(top, QString::fromUtf8(c.name), QString::fromUtf8(c.address));
+    OpenTree();
+    CExportHtml task;
+    ASSERT_TRUE(Export(task, top));
+    const QString index = Read(out + "/index.htm");
+    for (const auto& c : cases)
+        EXPECT_TRUE(index.contains("<td width=\"20%\" align=\"center\">" + QString::fromUtf8(c.cell) + "</td>\r\n"))
+            << c.name << "\n" << index.toStdString();
+    EXPECT_EQ(task.GetItemCount(), long(std::size(cases)));
+}
+
 TEST_F(ExportFixture, APageThatCannotBeWrittenIsReportedAndItsLinkStays) {
     const long top = file->AddFolder(0, "Top");
     file->AddFolder(top, "A");
