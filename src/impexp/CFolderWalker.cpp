@@ -43,6 +43,30 @@ QHash<long, long> CFolderWalker::CountPerFolder(CQDDBConnect* connection) {
     return perFolder;
 }
 
+bool CFolderWalker::CountPerFolder(CQDDBConnect* connection, const std::vector<long>& folderIds,
+                                   QHash<long, long>& perFolder) {
+    perFolder.clear();
+    if (!connection) return false;
+    for (long id : folderIds) perFolder.insert(id, 0);
+    // A few hundred folders to a statement: its text stays short.
+    constexpr size_t kCountFolders = 500;
+    for (size_t at = 0; at < folderIds.size(); at += kCountFolders) {
+        QString ids;
+        for (size_t i = at; i < std::min(folderIds.size(), at + kCountFolders); ++i)
+            ids += (i > at ? QStringLiteral(",") : QString()) + QString::number(qint64(folderIds[i]));
+        CQDDBRecordset rs(connection);
+        if (!rs.Open(QStringLiteral("select url_type_id, count(*) from tx_url where url_type_id in (%1) "
+                                    "group by url_type_id")
+                         .arg(ids)))
+            return false;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            long folder = 0, count = 0;
+            if (rs.GetFieldLongAt(0, folder) && rs.GetFieldLongAt(1, count)) perFolder.insert(folder, count);
+        }
+    }
+    return true;
+}
+
 long CFolderWalker::SumBookmarks(CKVDBTreeView& tree, const QHash<long, long>& perFolder, QTreeWidgetItem* item) {
     if (!item) return 0;
     long total = 0;
@@ -216,7 +240,8 @@ void CFolderWalker::useFile(CQDDBConnect* connection, Node top) {
     // The task's own count, when it made one of this file just before; else
     // one made here, beside the window's thread like the folder table's read.
     const QString file = connection ? connection->GetFilePath() : QString();
-    if (const QHash<long, long>* counted = m_task.CountedFolderRows(file)) {
+    m_bCountsWhole = true;
+    if (const QHash<long, long>* counted = m_task.CountedFolderRows(file, &m_bCountsWhole)) {
         m_rowCounts = *counted;
     } else {
         bool read = false;
@@ -262,7 +287,10 @@ void CFolderWalker::planRows(Node top) {
 bool CFolderWalker::readShared(long folderId) {
     if (m_sharedRows.contains(folderId)) return true;
     auto place = m_placeInOrder.constFind(folderId);
-    if (place == m_placeInOrder.constEnd() || m_rowCounts.value(folderId, 0) > m_sharedRowLimit) return false;
+    // A folder the count left out may hold any number of rows: it is read on its own.
+    if (place == m_placeInOrder.constEnd() || m_rowCounts.value(folderId, 0) > m_sharedRowLimit ||
+        (!m_bCountsWhole && !m_rowCounts.contains(folderId)))
+        return false;
     // This folder and the next ones the walk reads, as many as a piece of
     // rows holds; as with a folder's own pieces, the first is small, so the
     // first rows come at once, and each later one is twice as large.
@@ -272,7 +300,9 @@ bool CFolderWalker::readShared(long folderId) {
     long rows = 0;
     for (size_t i = *place; i < m_rowOrder.size() && picked.size() < size_t(kSharedFolders); ++i) {
         const long id = m_rowOrder[i];
-        const long count = m_rowCounts.value(id, 0);
+        const auto counted = m_rowCounts.constFind(id);
+        if (!m_bCountsWhole && counted == m_rowCounts.constEnd()) continue;   // read on its own
+        const long count = counted == m_rowCounts.constEnd() ? 0 : *counted;
         if (count > limit) continue;   // read in pieces of its own
         if (!picked.empty() && rows + count > limit) break;
         if (std::find(picked.begin(), picked.end(), id) != picked.end()) continue;

@@ -46,6 +46,10 @@ public:
 
     // The number of bookmark rows of each folder of the file, by folder id.
     static QHash<long, long> CountPerFolder(CQDDBConnect* connection);
+    // The same for the folders given only, each of them there (0 for one
+    // without rows); false when a read failed.
+    static bool CountPerFolder(CQDDBConnect* connection, const std::vector<long>& folderIds,
+                               QHash<long, long>& perFolder);
     // The bookmarks of item and every folder below it (as CountUrls counts
     // them), from those numbers.
     static long SumBookmarks(CKVDBTreeView& tree, const QHash<long, long>& perFolder, QTreeWidgetItem* item);
@@ -101,6 +105,7 @@ private:
     bool m_bFailed = false;
     bool m_bUtf8 = false;                   // the visitor takes its rows in UTF-8
     QHash<long, long> m_rowCounts;          // rows per folder when the walk began
+    bool m_bCountsWhole = true;             // every folder of the file counted: one not there has none
     std::vector<long> m_rowOrder;           // folder ids as the walk reads their rows
     QHash<long, size_t> m_placeInOrder;     // folder id: its place in m_rowOrder
     std::unique_ptr<CQDDBRecordset> m_shared;   // the rows read together

@@ -11,6 +11,8 @@
 
 #include <QTreeWidgetItem>
 
+#include <vector>
+
 CImpExpTask::CImpExpTask() = default;
 
 CImpExpTask::~CImpExpTask() = default;
@@ -106,6 +108,7 @@ void CImpExpTask::CountTarget() {
     BeginCounting();
     CTabClassView* tree = GetTree();
     m_fileRows.clear();
+    m_partlyCounted.clear();
     // One pass over a whole file's index: beside the window's thread, on a
     // connection of its own. The walk that follows plans its reads with them.
     const QHash<long, long> none;
@@ -125,6 +128,29 @@ void CImpExpTask::CountTarget() {
         return *m_fileRows.constFind(file);
     };
     const QString current = tree && tree->GetConnection() ? tree->GetConnection()->GetFilePath() : QString();
+    if (tree && m_hTargetItem && tree->IsFolderItem(m_hTargetItem) && !current.isEmpty()) {
+        // A folder: only it and the folders below it, not the whole file.
+        std::vector<long> ids;
+        for (std::vector<QTreeWidgetItem*> pending{m_hTargetItem}; !pending.empty();) {
+            QTreeWidgetItem* it = pending.back();
+            pending.pop_back();
+            ids.push_back(tree->GetItemFolderId(it));
+            for (int i = 0; i < it->childCount(); ++i) pending.push_back(it->child(i));
+        }
+        QHash<long, long> rows;
+        bool counted = false;
+        RunAside([&] {
+            CQDDBConnect own;
+            counted = own.OpenAccess(current, QString(), CQDDBConnect::DatabasePassword()) &&
+                      CFolderWalker::CountPerFolder(&own, ids, rows);
+        });
+        if (counted) {
+            m_fileRows.insert(current, std::move(rows));
+            m_partlyCounted.insert(current);
+        }
+        SetTotal((unsigned long)CFolderWalker::SumBookmarks(*tree, counted ? m_fileRows[current] : none, m_hTargetItem));
+        return;
+    }
     rowsOf(current);
     if (!tree || !m_hTargetItem) {
         SetTotal(0);

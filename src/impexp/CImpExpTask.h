@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -56,8 +57,11 @@ public:
     void CountTarget();
     // The bookmark rows of each folder of the file at path as CountTarget
     // counted them, by folder id; null when it did not count that file.
-    const QHash<long, long>* CountedFolderRows(const QString& path) const {
+    // *whole (when given) tells whether it counted every folder of the file
+    // or only those below the target.
+    const QHash<long, long>* CountedFolderRows(const QString& path, bool* whole = nullptr) const {
         const auto it = m_fileRows.constFind(path);
+        if (whole) *whole = !m_partlyCounted.contains(path);
         return it == m_fileRows.constEnd() ? nullptr : &*it;
     }
     void SetTotal(unsigned long total);
@@ -105,4 +109,5 @@ private:
     QString m_strPendingText;
     bool m_bPending = false;
     QHash<QString, QHash<long, long>> m_fileRows;   // file path: rows per folder
+    QSet<QString> m_partlyCounted;                   // files of which only the target's folders were counted
 };

@@ -14,7 +14,10 @@
 #include <QMap>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -103,6 +106,54 @@ TEST_F(FolderWalk, ABigFolderComesWholeInKeyOrderBetweenItsBeginAndEnd) {
                                        "leave Top"}));
     EXPECT_EQ(task.GetItemCount(), kBigRows + 1);
     EXPECT_TRUE(task.GetError().isEmpty());
+}
+
+// The task counts only the target's folders; a folder the file gained after
+// the tree showed it was not counted, so its rows, however many, are read in
+// statements of its own, whole and in key order, and not with the others'.
+TEST_F(FolderWalk, AFolderTheCountDidNotSeeIsReadOnItsOwn) {
+    ASSERT_TRUE(Conn()->Execute(QString("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
+                                        "values (7000, 'Late', %1, 'A')")
+                                    .arg(top)));
+    ASSERT_TRUE(Conn()->Execute(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                        "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                                        "select 8000000 + i, printf('late%05d', i), 'http://late.example/', 7000, 'A' "
+                                        "from n")
+                                    .arg(kBigRows)));
+    ASSERT_EQ(Item(7000), nullptr) << "the tree does not show it";
+    // The statements of one folder's own pieces, as the walk runs them.
+    int ownPieces = 0;
+    sqlite3_trace_v2(
+        Conn()->GetConnection(), SQLITE_TRACE_STMT,
+        [](unsigned, void* counter, void*, void* sql) {
+            if (std::strstr(static_cast<const char*>(sql), "\t\twhere url_type_id = ?")) ++*static_cast<int*>(counter);
+            return 0;
+        },
+        &ownPieces);
+    for (const bool countFirst : {false, true}) {
+        SCOPED_TRACE(countFirst ? "the target's folders counted" : "the whole file counted by the walk");
+        CImpExpTask task;
+        task.SetTree(&tree);
+        if (countFirst) {
+            task.SetTarget(Item(top), top);
+            task.CountTarget();
+            const QHash<long, long>* counted = task.CountedFolderRows(Conn()->GetFilePath());
+            ASSERT_NE(counted, nullptr);
+            EXPECT_EQ(*counted, (QHash<long, long>{{top, 0}, {big, kBigRows}, {after, 1}}));
+        }
+        Recorder rec;
+        rec.utf8 = true;
+        ownPieces = 0;
+        ASSERT_TRUE(CFolderWalker(task, rec).Walk(tree, Conn(), Item(top)));
+        const QStringList late = rec.rows.value("Late");
+        ASSERT_EQ(late.size(), kBigRows);
+        EXPECT_TRUE(std::is_sorted(late.begin(), late.end()));
+        EXPECT_EQ(rec.rows.value("After"), QStringList{"later"});
+        EXPECT_EQ(rec.rows.value("Big").size(), kBigRows);
+        // Big and Late are each larger than a first piece: each in pieces of its own.
+        EXPECT_GE(ownPieces, 4);
+    }
+    sqlite3_trace_v2(Conn()->GetConnection(), 0, nullptr, nullptr);
 }
 
 TEST_F(FolderWalk, AReadThatBreaksOffEndsTheWalkWithOneError) {
