@@ -108,15 +108,15 @@ QByteArray HtmlPageBytes(const QString& text) {
     return t.toUtf8();
 }
 
-bool IsAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool HtmlAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The UTF-8 text less the leading and trailing white space QString::trimmed
 // drops. Blanks at the ends are ASCII in nearly every text; a text that
 // starts or ends with any other character goes the string's way.
 QByteArrayView HtmlTrimmedUtf8(QByteArrayView text, QByteArray& scratch) {
     qsizetype from = 0, to = text.size();
-    while (from < to && IsAsciiBlank(text[from])) ++from;
-    while (to > from && IsAsciiBlank(text[to - 1])) --to;
+    while (from < to && HtmlAsciiBlank(text[from])) ++from;
+    while (to > from && HtmlAsciiBlank(text[to - 1])) --to;
     if (from == to || (uchar(text[from]) < 0x80 && uchar(text[to - 1]) < 0x80)) return text.sliced(from, to - from);
     scratch = QString::fromUtf8(text.sliced(from, to - from)).trimmed().toUtf8();
     return scratch;
