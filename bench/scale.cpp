@@ -7,9 +7,9 @@
 // plain SQLite statement doing the same on a copy of the file as it was
 // before the step, with the ratio. One row per step.
 //
-// First a file of 50,000 folders (100,000 bookmarks): opening it, Expand
-// Folder on each top folder, Move to Folder's chooser (cancelled) and closing
-// it with those folders open. Then a file of N bookmarks in 2,000 folders, a
+// First a file of 50,000 folders (100,000 bookmarks), in three rounds whose
+// medians are printed: opening it, Expand Folder on each top folder, Move to
+// Folder's chooser (cancelled) and closing it with those folders open. Then a file of N bookmarks in 2,000 folders, a
 // tenth of them in one folder; the status flags as an import leaves them,
 // one in about 10,000 marked as updated; one in twenty of the largest
 // folder's repeats the address of another bookmark (in upper case), and a
@@ -72,6 +72,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,6 +91,47 @@ void Print(const char* what, const Figures& f, double plain, const char* plainWh
 }
 
 long Scalar(sqlite3* db, const QByteArray& sql) { return tavlex_bench::Scalar(db, sql.constData()); }
+
+// The figures of steps run in several rounds, printed as one row each: the
+// median time against the median plain time, the longest gap and the peak
+// of any round.
+struct StepRounds {
+    struct Step {
+        std::string what, plainWhat;
+        std::vector<Figures> figures;
+        std::vector<double> plain;
+    };
+    std::vector<Step> steps;
+    void Add(const char* what, const Figures& f, double plain, const char* plainWhat) {
+        auto it = std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return s.what == what; });
+        if (it == steps.end()) it = steps.insert(steps.end(), Step{what, plainWhat, {}, {}});
+        it->figures.push_back(f);
+        it->plain.push_back(plain);
+    }
+    static double Median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? -1 : v[v.size() / 2];
+    }
+    void PrintAll() const {
+        for (const Step& s : steps) {
+            Figures f;
+            std::vector<double> seconds;
+            for (const Figures& r : s.figures) {
+                seconds.push_back(r.seconds);
+                if (r.longestGap > f.longestGap) {
+                    f.longestGap = r.longestGap;
+                    f.gapEnd = r.gapEnd;
+                }
+                f.peakMB = std::max(f.peakMB, r.peakMB);
+            }
+            f.seconds = Median(seconds);
+            const std::string label = s.plainWhat + "; medians of " + std::to_string(s.figures.size()) + " rounds";
+            Print(s.what.c_str(), f, Median(s.plain), label.c_str());
+        }
+    }
+};
+
+
 
 // Every folder and bookmark (of the folders given, or of all) read and
 // written out as Netscape lines; seconds, -1 on failure.
@@ -468,7 +510,7 @@ std::pair<long, long> FullestTopFolder(sqlite3* db) {
 
 // The file of many folders: open it, then Expand Folder on every top folder
 // (each expands its whole subtree); false when the window did not follow.
-bool RunFoldersFile(CTavlexApp& tavlex, const QString& path) {
+bool RunFoldersFile(CTavlexApp& tavlex, const QString& path, StepRounds& rounds, bool last) {
     Figures f = Measure([&] { tavlex.OpenBookmarkFile(path); }, nullptr, 200);
     double plain = -1;
     {
@@ -477,7 +519,7 @@ bool RunFoldersFile(CTavlexApp& tavlex, const QString& path) {
             plain = tavlex_bench::PlainRead(db, "select type_id, type_name, parent_id from tx_type where edit_flag not in ('D', 'X')");
         sqlite3_close(db);
     }
-    Print("open a file of many folders", f, plain, "select of the folders");
+    rounds.Add("open a file of many folders", f, plain, "select of the folders");
     CTabClassView* tree = GetFolderTreeView();
     if (!tree) return false;
     const int file = tree->GetCurFileIndex();
@@ -513,10 +555,10 @@ bool RunFoldersFile(CTavlexApp& tavlex, const QString& path) {
                             " and edit_flag not in ('D', 'X')");
         sqlite3_close(db);
     }
-    Print("expand folder on every top folder", f, plainExpand, "select of the folders and of each one's rows");
-    std::printf("  expanded %d top folders by the command; %ld folders open\n", expanded, shown);
+    rounds.Add("expand folder on every top folder", f, plainExpand, "select of the folders and of each one's rows");
+    if (last) std::printf("  expanded %d top folders by the command; %ld folders open\n", expanded, shown);
     // The step selects each folder first, which lists its bookmarks: work the select does not stand for.
-    std::printf("  the commands alone %.3f s, ratio %.1f to the select of the folders; selecting the folders and listing them %.3f s\n",
+    if (last) std::printf("  the commands alone %.3f s, ratio %.1f to the select of the folders; selecting the folders and listing them %.3f s\n",
                 commands, plain > 0 ? commands / plain : 0.0, f.seconds - commands);
     // Move to Folder on a folder's bookmarks: the chooser lists every folder of the file; cancelled.
     long listed = -1;
@@ -543,13 +585,13 @@ bool RunFoldersFile(CTavlexApp& tavlex, const QString& path) {
         });
         cancel.start(20);
         f = Measure([&] { list->MoveSelectedUrls(); }, nullptr, 200);
-        Print("the folder chooser of Move to Folder", f, plain, "select of the folders");
+        rounds.Add("the folder chooser of Move to Folder", f, plain, "select of the folders");
         if (!chooserShown) std::printf("  the chooser did not show\n");
     }
     // Closed again, every folder below the top ones open: the large file is the current one from here.
     tree->SelectItem(node);
     f = Measure([&] { RunCommand(tavlex, ID_FILE_CLOSE); }, nullptr, 200);
-    Print("close the file of many folders", f, plain, "select of the folders");
+    rounds.Add("close the file of many folders", f, plain, "select of the folders");
     return expanded > 0;
 }
 
@@ -621,7 +663,15 @@ int main(int argc, char** argv) {
     CTavlexApp tavlex;
     if (!tavlex_bench::StartWindow(tavlex)) return 1;
     QApplication::processEvents();
-    bool ok = manyFolders == 0 || RunFoldersFile(tavlex, foldersPath);
+    // The steps on the file of many folders are short: three rounds of them,
+    // each against its plain figure of the same round.
+    bool ok = true;
+    if (manyFolders > 0) {
+        StepRounds rounds;
+        constexpr int kRounds = 3;
+        for (int round = 0; round < kRounds && ok; ++round) ok = RunFoldersFile(tavlex, foldersPath, rounds, round == kRounds - 1);
+        rounds.PrintAll();
+    }
 
     // Open the file. Opening reads the file's properties, counts its folders
     // and bookmarks, lists its folders and clears the checking marks a crash
