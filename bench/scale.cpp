@@ -669,7 +669,15 @@ int main(int argc, char** argv) {
     if (manyFolders > 0) {
         StepRounds rounds;
         constexpr int kRounds = 3;
-        for (int round = 0; round < kRounds && ok; ++round) ok = RunFoldersFile(tavlex, foldersPath, rounds, round == kRounds - 1);
+        const qsizetype helpers = qApp->children().size();
+        for (int round = 0; round < kRounds && ok; ++round) {
+            // The closed file's items are freed a piece per turn: a round starts once they are.
+            QElapsedTimer wait;
+            wait.start();
+            while (qApp->children().size() > helpers && wait.elapsed() < 60000)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            ok = RunFoldersFile(tavlex, foldersPath, rounds, round == kRounds - 1);
+        }
         rounds.PrintAll();
     }
 
