@@ -122,16 +122,6 @@ QByteArrayView HtmlTrimmedUtf8(QByteArrayView text, QByteArray& scratch) {
     return scratch;
 }
 
-// The name with ".url" after it, as the progress shows the bookmark.
-QString HtmlProgressText(QByteArrayView name) {
-    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
-    if (!ascii) return QString::fromUtf8(name) + QStringLiteral(".url");
-    QString text;
-    text.reserve(name.size() + 4);
-    text.append(QLatin1StringView(name.data(), name.size()));
-    text.append(QLatin1StringView(".url"));
-    return text;
-}
 } // namespace
 
 void CExportHtml::OpenCell(QByteArray& text, int cellsInRow) {
@@ -217,7 +207,7 @@ QString CExportHtml::Bookmark(const FolderVisit&, CQDDBRecordset& row) {
 QString CExportHtml::BookmarkUtf8(const FolderVisit&, const Utf8Row& row) {
     const QByteArrayView name = row.Cell(0);
     AddBookmarkCell(row.Cell(1), name);
-    return HtmlProgressText(name);
+    return BookmarkProgressText(name);
 }
 
 void CExportHtml::EndBookmarks(const FolderVisit&, bool ran) {

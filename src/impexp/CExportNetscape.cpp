@@ -2,6 +2,7 @@
 
 #include "db/CQDDBRecordset.h"
 #include "impexp/CFolderWalker.h"
+#include "impexp/HtmlText.h"
 #include "impexp/IFolderVisitor.h"
 #include "views/CTabClassView.h"
 
@@ -64,14 +65,7 @@ public:
     QString BookmarkUtf8(const FolderVisit& f, const Utf8Row& row) override {
         const QByteArrayView name = row.Cell(0);
         writeBookmark(f.depth, name, row.Cell(1), row.Cell(2));
-        // name + ".url" in one string: ASCII as Latin-1, anything else from UTF-8.
-        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
-        if (!ascii) return QString::fromUtf8(name) + QStringLiteral(".url");
-        QString text;
-        text.reserve(name.size() + 4);
-        text.append(QLatin1StringView(name.data(), name.size()));
-        text.append(QLatin1StringView(".url"));
-        return text;
+        return BookmarkProgressText(name);
     }
 
     void LeaveFolder(const FolderVisit& f) override {

@@ -228,3 +228,13 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
                                                                                         : QStringLiteral("windows-1252");
     return result(name, text);
 }
+
+QString BookmarkProgressText(QByteArrayView utf8Name) {
+    const bool ascii = std::all_of(utf8Name.begin(), utf8Name.end(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii) return QString::fromUtf8(utf8Name) + QStringLiteral(".url");
+    QString text;
+    text.reserve(utf8Name.size() + 4);
+    text.append(QLatin1StringView(utf8Name.data(), utf8Name.size()));
+    text.append(QLatin1StringView(".url"));
+    return text;
+}

@@ -13,6 +13,10 @@ QString HtmlEscape(const QString& text);
 // (CR LF, CR or LF) written as CR LF: the bytes HtmlEscape gives for it in a
 // file of CR LF lines.
 void AppendHtmlEscapedCrlf(QByteArray& out, QByteArrayView utf8);
+
+// A bookmark's UTF-8 name with ".url" after it, as an export's progress
+// shows the bookmark: ASCII taken as Latin-1, anything else from UTF-8.
+QString BookmarkProgressText(QByteArrayView utf8Name);
 // Decodes named entities (&amp; &lt; &nbsp; &eacute; ...) and numeric ones
 // (&#39; &#x27;); an unknown or unterminated entity stays as written.
 QString HtmlDecodeEntities(const QString& text);

@@ -209,18 +209,26 @@ TEST(WindowState, AFolderListedInOneGoLeavesTheStatusBarsPanesAsTheyStand) {
     EXPECT_EQ(Pane(r.app, 2), file);
 }
 
+namespace {
+
+// A file of a folder "News" with nine bookmarks (a load of several pieces)
+// and an empty folder "Sport" to start on.
+void MakeNineNewsAndEmptySport(const QString& file, long& news, long& sport) {
+    tavlex_test::BookmarkFileBuilder b(file);
+    news = b.AddFolder(0, "News");
+    for (int i = 1; i <= 9; ++i)
+        b.AddBookmark(news, QString("Paper %1").arg(i), QString("http://paper%1.example/").arg(i));
+    sport = b.AddFolder(0, "Sport");
+}
+
+} // namespace
+
 // A folder read in several pieces shows the progress pane and its
 // percentage while it loads, and the counts at its end.
 TEST(WindowState, ALongLoadShowsTheProgressPaneWithItsPercentage) {
     const QString file = tavlex_test::MakeTempSubdir("longload") + "/longload.tx";
     long sport = 0, news = 0;
-    {
-        tavlex_test::BookmarkFileBuilder b(file);
-        news = b.AddFolder(0, "News");
-        for (int i = 1; i <= 9; ++i)
-            b.AddBookmark(news, QString("Paper %1").arg(i), QString("http://paper%1.example/").arg(i));
-        sport = b.AddFolder(0, "Sport");
-    }
+    MakeNineNewsAndEmptySport(file, news, sport);
     Running r;
     ASSERT_TRUE(r.Start(file, sport));
     shell::CMainFrame* frame = r.frame();
@@ -502,13 +510,7 @@ TEST(WindowState, ADoubleClickOnARowOfAReadOnlyFileWritesNothing) {
 TEST(WindowState, AFileClosedDuringALoadLeavesNoProgressPane) {
     const QString file = tavlex_test::MakeTempSubdir("closedmid") + "/closedmid.tx";
     long sport = 0, news = 0;
-    {
-        tavlex_test::BookmarkFileBuilder b(file);
-        news = b.AddFolder(0, "News");
-        for (int i = 1; i <= 9; ++i)
-            b.AddBookmark(news, QString("Paper %1").arg(i), QString("http://paper%1.example/").arg(i));
-        sport = b.AddFolder(0, "Sport");
-    }
+    MakeNineNewsAndEmptySport(file, news, sport);
     Running r;
     ASSERT_TRUE(r.Start(file, sport));
     shell::CMainFrame* frame = r.frame();
