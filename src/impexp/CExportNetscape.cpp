@@ -131,27 +131,7 @@ private:
     void escaped(const QString& text) { escaped(QByteArrayView(text.toUtf8())); }
     // & < > " escaped; CR LF, CR and LF all become CR LF.
     void escaped(QByteArrayView text) {
-        const char* p = text.data();
-        const qsizetype n = text.size();
-        qsizetype run = 0;   // the start of the bytes not written yet
-        for (qsizetype i = 0; i < n; ++i) {
-            const char c = p[i];
-            if (c != '&' && c != '<' && c != '>' && c != '"' && c != '\r' && c != '\n') continue;
-            append(p + run, i - run);
-            switch (c) {
-            case '&': literal("&amp;"); break;
-            case '<': literal("&lt;"); break;
-            case '>': literal("&gt;"); break;
-            case '"': literal("&quot;"); break;
-            case '\r':
-                if (i + 1 < n && p[i + 1] == '\n') ++i;
-                literal("\r\n");
-                break;
-            default: literal("\r\n"); break;
-            }
-            run = i + 1;
-        }
-        append(p + run, n - run);
+        PutHtmlEscapedCrlf(text, [this](const char* p, qsizetype n) { append(p, n); });
     }
 
     QIODevice& m_out;

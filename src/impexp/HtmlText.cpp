@@ -107,27 +107,7 @@ QString HtmlEscape(const QString& text) {
 }
 
 void AppendHtmlEscapedCrlf(QByteArray& out, QByteArrayView utf8) {
-    const char* p = utf8.data();
-    const qsizetype n = utf8.size();
-    qsizetype run = 0;   // the start of the bytes not appended yet
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c != '&' && c != '<' && c != '>' && c != '"' && c != '\r' && c != '\n') continue;
-        out.append(p + run, i - run);
-        switch (c) {
-        case '&': out.append("&amp;", 5); break;
-        case '<': out.append("&lt;", 4); break;
-        case '>': out.append("&gt;", 4); break;
-        case '"': out.append("&quot;", 6); break;
-        case '\r':
-            if (i + 1 < n && p[i + 1] == '\n') ++i;
-            out.append("\r\n", 2);
-            break;
-        default: out.append("\r\n", 2); break;
-        }
-        run = i + 1;
-    }
-    out.append(p + run, n - run);
+    PutHtmlEscapedCrlf(utf8, [&out](const char* p, qsizetype n) { out.append(p, n); });
 }
 
 QString HtmlDecodeEntities(const QString& text) {

@@ -14,6 +14,32 @@ QString HtmlEscape(const QString& text);
 // file of CR LF lines.
 void AppendHtmlEscapedCrlf(QByteArray& out, QByteArrayView utf8);
 
+// The same into any writer: put(const char*, qsizetype) is called with each
+// run of bytes in order.
+template <class Put> void PutHtmlEscapedCrlf(QByteArrayView utf8, Put&& put) {
+    const char* p = utf8.data();
+    const qsizetype n = utf8.size();
+    qsizetype run = 0;   // the start of the bytes not put yet
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c != '&' && c != '<' && c != '>' && c != '"' && c != '\r' && c != '\n') continue;
+        put(p + run, i - run);
+        switch (c) {
+        case '&': put("&amp;", 5); break;
+        case '<': put("&lt;", 4); break;
+        case '>': put("&gt;", 4); break;
+        case '"': put("&quot;", 6); break;
+        case '\r':
+            if (i + 1 < n && p[i + 1] == '\n') ++i;
+            put("\r\n", 2);
+            break;
+        default: put("\r\n", 2); break;
+        }
+        run = i + 1;
+    }
+    put(p + run, n - run);
+}
+
 // A bookmark's UTF-8 name with ".url" after it, as an export's progress
 // shows the bookmark: ASCII taken as Latin-1, anything else from UTF-8.
 QString BookmarkProgressText(QByteArrayView utf8Name);
