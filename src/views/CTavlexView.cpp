@@ -1129,11 +1129,14 @@ bool CTavlexView::MoveOrCopySelected(bool move) {
 }
 
 namespace {
+// A key's place in cells, or -1 while it has none.
+using CellOfKey = std::vector<int>;
+
 // The addresses of the given keys (sorted, unique) that lie in folderId, by
 // one walk of the folder's index, as its rows come in key order; the keys
-// the folder does not hold stay out of found.
-bool ReadFolderAddresses(sqlite3* db, long folderId, const QVector<long>& keys, std::vector<QString>& found,
-                         std::vector<char>& have) {
+// the folder does not hold keep no cell.
+bool ReadFolderAddresses(sqlite3* db, long folderId, const QVector<long>& keys, CQDDBRecordset::Utf8Cells& cells,
+                         CellOfKey& cellOf) {
     sqlite3_stmt* st = nullptr;
     static const char sql[] = "select url_id, url_address from tx_url where url_type_id = ? order by url_id";
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return false;
@@ -1144,8 +1147,8 @@ bool ReadFolderAddresses(sqlite3* db, long folderId, const QVector<long>& keys, 
         const long key = long(sqlite3_column_int64(st, 0));
         while (at < keys.size() && keys[at] < key) ++at;
         if (at < keys.size() && keys[at] == key) {
-            found[size_t(at)] = CQDDBRecordset::StatementText(st, 1);   // as stored and read
-            have[size_t(at)] = 1;
+            cellOf[size_t(at)] = int(cells.size());
+            CQDDBRecordset::AddStatementUtf8(st, 1, cells);   // as stored and read
             ++at;
         }
     }
@@ -1154,23 +1157,23 @@ bool ReadFolderAddresses(sqlite3* db, long folderId, const QVector<long>& keys, 
     return rc == SQLITE_DONE;
 }
 
-// The stored address of each bookmark, in the order given ("" for a row gone
-// meanwhile); false when a statement fails. folderId: the folder the keys are
-// expected in, or -1.
+// The stored address of each bookmark as UTF-8, in the order given (empty
+// for a row gone meanwhile), each a view into bytes; false when a statement
+// fails. folderId: the folder the keys are expected in, or -1.
 bool ReadAddressesOfIds(CQDDBConnect& conn, const QVector<quint32>& ids, long folderId, long folderRows,
-                        QStringList& out) {
+                        QByteArray& bytes, QList<QByteArrayView>& out) {
     sqlite3* db = conn.GetConnection();
     if (!db) return false;
     QVector<long> keys(ids.begin(), ids.end());
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    std::vector<QString> found(size_t(keys.size()));
-    std::vector<char> have(size_t(keys.size()), 0);
+    CQDDBRecordset::Utf8Cells cells;
+    CellOfKey cellOf(size_t(keys.size()), -1);
     // A large part of the folder: one walk of its index, the way a plain
     // select of the folder reads it, costs less than looking each key up.
     constexpr long kFolderWalkShare = 8;   // at least one row in this many selected
     if (folderId > 0 && keys.size() * kFolderWalkShare >= folderRows &&
-        !ReadFolderAddresses(db, folderId, keys, found, have))
+        !ReadFolderAddresses(db, folderId, keys, cells, cellOf))
         return false;
     // The rest (a small selection, or rows no longer in that folder): a list
     // of keys per statement, in key order, so the engine walks the table
@@ -1178,7 +1181,7 @@ bool ReadAddressesOfIds(CQDDBConnect& conn, const QVector<quint32>& ids, long fo
     constexpr qsizetype kAddressKeysPerStatement = 1000;
     QVector<long> rest;
     for (qsizetype i = 0; i < keys.size(); ++i)
-        if (!have[size_t(i)]) rest.append(keys[i]);
+        if (cellOf[size_t(i)] < 0) rest.append(keys[i]);
     for (qsizetype from = 0; from < rest.size(); from += kAddressKeysPerStatement) {
         const qsizetype count = std::min(kAddressKeysPerStatement, rest.size() - from);
         const QByteArray sql = QStringLiteral("select url_id, url_address from tx_url where url_id in (%1)")
@@ -1190,17 +1193,50 @@ bool ReadAddressesOfIds(CQDDBConnect& conn, const QVector<quint32>& ids, long fo
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const long key = long(sqlite3_column_int64(st, 0));
             const auto it = std::lower_bound(keys.cbegin(), keys.cend(), key);
-            if (it != keys.cend() && *it == key) found[size_t(it - keys.cbegin())] = CQDDBRecordset::StatementText(st, 1);
+            if (it == keys.cend() || *it != key) continue;
+            cellOf[size_t(it - keys.cbegin())] = int(cells.size());
+            CQDDBRecordset::AddStatementUtf8(st, 1, cells);
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return false;
     }
+    bytes = std::move(cells.bytes);
+    out.clear();
     out.reserve(ids.size());
     for (quint32 id : ids) {
         const auto it = std::lower_bound(keys.cbegin(), keys.cend(), long(id));
-        out << found[size_t(it - keys.cbegin())];   // "" for a row gone meanwhile
+        const int c = cellOf[size_t(it - keys.cbegin())];
+        if (c < 0) {
+            out << QByteArrayView();
+            continue;
+        }
+        const qsizetype from = c ? cells.ends[size_t(c) - 1] : 0;
+        out << QByteArrayView(bytes.constData() + from, cells.ends[size_t(c)] - from);
     }
     return true;
+}
+
+// The addresses one to a line, each line ended by CR LF.
+QByteArray AddressLines(const QList<QByteArrayView>& addresses) {
+    qsizetype size = 0;
+    for (QByteArrayView a : addresses) size += a.size() + 2;
+    QByteArray text;
+    text.reserve(size);
+    for (QByteArrayView a : addresses) text.append(a).append("\r\n", 2);
+    return text;
+}
+
+// Appends UTF-8 text with & < > and " escaped, as QString::toHtmlEscaped does.
+void AppendHtmlEscaped(QByteArray& out, QByteArrayView text) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : nullptr;
+        if (!entity) continue;
+        out.append(text.sliced(run, i - run)).append(entity);
+        run = i + 1;
+    }
+    out.append(text.sliced(run));
 }
 
 // Runs work beside the window's thread, which draws meanwhile.
@@ -1209,7 +1245,7 @@ void BuildBesideWindow(const std::function<void()>& work) {
 }
 } // namespace
 
-QStringList CTavlexView::SelectedAddresses() {
+QList<QByteArrayView> CTavlexView::SelectedAddresses(QByteArray& bytes) {
     // The stored address, not the list's text. A large selection is read
     // beside the window, on a connection of its own.
     const QVector<quint32> ids = SelectedUrlIds();
@@ -1218,39 +1254,38 @@ QStringList CTavlexView::SelectedAddresses() {
     // The listed rows are the current folder's.
     const long folderId = m_lCurFolderId;
     const long folderRows = GetItemCount();
-    QStringList out;
+    QList<QByteArrayView> out;
     if (ReadBesideWindow(conn->GetFilePath(), [&](CQDDBConnect& own) {
-            return ReadAddressesOfIds(own, ids, folderId, folderRows, out);
+            return ReadAddressesOfIds(own, ids, folderId, folderRows, bytes, out);
         }))
         return out;
-    out.clear();
-    ReadAddressesOfIds(*conn, ids, folderId, folderRows, out);
+    if (!ReadAddressesOfIds(*conn, ids, folderId, folderRows, bytes, out)) out.clear();
     return out;
 }
 
 void CTavlexView::CopyUrlsAsText() {
-    const QStringList addresses = SelectedAddresses();
+    QByteArray bytes;
+    const QList<QByteArrayView> addresses = SelectedAddresses(bytes);
     QByteArray text;
-    BuildBesideWindow([&] {
-        for (const QString& address : addresses) text.append(address.toUtf8()).append("\r\n");
-    });
+    BuildBesideWindow([&] { text = AddressLines(addresses); });
     CClipboardHelper& cb = Clipboard();
     cb.SetOwnerWnd(this);
     cb.SetData(text, CClipboardHelper::CF_TEXT);
 }
 
-QByteArray CTavlexView::BuildHtmlClipboard(const QStringList& addresses) {
+QByteArray CTavlexView::BuildHtmlClipboard(const QList<QByteArrayView>& addresses) {
     const QByteArray tabs(6, '\t');
     QByteArray body = tabs + "<html>\n" + tabs + "<body>\n" + tabs + "<!--StartFragment-->\n";
     qsizetype size = 0;
-    for (const QString& address : addresses) size += 2 * address.size() + 32;
+    for (QByteArrayView address : addresses) size += 2 * address.size() + 32;
     body.reserve(body.size() + size + 128);
-    QByteArray a;
-    for (const QString& address : addresses) {
-        // Escaped as QString::toHtmlEscaped does: it stands as text and as an attribute.
-        a = address.toUtf8();
-        if (a.contains('&') || a.contains('<') || a.contains('>') || a.contains('"')) a = address.toHtmlEscaped().toUtf8();
-        body.append(tabs).append("<a href=\"").append(a).append("\">").append(a).append("</a>\n");
+    for (QByteArrayView address : addresses) {
+        // Escaped alike as text and as an attribute.
+        body.append(tabs).append("<a href=\"");
+        AppendHtmlEscaped(body, address);
+        body.append("\">");
+        AppendHtmlEscaped(body, address);
+        body.append("</a>\n");
     }
     body += tabs + "<!--EndFragment-->\n" + tabs + "</body>\n" + tabs + "</html>";
     // The header has a fixed length: every figure is eight characters wide.
@@ -1270,14 +1305,12 @@ QByteArray CTavlexView::BuildHtmlClipboard(const QStringList& addresses) {
 }
 
 void CTavlexView::CopyUrlsAsHtml() {
-    const QStringList addresses = SelectedAddresses();
+    QByteArray bytes;
+    const QList<QByteArrayView> addresses = SelectedAddresses(bytes);
     QString plain;
     QByteArray html;
     BuildBesideWindow([&] {
-        qsizetype size = 0;
-        for (const QString& a : addresses) size += a.size() + 2;
-        plain.reserve(size);
-        for (const QString& a : addresses) plain.append(a).append(QLatin1String("\r\n"));
+        plain = QString::fromUtf8(AddressLines(addresses));
         html = BuildHtmlClipboard(addresses);
     });
     CClipboardHelper& cb = Clipboard();

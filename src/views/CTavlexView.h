@@ -8,6 +8,7 @@
 #include "views/CKVListModel.h"
 #include "views/CRecentUrlList.h"
 
+#include <QByteArrayView>
 #include <QFont>
 #include <QMargins>
 #include <QRect>
@@ -159,7 +160,7 @@ public:
     void CopyUrlsAsHtml();
     // The "HTML Format" document of these addresses: escaped anchors, with
     // offsets counted over the bytes written.
-    static QByteArray BuildHtmlClipboard(const QStringList& addresses);
+    static QByteArray BuildHtmlClipboard(const QList<QByteArrayView>& addresses);
     // The item data of the selected rows, in list order.
     QVector<quint32> SelectedUrlIds() const;
     QMimeData* CreateDragSource() override;
@@ -185,7 +186,8 @@ private:
     // The folder tree's connection (the current file).
     CQDDBConnect* TreeConnection();
     bool MoveOrCopySelected(bool move);
-    QStringList SelectedAddresses();
+    // The stored addresses of the selected rows as UTF-8, in list order: views into bytes.
+    QList<QByteArrayView> SelectedAddresses(QByteArray& bytes);
 
     QString ReadCell(CQDDBRecordset& rs, int columnId) const;
     // A list row from the texts of RowTextColumns.

@@ -258,7 +258,7 @@ TEST_F(BookmarkRecords, HtmlFormatOffsetsCountTheBytesWritten) {
         return doc.mid(at, 8);
     };
     struct Case {
-        QStringList addresses;
+        QList<QByteArrayView> addresses;
         const char* startHtml;
         const char* endHtml;
         const char* startFrag;
