@@ -4,7 +4,26 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+
+void CStatusPaneText::setText(const QString& text) {
+    if (text == m_text) return;
+    m_text = text;
+    update();
+}
+
+QSize CStatusPaneText::sizeHint() const { return QSize(0, fontMetrics().height()); }
+
+void CStatusPaneText::paintEvent(QPaintEvent*) {
+    if (m_text.isEmpty()) return;
+    QPainter painter(this);
+    const bool rtl = m_text.isRightToLeft();
+    const Qt::Alignment align =
+        QStyle::visualAlignment(rtl ? Qt::RightToLeft : Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter);
+    const int flags = int(align) | (rtl ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), m_text, foregroundRole());
+}
 
 CMainStatusBar::CMainStatusBar(QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
@@ -32,8 +51,7 @@ QWidget* CMainStatusBar::MakePaneFrame(Pane& pane) {
     auto* frame = new QFrame(m_container);
     auto* lay = new QHBoxLayout(frame);
     lay->setContentsMargins(2, 0, 2, 0);
-    pane.label = new QLabel(frame);
-    pane.label->setTextFormat(Qt::PlainText);
+    pane.label = new CStatusPaneText(frame);
     lay->addWidget(pane.label);
     pane.frame = frame;
     return frame;

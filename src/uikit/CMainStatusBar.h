@@ -10,7 +10,26 @@
 #include <QVector>
 
 class QHBoxLayout;
-class QLabel;
+
+// A pane's text, drawn as a plain-text label draws it. A new text is drawn
+// again and no more: a label asks its layout to start over with every text,
+// which lays out the bar and the window around it each time a folder lists.
+class CStatusPaneText : public QWidget {
+    Q_OBJECT
+public:
+    explicit CStatusPaneText(QWidget* parent) : QWidget(parent) {}
+    const QString& text() const { return m_text; }
+    void setText(const QString& text);
+    // The pane's width is the bar's to give; the text asks for a line's height.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+};
 
 class CMainStatusBar : public QStatusBar {
     Q_OBJECT
@@ -66,7 +85,7 @@ private:
         int width = 0;
         int style = SBPS_NORMAL;
         QString text;
-        QLabel* label = nullptr;
+        CStatusPaneText* label = nullptr;
         QPointer<QWidget> control;
         QWidget* frame = nullptr;
     };

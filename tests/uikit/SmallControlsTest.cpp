@@ -118,9 +118,9 @@ TEST(MainStatusBar, IndexedPanesWithIdsWidthsTextsAndControls) {
     bar.showMessage("Open an existing Tavlex file");
     EXPECT_EQ(bar.GetPaneText(1), "Ready");
     bar.SetPaneText(1, "Loading URL...");
-    auto labels = bar.findChildren<QLabel*>();
+    auto texts = bar.findChildren<CStatusPaneText*>();
     auto shows = [&](const QString& s) {
-        return std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == s; });
+        return std::any_of(texts.begin(), texts.end(), [&](CStatusPaneText* t) { return t->text() == s; });
     };
     EXPECT_TRUE(shows("Open an existing Tavlex file"));
     bar.clearMessage();
@@ -143,15 +143,20 @@ TEST(MainStatusBar, OnePaneChangedLeavesTheOthersAlone) {
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     const auto paneOf = [&](const char* text) {
-        for (QLabel* l : bar.findChildren<QLabel*>())
-            if (l->text() == text) return QPointer<QWidget>(l->parentWidget());
+        for (CStatusPaneText* t : bar.findChildren<CStatusPaneText*>())
+            if (t->text() == text) return QPointer<QWidget>(t->parentWidget());
         return QPointer<QWidget>();
     };
     QPointer<QWidget> logo = paneOf("logo"), message = paneOf("message"), six = paneOf("six");
     ASSERT_TRUE(logo && message && six);
     tavlex_test::EventCounter paints{QEvent::Paint};
+    tavlex_test::EventCounter layouts{QEvent::LayoutRequest};
     paints.Watch(&bar);
-    for (QWidget* w : bar.findChildren<QWidget*>()) paints.Watch(w);
+    layouts.Watch(&bar);
+    for (QWidget* w : bar.findChildren<QWidget*>()) {
+        paints.Watch(w);
+        layouts.Watch(w);
+    }
     // The paints of each pane since the last settle.
     const auto settle = [&] {
         QTest::qWait(30);
@@ -163,6 +168,14 @@ TEST(MainStatusBar, OnePaneChangedLeavesTheOthersAlone) {
         return n;
     };
     settle();
+    // A new text is drawn where it stands: nothing in the bar, nor the window
+    // around it, is laid out for it.
+    layouts.Clear();
+    ASSERT_TRUE(bar.SetPaneText(1, "another message, longer than the one before"));
+    const QHash<QObject*, int> drawn = settle();
+    EXPECT_GT(drawn.value(message.data()), 0);
+    EXPECT_EQ(drawn.value(six.data()), 0);
+    EXPECT_EQ(layouts.Count(QEvent::LayoutRequest), 0);
 
     struct Step { const char* what; std::function<void()> change; bool sixDrawn, messageDrawn; };
     const Step steps[] = {
