@@ -133,7 +133,7 @@ bool CClipboardHelper::Empty() {
     return true;
 }
 
-bool CClipboardHelper::SetData(const QByteArray& bytes, unsigned format, const QString& plainText) {
+bool CClipboardHelper::SetData(const QByteArray& bytes, unsigned format, const QByteArray& plainUtf8) {
     QClipboard* cb = Clipboard();
     const QString mime = MimeTypeOf(format);
     if (!cb || mime.isEmpty())
@@ -143,15 +143,18 @@ bool CClipboardHelper::SetData(const QByteArray& bytes, unsigned format, const Q
         return false;
     Empty();
     auto* data = new QMimeData;
+    // Texts go in as their UTF-8 bytes, the form other programs take them
+    // in: a long copy is converted only if this program reads it as text.
+    static const QString kPlain = QStringLiteral("text/plain"), kHtml = QStringLiteral("text/html");
     if (format == CF_TEXT || format == CF_UNICODETEXT) {
         // Text up to its first 0 byte, as a C string would end.
         const qsizetype nul = bytes.indexOf('\0');
-        data->setText(QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul)));
+        data->setData(kPlain, nul < 0 ? bytes : bytes.left(nul));
     } else {
         data->setData(mime, bytes);
         if (RegisteredName(format).compare(QLatin1String("HTML Format"), Qt::CaseInsensitive) == 0)
-            data->setHtml(QString::fromUtf8(HtmlPart(bytes)));
-        if (!plainText.isNull()) data->setText(plainText);
+            data->setData(kHtml, HtmlPart(bytes));
+        if (!plainUtf8.isNull()) data->setData(kPlain, plainUtf8);
     }
     data->setProperty(kOurCopy, true);
     cb->setMimeData(data);   // the clipboard takes the data

@@ -43,8 +43,8 @@ public:
     bool IsOpen() const { return m_open; }
 
     // Replaces the clipboard's content with the bytes under the format.
-    // A registered format may carry a plain-text form for other programs too.
-    bool SetData(const QByteArray& bytes, unsigned format, const QString& plainText = QString());
+    // A registered format may carry a plain-text form (UTF-8) for other programs too.
+    bool SetData(const QByteArray& bytes, unsigned format, const QByteArray& plainUtf8 = QByteArray());
     bool SetData(const char* bytes, int size, unsigned format) { return SetData(QByteArray(bytes, size), format); }
     // A copy of the clipboard's bytes of that format, or none. The copy's
     // constData() is always terminated by a 0 byte.

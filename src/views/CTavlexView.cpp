@@ -1307,10 +1307,9 @@ QByteArray CTavlexView::BuildHtmlClipboard(const QList<QByteArrayView>& addresse
 void CTavlexView::CopyUrlsAsHtml() {
     QByteArray bytes;
     const QList<QByteArrayView> addresses = SelectedAddresses(bytes);
-    QString plain;
-    QByteArray html;
+    QByteArray plain, html;
     BuildBesideWindow([&] {
-        plain = QString::fromUtf8(AddressLines(addresses));
+        plain = AddressLines(addresses);
         html = BuildHtmlClipboard(addresses);
     });
     CClipboardHelper& cb = Clipboard();
