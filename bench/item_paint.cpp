@@ -67,25 +67,27 @@ int main(int argc, char** argv) {
     QTreeView* report = list.ReportView();
     QApplication::processEvents();
 
-    QWidget* bars[] = {tree.verticalScrollBar(), report->verticalScrollBar(), report->horizontalScrollBar()};
-    const double treeKept = RepaintMs(tree.viewport(), kRepaints);
-    const double listKept = RepaintMs(report->viewport(), kRepaints);
-    double barsKept = 0;
-    for (QWidget* b : bars) barsKept += RepaintMs(b, kRepaints);
+    // Milliseconds for the tree's viewport, the list's, and the three bars together.
+    struct Times {
+        double tree, list, bars = 0;
+    };
+    const auto measure = [&] {
+        Times t{RepaintMs(tree.viewport(), kRepaints), RepaintMs(report->viewport(), kRepaints)};
+        for (QWidget* b : {tree.verticalScrollBar(), report->verticalScrollBar(), report->horizontalScrollBar()})
+            t.bars += RepaintMs(b, kRepaints);
+        return t;
+    };
+    const Times kept = measure();
 
     tree.setItemDelegate(new QStyledItemDelegate(&tree));
     report->setItemDelegate(new QStyledItemDelegate(report));
     PlainBars(&tree);
     PlainBars(report);
     QApplication::processEvents();
-    QWidget* plainBars[] = {tree.verticalScrollBar(), report->verticalScrollBar(), report->horizontalScrollBar()};
-    const double treePlain = RepaintMs(tree.viewport(), kRepaints);
-    const double listPlain = RepaintMs(report->viewport(), kRepaints);
-    double barsPlain = 0;
-    for (QWidget* b : plainBars) barsPlain += RepaintMs(b, kRepaints);
+    const Times plain = measure();
 
-    Row("folder tree, viewport", treeKept, treePlain);
-    Row("bookmark list, viewport", listKept, listPlain);
-    Row("their three scroll bars, together", barsKept, barsPlain);
+    Row("folder tree, viewport", kept.tree, plain.tree);
+    Row("bookmark list, viewport", kept.list, plain.list);
+    Row("their three scroll bars, together", kept.bars, plain.bars);
     return 0;
 }

@@ -66,14 +66,6 @@ QString CExportHtml::FolderCell(long pageNumber, const QString& label) {
         .arg(Escape(label.trimmed()));
 }
 
-QString CExportHtml::BookmarkCell(const QString& address, const QString& name) {
-    const QString a = address.trimmed();
-    QString n = name.trimmed();
-    if (n.isEmpty() && !a.isEmpty()) n = QStringLiteral("Untitled");
-    return QStringLiteral("<td width=\"20%\" align=\"center\"><a href=\"%1\"  target=\"_blank\">%2</a></td>\n")
-        .arg(Escape(a), Escape(n));
-}
-
 QString CExportHtml::EmptyCells(int cellsInRow) {
     QString out;
     for (int i = cellsInRow; i < 5; ++i) out += QStringLiteral("<td width=\"20%\" align=\"center\"> </td>\n");
@@ -101,13 +93,6 @@ QString CExportHtml::PageFooter() {
 }
 
 namespace {
-// A page text as it goes to the file: UTF-8, every line end CR LF.
-QByteArray HtmlPageBytes(const QString& text) {
-    QString t = NormaliseLineEnds(text);
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return t.toUtf8();
-}
-
 bool HtmlAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The UTF-8 text less the leading and trailing white space QString::trimmed
@@ -151,7 +136,7 @@ bool CExportHtml::EnterFolder(const FolderVisit& folder) {
         if (!m_pages.empty()) {
             Page& parent = m_pages.back();
             OpenCell(parent.text, parent.folderCells);
-            parent.text.append(HtmlPageBytes(FolderCell(number, folder.label)));
+            parent.text.append(CrlfUtf8(FolderCell(number, folder.label)));
             CloseCell(parent.text, parent.folderCells);
         }
     }
@@ -162,7 +147,7 @@ bool CExportHtml::EnterFolder(const FolderVisit& folder) {
         m_failedPages << page.name;
         return false;
     }
-    page.text = HtmlPageBytes(PageHead(PageLabel(folder.label)));
+    page.text = CrlfUtf8(PageHead(PageLabel(folder.label)));
     m_pages.push_back(std::move(page));
     return true;
 }
@@ -234,9 +219,9 @@ bool CExportHtml::ExportPages() {
     m_pages.clear();
     m_failedPages.clear();
     m_bIndexWritten = false;
-    m_emptyCell = HtmlPageBytes(EmptyCells(4));
-    m_hotlist = HtmlPageBytes(HotlistBlock());
-    m_footer = HtmlPageBytes(PageFooter());
+    m_emptyCell = CrlfUtf8(EmptyCells(4));
+    m_hotlist = CrlfUtf8(HotlistBlock());
+    m_footer = CrlfUtf8(PageFooter());
     CTabClassView* tree = GetTree();
     if (!tree || !m_hTargetItem) return false;
     CountTarget();

@@ -26,7 +26,6 @@ public:
     // The page texts with "\n" line ends (written as CR LF).
     static QString PageHead(const QString& label);
     static QString FolderCell(long pageNumber, const QString& label);
-    static QString BookmarkCell(const QString& address, const QString& name);
     static QString EmptyCells(int cellsInRow);
     static QString HotlistBlock();
     static QString PageFooter();

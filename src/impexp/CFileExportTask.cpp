@@ -4,15 +4,12 @@
 
 #include <QFile>
 
-void CFileExportTask::TextOut::Put(const QString& text) {
-    QString t = NormaliseLineEnds(text);
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    PutExact(t);
-}
+void CFileExportTask::TextOut::Put(const QString& text) { PutBytes(CrlfUtf8(text)); }
 
-void CFileExportTask::TextOut::PutExact(const QString& text) {
+void CFileExportTask::TextOut::PutExact(const QString& text) { PutBytes(text.toUtf8()); }
+
+void CFileExportTask::TextOut::PutBytes(const QByteArray& bytes) {
     if (m_failed) return;
-    const QByteArray bytes = text.toUtf8();
     if (m_out.write(bytes) != bytes.size()) m_failed = true;
 }
 

@@ -25,6 +25,8 @@ public:
         bool Failed() const { return m_failed; }
 
     private:
+        void PutBytes(const QByteArray& bytes);
+
         QIODevice& m_out;
         bool m_failed = false;
     };

@@ -81,6 +81,10 @@ QString NormaliseLineEnds(QString text) {
     return text;
 }
 
+QByteArray CrlfUtf8(QString text) {
+    return NormaliseLineEnds(std::move(text)).replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toUtf8();
+}
+
 QString OneLine(QString text) { return NormaliseLineEnds(std::move(text)).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
 
 QString MetaCharset(const QByteArray& bytes) {

@@ -62,6 +62,8 @@ QString DecodeImportBytes(const QByteArray& bytes, bool honourMeta, QString* cha
 QString MetaCharset(const QByteArray& bytes);
 // CR LF and a lone CR become LF.
 [[nodiscard]] QString NormaliseLineEnds(QString text);
+// The text as an exported file holds it: UTF-8, every line end CR LF.
+[[nodiscard]] QByteArray CrlfUtf8(QString text);
 // Every line end a blank: the text on one line.
 [[nodiscard]] QString OneLine(QString text);
 // Windows-1252, with the five unassigned bytes kept as the C1 controls.

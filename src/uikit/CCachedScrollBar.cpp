@@ -15,28 +15,27 @@ CCachedScrollBar::CCachedScrollBar(Qt::Orientation orientation, QWidget* parent)
 void CCachedScrollBar::InstallOn(QAbstractScrollArea* area, Qt::Orientations which) {
     if (!area) return;
     auto* view = qobject_cast<QAbstractItemView*>(area);
-    if (which & Qt::Vertical) {
-        auto* bar = new CCachedScrollBar(Qt::Vertical, area);
-        area->setVerticalScrollBar(bar);
+    const auto install = [&](Qt::Orientation orientation, const char* actionSlot, const char* valueSlot) {
+        auto* bar = new CCachedScrollBar(orientation, area);
+        if (orientation == Qt::Vertical)
+            area->setVerticalScrollBar(bar);
+        else
+            area->setHorizontalScrollBar(bar);
         // The item view connects to the bar it made; the area reconnects only its own slots.
         if (view) {
-            QObject::connect(bar, SIGNAL(actionTriggered(int)), view, SLOT(verticalScrollbarAction(int)));
-            QObject::connect(bar, SIGNAL(valueChanged(int)), view, SLOT(verticalScrollbarValueChanged(int)));
+            QObject::connect(bar, SIGNAL(actionTriggered(int)), view, actionSlot);
+            QObject::connect(bar, SIGNAL(valueChanged(int)), view, valueSlot);
         }
-    }
-    if (which & Qt::Horizontal) {
-        auto* bar = new CCachedScrollBar(Qt::Horizontal, area);
-        area->setHorizontalScrollBar(bar);
-        if (view) {
-            QObject::connect(bar, SIGNAL(actionTriggered(int)), view, SLOT(horizontalScrollbarAction(int)));
-            QObject::connect(bar, SIGNAL(valueChanged(int)), view, SLOT(horizontalScrollbarValueChanged(int)));
-        }
-    }
+    };
+    if (which & Qt::Vertical)
+        install(Qt::Vertical, SLOT(verticalScrollbarAction(int)), SLOT(verticalScrollbarValueChanged(int)));
+    if (which & Qt::Horizontal)
+        install(Qt::Horizontal, SLOT(horizontalScrollbarAction(int)), SLOT(horizontalScrollbarValueChanged(int)));
 }
 
 bool CCachedScrollBar::sameLook(const QStyleOptionSlider& o) const {
     const QStyleOptionSlider& k = m_keptOption;
-    return !m_kept.isNull() && m_keptStyle == style() && m_keptRatio == devicePixelRatioF() && o.rect == k.rect &&
+    return !m_kept.isNull() && m_keptStyle == style() && o.rect == k.rect &&
            o.state == k.state && o.direction == k.direction && o.subControls == k.subControls &&
            o.activeSubControls == k.activeSubControls && o.orientation == k.orientation && o.minimum == k.minimum &&
            o.maximum == k.maximum && o.sliderPosition == k.sliderPosition && o.sliderValue == k.sliderValue &&
@@ -62,9 +61,7 @@ void CCachedScrollBar::paintEvent(QPaintEvent* event) {
     if (sameLook(opt)) {
         m_reused = true;
     } else {
-        const qreal ratio = devicePixelRatioF();
-        QPixmap pixmap(size() * ratio);
-        pixmap.setDevicePixelRatio(ratio);
+        QPixmap pixmap(size());
         pixmap.fill(Qt::transparent);
         // The painter starts as one on the bar would.
         QPainter painter(&pixmap);
@@ -78,7 +75,6 @@ void CCachedScrollBar::paintEvent(QPaintEvent* event) {
         m_keptOption = opt;
         m_keptStyle = style();
         m_keptFont = font();
-        m_keptRatio = ratio;
     }
     QPainter p(this);
     p.drawPixmap(0, 0, m_kept);

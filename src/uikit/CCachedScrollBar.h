@@ -36,7 +36,6 @@ private:
     QStyleOptionSlider m_keptOption;
     const QStyle* m_keptStyle = nullptr;
     QFont m_keptFont;
-    qreal m_keptRatio = 0;
     bool m_pressed = false;
     bool m_reused = false;
 };

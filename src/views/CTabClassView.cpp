@@ -234,18 +234,22 @@ void CTabClassView::ShowFileCounts() {
         return;
     }
     frame.SetStatusMode(IFrameServices::StatusText, frame.GetCheckAnimation());
+    ValidateFileCounts();
     frame.SetStatusTexts(QStringLiteral("Folders: %1 ; Bookmarks: %2").arg(CachedCount(true)).arg(CachedCount(false)),
                          GetCurFilePath());
 }
 
-long CTabClassView::CachedCount(bool folders) {
+void CTabClassView::ValidateFileCounts() {
     // Counting a large file's bookmarks or folders reads a whole table, and
     // the counts show after every folder listed. The engine tells whether
     // anything was committed since: another connection's commit changes the
     // file's data version, this connection's own writes its change total.
     CQDDBConnect* conn = GetConnection();
     sqlite3* db = conn && conn->IsOpen() ? conn->GetConnection() : nullptr;
-    if (!db) return folders ? GetFolderCount() : GetUrlCount();
+    if (!db) {
+        m_fileCounts = FileCountCache();   // nothing kept: counted each time
+        return;
+    }
     qint64 version = -1;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "pragma data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
@@ -268,6 +272,9 @@ long CTabClassView::CachedCount(bool folders) {
         m_fileCounts.dataVersion = version;
         m_fileCounts.ownChanges = changes;
     }
+}
+
+long CTabClassView::CachedCount(bool folders) {
     long& count = folders ? m_fileCounts.folders : m_fileCounts.urls;
     if (count > 0) return count;
     // A count that failed reads as 0: counted again the next time.

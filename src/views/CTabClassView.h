@@ -148,8 +148,10 @@ private:
     void RunListLoad();
     void LoadSelection();
     void ShowFileCounts();
-    // The file's bookmarks, counted again only when the file may have changed.
-    // The file's folders (true) or bookmarks, counted again only after a write.
+    // Forgets the kept counts when anything may have been written since.
+    void ValidateFileCounts();
+    // The file's folders (true) or bookmarks, as kept since the last
+    // ValidateFileCounts, counted when not kept yet.
     long CachedCount(bool folders);
 
     CCurrentFileOps m_fileOps;

@@ -1200,19 +1200,14 @@ bool ReadAddressesOfIds(CQDDBConnect& conn, const QVector<quint32>& ids, long fo
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return false;
     }
-    bytes = std::move(cells.bytes);
     out.clear();
     out.reserve(ids.size());
     for (quint32 id : ids) {
         const auto it = std::lower_bound(keys.cbegin(), keys.cend(), long(id));
         const int c = cellOf[size_t(it - keys.cbegin())];
-        if (c < 0) {
-            out << QByteArrayView();
-            continue;
-        }
-        const qsizetype from = c ? cells.ends[size_t(c) - 1] : 0;
-        out << QByteArrayView(bytes.constData() + from, cells.ends[size_t(c)] - from);
+        out << (c < 0 ? QByteArrayView() : cells.cell(size_t(c)));
     }
+    bytes = std::move(cells.bytes);   // the buffer moves with it: the views stay good
     return true;
 }
 
