@@ -298,8 +298,11 @@ TEST_F(OutsizedInput, AValueOf50MBThroughEachImporterToTheEndOfTheListsReload) {
             ASSERT_EQ(list.GetItemCount(), 1);
             for (int col = 0; col < 2; ++col) EXPECT_LE(list.GetItemText(0, col).size(), kMaxShownChars + 1);
         }
-        // Events came in while the task ran and after it (the reload).
+        // Events came in while the task ran and after it (the reload), with no
+        // freeze between them: the window's pieces take tens of milliseconds,
+        // the bound leaves room for a loaded machine yet fails a second's stall.
         EXPECT_GE(ticks, 5);
+        EXPECT_LT(longestGapMs, 500);
         // Writing the long row there held it for 22 to 32 ticks; the small
         // commits beside the window take a few, more on a busy disk.
         EXPECT_LT(connectionBusy, 15);

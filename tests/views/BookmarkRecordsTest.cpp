@@ -300,6 +300,37 @@ TEST_F(BookmarkRecords, CopyAsHtmlOffersTheDocumentHtmlAndText) {
     EXPECT_EQ(data->text(), "http://one.example/\r\n");
 }
 
+TEST_F(BookmarkRecords, CopiesOfNonAsciiAddressesKeepEveryCharacter) {
+    // Two-, three- and four-byte UTF-8 characters, and one that HTML escapes.
+    const QString first = QString::fromUtf8("http://bücher.example/straße?q=é&x=1");
+    const QString third = QString::fromUtf8("http://例え.jp/パス/\U0001F600");
+    ASSERT_TRUE(db.Execute(QStringLiteral("update tx_url set url_address = '%1' where url_id = %2").arg(first).arg(u1)));
+    ASSERT_TRUE(db.Execute(QStringLiteral("update tx_url set url_address = '%1' where url_id = %2").arg(third).arg(u3)));
+    list->DeleteAllItems();
+    ASSERT_TRUE(list->AppendUrlRows({u1, u3}));
+    SelectRows({u1, u3});
+    const QString text = list->GetItemData(0) == u1 ? first + "\r\n" + third + "\r\n" : third + "\r\n" + first + "\r\n";
+
+    list->CopyUrlsAsText();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+
+    list->CopyUrlsAsHtml();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), text);
+    QString escapedFirst = first;
+    escapedFirst.replace("&", "&amp;");
+    EXPECT_TRUE(data->html().contains("<a href=\"" + escapedFirst + "\">" + escapedFirst + "</a>"))
+        << data->html().toStdString();
+    EXPECT_TRUE(data->html().contains("<a href=\"" + third + "\">" + third + "</a>")) << data->html().toStdString();
+    // The private flavour is UTF-8 and its offsets count bytes, not characters.
+    const QByteArray doc = data->data(CClipboardHelper::MimeTypeOf(CClipboardHelper::RegisterFormat("HTML Format")));
+    const auto offset = [&doc](const char* name) { return doc.mid(doc.indexOf(name) + int(strlen(name)), 8).trimmed().toInt(); };
+    EXPECT_EQ(doc.size(), offset("EndHTML:"));
+    EXPECT_EQ(doc.mid(offset("EndFragment:"), 18), "<!--EndFragment-->");
+    EXPECT_TRUE(doc.contains(third.toUtf8()));
+}
+
 TEST_F(BookmarkRecords, TheDragPayloadCarriesOnlyTheIds) {
     const QByteArray expected = QByteArray("Tavlex DragDrop", 15) + QByteArray("\x02\x00\x00\x00", 4) +
                                 QByteArray("\x41\x42\x0F\x00", 4) + QByteArray("\x47\x42\x0F\x00", 4);
