@@ -18,6 +18,19 @@
 namespace {
 QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// The engine's busy wait of a commit that another program's reader keeps
+// out: short turns with no time-out, until the wait is cancelled.
+struct CommitBusyWait {
+    std::atomic<bool> met{false}, cancelled{false};
+    static int Turn(void* state, int) {
+        auto* self = static_cast<CommitBusyWait*>(state);
+        self->met.store(true);
+        if (self->cancelled.load()) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
+        return 1;
+    }
+};
+
 QString EngineReason(const CQDDBConnect& conn) {
     const QString detail = conn.GetLastErrorDetail();
     return detail.isEmpty() ? conn.GetLastError().trimmed() : detail;
@@ -306,6 +319,9 @@ bool CBookmarkFile::CommitWrite(QString* why) {
     // connection knows of the use beside); a write they begin waits until
     // the commit is over, a failed one rolled back, so that it never joins
     // this transaction.
+    // A reader of another program keeps the commit out for as long as it
+    // reads: the engine's busy wait beside goes on in short turns, with no
+    // time-out, until the reader lets go or the user cancels the wait.
     const auto ended = std::make_shared<std::atomic<bool>>(false);
     m_pCommitEnded = ended;
     struct CommitEnd {
@@ -314,24 +330,56 @@ bool CBookmarkFile::CommitWrite(QString* why) {
     } commitEnd{ended};
     // The engine's handle alone is used beside: the connection's own fields stay the window thread's.
     sqlite3* db = conn ? conn->GetConnection() : nullptr;
-    const auto beside = [conn, db, ended](const std::function<void()>& commit) {
+    const int busyMs = conn ? int(conn->GetCommandTimeout() * 1000) : 0;
+    CommitBusyWait waitState;
+    const WaitRunner runner = m_waitRunner;   // a copy: the file may be closed while it waits
+    const QString path = m_strPath;
+    bool cancelled = false;
+    const auto beside = [conn, db, ended, busyMs, &waitState, &runner, &cancelled](const std::function<void()>& commit) {
         conn->SetBesideUse(ended);
-        RunBeside(
-            [&] {
-                // Held from the commit to its rollback: a close from an event
-                // meanwhile waits rather than freeing the handle between them.
-                sqlite3_mutex* lock = db ? sqlite3_db_mutex(db) : nullptr;
-                if (lock) sqlite3_mutex_enter(lock);
-                commit();
-                if (db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                if (lock) sqlite3_mutex_leave(lock);
-                ended->store(true);
-            },
-            LetWindowDraw);
+        CBesideWork work = CBesideWork::Start([&] {
+            // Held from the commit to its rollback: a close from an event
+            // meanwhile waits rather than freeing the handle between them.
+            sqlite3_mutex* lock = db ? sqlite3_db_mutex(db) : nullptr;
+            if (lock) sqlite3_mutex_enter(lock);
+            if (db) sqlite3_busy_handler(db, &CommitBusyWait::Turn, &waitState);
+            commit();
+            if (db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (db) sqlite3_busy_timeout(db, busyMs);
+            if (lock) sqlite3_mutex_leave(lock);
+            ended->store(true);
+        });
+        // A flush alone: the window draws until it is done. Once another
+        // program's reader holds it up, the wait shows, with Cancel.
+        bool shown = false;
+        while (!work.WaitFor(TimeBudget::kBesideTurnMs)) {
+            if (!shown && waitState.met.load()) {
+                shown = true;
+                const std::function<bool()> step = [&] {
+                    if (work.WaitFor(TimeBudget::kBusyPauseMs)) return false;
+                    LetWindowDraw();
+                    return true;
+                };
+                const QString what = QStringLiteral("Waiting for another program to finish reading the file...");
+                if (!(runner ? runner(what, step) : RunWaitSteps(step))) {
+                    cancelled = true;
+                    waitState.cancelled.store(true);
+                }
+                continue;
+            }
+            LetWindowDraw();
+        }
+        work.Rethrow();
     };
     QPointer<CBookmarkFile> self(this);
     if (!conn || !conn->CommitTrans(beside)) {
-        if (why) *why = conn ? EngineReason(*conn) : QStringLiteral("the file is not open");
+        if (why) {
+            if (cancelled)
+                *why = QStringLiteral("Another program is reading the file %1; the wait for it was cancelled.")
+                           .arg(ShownPath(path));
+            else
+                *why = conn ? EngineReason(*conn) : QStringLiteral("the file is not open");
+        }
         if (conn && conn->IsInTrans()) conn->RollbackTrans();
         runWriteEnds(std::move(ends), false);
         return false;

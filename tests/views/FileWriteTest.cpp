@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cstdint>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <sqlite3.h>
@@ -384,12 +385,12 @@ TEST_F(FileWrite, AnAddressCopiedWhileAnEditWaitsForAnotherProgramIsAddedAfterTh
 
 TEST_F(FileWrite, AnEditBegunWhileAWriteCommitsWaitsForTheCommitWithTheWindowAnswering) {
     // Another program reads the file, so the first write's commit waits for
-    // it: until it lets go, or past the busy time-out, when the commit fails.
+    // it until it lets go: within the busy time-out or past it.
     const struct {
         const char* what;
         int readMs;
         bool firstLands;
-    } cases[] = {{"the commit lands", 500, true}, {"the commit fails", 1600, false}};
+    } cases[] = {{"the reader ends within the time-out", 500, true}, {"the reader ends past it", 1600, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
@@ -459,6 +460,26 @@ TEST_F(FileWrite, AFileClosedWhileAnEditWaitsSaysSoOnce) {
     EXPECT_TRUE(seam.texts()[0].contains("\"Typed\"")) << seam.texts()[0].toStdString();
 }
 
+TEST_F(FileWrite, ClosingTheFileWhileAnEditWaitsForAnotherProgramSaysOnceInTheUsersWords) {
+    tree->FileOps().SetUserName(QStringLiteral("closer"));
+    seam.boxes.clear();
+    bool closed = false;
+    {
+        LockHolder other(path, 800);
+        QTimer::singleShot(100, [&] { closed = tree->CloseCurFile(); });
+        EXPECT_FALSE(tree->OnEndLabelEdit(Item(a2), "Typed"));
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(tree->GetFileCount(), 0);
+    EXPECT_EQ(Folder(a2, "type_name"), "A2");
+    // One box: the edit that waited was not written, because the file closed.
+    ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();
+    const QString said = seam.texts()[0];
+    EXPECT_TRUE(said.contains("closed meanwhile")) << said.toStdString();
+    EXPECT_TRUE(said.contains("\"Typed\"")) << said.toStdString();
+    EXPECT_FALSE(said.contains("last_modifier")) << said.toStdString();
+}
+
 // The list reads the file on a connection of its own, kept from one load to
 // the next: what another program committed meanwhile shows all the same, and
 // the connection does not outlive the file's name or its closing.
@@ -503,16 +524,15 @@ TEST_F(FileWrite, TheListsKeptReaderSeesOtherProgramsChangesAndGoesWithSaveAsAnd
 }
 
 TEST_F(FileWrite, EventsThatReadDuringASlowCommitWaitForItWithTheWindowAnsweringAndReadWhatLanded) {
-    // Another program reads the file, so the capture's commit waits for it:
-    // until it lets go, or past the busy time-out, when the commit fails.
-    // Meanwhile a folder is chosen, the counts are shown again and a rename
-    // begins, each of which reads the file.
+    // Another program reads the file, so the capture's commit waits for it
+    // until it lets go, past the busy time-out too. Meanwhile a folder is chosen, the counts are shown
+    // again and a rename begins, each of which reads the file.
     const struct {
         const char* what;
         int readMs;
         long timeoutSeconds;
         bool lands;
-    } cases[] = {{"the commit lands", 2000, 5, true}, {"the commit fails", 1600, 1, false}};
+    } cases[] = {{"the commit lands", 2000, 5, true}, {"the commit lands past the time-out", 1600, 1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
@@ -562,5 +582,52 @@ TEST_F(FileWrite, EventsThatReadDuringASlowCommitWaitForItWithTheWindowAnswering
         EXPECT_EQ(shown, expected);
         if (c.lands) EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("|").toStdString();
         else EXPECT_EQ(seam.boxes.size(), 1u) << seam.texts().join("|").toStdString();
+    }
+}
+
+// Another program keeps a read open past the engine's busy time-out: a
+// single edit's commit waits for it with the window answering and lands,
+// or, when the user cancels the wait, writes nothing and says so once.
+TEST_F(FileWrite, AnEditsCommitWaitsForAnotherProgramsLongReadAndLandsOrIsCancelledOnce) {
+    const struct {
+        const char* what;
+        int readMs;
+        int cancelAfterSteps;   // -1: never
+    } cases[] = {{"past the busy time-out", 6000, -1}, {"cancelled", 3000, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Select(a);
+        seam.boxes.clear();
+        bool renamed = false;
+        qint64 gap = 0, gapAt = 0;
+        {
+            // The user presses Cancel once the wait has gone on for a while.
+            std::optional<FakeFrameServices> frame;
+            if (c.cancelAfterSteps >= 0) frame.emplace().maxSteps = c.cancelAfterSteps;
+            ReadLockHolder other(path, c.readMs);
+            ASSERT_TRUE(other.holding());
+            GapMeter meter;
+            renamed = tree->OnEndLabelEdit(Item(a2), "Typed");
+            gap = meter.longest();
+            gapAt = meter.longestEndedAt();
+            if (c.cancelAfterSteps < 0) EXPECT_TRUE(other.done()) << "it landed before the reader let go";
+        }
+        EXPECT_LT(gap, 100) << "the longest gap ended " << gapAt << " ms in";
+        if (c.cancelAfterSteps < 0) {
+            EXPECT_TRUE(renamed);
+            EXPECT_EQ(Folder(a2, "type_name"), "Typed");
+            EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("|").toStdString();
+        } else {
+            EXPECT_FALSE(renamed);
+            EXPECT_EQ(Folder(a2, "type_name"), "A2");
+            ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();
+            EXPECT_TRUE(seam.texts()[0].contains("the wait for it was cancelled")) << seam.texts()[0].toStdString();
+            EXPECT_FALSE(seam.texts()[0].contains("locked")) << seam.texts()[0].toStdString();
+        }
+        // The next edit begins at once: nothing of the wait is left on the connection.
+        EXPECT_TRUE(tree->OnEndLabelEdit(Item(b), "Next"));
+        EXPECT_EQ(Folder(b, "type_name"), "Next");
     }
 }
