@@ -24,7 +24,12 @@ bool CCurrentFileOps::CloseCurFile() {
     if (m_tree.GetFileCount() == 0 || index < 0) return false;
     if (m_tree.IsLoading()) return false;   // its folders are still coming in
 
-    if (!IsCurFileReadOnly()) m_tree.UpdateFileProperty(QStringLiteral("last_modifier"), m_userName, true);
+    // A change that waits for another program (or commits) ends with the
+    // file closed and says itself what was not written; the closing user's
+    // name would only wait behind it, and say so a second time.
+    const CBookmarkFile* file = m_tree.GetCurBookmarkFile();
+    if (!IsCurFileReadOnly() && !(file && file->IsWriteUnderWay()))
+        m_tree.UpdateFileProperty(QStringLiteral("last_modifier"), m_userName, true);
 
     // The current file's own node, also when the root is selected.
     HTREEITEM fileItem = m_tree.GetFileNode(index);

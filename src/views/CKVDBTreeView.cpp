@@ -555,9 +555,13 @@ bool CKVDBTreeView::UpdateFileProperty(const QString& column, const QString& val
         ShowErrorBox(failed, this);
         return false;
     }
-    const QString what = column == QLatin1String("file_title")
-                             ? QStringLiteral("The new title \"%1\" of the file").arg(value.left(300))
-                             : QStringLiteral("The file's %1 \"%2\"").arg(column, value.left(300));
+    QString what;
+    if (column == QLatin1String("file_title"))
+        what = QStringLiteral("The new title \"%1\" of the file").arg(value.left(300));
+    else if (column == QLatin1String("last_modifier"))
+        what = QStringLiteral("The name of the user who last changed the file (\"%1\")").arg(value.left(300));
+    else
+        what = QStringLiteral("The file's %1 \"%2\"").arg(column, value.left(300));
     if (!BeginCurFileWrite(what, false)) return false;
     return EndCurFileWrite(m_pRecordset->Open(sql), failed);
 }
