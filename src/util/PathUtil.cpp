@@ -6,12 +6,8 @@
 #include <QStandardPaths>
 
 QString GetPathFolder(const QString& path) {
-    for (int i = int(path.size()) - 1; i >= 0; --i) {
-        const QChar c = path.at(i);
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
-            return path.left(i + 1);
-    }
-    return QString();
+    const int slash = int(path.lastIndexOf(QLatin1Char('/')));
+    return slash < 0 ? QString() : path.left(slash + 1);
 }
 
 int GetPathFolder(const QString& path, QChar* buffer, int bufferSize) {

@@ -3,8 +3,8 @@
 
 #include <QString>
 
-// The folder part of a path: everything up to and including the last "/",
-// "\" or ":" (empty when there is none).
+// The folder part of a path: everything up to and including the last "/"
+// (empty when there is none). ":" and "\" are ordinary characters of a name here.
 QString GetPathFolder(const QString& path);
 // Buffer form: when buffer is null or holds fewer than the size needed
 // (length plus terminator), returns the size needed and copies nothing;

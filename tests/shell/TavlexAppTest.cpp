@@ -307,6 +307,25 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     EXPECT_EQ(AppStore().GetProfileString("Recent File List", "File1"), good);
 }
 
+// A name with ":" or "\\" is a name: the folder remembered is the one that holds the file.
+TEST(CTavlexApp, OpenRemembersTheFolderOfANameWithColonsAndBackslashes) {
+    const QString dir = tavlex_test::MakeTempSubdir("colon");
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    for (const char* name : {"links:2024.tx", "old\\links.tx"}) {
+        const QString file = NewTxFile(dir, name);
+        seam.QueueFiles({file});
+        app.OnCommand(ID_FILE_OPEN);
+        EXPECT_TRUE(app.FileHost().IsFileOpen(file)) << name;
+        EXPECT_EQ(AppStore().GetProfileString("General", "TXFileDir"), dir + "/") << name;
+        seam.QueueFiles({});
+        app.OnCommand(ID_FILE_OPEN);
+        EXPECT_EQ(seam.fileRequests.back().directory, dir + "/NewUrlDBFile.tx") << name;
+    }
+    EXPECT_TRUE(seam.boxes.empty());
+}
+
 // Before a folder was remembered, Open, New and Save As start where the user
 // keeps bookmark files: the current file's folder, else the default file's
 // (else home), never the program's working folder.

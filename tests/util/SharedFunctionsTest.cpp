@@ -20,12 +20,15 @@
 
 namespace {
 
-TEST(PathUtil, GetPathFolderTakesEitherSeparator) {
+// On Linux only "/" ends a folder: ":" and "\\" are characters of a name.
+TEST(PathUtil, GetPathFolderEndsAtTheLastSlashOnly) {
     const struct { const char* path; const char* folder; } cases[] = {
-        {"C:\\dir\\file.tx", "C:\\dir\\"},
         {"/home/u/book.tx", "/home/u/"},
+        {"/home/u/links:2024.tx", "/home/u/"},
+        {"/home/u/back\\slash.tx", "/home/u/"},
         {"/home/u\\mixed/x", "/home/u\\mixed/"},
-        {"C:file", "C:"},
+        {"C:\\dir\\file.tx", ""},
+        {"C:file", ""},
         {"file.tx", ""},
         {"", ""},
         {"/", "/"},
@@ -34,16 +37,17 @@ TEST(PathUtil, GetPathFolderTakesEitherSeparator) {
         EXPECT_EQ(GetPathFolder(QString(c.path)), QString(c.folder)) << c.path;
 
     QChar small[5];
-    EXPECT_EQ(GetPathFolder("C:\\dir\\file.tx", small, 5), 8);
-    EXPECT_EQ(GetPathFolder("C:\\dir\\file.tx", nullptr, 100), 8);
-    QChar exact[8];
-    EXPECT_EQ(GetPathFolder("C:\\dir\\file.tx", exact, 8), 0) << "a buffer of exactly the size needed is enough";
-    EXPECT_EQ(QString(exact, 7), "C:\\dir\\");
-    EXPECT_EQ(exact[7], QChar(0));
+    EXPECT_EQ(GetPathFolder("/dir/a:b/file.tx", small, 5), 10);
+    EXPECT_EQ(GetPathFolder("/dir/a:b/file.tx", nullptr, 100), 10);
+    QChar exact[10];
+    EXPECT_EQ(GetPathFolder("/dir/a:b/file.tx", exact, 10), 0) << "a buffer of exactly the size needed is enough";
+    EXPECT_EQ(QString(exact, 9), "/dir/a:b/");
+    EXPECT_EQ(exact[9], QChar(0));
 
     EXPECT_EQ(GetPathExt("/a.b/c.tar.gz"), ".gz");
     EXPECT_EQ(GetPathTitle("/a.b/c.tar.gz"), "c.tar");
     EXPECT_EQ(GetPathExt("/a.b/c"), "");
+    EXPECT_EQ(GetPathTitle("/d/links:2024.tx"), "links:2024");
 }
 
 TEST(PathUtil, FileExistsAndProgramFiles) {
