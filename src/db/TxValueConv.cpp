@@ -1,5 +1,7 @@
 #include "db/TxValueConv.h"
 
+#include <ctime>
+
 char BoolToYN(bool value) { return value ? 'Y' : 'N'; }
 
 bool YNToBool(char flag) { return flag == 'Y'; }
@@ -42,5 +44,19 @@ QDateTime StrToTime(const QString& text) {
     const QDate date(num(0, 4), num(5, 2), num(8, 2));
     const QTime clock(num(11, 2), num(14, 2), num(17, 2));
     if (!date.isValid() || !clock.isValid()) return {};
-    return QDateTime(date, clock, Qt::LocalTime);
+    QDateTime local(date, clock, Qt::LocalTime);
+    if (local.isValid()) return local;
+    // A time the clock skips (the spring change) is read as the C library's
+    // mktime reads it: the same distance past the change, on the clock after it.
+    std::tm tm{};
+    tm.tm_year = date.year() - 1900;
+    tm.tm_mon = date.month() - 1;
+    tm.tm_mday = date.day();
+    tm.tm_hour = clock.hour();
+    tm.tm_min = clock.minute();
+    tm.tm_sec = clock.second();
+    tm.tm_isdst = -1;
+    const std::time_t when = std::mktime(&tm);
+    if (when == std::time_t(-1)) return {};
+    return QDateTime::fromSecsSinceEpoch(qint64(when), Qt::LocalTime);
 }

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 TEST(BookmarkFileTemplate, NewFileHasTheTablesAndOneFileRow) {
@@ -114,6 +116,33 @@ TEST(ValueConventions, FlagsAndTimes) {
             EXPECT_EQ(TimeToStr(got), QString(t.text).trimmed());
         }
     }
+}
+
+// A time the spring change skips reads as mktime normalises it, the clock
+// after the change; the hour the autumn change repeats and the times beside
+// the skip read as they stand.
+TEST(TxValueConv, StrToTimeReadsTheSkippedHourAsTheClockAfterTheChange) {
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const struct { const char* text; qint64 utc; const char* reads; } cases[] = {
+        {"2025-03-30 02:30:00", 1743298200, "2025-03-30 03:30:00"},   // skipped: 01:30 UTC
+        {"2025-03-30 02:00:00", 1743296400, "2025-03-30 03:00:00"},
+        {"2025-03-30 01:59:59", 1743296399, "2025-03-30 01:59:59"},
+        {"2025-03-30 03:00:00", 1743296400, "2025-03-30 03:00:00"},
+        {"2025-01-15 12:00:00", 1736938800, "2025-01-15 12:00:00"},
+    };
+    for (const auto& c : cases) {
+        const QDateTime got = StrToTime(c.text);
+        ASSERT_TRUE(got.isValid()) << c.text;
+        EXPECT_EQ(got.toSecsSinceEpoch(), c.utc) << c.text;
+        EXPECT_EQ(TimeToStr(got), QString(c.reads)) << c.text;
+    }
+    EXPECT_TRUE(StrToTime("2025-10-26 02:30:00").isValid()) << "the repeated hour";
+    EXPECT_FALSE(StrToTime("2025-02-29 02:30:00").isValid());
+    if (oldTz.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", oldTz);
+    tzset();
 }
 
 TEST(DatabasePassword, IsAProtectedSettingWithTheShippedDefault) {
