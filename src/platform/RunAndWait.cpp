@@ -22,6 +22,41 @@ bool LaunchProcess(const QString& program, const QStringList& arguments, const Q
     return process.waitForStarted(-1);
 }
 
+namespace {
+
+// Keeps the last kRunAndWaitOutputTail bytes of what arrives.
+class OutputTail {
+public:
+    void Take(QProcess& process) {
+        while (process.bytesAvailable() > 0) {
+            m_bytes += process.read(kRunAndWaitOutputTail);
+            // Cut now and then, not at every read: the copy stays linear.
+            if (m_bytes.size() > 2 * kRunAndWaitOutputTail) Cut();
+        }
+    }
+    QByteArray Finish() {
+        Cut();
+        // A cut inside a UTF-8 character starts at the next one.
+        if (m_cut) {
+            qsizetype from = 0;
+            while (from < m_bytes.size() && from < 3 && (uchar(m_bytes.at(from)) & 0xC0) == 0x80) ++from;
+            m_bytes.remove(0, from);
+        }
+        return m_bytes;
+    }
+
+private:
+    void Cut() {
+        if (m_bytes.size() <= kRunAndWaitOutputTail) return;
+        m_bytes.remove(0, m_bytes.size() - kRunAndWaitOutputTail);
+        m_cut = true;
+    }
+    QByteArray m_bytes;
+    bool m_cut = false;
+};
+
+} // namespace
+
 bool RunAndWait(const QString& program, const QStringList& arguments, const QString& workingDir, int timeoutMs,
                 const std::atomic<bool>* cancel, RunAndWaitResult* resultOut, bool captureOutput) {
     RunAndWaitResult result;
@@ -39,6 +74,8 @@ bool RunAndWait(const QString& program, const QStringList& arguments, const QStr
     }
     result.started = true;
 
+    OutputTail tail;
+    if (captureOutput) QObject::connect(&process, &QProcess::readyRead, [&] { tail.Take(process); });
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer deadline;
@@ -68,11 +105,9 @@ bool RunAndWait(const QString& program, const QStringList& arguments, const QStr
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(5000);
-        if (captureOutput) result.output = process.readAll();
         result.errorText = result.timedOut ? QStringLiteral("The program did not end in time and was stopped.")
                                            : QStringLiteral("The program was stopped.");
     } else {
-        if (captureOutput) result.output = process.readAll();
         if (process.exitStatus() == QProcess::NormalExit) {
             result.finished = true;
             result.exitCode = process.exitCode();
@@ -80,6 +115,10 @@ bool RunAndWait(const QString& program, const QStringList& arguments, const QStr
         } else {
             result.errorText = QStringLiteral("The program ended abnormally.");
         }
+    }
+    if (captureOutput) {
+        tail.Take(process);
+        result.output = tail.Finish();
     }
     if (resultOut) *resultOut = result;
     return result.finished;

@@ -18,14 +18,19 @@ struct RunAndWaitResult {
     bool cancelled = false;
     int exitCode = -1;
     QString errorText;        // why it failed, for the caller's message
-    QByteArray output;        // what it wrote to its output and error output, when asked for
+    QByteArray output;        // the end of what it wrote to its output and error output, when asked for
 };
+
+// How much of a program's output RunAndWait keeps: the last part, taken as
+// it arrives, so a program that prints without end costs no more than this.
+inline constexpr int kRunAndWaitOutputTail = 64 * 1024;
 
 // workingDir: the program's current folder (empty: the caller's).
 // timeoutMs: how long to wait (<= 0: no limit); the program is killed then.
 // cancel: when given and set (from any thread), the program is killed.
 // captureOutput: the program's output and error output go, merged, into
-// result->output rather than to the caller's.
+// result->output rather than to the caller's; only their last
+// kRunAndWaitOutputTail bytes are kept, from the start of a character.
 // True when the program started and ended by itself, whatever its exit code.
 bool RunAndWait(const QString& program, const QStringList& arguments, const QString& workingDir = QString(),
                 int timeoutMs = 0, const std::atomic<bool>* cancel = nullptr, RunAndWaitResult* result = nullptr,

@@ -452,6 +452,15 @@ TEST_F(ExportFixture, TheCompilersOutputIsToldAndCancelStopsIt) {
                                           "\n\nThe compiler said:\nError: the topic x.htm was not found\n1 error")
                                       .arg(QDir::toNativeSeparators(out)));
 
+    // A compiler that says a great deal: the message shows the end of it.
+    writeCompiler("echo 'the first line'\nseq 1 2000000\necho 'Error: the last word'\nexit 2\n");
+    CExportChm talkative;
+    EXPECT_FALSE(Export(talkative, top));
+    const QString said = talkative.GetError();
+    EXPECT_TRUE(said.endsWith("1999999\n2000000\nError: the last word")) << said.right(200).toStdString();
+    EXPECT_FALSE(said.contains("the first line"));
+    EXPECT_LT(said.size(), CExportChm::kMaxOutputChars + 200);
+
     // A compiler that never ends: Cancel in the progress dialog stops it.
     writeCompiler("echo $$ > \"$0.pid\"\n: > Links.chm\nexec sleep 600\n");
     CExportChm endless;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +60,60 @@ TEST(RunAndWait, TimeOutAndCancelStopTheProgram) {
     EXPECT_TRUE(eventsFlowed) << "the wait keeps the caller's events flowing";
     EXPECT_TRUE(r.cancelled);
     EXPECT_LT(t.elapsed(), 20000);
+}
+
+// The address space the test process uses now, from the kernel's account.
+rlim_t AddressSpaceInUse() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) return rlim_t(line.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    return 0;
+}
+
+// Only the end of a program's output is kept, as it arrives: a program that
+// prints without end costs no more, under a memory limit its whole output
+// would break, and the end starts at a character.
+TEST(RunAndWait, KeepsTheEndOfTheOutputAsItArrives) {
+    const struct { const char* script; const char* ends; } cases[] = {
+        {"printf 'abc'", "abc"},
+        {"seq 1 300000; exit 3", "299999\n300000\n"},
+        {"yes \342\202\254 | head -n 40000 | tr -d '\\n'", "\342\202\254"},   // "€", cut inside one
+    };
+    for (const auto& c : cases) {
+        RunAndWaitResult r;
+        RunAndWait("sh", {"-c", c.script}, {}, 60000, nullptr, &r, true);
+        EXPECT_TRUE(r.finished) << c.script;
+        EXPECT_LE(r.output.size(), kRunAndWaitOutputTail) << c.script;
+        EXPECT_TRUE(r.output.endsWith(c.ends)) << c.script;
+        EXPECT_FALSE(QString::fromUtf8(r.output).contains(QChar::ReplacementCharacter)) << c.script;
+    }
+    RunAndWaitResult whole;
+    RunAndWait("sh", {"-c", "seq 1 300000"}, {}, 60000, nullptr, &whole, true);
+    EXPECT_GT(whole.output.size(), kRunAndWaitOutputTail - 8);
+    QList<QByteArray> lines = whole.output.split('\n');
+    ASSERT_GT(lines.size(), 3);
+    lines.removeFirst();   // where the cut fell
+    lines.removeLast();
+    bool consecutive = lines.last() == "300000";
+    for (qsizetype i = 1; i < lines.size(); ++i) consecutive = consecutive && lines[i].toInt() == lines[i - 1].toInt() + 1;
+    EXPECT_TRUE(consecutive) << "the end is the output's last lines, in order";
+
+    const rlim_t inUse = AddressSpaceInUse();
+    ASSERT_GT(inUse, rlim_t(0));
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = inUse + rlim_t(256) * 1024 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    RunAndWaitResult endless;
+    const bool ended = RunAndWait("sh", {"-c", "exec yes \"$(printf '%01000d' 7)\""}, {}, 2500, nullptr, &endless, true);
+    setrlimit(RLIMIT_AS, &old);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(endless.timedOut);
+    EXPECT_GT(endless.output.size(), 60000);
+    EXPECT_LE(endless.output.size(), kRunAndWaitOutputTail);
+    EXPECT_TRUE(endless.output.endsWith("7\n"));
 }
 
 } // namespace
