@@ -16,6 +16,7 @@
 #include "util/LookupFieldValue.h"
 #include "views/CHtmlPreView.h"
 #include "views/CKVListModel.h"
+#include "views/CListPrintPreviewDlg.h"
 #include "db/CQDDBRowEditor.h"
 #include "db/CUrlBulkEditor.h"
 #include "util/CClipboardHelper.h"
@@ -40,7 +41,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPointer>
@@ -696,21 +696,62 @@ QVector<int> CTavlexView::FitColumnWidths(const QVector<int>& needed, const QVec
     return out;
 }
 
-QVector<int> CTavlexView::PrintColumnWidths(const QPaintDevice* device, int tableWidth) const {
+bool CTavlexView::MeasurePrintRows(PrintMeasure& m, const QPaintDevice* device, int budgetMs) const {
     const int cols = GetHeaderItemCount();
-    QFontMetrics fm(m_fontNormal, device), fb(m_fontBold, device);
-    const int inset = fm.horizontalAdvance(QLatin1Char('X'));
-    QVector<int> needed(cols), screen(cols);
     // No cell can show more than a page width of text: measure no more than that.
     constexpr int kMeasured = 400;
+    if (m.widest.size() != cols) {
+        const QFontMetrics fb(m_fontBold, device);
+        m.widest = QVector<int>(cols, 0);
+        for (int c = 0; c < cols; ++c) m.widest[c] = fb.horizontalAdvance(GetColumnText(c).left(kMeasured));
+        m.row = 0;
+    }
+    const QFontMetrics fm(m_fontNormal, device);
+    QElapsedTimer clock;
+    clock.start();
+    const int rows = GetItemCount();
+    while (m.row < rows) {
+        for (int c = 0; c < cols; ++c)
+            m.widest[c] = std::max(m.widest[c], fm.horizontalAdvance(GetItemText(m.row, c).left(kMeasured)));
+        ++m.row;
+        // The clock is asked every few rows: it costs more than a short text.
+        if (budgetMs >= 0 && (m.row & 15) == 0 && clock.elapsed() >= budgetMs) break;
+    }
+    return m.row >= rows;
+}
+
+QVector<int> CTavlexView::FitPrintColumns(const PrintMeasure& m, const QPaintDevice* device, int tableWidth) const {
+    const int cols = GetHeaderItemCount();
+    const QFontMetrics fm(m_fontNormal, device);
+    const int inset = fm.horizontalAdvance(QLatin1Char('X'));
+    QVector<int> needed(cols), screen(cols);
     for (int c = 0; c < cols; ++c) {
         screen[c] = GetColumnWidth(c);
-        int widest = fb.horizontalAdvance(GetColumnText(c).left(kMeasured));
-        for (int row = 0; row < GetItemCount(); ++row)
-            widest = std::max(widest, fm.horizontalAdvance(GetItemText(row, c).left(kMeasured)));
-        needed[c] = widest + inset + 1;
+        needed[c] = m.widest.value(c) + inset + 1;
     }
     return FitColumnWidths(needed, screen, tableWidth);
+}
+
+QVector<int> CTavlexView::PrintColumnWidths(const QPaintDevice* device, int tableWidth) const {
+    PrintMeasure m;
+    MeasurePrintRows(m, device, -1);
+    return FitPrintColumns(m, device, tableWidth);
+}
+
+bool CTavlexView::MeasurePrintColumnsInSteps(const QPaintDevice* device, int tableWidth) {
+    PrintMeasure m;
+    const int rows = GetItemCount();
+    const bool done = FrameServices().RunSteps([&](StepProgress& progress) {
+        const bool all = MeasurePrintRows(m, device, TimeBudget::kStepMs);
+        progress.path = m_strPrintTitle;
+        progress.item = QStringLiteral("Measuring the columns");
+        progress.done = (unsigned long)m.row;
+        progress.total = (unsigned long)rows;
+        return !all;
+    });
+    if (!done) return false;
+    m_printWidths = FitPrintColumns(m, device, tableWidth);
+    return true;
 }
 
 QRect CTavlexView::PageRect(const QRect& deviceRect, const QPrinter& printer) const {
@@ -719,14 +760,15 @@ QRect CTavlexView::PageRect(const QRect& deviceRect, const QPrinter& printer) co
                                -MmToDevice(m_rcMargins.right(), dx), -MmToDevice(m_rcMargins.bottom(), dy));
 }
 
-void CTavlexView::OnBeginPrinting(QPainter& painter, QPrinter& printer, PrintInfo& info) {
+void CTavlexView::PreparePrinting(QPrinter& printer, PrintInfo& info) {
     m_nPrintFlags = 0x1F;
     m_strPrintTitle = QStringLiteral("URL hotlist");
     m_rcMargins = QMargins(15, 10, 10, 10);
     OnEndPrinting();
 
     info.drawRect = QRect(0, 0, printer.width(), printer.height());
-    const QRect page = PageRect(info.drawRect, printer);
+    info.pageRect = PageRect(info.drawRect, printer);
+    const QRect& page = info.pageRect;
 
     m_fontNormal = QFont(QStringLiteral("Arial"));
     m_fontNormal.setPointSizeF(9.0);
@@ -744,16 +786,19 @@ void CTavlexView::OnBeginPrinting(QPainter& painter, QPrinter& printer, PrintInf
     else m_nRowsPerPage = (page.height() - hb) / hn;
     m_nRowsPerPage = std::max(1, m_nRowsPerPage);
 
-    m_printWidths = PrintColumnWidths(&printer, page.width());
-
     info.minPage = 1;
     info.maxPage = PageCount(GetItemCount(), m_nRowsPerPage);
     info.curPage = 1;
 }
 
+void CTavlexView::OnBeginPrinting(QPainter& painter, QPrinter& printer, PrintInfo& info) {
+    PreparePrinting(printer, info);
+    m_printWidths = PrintColumnWidths(&printer, info.pageRect.width());
+}
+
 void CTavlexView::OnPrint(QPainter& painter, PrintInfo& info) {
     QPrinter* printer = dynamic_cast<QPrinter*>(painter.device());
-    const QRect rc = printer ? PageRect(info.drawRect, *printer) : info.drawRect;
+    const QRect rc = info.pageRect.isValid() ? info.pageRect : printer ? PageRect(info.drawRect, *printer) : info.drawRect;
     const int first = (info.curPage - 1) * m_nRowsPerPage;
     const int last = std::min(info.curPage * m_nRowsPerPage, GetItemCount());
 
@@ -845,15 +890,43 @@ bool CTavlexView::PrintTo(QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     PrintInfo info;
-    OnBeginPrinting(painter, printer, info);
-    for (int page = info.minPage; page <= info.maxPage; ++page) {
-        if (page > info.minPage && !printer.newPage()) break;
-        info.curPage = page;
-        OnPrint(painter, info);
-    }
+    PreparePrinting(printer, info);
+    // The texts are measured, then the pages drawn, a few at a time: a long
+    // list prints under the progress dialog, the window answering.
+    PrintMeasure measure;
+    const int rows = GetItemCount();
+    int page = info.minPage;
+    bool measured = false, failed = false;
+    const bool finished = FrameServices().RunSteps([&](StepProgress& progress) {
+        progress.path = m_strPrintTitle;
+        if (!measured) {
+            measured = MeasurePrintRows(measure, &printer, TimeBudget::kStepMs);
+            if (measured) m_printWidths = FitPrintColumns(measure, &printer, info.pageRect.width());
+            progress.item = QStringLiteral("Measuring the columns");
+            progress.done = (unsigned long)measure.row;
+            progress.total = (unsigned long)rows;
+            return true;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            if (page > info.minPage && !printer.newPage()) {
+                failed = true;
+                return false;
+            }
+            info.curPage = page++;
+            OnPrint(painter, info);
+        } while (page <= info.maxPage && clock.elapsed() < TimeBudget::kStepMs);
+        progress.item = QStringLiteral("Page %1 of %2").arg(page - 1).arg(info.maxPage);
+        progress.done = (unsigned long)(page - info.minPage);
+        progress.total = (unsigned long)(info.maxPage - info.minPage + 1);
+        return page <= info.maxPage;
+    });
+    // Cancelled: nothing reaches the printer.
+    if (!finished) printer.abort();
     painter.end();
     OnEndPrinting();
-    return true;
+    return !failed;
 }
 
 void CTavlexView::OnFilePrint() {
@@ -877,14 +950,20 @@ void CTavlexView::OnFilePrintDirect() {
 
 void CTavlexView::OnFilePrintPreview() {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
-    bool failed = false;
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &failed](QPrinter* p) {
-        if (!PrintTo(*p)) failed = true;
-    });
+    PrintInfo info;
+    PreparePrinting(printer, info);
+    if (!MeasurePrintColumnsInSteps(&printer, info.pageRect.width())) {
+        OnEndPrinting();
+        return;
+    }
+    // Only the page shown is drawn.
+    CListPrintPreviewDlg preview(printer, info.maxPage, [this, info](QPainter& painter, int page) mutable {
+        info.curPage = page;
+        OnPrint(painter, info);
+    }, this);
     preview.exec();
-    if (failed)
-        platform::TxMessageBox(QStringLiteral("Command failed."), QString(), platform::MB_OK | platform::MB_ICONERROR, this);
+    OnEndPrinting();
+    if (preview.IsPrintRequested()) OnFilePrint();
 }
 
 // ---- bookmark records

@@ -40,6 +40,7 @@ public:
         int maxPage = 1;
         int curPage = 1;
         QRect drawRect;   // device units, margins not yet taken off
+        QRect pageRect;   // the same less the margins, once the run has begun
     };
 
     explicit CTavlexView(QWidget* parent = nullptr);
@@ -92,7 +93,9 @@ public:
     void OnBeginPrinting(QPainter& painter, QPrinter& printer, PrintInfo& info);
     void OnPrint(QPainter& painter, PrintInfo& info);
     void OnEndPrinting();
-    // Prints every page onto the printer; false when painting could not start.
+    // Prints every page onto the printer, in steps under the progress dialog
+    // (Cancel ends the run); false when painting could not start or a page
+    // could not be added.
     bool PrintTo(QPrinter& printer);
     void OnFilePrint();
     void OnFilePrintDirect();
@@ -197,6 +200,21 @@ private:
     QRect PageRect(const QRect& deviceRect, const QPrinter& printer) const;
     // The printed widths of the shown columns on a page of that width.
     QVector<int> PrintColumnWidths(const QPaintDevice* device, int tableWidth) const;
+    // Fonts, page rectangle, rows per page and pages of a print run; the
+    // column widths are measured apart (MeasurePrintRows).
+    void PreparePrinting(QPrinter& printer, PrintInfo& info);
+    // Where the measure of the printed columns' texts has come to.
+    struct PrintMeasure {
+        int row = 0;
+        QVector<int> widest;   // of every column so far; empty before the first row
+    };
+    // Measures rows from m.row on for at most budgetMs (< 0: all of them);
+    // true once every row is measured.
+    bool MeasurePrintRows(PrintMeasure& m, const QPaintDevice* device, int budgetMs) const;
+    QVector<int> FitPrintColumns(const PrintMeasure& m, const QPaintDevice* device, int tableWidth) const;
+    // The column widths of a run measured in steps under the progress
+    // dialog; false when cancelled.
+    bool MeasurePrintColumnsInSteps(const QPaintDevice* device, int tableWidth);
 
     long m_lCurFolderId = -1;
     quint64 m_nLoadSerial = 0;   // counts the loads begun

@@ -5,7 +5,9 @@
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "support/WriteLockHolder.h"
 #include "views/CCustomizeColumnsDlg.h"
+#include "views/CListPrintPreviewDlg.h"
 #include "views/CTavlexView.h"
 #include "uikit/CSortHeaderCtrl.h"
 #include "uikit/ControlIds.h"
@@ -25,7 +27,6 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTimer>
 #include <QTest>
@@ -601,17 +602,120 @@ TEST_F(ListFixture, AFullPrintedPageStaysInsideItsMargins) {
     EXPECT_GT(view.GetLastPrintedBottom(), view.GetLastPageRect().center().y());
 }
 
-TEST_F(ListFixture, PrintPreviewPaintsThePagesAndCloses) {
+// Fills the fixture's folder with n more bookmarks in one statement.
+static void AddManyBookmarks(BookmarkFileBuilder& file, long folder, int n) {
+    ASSERT_TRUE(file.Exec(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                  "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                                  "select 4000000 + i, 'Printed bookmark ' || i, 'http://p' || i || '.example/page.html', %2, 'A' from n")
+                              .arg(n)
+                              .arg(folder)));
+}
+
+// Whether the image holds anything but white.
+static bool HasInk(const QImage& image) {
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) return true;
+    return false;
+}
+
+TEST_F(ListFixture, PrintPreviewShowsItsFirstPageAndDrawsOnlyThePagesShown) {
+    AddManyBookmarks(*file, folder, 150);
     ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
-    bool seen = false;
+    int pages = 0, drawnAtOpen = 0, drawnAfterNext = 0, pageAfterLast = 0;
+    bool inkOnFirst = false;
     QTimer::singleShot(0, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        seen = qobject_cast<QPrintPreviewDialog*>(w) != nullptr;
-        if (w) w->close();
+        auto* dlg = qobject_cast<CListPrintPreviewDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        pages = dlg->GetPageCount();
+        drawnAtOpen = dlg->GetPagesDrawn();
+        inkOnFirst = HasInk(dlg->GetPageImage());
+        dlg->OnNextPage();
+        drawnAfterNext = dlg->GetPagesDrawn();
+        dlg->SetCurPage(pages + 5);
+        pageAfterLast = dlg->GetCurPage();
+        dlg->close();
     });
     view.OnFilePrintPreview();
-    EXPECT_TRUE(seen);
-    EXPECT_GT(view.GetRowsPerPage(), 0);   // the preview ran the print steps
+    EXPECT_EQ(pages, CTavlexView::PageCount(view.GetItemCount(), view.GetRowsPerPage()));
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(drawnAtOpen, 1);
+    EXPECT_TRUE(inkOnFirst);
+    EXPECT_EQ(drawnAfterNext, 2);
+    EXPECT_EQ(pageAfterLast, pages);
+}
+
+// A long list: the preview opens on its first page with the window answering
+// all through, and printing writes every page in steps. The bound is loose:
+// the old code held the window for the whole list.
+TEST_F(ListFixture, PrintAndPreviewOfALongListKeepTheWindowAnswering) {
+    AddManyBookmarks(*file, folder, 30000);
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    frame.letEventsIn = true;
+    constexpr qint64 kLooseGapMs = 300;
+
+    qint64 previewGap = -1;
+    int drawn = 0, pages = 0;
+    {
+        tavlex_test::GapMeter meter;
+        // The columns are measured first, events going on: look for the preview until it is up.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            poll.stop();
+            auto* dlg = qobject_cast<CListPrintPreviewDlg*>(modal);
+            if (!dlg) {
+                modal->close();
+                return;
+            }
+            previewGap = meter.longest();
+            drawn = dlg->GetPagesDrawn();
+            pages = dlg->GetPageCount();
+            dlg->close();
+        });
+        poll.start(5);
+        view.OnFilePrintPreview();
+    }
+    EXPECT_GE(previewGap, 0) << "the preview never showed";
+    EXPECT_LT(previewGap, kLooseGapMs);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(pages, CTavlexView::PageCount(view.GetItemCount(), view.GetRowsPerPage()));
+
+    const QString pdf = tavlex_test::MakeTempSubdir("printlong") + "/list.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    qint64 printGap = 0;
+    {
+        tavlex_test::GapMeter meter;
+        ASSERT_TRUE(view.PrintTo(printer));
+        printGap = meter.longest();
+    }
+    EXPECT_LT(printGap, kLooseGapMs);
+    std::printf("[ gap      ] 30,000 rows: preview up after a longest gap of %lld ms, printing %lld ms\n",
+                (long long)previewGap, (long long)printGap);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), pages);
+}
+
+TEST_F(ListFixture, CancelledPrintingStopsBetweenPages) {
+    AddManyBookmarks(*file, folder, 5000);
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    const QString pdf = tavlex_test::MakeTempSubdir("printcancel") + "/list.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    frame.maxSteps = 2;
+    EXPECT_TRUE(view.PrintTo(printer)) << "a cancel is no failure";
+    EXPECT_EQ(frame.stepsRun, 2);
+    // A printer drops the run; a PDF keeps the pages drawn before Cancel.
+    QFile f(pdf);
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    EXPECT_LT(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+              CTavlexView::PageCount(view.GetItemCount(), view.GetRowsPerPage()));
 }
 
 TEST_F(ListFixture, CustomizeColumnsReloadsOnlyAListedFolder) {

@@ -3,6 +3,8 @@
 // records what the panes show and answers their questions from fields.
 #include "views/IFrameServices.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QStringList>
 
 #include <functional>
@@ -37,11 +39,14 @@ public:
         return gateOpen;
     }
     // Long work: with maxSteps set, the user cancels after that many steps.
+    // With letEventsIn, events (user input aside) are let in after each step,
+    // as the real window does.
     bool RunSteps(const std::function<bool(StepProgress&)>& step) override {
         StepProgress p;
         for (int n = 0; maxSteps < 0 || n < maxSteps; ++n) {
             ++stepsRun;
             if (!step(p)) return true;
+            if (letEventsIn) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         return false;
     }
@@ -54,5 +59,6 @@ public:
     bool hasSelection = false, readOnly = false, gateOpen = true;
     int gateAsked = 0;
     int maxSteps = -1, stepsRun = 0;
+    bool letEventsIn = false;
     std::function<void()> onProgress;
 };
