@@ -15,7 +15,9 @@ const char kWrite[] =
     "url_imp_addr = case when ?1 then ?6 else url_imp_addr end, "
     "url_imp_desc = case when ?1 then ?7 else url_imp_desc end, "
     "url_imp_keywds = case when ?1 then ?8 else url_imp_keywds end, "
-    "url_dologs = ?9, url_isvalid = ?10, url_isupdated = ?11, url_lastchktime = ?12, url_ischecking = 'N', "
+    // ?18: the check judged nothing, and the verdict and the mark stay.
+    "url_dologs = ?9, url_isvalid = case when ?18 then url_isvalid else ?10 end, "
+    "url_isupdated = case when ?18 then url_isupdated else ?11 end, url_lastchktime = ?12, url_ischecking = 'N', "
     // ?13 / ?15: the new name / address, null when none is to be written;
     // ?14 / ?16: the value the check read, so that an edit made meanwhile stands.
     "url_name = case when ?13 is not null and coalesce(url_name, '') = ?14 collate binary then ?13 "
@@ -44,8 +46,9 @@ void bindFlag(sqlite3_stmt* st, int index, char value) {
 }
 
 // The new value when the check changed it, else null (the column stays).
-void bindChange(sqlite3_stmt* st, int index, bool asked, const QString& loaded, const QString& result) {
-    if (asked && result != loaded) bindText(st, index, result);
+void bindChange(sqlite3_stmt* st, int index, bool asked, const QString& loaded, const QString& result,
+                bool whole = false) {
+    if (asked && result != loaded) whole ? bindWhole(st, index, result) : bindText(st, index, result);
     else sqlite3_bind_null(st, index);
     bindWhole(st, index + 1, loaded);
 }
@@ -76,7 +79,7 @@ bool CCheckResultStatement::Write(const CUrlCheckItem& loaded, const CUrlCheckIt
     sqlite3_bind_int64(m_st, 3, r.url_doclen);
     bindText(m_st, 4, r.url_lastmfytime);
     bindText(m_st, 5, r.url_imp_title);
-    bindText(m_st, 6, r.url_imp_addr);
+    bindWhole(m_st, 6, r.url_imp_addr);   // an address cut short would judge another page
     bindText(m_st, 7, r.url_imp_desc);
     bindText(m_st, 8, r.url_imp_keywds);
     bindText(m_st, 9, r.url_dologs);
@@ -84,8 +87,9 @@ bool CCheckResultStatement::Write(const CUrlCheckItem& loaded, const CUrlCheckIt
     bindFlag(m_st, 11, r.url_isupdated);
     bindText(m_st, 12, checkTime);
     bindChange(m_st, 13, ok && r.url_updatettl == 'Y', loaded.url_name, r.url_name);
-    bindChange(m_st, 15, ok && r.url_updateaddr == 'Y', loaded.url_address, r.url_address);
+    bindChange(m_st, 15, ok && r.url_updateaddr == 'Y', loaded.url_address, r.url_address, true);
     sqlite3_bind_int64(m_st, 17, loaded.url_id);
+    sqlite3_bind_int(m_st, 18, !ok && r.keepVerdict ? 1 : 0);
     int rc = sqlite3_step(m_st);
     const bool written = rc == SQLITE_DONE && sqlite3_changes(m_db) > 0;
     if (rc != SQLITE_DONE) m_error = QString::fromUtf8(sqlite3_errmsg(m_db)).trimmed();

@@ -1,5 +1,6 @@
 #include "check/CCheckUrlThread.h"
 
+#include "check/CCheckRun.h"
 #include "check/CCheckStore.h"
 #include "check/CProxySettings.h"
 #include "check/CUrlRecordCheck.h"
@@ -172,7 +173,7 @@ bool CCheckUrlThread::LoadRecords() {
     // Gone since it was queued: nothing to check, and no claim to end.
     if (!m_store || !m_bHasRecord) return false;
     m_records.append(m_claimed);
-    setCurrentUrl(m_claimed.url_address);
+    setCurrentUrl(CUrlChecker::MaskLogin(m_claimed.url_address));
     return true;
 }
 
@@ -185,14 +186,38 @@ bool CCheckUrlThread::CheckRecords() {
             ok = m_check(item, m_bAbort);
         } else {
             m_engine.SetProxy(m_bUseProxy, m_strProxyServer, m_nProxyPort, m_strProxyUser, m_strProxyPassword);
+            m_engine.SetDeferConnectFailures(m_checkRun != nullptr);
             ok = CUrlRecordCheck::Run(m_engine, item);
         }
         m_bCheckOk = ok;
         // A stopped check is not a result: no line, nothing written.
         if (m_bAbort) return false;
-        m_log->Append(CCheckLog::FormatLine(item.url_address, ok, item.url_dologs));
+        m_log->Append(CCheckLog::FormatLine(CUrlChecker::MaskLogin(item.url_address), ok, item.url_dologs));
+        if (!m_check && m_checkRun) {
+            const int code = m_engine.GetResultCode();
+            if (ok || (code > 0 && code < CUrlChecker::kCloseFailed)) m_checkRun->NoteAnswer();
+            if (m_engine.GetNetFailure() == CUrlChecker::kNetworkDown) m_checkRun->NoteNetworkDown();
+            if (!ok && !m_engine.IsVerdictKept() && m_engine.GetNetFailure() == CUrlChecker::kConnectFailed &&
+                !parkWithRun(item))
+                CUrlChecker::RunFailureActions(m_engine.m_actionSettings, item.url_address, item.url_dologs,
+                                               m_engine.ActionSink());
+        }
     }
     return !m_bAbort;
+}
+
+bool CCheckUrlThread::parkWithRun(CUrlCheckItem& item) {
+    if (!m_store || !m_bHasRecord || m_bClaimEnded) return false;
+    CCheckRun::Parked p;
+    p.ticket = m_nTicket;
+    p.loaded = m_loaded;
+    p.result = item;
+    p.actions = m_engine.m_actionSettings;
+    p.sink = &m_engine.ActionSink();
+    p.checkTime = TimeToStr(QDateTime::currentDateTime());
+    if (!m_checkRun->Park(std::move(p))) return false;
+    m_bClaimEnded = true;   // the run writes it, or ends the claim
+    return true;
 }
 
 bool CCheckUrlThread::SaveRecords() {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 
+class CCheckRun;
 class CCheckStore;
 
 class CCheckUrlThread {
@@ -44,6 +45,8 @@ public:
     // is gone and nothing is checked or ended) and its ticket, which the
     // results and the claim's end are given with.
     void UseStore(CCheckStore* store, const CUrlCheckItem* record, quint64 ticket);
+    // The run the check belongs to: a site out of reach is judged with it.
+    void UseRun(std::shared_ptr<CCheckRun> run) { m_checkRun = std::move(run); }
     // Before Start.
     void SetCheckFunction(CheckFunction check) { m_check = std::move(check); }
     void SetThreadStarter(ThreadStarter starter) { m_starter = std::move(starter); }
@@ -83,6 +86,8 @@ public:
 
 private:
     void setCurrentUrl(const QString& url);
+    // Hands a failure of a site out of reach to the run; true when it took it.
+    bool parkWithRun(CUrlCheckItem& item);
 
     struct RunState;
 
@@ -91,6 +96,7 @@ private:
     CUrlCheckItem m_loaded;      // the record as read, before the check changed it
     bool m_bCheckOk = false;     // the verdict of the last check
     std::shared_ptr<RunState> m_run;   // outlives the object while its check ends
+    std::shared_ptr<CCheckRun> m_checkRun;
     std::atomic<bool> m_bAbort{false};
     long m_urlId = -1;
     CUrlChecker m_engine;

@@ -1,6 +1,7 @@
 #include "check/CScheduleThread.h"
 
 #include "check/CCheckProgress.h"
+#include "check/CCheckRun.h"
 #include "check/CCheckStore.h"
 #include "check/CCheckUrlThread.h"
 #include "util/TextUtil.h"
@@ -19,6 +20,7 @@ CScheduleThread::CScheduleThread()
     : m_tick(&SystemTick),
       m_progress(&CCheckProgress::Instance()), m_store(std::make_unique<CCheckStore>()),
       m_wake(std::make_shared<LoopWake>()) {
+    m_checkRun = std::make_shared<CCheckRun>(m_store.get());
     // By the wake, not the scheduler: a writer left running at exit may still call it.
     m_store->SetReadyCallback([wake = m_wake] { wake->Wake(); });
 }
@@ -148,6 +150,11 @@ void CScheduleThread::ReapCheckThreads() {
         m_reapTicks.push_back(now);
         if (int(m_reapTicks.size()) > kClaimAheadMax) m_reapTicks.pop_front();
     }
+    // Nothing runs or waits: the run is over, and the next check begins a new one.
+    if (m_running.empty() && m_queue.GetCount() == 0 && m_checkRun) {
+        m_checkRun->End();
+        m_checkRun = std::make_shared<CCheckRun>(m_store.get());
+    }
     setRunning(int(m_running.size()));
 }
 
@@ -246,6 +253,7 @@ void CScheduleThread::StartCheckThreads() {
         auto thread = std::make_unique<CCheckUrlThread>();
         thread->UseStore(m_store.get(), state == CCheckStore::Ready ? &record : nullptr, ticket);
         if (m_check) thread->SetCheckFunction(m_check);
+        thread->UseRun(m_checkRun);
         if (m_starter) thread->SetThreadStarter(m_starter);
         // An ended check is found on the next cycle, not up to a pause later.
         thread->SetEndNotice([wake = m_wake] { wake->Wake(); });
@@ -259,6 +267,11 @@ void CScheduleThread::StartCheckThreads() {
     if (!giveBack.isEmpty()) m_store->GiveBackClaims(giveBack);
     if (!ask.isEmpty()) m_store->RequestClaims(ask);
     setRunning(int(m_running.size()));
+}
+
+std::shared_ptr<CCheckRun> CScheduleThread::CurrentRun() {
+    std::lock_guard<std::mutex> gate(m_gate);
+    return m_checkRun;
 }
 
 int CScheduleThread::FindRunningUrl(const QString& path, long urlId) const {
@@ -328,6 +341,11 @@ void CScheduleThread::stopAllLocked(int waitMs) {
         m_queue.Remove(e.path, e.url_id);
     }
     m_running.clear();
+    // What waited for the run's verdict only ends its claims.
+    if (m_checkRun) {
+        m_checkRun->Abandon();
+        m_checkRun = std::make_shared<CCheckRun>(m_store.get());
+    }
     setRunning(0);
 }
 

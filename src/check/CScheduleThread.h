@@ -37,6 +37,7 @@
 #include <vector>
 
 class CCheckProgress;
+class CCheckRun;
 class CCheckStore;
 
 struct CheckThreadEntry {
@@ -147,6 +148,8 @@ public:
     quint32 GetTick() const { return m_tick(); }
 
     static quint32 SystemTick();
+    // The run of checks going on (tests: how it says the network was down).
+    std::shared_ptr<CCheckRun> CurrentRun();
     const CCheckStore* Store() const { return m_store.get(); }
 
 private:
@@ -183,6 +186,7 @@ private:
     std::atomic<int> m_cycleMs{kCycleMs};
     CCheckProgress* m_progress;
     std::unique_ptr<CCheckStore> m_store;
+    std::shared_ptr<CCheckRun> m_checkRun;   // under the gate: the run the checks started now belong to
     bool m_bAbandoned = false;   // a check thread was left running at stop
     QHash<QString, int> m_paused;   // under the gate: path -> pauses not yet resumed
     std::deque<quint32> m_reapTicks;   // under the gate: ticks of the latest reapings

@@ -37,4 +37,7 @@ struct CUrlCheckItem {
     QString url_downld_path;
     char url_downld_visited = 'N';
     QString url_dologs;           // the error text, written only
+    // Not a column: the check judged nothing (not a web address, the network
+    // down, "try later"), so url_isvalid and url_isupdated stay as they are.
+    bool keepVerdict = false;
 };

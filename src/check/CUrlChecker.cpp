@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -16,13 +17,15 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)";
-constexpr long kMaxRedirects = 10;
+constexpr long kMaxRedirects = 20;   // as browsers follow
 
 void globalInitOnce() {
     static std::once_flag once;
@@ -262,6 +265,48 @@ QString CUrlChecker::ReasonText(int code) {
     return QString();
 }
 
+bool CUrlChecker::HasOtherScheme(const QString& address) {
+    // "host:port/..." names no scheme.
+    thread_local const QRegularExpression scheme(QStringLiteral("^\\s*[A-Za-z][A-Za-z0-9+.-]*:(?!\\d+(?:[/?#]|$))"));
+    const QString a = address.trimmed();
+    if (a.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        a.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return false;
+    return scheme.match(a).hasMatch();
+}
+
+QString CUrlChecker::MaskLogin(const QString& address) {
+    const qsizetype sep = address.indexOf(QLatin1String("://"));
+    if (sep <= 0)
+        return address;
+    const qsizetype from = sep + 3;
+    qsizetype end = address.size();
+    for (QChar c : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#'), QLatin1Char('\\')}) {
+        const qsizetype i = address.indexOf(c, from);
+        if (i >= 0 && i < end)
+            end = i;
+    }
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'), end - 1);
+    if (at < from)
+        return address;
+    const qsizetype colon = address.indexOf(QLatin1Char(':'), from);
+    if (colon < 0 || colon > at)
+        return address;   // a user name without a password
+    return address.left(colon + 1) + QLatin1String("***") + address.mid(at);
+}
+
+QString CUrlChecker::NotWebReason() {
+    return QStringLiteral("Not checked: only web addresses (http and https) are checked");
+}
+
+QString CUrlChecker::NetworkDownReason(const QString& why) {
+    return QStringLiteral("Not checked: the network could not be reached (%1)").arg(why);
+}
+
+QString CUrlChecker::TooManyRequestsReason() { return QStringLiteral("too many requests"); }
+
+QString CUrlChecker::TryLaterReason() { return QStringLiteral("temporarily overloaded, try later"); }
+
 bool CUrlChecker::NormalizeAddress(QString& address) {
     qsizetype lead = 0;
     while (lead < address.size() && address[lead].isSpace())
@@ -307,8 +352,14 @@ bool CUrlChecker::SplitAddress(const QString& address, AddressParts& parts) {
     if (!object.startsWith(QLatin1Char('/')))
         object.prepend(QLatin1Char('/'));
     const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
-    if (at >= 0)
-        authority = authority.mid(at + 1);   // user info is not sent from the address
+    if (at >= 0) {
+        parts.userInfo = authority.left(at);
+        const qsizetype colon = parts.userInfo.indexOf(QLatin1Char(':'));
+        parts.user = QUrl::fromPercentEncoding(parts.userInfo.left(colon).toUtf8());
+        if (colon >= 0)
+            parts.password = QUrl::fromPercentEncoding(parts.userInfo.mid(colon + 1).toUtf8());
+        authority = authority.mid(at + 1);
+    }
 
     QString host = authority;
     QString portText;
@@ -393,12 +444,18 @@ void CUrlChecker::Reset() {
     m_pageBytes.clear();
     m_bodyComplete = false;
     m_cancelWoke = false;
+    m_keptReason.clear();
+    m_netFailure = kNoNetFailure;
+    m_parts = AddressParts();
 }
 
 bool CUrlChecker::Check() {
     Reset();
     if (!Connect()) {
-        if (!m_cancel)
+        // A check that judged nothing, and a site out of reach that the run
+        // judges later, run no action now.
+        const bool deferred = m_deferConnectFailures && m_netFailure == kConnectFailed;
+        if (!m_cancel && !IsVerdictKept() && !deferred)
             RunActions();
         Close();
         return false;
@@ -429,11 +486,16 @@ bool CUrlChecker::Close() {
 }
 
 bool CUrlChecker::ParseUrl() {
-    if (!NormalizeAddress(m_address))
+    if (!NormalizeAddress(m_address)) {
+        if (HasOtherScheme(m_address))
+            m_keptReason = NotWebReason();
         return false;
+    }
     AddressParts parts;
-    if (!SplitAddress(m_address, parts))
+    // The request trims the address at both ends; the address keeps its blanks.
+    if (!SplitAddress(m_address.trimmed(), parts))
         return false;
+    m_parts = parts;
     m_scheme = parts.scheme;
     m_server = parts.server;
     m_object = parts.object;
@@ -526,8 +588,37 @@ int CUrlChecker::Perform(bool withProxyLogin) {
             m_bodyComplete = m_transfer->bodyRefused;
             return status;
         }
+        m_netFailure = ClassifyFailure(h, rc, m_transfer->status > 0);
         return -1;
     }
+}
+
+// Whether a request that got no answer failed for the network (the proxy
+// out of reach, no route from this machine) or for the site.
+CUrlChecker::NetFailure CUrlChecker::ClassifyFailure(void* easy, int code, bool answered) const {
+    if (answered)
+        return kNoNetFailure;
+    auto* h = static_cast<CURL*>(easy);
+    const auto rc = CURLcode(code);
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
+    long connectCode = 0;
+    curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    const bool noConnection = connectTime == 0 && connectCode == 0 &&
+                              (rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT);
+    if (m_useProxy) {
+        // Through a proxy the only connection made is to the proxy.
+        if (rc == CURLE_COULDNT_RESOLVE_PROXY || noConnection)
+            return kNetworkDown;
+        return kNoNetFailure;
+    }
+    long osError = 0;
+    curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
+    if (rc == CURLE_COULDNT_CONNECT && osError == ENETUNREACH)
+        return kNetworkDown;
+    if (rc == CURLE_COULDNT_RESOLVE_HOST || noConnection)
+        return kConnectFailed;
+    return kNoNetFailure;
 }
 
 // The request of the easy handle, as curl_easy_perform runs it, but with
@@ -590,10 +681,14 @@ bool CUrlChecker::Connect() {
     url += encodeForRequest(m_object);
     bool ok = curl_easy_setopt(h, CURLOPT_URL, url.constData()) == CURLE_OK;
     ok &= curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    if (m_needAuth) {
-        // Sent only when the server asks, and never to another host.
-        ok &= curl_easy_setopt(h, CURLOPT_USERNAME, m_authUser.toUtf8().constData()) == CURLE_OK;
-        ok &= curl_easy_setopt(h, CURLOPT_PASSWORD, m_authPassword.toUtf8().constData()) == CURLE_OK;
+    // The bookmark's own login, else the one written in the address; sent
+    // only when the server asks, and never to another host.
+    const bool addressLogin = !m_needAuth && !m_parts.userInfo.isEmpty();
+    if (m_needAuth || addressLogin) {
+        const QByteArray user = (m_needAuth ? m_authUser : m_parts.user).toUtf8();
+        const QByteArray password = (m_needAuth ? m_authPassword : m_parts.password).toUtf8();
+        ok &= curl_easy_setopt(h, CURLOPT_USERNAME, user.constData()) == CURLE_OK;
+        ok &= curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData()) == CURLE_OK;
         ok &= curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY)) == CURLE_OK;
     }
     if (!ok) {
@@ -621,12 +716,20 @@ bool CUrlChecker::Connect() {
     curl_slist_free_all(extra);
 
     if (status < 0) {
+        if (m_netFailure == kNetworkDown)
+            m_keptReason = NetworkDownReason(m_useProxy ? QStringLiteral("the proxy cannot be reached")
+                                                        : QStringLiteral("no route to the network"));
         Close();
         m_resultCode = kRequestFailed;
         return false;
     }
     if (status != 200) {
         m_resultCode = status;
+        // "Try later" says nothing of the page.
+        if (status == 429)
+            m_keptReason = TooManyRequestsReason();
+        else if (status == 503 && !Header("Retry-After").isEmpty())
+            m_keptReason = TryLaterReason();
         return false;
     }
     return true;
@@ -682,6 +785,15 @@ void CUrlChecker::ReadHeaders() {
         m_answerAddress = QString::fromUtf8(effective);
     else
         m_answerAddress = m_scheme + QLatin1String("://") + m_server + m_object;
+    if (!m_parts.userInfo.isEmpty()) {
+        // The login written in the address stays with it while the host is the same.
+        AddressParts final;
+        if (SplitAddress(m_answerAddress, final) && final.userInfo.isEmpty() &&
+            final.server.compare(m_parts.server, Qt::CaseInsensitive) == 0) {
+            const qsizetype at = m_answerAddress.indexOf(QLatin1String("://")) + 3;
+            m_answerAddress.insert(at, m_parts.userInfo + QLatin1Char('@'));
+        }
+    }
     if (m_followAddress)
         m_address = m_answerAddress;
 }
@@ -706,16 +818,18 @@ void CUrlChecker::ReadBody() {
 void CUrlChecker::RunActions() {
     const UrlActionSettings& a = m_actionSettings;
     IUrlActionSink& sink = Sink();
+    // A password written in the address is never shown or mailed.
+    const QString address = MaskLogin(m_address);
     if (m_connected) {
         if (!m_updated || !UrlActionSettings::IsOn(a.do_update))
             return;
         if (UrlActionSettings::IsOn(a.show_msgbox))
-            sink.ShowMessage(QStringLiteral("URL: %1 has been updated!").arg(m_address));
+            sink.ShowMessage(QStringLiteral("URL: %1 has been updated!").arg(address));
         if (UrlActionSettings::IsOn(a.play_wave))
             sink.PlayWave(a.wave_path);
         if (UrlActionSettings::IsOn(a.send_mail) && !a.mailto.isEmpty())
             sink.SendMail(a.mailto, QStringLiteral("URL has been updated\u2026\u2026"),
-                          QStringLiteral("Verification : %1 has been updated!").arg(m_address));
+                          QStringLiteral("Verification : %1 has been updated!").arg(address));
         if (UrlActionSettings::IsOn(a.downld_file)) {
             const QString path = MakeCopyPath(a.downld_path, m_server, QDateTime::currentDateTime());
             if (!path.isEmpty())
@@ -723,16 +837,22 @@ void CUrlChecker::RunActions() {
         }
         return;
     }
+    RunFailureActions(a, m_address, GetReasonText(), sink);
+}
+
+void CUrlChecker::RunFailureActions(const UrlActionSettings& a, const QString& rawAddress, const QString& reason,
+                                    IUrlActionSink& sink) {
     if (!UrlActionSettings::IsOn(a.do_failed))
         return;
+    const QString address = MaskLogin(rawAddress);
     if (UrlActionSettings::IsOn(a.show_msgbox))
-        sink.ShowMessage(QStringLiteral("Verification: %1 is invalid!").arg(m_address));
+        sink.ShowMessage(QStringLiteral("Verification: %1 is invalid!").arg(address));
     if (UrlActionSettings::IsOn(a.play_wave))
         sink.PlayWave(a.wave_path);
     if (UrlActionSettings::IsOn(a.send_mail) && !a.mailto.isEmpty()) {
-        QString body = QStringLiteral("Verification : %1 is invalid!").arg(m_address);
+        QString body = QStringLiteral("Verification : %1 is invalid!").arg(address);
         if (UrlActionSettings::IsOn(a.mail_whys))
-            body += QStringLiteral("\nreason : %1").arg(GetReasonText());
+            body += QStringLiteral("\nreason : %1").arg(reason);
         sink.SendMail(a.mailto, QStringLiteral("URL is invalid\u2026\u2026"), body);
     }
 }

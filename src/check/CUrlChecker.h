@@ -31,6 +31,16 @@ public:
         QString object;   // path and query, beginning with "/"
         quint16 port = 80;
         bool explicitPort = false;
+        QString userInfo;   // "user:password" as the address writes it, "" when none
+        QString user;       // its parts, decoded
+        QString password;
+    };
+
+    // Why a failed check failed, as far as the network goes.
+    enum NetFailure {
+        kNoNetFailure,     // the server answered, or the failure was the address's
+        kNetworkDown,      // the proxy cannot be reached or refuses, or the machine has no route
+        kConnectFailed,    // the site could not be reached or its name not resolved
     };
 
     CUrlChecker();
@@ -54,6 +64,9 @@ public:
     void SetLimits(int connectTimeout, int connectRetries, int connectBackoff, int sendTimeout, int receiveTimeout);
     // The longest a whole check may take, retries included, in seconds.
     void SetTotalLimit(int seconds) { m_totalLimit = seconds; }
+    // A site that cannot be reached runs no failure action: the caller
+    // judges it with the rest of its run (RunFailureActions).
+    void SetDeferConnectFailures(bool on) { m_deferConnectFailures = on; }
     // nullptr restores the program's sink.
     void SetActionSink(IUrlActionSink* sink) { m_sink = sink; }
 
@@ -71,7 +84,13 @@ public:
     qint32 GetStoredLength() const { return m_storedLength; }
     qint64 GetStoredTime() const { return m_storedTime; }
     int GetResultCode() const { return m_resultCode; }
-    QString GetReasonText() const { return ReasonText(m_resultCode); }
+    // The reason of a judged failure, or why the check judged nothing.
+    QString GetReasonText() const { return m_keptReason.isEmpty() ? ReasonText(m_resultCode) : m_keptReason; }
+    // True when the check judged nothing: the bookmark's verdict and marks
+    // stay as they are (not a web address, the network down, "try later").
+    bool IsVerdictKept() const { return !m_keptReason.isEmpty(); }
+    NetFailure GetNetFailure() const { return m_netFailure; }
+    IUrlActionSink& ActionSink() const { return Sink(); }
     QString GetPageText() const { return m_pageText; }
     // The first kKeptPageBytes of the page; the length counts every byte.
     QByteArray GetPageBytes() const { return m_pageBytes; }
@@ -93,11 +112,24 @@ public:
     bool CancelWokeRequest() const { return m_cancelWoke; }
 
     void RunActions();
+    // The failure actions of a check of the address, as RunActions runs them.
+    static void RunFailureActions(const UrlActionSettings& settings, const QString& address, const QString& reason,
+                                  IUrlActionSink& sink);
 
     static QString ReasonText(int code);
+    // What the URL Log says of a check that judged nothing.
+    static QString NotWebReason();
+    static QString NetworkDownReason(const QString& why);
+    static QString TooManyRequestsReason();
+    static QString TryLaterReason();
     // Leading blanks removed; an address without a scheme gets "http://".
     // False for an empty address and for any scheme other than http and https.
     static bool NormalizeAddress(QString& address);
+    // Whether the address names a scheme other than http and https.
+    static bool HasOtherScheme(const QString& address);
+    // The address with the password of its login written "***", as a check
+    // logs, shows and mails it.
+    static QString MaskLogin(const QString& address);
     static bool SplitAddress(const QString& address, AddressParts& parts);
     static QString AppendBackslash(const QString& address);
     // The saved copy's path: folder, the server made safe as a file name,
@@ -118,6 +150,7 @@ private:
     struct Transfer;
     int Perform(bool withProxyLogin);
     int RunRequest(void* easy);
+    NetFailure ClassifyFailure(void* easy, int code, bool answered) const;
     QByteArray Header(const char* name) const;
     IUrlActionSink& Sink() const;
 
@@ -160,6 +193,10 @@ private:
     int m_receiveTimeout = 15;
     int m_totalLimit = kDefaultTotalLimit;
     int m_resultCode = 0;
+    QString m_keptReason;             // set when the check judged nothing
+    NetFailure m_netFailure = kNoNetFailure;
+    AddressParts m_parts;             // the address as requested
+    bool m_deferConnectFailures = false;
 
     QString m_pageText;     // the page decoded, line ends CR LF
     QByteArray m_pageBytes; // the page as received, its first kKeptPageBytes

@@ -44,6 +44,11 @@ bool CUrlRecordCheck::Run(CUrlChecker& engine, CUrlCheckItem& item) {
     a.downld_path = item.url_downld_path;
 
     const bool ok = engine.Check();
+    item.keepVerdict = !ok && engine.IsVerdictKept();
+    if (item.keepVerdict) {
+        item.url_dologs = engine.GetReasonText();
+        return false;
+    }
     item.url_isvalid = yn(engine.IsConnected());
     if (ok) {
         if (engine.IsTitleAsName() && !engine.GetTitle().isEmpty())

@@ -4,7 +4,10 @@
 // in place of the HTTP check.
 
 #include "check/CCheckLog.h"
+#include "check/CCheckProgress.h"
 #include "check/CCheckUrlThread.h"
+#include "check/CScheduleThread.h"
+#include "support/LocalHttpServer.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/TestEnv.h"
 
@@ -104,6 +107,31 @@ struct CheckFileFixture : ::testing::Test {
     QString path;
     std::unique_ptr<BookmarkFileBuilder> file;
     long folder = 0;
+};
+
+// Checks through the program's path: the scheduler queues, the store claims
+// and writes, the check threads fetch from the local server.
+struct CheckThreadFixture : CheckFileFixture {
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CheckFileFixture::SetUp());
+        scheduler.SetProgress(&progress);
+        scheduler.SetCycleTime(20);
+    }
+    // Queues the bookmarks and waits until their checks have been removed.
+    bool check(const QString& file, const QList<long>& ids) {
+        const int before = scheduler.GetCompleted();
+        scheduler.Enqueue(file, ids);
+        if (!scheduler.IsStarted() && !scheduler.StartSchedule()) return false;
+        // The run ends (and writes what waited for its verdict) as the last check goes.
+        return WaitFor([&] { return scheduler.GetCompleted() >= before + ids.size(); }, 60000) &&
+               WaitFor([&] { return !scheduler.IsChecking(); }, 10000) && scheduler.WaitForStore(10000);
+    }
+    // The address the progress snapshot shows under check.
+    QString shownUrl() const { return progress.Get().rows.value(0).url; }
+
+    LocalHttpServer server;
+    CCheckProgress progress;
+    CScheduleThread scheduler;
 };
 
 } // namespace tavlex_test

@@ -13,6 +13,7 @@
 
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::CheckFileFixture;
+using tavlex_test::CheckThreadFixture;
 using tavlex_test::LocalHttpServer;
 using tavlex_test::UrlCell;
 using tavlex_test::WaitFor;
@@ -23,28 +24,6 @@ QByteArray logBytes() {
     QFile f(CCheckLog::DefaultPath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-struct CheckThreadFixture : CheckFileFixture {
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(CheckFileFixture::SetUp());
-        scheduler.SetProgress(&progress);
-        scheduler.SetCycleTime(20);
-    }
-    // Queues the bookmarks and waits until their checks have been removed.
-    bool check(const QString& file, const QList<long>& ids) {
-        const int before = scheduler.GetCompleted();
-        scheduler.Enqueue(file, ids);
-        if (!scheduler.IsStarted() && !scheduler.StartSchedule()) return false;
-        return WaitFor([&] { return scheduler.GetCompleted() >= before + ids.size(); }, 60000) &&
-               scheduler.WaitForStore(10000);
-    }
-    // The address the progress snapshot shows under check.
-    QString shownUrl() const { return progress.Get().rows.value(0).url; }
-
-    LocalHttpServer server;
-    CCheckProgress progress;
-    CScheduleThread scheduler;
-};
 
 } // namespace
 

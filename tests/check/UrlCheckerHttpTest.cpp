@@ -67,12 +67,29 @@ TEST_F(UrlCheckerHttp, StatusTable) {
 }
 
 TEST_F(UrlCheckerHttp, BadAddressesFailWith601WithoutARequest) {
-    for (const char* a : {"", "   ", "ftp://127.0.0.1/x", "http:///x", "http://127.0.0.1:0/"}) {
-        EXPECT_FALSE(check(QString::fromUtf8(a))) << a;
-        EXPECT_EQ(engine.GetResultCode(), 601) << a;
-        EXPECT_EQ(engine.GetReasonText(), QStringLiteral("URL format is not valid"));
+    const struct {
+        const char* address;
+        bool kept;   // another scheme: not judged
+    } cases[] = {
+        {"", false}, {"   ", false}, {"http:///x", false}, {"http://127.0.0.1:0/", false},
+        {"ftp://127.0.0.1/x", true}, {"javascript:void(0)", true}, {"place:folder=TOOLBAR", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_FALSE(check(QString::fromUtf8(c.address)));
+        EXPECT_EQ(engine.GetResultCode(), 601);
+        EXPECT_EQ(engine.IsVerdictKept(), c.kept);
+        EXPECT_EQ(engine.GetReasonText(),
+                  c.kept ? CUrlChecker::NotWebReason() : QStringLiteral("URL format is not valid"));
     }
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(UrlCheckerHttp, TrailingBlanksAreNotRequested) {
+    server.setRoute("/page.html", LocalHttpServer::Page("page"));
+    EXPECT_TRUE(check(server.url("/page.html") + QStringLiteral("  \t")));
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requests().front().target, "/page.html");
 }
 
 TEST_F(UrlCheckerHttp, FollowAddressTakesTheFinalAddress) {
