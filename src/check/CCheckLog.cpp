@@ -79,10 +79,16 @@ bool CCheckLog::ReadAll(QString& text) const {
 
 QString CCheckLog::FormatLine(const QString& address, bool ok, const QString& reason) {
     // One check, one line: a line break inside an address or a reason (an
-    // imported value may carry one) becomes a blank, so no text of the
-    // bookmark can start a line of its own.
+    // imported value may carry one: CR, LF, NEL, U+2028, U+2029) and every
+    // other control character becomes a blank, so no text of the bookmark
+    // can start a line of its own.
     auto oneLine = [](QString text) {
-        return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        for (QChar& c : text) {
+            const QChar::Category cat = c.category();
+            if (cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
+                c = QLatin1Char(' ');
+        }
+        return text;
     };
     return QStringLiteral("%1,  %2%3\n")
         .arg(oneLine(address), ok ? QStringLiteral("OK!") : QStringLiteral("ERROR!"),

@@ -40,7 +40,7 @@ char columnFlag(sqlite3_stmt* st, int col) {
 
 void logFailure(const QString& address, const QString& what) {
     CCheckLog log;
-    log.Append(QStringLiteral("%1,  ERROR!,  %2\n").arg(address, what));
+    log.Append(CCheckLog::FormatLine(address, false, what));
 }
 } // namespace
 

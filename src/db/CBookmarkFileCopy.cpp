@@ -102,7 +102,7 @@ bool CBookmarkFileCopy::Begin(const QString& source, const QString& target) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(scratch).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
+    if (rc != SQLITE_OK || !CQDDBConnect::HardenConnection(db)) {
         const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         if (db) sqlite3_close(db);
         RemoveScratch(scratch);

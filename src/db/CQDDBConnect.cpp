@@ -94,6 +94,13 @@ QString CQDDBConnect::DatabasePassword() {
                              int(tavlex_db::kShippedDatabasePassword.size()));
 }
 
+bool CQDDBConnect::HardenConnection(sqlite3* db) {
+    if (!db) return false;
+    int defensive = 0;
+    if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1) return false;
+    return sqlite3_exec(db, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 bool CQDDBConnect::Open(const QString& connect, const QString&, const QString&) {
     QString path, password;
     const QStringList parts = connect.split(QLatin1Char(';'));
@@ -138,6 +145,11 @@ bool CQDDBConnect::openFile(const QString& path, const QString& dbPassword) {
     if (rc != SQLITE_OK) {
         SetLastError(msg, rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
         if (db) sqlite3_close(db);
+        return false;
+    }
+    if (!HardenConnection(db)) {
+        SetLastError(msg, SQLITE_ERROR, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_close(db);
         return false;
     }
     // Before anything reads the file: a writer on another connection holds

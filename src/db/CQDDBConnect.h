@@ -86,6 +86,13 @@ public:
     int GetLastErrorCode() const { return m_lastErrorCode; }
     QString GetLastErrorDetail() const { return m_lastErrorDetail; }
 
+    // What every connection to a bookmark file sets before it reads one
+    // (a file may come from anyone): the engine's defensive mode, so that no
+    // statement can corrupt the file on purpose, and an untrusted schema, so
+    // that no view or trigger of the file runs an unsafe function. False
+    // when the engine refused either.
+    static bool HardenConnection(sqlite3* db);
+
     // The database password of this installation (a setting; shipped default).
     static QString DatabasePassword();
 

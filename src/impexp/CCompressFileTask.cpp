@@ -291,7 +291,8 @@ bool CCompressFileTask::replaceInPlace(CQDDBConnect& source, const QString& temp
     const QByteArray counter = ChangeCounter(real);
     source.Execute(QStringLiteral("rollback"));   // the backup takes the lock afresh
     sqlite3* copy = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &copy, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &copy, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        !CQDDBConnect::HardenConnection(copy)) {
         sqlite3_close(copy);
         return fail(QStringLiteral("Unable to open the file %1.").arg(temp));
     }

@@ -35,6 +35,13 @@ TEST(CheckLog, LineFormats) {
         {"http://d.example/\r\nhttp://forged.example/,  OK!", true, "",
          "http://d.example/  http://forged.example/,  OK!,  OK!\n"},
         {"http://e.example/\nx", false, "line\rbreak", "http://e.example/ x,  ERROR!,  line break\n"},
+        // The other line ends a viewer breaks at, and every other control character.
+        {"http://g.example/\u2028http://forged.example/,  OK!", true, "",
+         "http://g.example/ http://forged.example/,  OK!,  OK!\n"},
+        {"http://h.example/\u2029x\u0085y", false, "a\u2028b", "http://h.example/ x y,  ERROR!,  a b\n"},
+        {"http://i.example/\tx\x0by\x0cz\x1b\x7f", false, "\x01", "http://i.example/ x y z  ,  ERROR!,   \n"},
+        // Letters outside ASCII stay as they are.
+        {"http://j.example/\u00e4\u4e2d", true, "", "http://j.example/\u00e4\u4e2d,  OK!\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CCheckLog::FormatLine(QString::fromUtf8(c.address), c.ok, QString::fromUtf8(c.reason)),

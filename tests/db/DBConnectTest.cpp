@@ -200,3 +200,39 @@ TEST(CQDDBConnect, ReadOnlyFileStillOpens) {
     ASSERT_TRUE(rs.Open("select file_id from tx_file"));
     EXPECT_FALSE(QFileInfo(path).permissions() & QFile::WriteOwner);
 }
+
+// A bookmark file may come from anyone: no statement on any connection the
+// program opens may rewrite the schema by hand, and the file's own views and
+// triggers run no unsafe function.
+TEST(CQDDBConnect, ConnectionsAreDefensiveAndDistrustTheSchema) {
+    const QString dir = tavlex_test::MakeTempSubdir("defensive");
+    const QString path = dir + "/mailed.tx";
+    {
+        tavlex_test::BookmarkFileBuilder b(path);
+        ASSERT_TRUE(b.ok());
+        b.AddBookmark(b.AddFolder(0, "F"), "a", "http://a.example/");
+        // A planted view: reading it would call a function no schema may use.
+        ASSERT_TRUE(b.Exec("create view tx_planted as select load_extension('x') as v"));
+    }
+    CQDDBConnect conn;
+    ASSERT_TRUE(conn.OpenAccess(path, "", CQDDBConnect::DatabasePassword())) << conn.GetLastError().toStdString();
+    sqlite3* db = conn.GetConnection();
+    int defensive = -1;
+    ASSERT_EQ(sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive), SQLITE_OK);
+    EXPECT_EQ(defensive, 1);
+    CQDDBRecordset rs(&conn);
+    ASSERT_TRUE(rs.Open("PRAGMA trusted_schema"));
+    long trusted = -1;
+    ASSERT_TRUE(rs.GetFieldLongAt(0, trusted));
+    EXPECT_EQ(trusted, 0);
+    rs.Close();
+    EXPECT_FALSE(rs.Open("select v from tx_planted"));
+    EXPECT_FALSE(conn.Execute("PRAGMA writable_schema = ON; update sqlite_master set sql = 'x' where name = 'tx_url'"));
+    conn.Close();
+    ASSERT_TRUE(conn.OpenAccess(path, "", CQDDBConnect::DatabasePassword())) << "the schema was left intact";
+    ASSERT_TRUE(rs.Open("select count(*) as n from tx_url"));
+    long n = 0;
+    ASSERT_TRUE(rs.GetFieldLong("n", n));
+    EXPECT_EQ(n, 1);
+    rs.Close();
+}

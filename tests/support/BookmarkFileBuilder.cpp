@@ -1,5 +1,9 @@
 #include "support/BookmarkFileBuilder.h"
 
+#include <QFile>
+
+#include <sqlite3.h>
+
 #include "db/CDBTemplate.h"
 #include "db/CQDDBRecordset.h"
 #include "db/CQDDBRowEditor.h"
@@ -81,6 +85,17 @@ QString Scalar(const QString& path, const QString& sql) {
     QString v;
     if (!rs.Open(sql) || rs.IsEOF() || !rs.GetFieldText(QStringLiteral("v"), v)) return QStringLiteral("<none>");
     return v;
+}
+
+bool ExecAsAnotherProgram(const QString& path, const QString& sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(db, 5000);
+        ok = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(db);
+    return ok;
 }
 
 QString FileColumn(const QString& path, const QString& column) {

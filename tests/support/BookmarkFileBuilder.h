@@ -54,4 +54,9 @@ QString Scalar(const QString& path, const QString& sql);
 // own: "<no file>" when it does not open, "<no value>" when nothing is read.
 QString FileColumn(const QString& path, const QString& column);
 
+// Runs sql on the file at path as another program would: a plain SQLite
+// handle of its own, without the settings the program's connections make
+// (it may rewrite the schema by hand). True when every statement ran.
+bool ExecAsAnotherProgram(const QString& path, const QString& sql);
+
 } // namespace tavlex_test

@@ -353,12 +353,10 @@ int ModeBits(const QString& path) {
 // An index whose stored rows no longer match what it says it indexes: the
 // file opens and reads, but the engine's own check finds it damaged.
 void DamageIndex(const QString& path) {
-    CQDDBConnect conn;
-    ASSERT_TRUE(conn.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
-    ASSERT_TRUE(conn.Execute(QStringLiteral("PRAGMA writable_schema = ON")));
-    ASSERT_TRUE(conn.Execute(QStringLiteral(
-        "update sqlite_master set sql = 'CREATE INDEX tx_url_type ON tx_url(url_id)' where name = 'tx_url_type'")));
-    conn.Close();
+    // Another program: the program's own connections refuse such a statement.
+    ASSERT_TRUE(tavlex_test::ExecAsAnotherProgram(
+        path, QStringLiteral("PRAGMA writable_schema = ON; update sqlite_master set sql = 'CREATE INDEX tx_url_type "
+                             "ON tx_url(url_id)' where name = 'tx_url_type'")));
     ASSERT_NE(tavlex_test::Scalar(path, QStringLiteral("select integrity_check as v from pragma_integrity_check")),
               QStringLiteral("ok"));
 }

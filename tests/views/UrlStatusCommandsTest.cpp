@@ -143,11 +143,12 @@ TEST_F(StatusFixture, AFailedGroupingIsReportedNotCountedAsDone) {
     for (const char* address : {"http://same.example/", "http://same.example/", "http://SAME.example/",
                                 "http://SAME.example/"})
         file->AddBookmark(folder, "twin", address);
-    ASSERT_TRUE(file->Exec("PRAGMA writable_schema = ON"));
-    ASSERT_TRUE(file->Exec("update sqlite_master set sql = replace(sql, 'url_address TEXT COLLATE NOCASE', "
-                           "'url_address TEXT') where name = 'tx_url'"));
     const QString path = file->path();
     file->Close();
+    // Another program: the program's own connections refuse such a statement.
+    ASSERT_TRUE(tavlex_test::ExecAsAnotherProgram(
+        path, "PRAGMA writable_schema = ON; update sqlite_master set sql = replace(sql, 'url_address TEXT COLLATE "
+              "NOCASE', 'url_address TEXT') where name = 'tx_url'"));
     file->connection().OpenAccess(path, QString(), CQDDBConnect::DatabasePassword());
     ASSERT_TRUE(file->connection().IsOpen());
     frame.connection = &file->connection();
