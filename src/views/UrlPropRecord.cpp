@@ -114,8 +114,16 @@ bool UrlPropRecord::writeSheetChanges(CQDDBRowEditor& row, const UrlPropRecord* 
                  : WriteSheetColumns(row)))
         return false;
     if (!row.GetText(address, written) || written == stored) return true;
-    // The verdict was about the old address: the new one waits for its own check.
-    return row.SetNull(QStringLiteral("url_isvalid")) && row.SetNull(QStringLiteral("url_lastchktime"));
+    // What a check found was about the old address: the bookmark is a new
+    // one at its new address, with a new bookmark's check columns, written
+    // with the address in one statement.
+    const QString never = QStringLiteral("1971-01-01 00:00:00");
+    return row.SetText(QStringLiteral("url_isvalid"), QStringLiteral("Y")) &&
+           row.SetText(QStringLiteral("url_isupdated"), QStringLiteral("N")) &&
+           row.SetText(QStringLiteral("url_lastchktime"), never) &&
+           row.SetText(QStringLiteral("url_lastmfytime"), never) &&
+           row.SetText(QStringLiteral("url_doctype"), QString()) && row.SetLong(QStringLiteral("url_doclen"), 0) &&
+           row.SetText(QStringLiteral("url_dologs"), QString());
 }
 
 bool UrlPropRecord::ReadRow(const CQDDBRowEditor& row) { return ReadRecordFields(*this, row, urlRecordColumns().at); }

@@ -202,11 +202,12 @@ TEST_F(ConcurrentWriters, EveryEditStaysAndEveryFinishedCheckKeepsItsResult) {
             EXPECT_EQ(cells[0], QStringLiteral("b%1").arg(i));
         }
         if (moved.contains(id)) { EXPECT_EQ(cells[2].toLong(), moved.value(id)); }
-        const bool unchecked = cells[4] == "-" || cells[4].isEmpty();
+        const bool unchecked = cells[4] == "-" || cells[4].isEmpty() || cells[4] == "1971-01-01 00:00:00";
         if (unchecked && editedWhileClaimed.contains(id)) {
             // Re-addressed while its check ran: that verdict was about the
-            // old address and is not written; the row stays due for a check.
-            EXPECT_NE(cells[3], "N");
+            // old address and is not written; the row is a new bookmark at
+            // its new address, due for a check.
+            EXPECT_EQ(cells[3], "Y");
             continue;
         }
         // Checked, valid, and with the title of a page its own row named.
@@ -461,10 +462,10 @@ TEST_F(ConcurrentWriters, AnAddressFixedUnderItsCheckStaysDueAndSurvivesDeleteIn
         pump(10);
     }
     checks.Shutdown();
-    // The user's address, no verdict, no check time, not marked as being checked.
-    const QString row = Query(QString("select url_address, coalesce(url_isvalid, ''), coalesce(url_lastchktime, ''), "
+    // The user's address with a new bookmark's check columns, not marked as being checked.
+    const QString row = Query(QString("select url_address, url_isvalid, url_lastchktime, url_dologs, "
                                       "url_ischecking from tx_url where url_id = %1").arg(id));
-    EXPECT_EQ(row, QString("%1|||N").arg(server.url(QStringLiteral("/e%1").arg(index.value(id)))));
+    EXPECT_EQ(row, QString("%1|Y|1971-01-01 00:00:00||N").arg(server.url(QStringLiteral("/e%1").arg(index.value(id)))));
     ASSERT_TRUE(CUrlStatusOps::DeleteInvalidUrls(Conn()));
     EXPECT_EQ(Count(QString("select count(*) from tx_url where url_id = %1").arg(id)), 1);
 }

@@ -99,11 +99,14 @@ TEST_F(BookmarkRecords, EditOkKeepsWhatACheckWroteWhileTheSheetWasOpen) {
     for (const auto& e : expected) EXPECT_EQ(Url(u2, e.column), e.value) << e.column;
 }
 
-// A bookmark a check found invalid, then given a working address: the old
-// verdict goes with the old address (NULL, due for a check), so Delete
-// Invalid URL keeps it. An edit that leaves the address keeps the verdict.
-TEST_F(BookmarkRecords, AFixedAddressDropsTheOldVerdictAndDeleteInvalidKeepsTheBookmark) {
-    db.Execute(QStringLiteral("update tx_url set url_isvalid = 'N', url_lastchktime = '2026-01-02 03:04:05' "
+// A bookmark a check found invalid, then given a working address: it is a
+// new bookmark at that address (the check columns of a new one, in the write
+// of the address), so it shows valid, searches by status find it, its log no
+// longer says why the old address failed, and Delete Invalid URL keeps it. An edit that leaves the address keeps what the check found.
+TEST_F(BookmarkRecords, AFixedAddressIsANewBookmarkAtItsAddressAndDeleteInvalidKeepsIt) {
+    db.Execute(QStringLiteral("update tx_url set url_isvalid = 'N', url_isupdated = 'Y', "
+                              "url_lastchktime = '2026-01-02 03:04:05', url_lastmfytime = '2026-01-01 00:00:01', "
+                              "url_doctype = 'text/html', url_doclen = 99, url_dologs = 'object not found' "
                               "where url_id in (%1, %2)").arg(u2).arg(u3));
     SelectRows({u2});
     {
@@ -117,10 +120,23 @@ TEST_F(BookmarkRecords, AFixedAddressDropsTheOldVerdictAndDeleteInvalidKeepsTheB
         EXPECT_TRUE(list->EditUrlProperties());
     }
     EXPECT_EQ(Url(u2, "url_address"), "http://two.example/fixed");
-    EXPECT_EQ(Url(u2, "typeof(url_isvalid)"), "null");
-    EXPECT_EQ(Url(u2, "typeof(url_lastchktime)"), "null");
-    EXPECT_EQ(Url(u3, "url_isvalid"), "N") << "the address was not changed";
-    EXPECT_EQ(Url(u3, "url_lastchktime"), "2026-01-02 03:04:05");
+    const struct {
+        const char* column;
+        const char* fixed;   // u2, whose address changed
+        const char* kept;    // u3, renamed only
+    } columns[] = {
+        {"url_isvalid", "Y", "N"},
+        {"url_isupdated", "N", "Y"},
+        {"url_lastchktime", "1971-01-01 00:00:00", "2026-01-02 03:04:05"},
+        {"url_lastmfytime", "1971-01-01 00:00:00", "2026-01-01 00:00:01"},
+        {"url_doctype", "", "text/html"},
+        {"url_doclen", "0", "99"},
+        {"url_dologs", "", "object not found"},
+    };
+    for (const auto& c : columns) {
+        EXPECT_EQ(Url(u2, c.column), c.fixed) << c.column;
+        EXPECT_EQ(Url(u3, c.column), c.kept) << c.column;
+    }
 
     seam.QueueAnswer(platform::IDYES);
     EXPECT_TRUE(list->DeleteInvalidUrls());
@@ -129,8 +145,9 @@ TEST_F(BookmarkRecords, AFixedAddressDropsTheOldVerdictAndDeleteInvalidKeepsTheB
 }
 
 // The address is fixed while a re-check of the old one runs: the check finds
-// the row re-addressed and ends only its claim, so no verdict is left on it.
-TEST_F(BookmarkRecords, AnAddressFixedWhileARecheckRunsIsLeftWithNoVerdict) {
+// the row re-addressed and ends only its claim, so the old address's result
+// never lands on the new one.
+TEST_F(BookmarkRecords, AnAddressFixedWhileARecheckRunsKeepsANewBookmarksColumns) {
     tavlex_test::LocalHttpServer server;
     server.setRoute("/page", tavlex_test::LocalHttpServer::Page("<html><body>here</body></html>"));
     db.Execute(QStringLiteral("update tx_url set url_address = '%1', url_isvalid = 'N' where url_id = %2")
@@ -150,7 +167,9 @@ TEST_F(BookmarkRecords, AnAddressFixedWhileARecheckRunsIsLeftWithNoVerdict) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return checks.GetCompleted() == 1; }, 30000));
     ASSERT_TRUE(checks.WaitForStore(10000));
     EXPECT_EQ(Url(u2, "url_address"), server.url("/page"));
-    EXPECT_EQ(Url(u2, "typeof(url_isvalid)"), "null");
+    EXPECT_EQ(Url(u2, "url_isvalid"), "Y");
+    EXPECT_EQ(Url(u2, "url_dologs"), "");
+    EXPECT_EQ(Url(u2, "url_lastchktime"), "1971-01-01 00:00:00");
     EXPECT_EQ(Url(u2, "url_ischecking"), "N");
     seam.QueueAnswer(platform::IDYES);
     EXPECT_TRUE(list->DeleteInvalidUrls());
