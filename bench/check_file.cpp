@@ -1,10 +1,10 @@
 // Check File end to end: a generated file of 1,000 bookmarks pointing at a
 // local server is queued and checked through the scheduler, its check
-// threads and the database, once with the program's pacing (a cycle every
-// 3 s; the first checks only, unless --full) and once with no pause between
-// cycles. Beside it, the engine alone checks the same addresses 6 at a time
-// (what check_throughput measures). Prints checks per second, peak memory
-// and the ratio of the unpaced run to the engine alone.
+// threads and the database at the program's pace (a cycle every 3 s; the
+// first checks only, unless --full). Beside it, the engine alone checks the
+// same addresses 6 at a time (what check_throughput measures). Prints checks
+// per second, peak memory, the commits the checks took, and the paced rate
+// against the pace's limit.
 
 #include "BookmarkGenerator.h"
 #include "EngineRun.h"
@@ -134,28 +134,25 @@ int main(int argc, char** argv) {
     server.setRoute("/page", tavlex_bench::CheckedPage());
 
     const QString paced = dir.path() + QStringLiteral("/paced.tx");
-    const QString unpaced = dir.path() + QStringLiteral("/unpaced.tx");
-    if (!prepare(paced, server.baseUrl()) || !prepare(unpaced, server.baseUrl())) return 1;
+    if (!prepare(paced, server.baseUrl())) return 1;
     QStringList urls;
     for (int i = 0; i < kBookmarks; ++i) urls << server.url(QStringLiteral("/page?id=%1").arg(i));
 
-    const double commit = commitMs(unpaced);
+    const double commit = commitMs(paced);
     const RunResult engine = runEngine(urls);
-    const RunResult fast = runScheduler(unpaced, 0, kBookmarks);
-    const long fastValid = validCount(unpaced);
-    const bool skipPaced = qEnvironmentVariableIsSet("CHECK_FILE_UNPACED_ONLY");
-    const RunResult slow = skipPaced ? RunResult{1, 1, 0, 0} : runScheduler(paced, CScheduleThread::kCycleMs, full ? kBookmarks : kPacedChecks);
+    const int checks = full ? kBookmarks : kPacedChecks;
+    const RunResult run = runScheduler(paced, CScheduleThread::kCycleMs, checks);
+    const long valid = validCount(paced);
 
     print("engine alone (check_throughput)", engine);
-    print("Check File, cycle 0 ms", fast);
-    print(full ? "Check File, cycle 3000 ms" : "Check File, cycle 3000 ms (first)", slow);
-    std::printf("rows valid after the unpaced run: %ld of %d\n", fastValid, kBookmarks);
-    std::printf("ratio (Check File at cycle 0 / engine alone, checks/s): %.2f  (target: at least 0.50)\n",
-                (fast.checks / fast.seconds) / (engine.checks / engine.seconds));
-    // Claims and results of many checks share a commit.
-    std::printf("plain SQLite commit on this disk: %.2f ms; cycle 0 committed %d times for %d checks "
+    print(full ? "Check File, cycle 3000 ms" : "Check File, cycle 3000 ms (first)", run);
+    std::printf("rows valid after the run: %ld of %d checked\n", valid, run.checks);
+    // Claims and results of several checks share a commit.
+    std::printf("plain SQLite commit on this disk: %.2f ms; the run committed %d times for %d checks "
                 "(%.1f checks per commit)\n",
-                commit, fast.commits, fast.checks, fast.commits > 0 ? double(fast.checks) / fast.commits : 0.0);
-    std::printf("paced rate / the pacing's limit of 1 check/s: %.2f\n", slow.checks / slow.seconds);
+                commit, run.commits, run.checks, run.commits > 0 ? double(run.checks) / run.commits : 0.0);
+    // Six checks every two cycles: a slot is reused on the cycle after the one that found its check ended.
+    const double limit = double(CScheduleThread::kMaxThreads) / (2.0 * CScheduleThread::kCycleMs / 1000.0);
+    std::printf("paced rate / the pace's limit of %.1f checks/s: %.2f\n", limit, run.checks / run.seconds / limit);
     return 0;
 }

@@ -147,8 +147,6 @@ void CScheduleThread::ReapCheckThreads() {
         m_queue.Remove(e.path, e.url_id);
         m_running.erase(m_running.begin() + long(i));
         ++m_nCompleted;
-        m_reapTicks.push_back(now);
-        if (int(m_reapTicks.size()) > kClaimAheadMax) m_reapTicks.pop_front();
     }
     // Nothing runs or waits: the run is over, and the next check begins a new one.
     if (m_running.empty() && m_queue.GetCount() == 0 && m_checkRun) {
@@ -174,56 +172,20 @@ bool CScheduleThread::startThread(std::unique_ptr<CCheckUrlThread> thread, const
     return true;
 }
 
-int CScheduleThread::claimsAheadLocked() {
-    const int cycle = m_cycleMs.load();
-    if (cycle > kClaimAheadCycleMs) {
-        m_reapTicks.clear();
-        m_nAheadHeld = 0;
-        m_bAheadLow = false;
-        return 0;
-    }
-    const quint32 now = m_tick();
-    const quint32 window = quint32(kClaimAheadWindowMs + cycle);
-    while (!m_reapTicks.empty() && quint32(now - m_reapTicks.front()) > window) m_reapTicks.pop_front();
-    return std::min(kClaimAheadMax, int(m_reapTicks.size()));
-}
-
-int CScheduleThread::heldAheadLocked(int ahead) {
-    if (ahead >= m_nAheadHeld) {
-        m_nAheadHeld = ahead;
-        m_bAheadLow = false;
-        return ahead;
-    }
-    const quint32 now = m_tick();
-    if (!m_bAheadLow) {
-        m_bAheadLow = true;
-        m_aheadLowSince = now;
-    } else if (quint32(now - m_aheadLowSince) >= kClaimAheadHoldMs) {
-        m_nAheadHeld = ahead;
-        m_bAheadLow = false;
-    }
-    return m_nAheadHeld;
-}
-
 void CScheduleThread::StartCheckThreads() {
     if (!m_store) return;   // shut down
-    // A row is claimed for a free slot, and while checks end quickly (a
-    // short cycle) also for the slots about to be freed, as many as ended
-    // lately. Its check starts only once the claim is in the file. Claims
-    // ahead that are no longer wanted (the checks stopped ending) are given back.
+    // A row is claimed for a free slot; its check starts only once the claim
+    // is in the file. Claims beyond the free slots (the slots filled
+    // meanwhile) are given back.
     int free = kMaxThreads - int(m_running.size());
-    const int ahead = claimsAheadLocked();
-    // Claims ahead are given back only once fewer have been wanted for a
-    // while, not each time the count dips between two slow checks' ends.
-    const int keepAhead = heldAheadLocked(ahead);
     int unmet = m_store->OutstandingClaims();   // asked, not taken, not yet met below
     // Starting a check takes a claim and a slot, so this holds for the whole walk.
-    const bool excess = unmet > free + keepAhead;
+    const bool excess = unmet > free;
     int kept = 0;                                // claims met below and left waiting
     QList<QPair<QString, long>> ask;
     QList<QPair<QString, long>> giveBack;
     for (int i = 0; i < m_queue.GetCount(); ++i) {
-        const bool wantMore = kept + int(ask.size()) < free + ahead;
+        const bool wantMore = kept + int(ask.size()) < free;
         if (!wantMore && (!excess || unmet <= 0)) break;
         const CheckQueueItem item = m_queue.GetItem(i);
         if (FindRunningUrl(item.path, item.url_id) >= 0) continue;
@@ -244,7 +206,7 @@ void CScheduleThread::StartCheckThreads() {
         }
         --unmet;
         if (state == CCheckStore::Pending || !canStart) {
-            if (++kept > free + keepAhead) {
+            if (++kept > free) {
                 giveBack.append(qMakePair(item.path, item.url_id));
                 --kept;
             }
@@ -309,7 +271,7 @@ void CScheduleThread::Suspend(bool suspend) {
 void CScheduleThread::ClearQueue() {
     std::lock_guard<std::mutex> gate(m_gate);
     m_queue.RemoveAll();
-    if (m_store) m_store->DropClaims();   // rows claimed ahead are free again
+    if (m_store) m_store->DropClaims();   // rows claimed and not handed out are free again
 }
 
 void CScheduleThread::RequestStop() {

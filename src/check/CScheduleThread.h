@@ -9,8 +9,8 @@
 // every check thread and waits for them.
 //
 // The database work of its checks goes through one CCheckStore: it claims a
-// queued bookmark when a slot is free for its check (with a short cycle also
-// a few ahead, while checks end quickly) and writes ended checks in batches.
+// queued bookmark when a slot is free for its check and writes ended checks
+// in batches.
 // When a claim becomes ready between cycles the scheduler starts its check
 // at once; only reaping keeps the cycle's pace.
 //
@@ -29,7 +29,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,14 +54,6 @@ public:
     static constexpr quint32 kOverdueMs = 300000;
     // How long Shutdown waits for the check threads it stopped.
     static constexpr int kStopWaitMs = 1000;
-    // Rows are claimed ahead of free slots only with cycles this short (so a
-    // claim waits a fraction of a second at most), at most this many, as
-    // many as checks were reaped in the window (plus one cycle).
-    static constexpr int kClaimAheadCycleMs = 100;
-    static constexpr int kClaimAheadMax = 16 * kMaxThreads;
-    static constexpr int kClaimAheadWindowMs = 100;
-    // How long fewer claims ahead must be wanted before the rest are given back.
-    static constexpr int kClaimAheadHoldMs = 300;
 
     using TickSource = std::function<quint32()>;
 
@@ -162,11 +153,6 @@ private:
     bool startThread(std::unique_ptr<CCheckUrlThread> thread, const CheckQueueItem& item);
     void publishLocked();
     void setRunning(int count);
-    // How many rows to claim beyond the free slots.
-    int claimsAheadLocked();
-    // How many claims ahead to keep: the count wanted, or a higher one until
-    // it has been lower for kClaimAheadHoldMs.
-    int heldAheadLocked(int ahead);
     // Whether a cycle found a check ended that the next cycle removes.
     bool hasEndedLocked() const;
 
@@ -189,10 +175,6 @@ private:
     std::shared_ptr<CCheckRun> m_checkRun;   // under the gate: the run the checks started now belong to
     bool m_bAbandoned = false;   // a check thread was left running at stop
     QHash<QString, int> m_paused;   // under the gate: path -> pauses not yet resumed
-    std::deque<quint32> m_reapTicks;   // under the gate: ticks of the latest reapings
-    int m_nAheadHeld = 0;              // under the gate: see heldAheadLocked
-    bool m_bAheadLow = false;
-    quint32 m_aheadLowSince = 0;
 
     // What the loop sleeps on; shared with the checks, which wake it when they end.
     struct LoopWake {

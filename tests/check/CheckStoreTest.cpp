@@ -329,21 +329,18 @@ TEST_F(StoreFixture, TheSchedulerRunsSixChecksClaimsOnlyForFreeSlotsAndLeavesNoC
     EXPECT_EQ(count(path, "url_lastchktime is not null"), 8);
 }
 
-// With no pause between cycles rows are claimed ahead of the free slots,
-// yet every check, seen from a connection of its own, finds its row's claim
-// in the file when it starts, and no claim outlives the run.
-TEST_F(StoreFixture, UnpacedChecksClaimAheadAndEveryCheckFindsItsClaimInTheFile) {
+// With no pause between cycles every check, seen from a connection of its
+// own, finds its row's claim in the file when it starts, and no claim
+// outlives the run.
+TEST_F(StoreFixture, UnpacedChecksEachFindTheirClaimInTheFile) {
     const QList<long> ids = add(80);
     std::atomic<int> unmarked{0};
-    std::atomic<long> mostMarked{0};
     CCheckProgress progress;
     CScheduleThread scheduler;
     scheduler.SetCycleTime(0);
     scheduler.SetProgress(&progress);
     scheduler.SetCheckFunction([&](CUrlCheckItem& record, const std::atomic<bool>&) {
         if (UrlCell(path, record.url_id, "url_ischecking") != "Y") ++unmarked;
-        const long marked = count(path, "url_ischecking = 'Y'");
-        for (long seen = mostMarked; marked > seen && !mostMarked.compare_exchange_weak(seen, marked);) {}
         record.url_isvalid = 'Y';
         return true;
     });
@@ -352,7 +349,6 @@ TEST_F(StoreFixture, UnpacedChecksClaimAheadAndEveryCheckFindsItsClaimInTheFile)
     ASSERT_TRUE(WaitFor([&] { return scheduler.GetCompleted() == int(ids.size()); }, 60000));
     scheduler.Shutdown();
     EXPECT_EQ(unmarked, 0);
-    EXPECT_GT(mostMarked, long(CScheduleThread::kMaxThreads)) << "no row was claimed ahead";
     EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
     EXPECT_EQ(count(path, "url_isvalid = 'Y' and url_lastchktime is not null"), long(ids.size()));
 }
@@ -552,10 +548,10 @@ TEST_F(StoreFixture, APausedFileGetsNoCheckWritesUntilItIsResumed) {
     EXPECT_EQ(count(path, "url_isvalid = 'Y'"), 2);
 }
 
-// Suspending unpaced checks frees the rows claimed ahead at once: once the
-// checks that run have ended no row is marked, and on resume every queued
-// bookmark is claimed again and checked.
-TEST_F(StoreFixture, SuspendFreesTheRowsClaimedAheadAndResumeChecksThem) {
+// Suspending unpaced checks frees the rows claimed and not yet handed out at
+// once: once the checks that run have ended no row is marked, and on resume
+// every queued bookmark is claimed again and checked.
+TEST_F(StoreFixture, SuspendFreesTheClaimedRowsAndResumeChecksThem) {
     const QList<long> ids = add(300);
     CCheckProgress progress;
     CScheduleThread scheduler;

@@ -280,10 +280,9 @@ TEST_F(ScheduleFixture, QueueingIntoAnIdleSchedulerStartsWithoutWaitingForTheCyc
     EXPECT_EQ(fakes.Count(), 1u);
 }
 
-// With a short cycle a row claimed ahead is not given back the moment no
-// check ended lately (slow checks end now and then): only after that has
-// lasted a while.
-TEST_F(ScheduleFixture, ARowClaimedAheadIsKeptOverAShortLullAndGivenBackAfterALongOne) {
+// Whatever the cycle, a row is claimed only for a free slot: after checks
+// end quickly the next waiting rows stay unmarked until a slot frees for them.
+TEST_F(ScheduleFixture, AShortCycleClaimsRowsOnlyForFreeSlots) {
     const QList<long> ids = bookmarks(10);
     scheduler.SetCycleTime(50);
     scheduler.Enqueue(path, ids);
@@ -292,26 +291,12 @@ TEST_F(ScheduleFixture, ARowClaimedAheadIsKeptOverAShortLullAndGivenBackAfterALo
     finish(0);
     ASSERT_NO_FATAL_FAILURE(cycle(50));   // seen ended
     m_started = 7;
-    ASSERT_NO_FATAL_FAILURE(cycle(50));   // reaped: its slot and one ahead are claimed
-    ASSERT_EQ(fakes.Count(), 7u);
-    const long ahead = ids[7];
-    ASSERT_EQ(UrlCell(path, ahead, "url_ischecking"), "Y");
-    ASSERT_EQ(scheduler.FindRunningUrl(path, ahead), -1);
-    const struct {
-        quint32 ms;
-        const char* mark;
-    } lulls[] = {
-        {200, "Y"},   // no check ended within the window: kept for now
-        {100, "Y"},
-        {250, "N"},   // the lull lasted: given back
-    };
-    int n = 0;
-    for (const auto& l : lulls) {
-        SCOPED_TRACE(n++);
-        ASSERT_NO_FATAL_FAILURE(cycle(l.ms));
-        EXPECT_EQ(UrlCell(path, ahead, "url_ischecking"), l.mark);
-    }
+    ASSERT_NO_FATAL_FAILURE(cycle(50));   // reaped: its slot is claimed and started
+    ASSERT_NO_FATAL_FAILURE(cycle(50));
     EXPECT_EQ(fakes.Count(), 7u);
+    EXPECT_EQ(UrlCell(path, ids[6], "url_ischecking"), "Y");
+    for (long id : ids.mid(7)) EXPECT_EQ(UrlCell(path, id, "url_ischecking"), "<null>") << id;
+    scheduler.Shutdown();
 }
 
 // A held file's rows at the head of the queue do not keep other files' checks waiting.
