@@ -5,19 +5,16 @@
 #include <QCoreApplication>
 #include <QThread>
 
-void CUiPost::Run(std::function<void()> work) {
+void CUiPost::MessageBox(const QString& text) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;   // no UI to tell
+    auto show = [text] { platform::TxMessageBox(text, AppTitle(), platform::MB_OK); };
     if (QThread::currentThread() == app->thread()) {
-        work();
+        show();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
-}
-
-void CUiPost::MessageBox(const QString& text) {
-    Run([text] { platform::TxMessageBox(text, AppTitle(), platform::MB_OK); });
+    QMetaObject::invokeMethod(app, std::move(show), Qt::QueuedConnection);
 }
 
 QString CUiPost::AppTitle() { return QStringLiteral("Tavlex"); }

@@ -53,26 +53,21 @@ public:
     Item GetChild(Item item, int i) const override { return static_cast<HTREEITEM>(item)->child(i); }
     CQDDBConnect* GetConnection() const override { return m_tree ? m_tree->GetConnection() : nullptr; }
     void OnTestRow(const QString& name) override { m_testing = name; }
-    // Hits go into the list a batch at a time: one read and one insertion
-    // each. The first one shows at once.
-    void OnHit(long urlId) override {
-        m_pending.append(urlId);
-        if (m_pending.size() >= kHitBatch || !m_bListed) Flush();
-    }
-    // A whole file's pass reads what the list shows of each hit with it.
+    // The search reads what the list shows of each hit with it; a list
+    // without columns (or none) lists nothing, and hits then come as ids alone.
+    void OnHit(long) override {}
     QStringList HitColumns() const override { return m_list ? m_list->RowTextColumns() : QStringList(); }
+    // Hits go into the list a batch at a time: one insertion each. The first one shows at once.
     void OnHitRow(long, const QStringList& texts) override {
         m_pendingRows.append(texts);
         if (m_pendingRows.size() >= kHitBatch || !m_bListed) Flush();
     }
     void Flush() {
         // Hits of a file that is no longer the current one are not listed.
-        if (m_list && (!m_pending.isEmpty() || !m_pendingRows.isEmpty()) && sameFile()) {
+        if (m_list && !m_pendingRows.isEmpty() && sameFile()) {
             m_bListed = true;
-            if (!m_pending.isEmpty()) m_list->AppendUrlRows(m_pending);
-            if (!m_pendingRows.isEmpty()) m_list->AppendUrlRowTexts(m_pendingRows);
+            m_list->AppendUrlRowTexts(m_pendingRows);
         }
-        m_pending.clear();
         m_pendingRows.clear();
     }
     bool ItemsStillThere() const override { return sameFile(); }
@@ -96,7 +91,6 @@ private:
     int m_files;
     QString m_testing;
     QElapsedTimer m_sincePump;
-    QVector<long> m_pending;
     QVector<QStringList> m_pendingRows;
     bool m_bListed = false;
     static constexpr int kHitBatch = 2000;

@@ -445,8 +445,6 @@ bool ReadAsTheListReads(CQDDBConnect* conn, const std::function<bool(CQDDBConnec
 }
 } // namespace
 
-bool CTavlexView::AppendUrlRow(long urlId) { return AppendUrlRows({urlId}); }
-
 QStringList CTavlexView::RowTextColumns() const {
     const CColumnDefSet* set = GetColumnDefSet();
     const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
@@ -463,55 +461,6 @@ CKVListModel::Row CTavlexView::RowFromTexts(const QVector<int>& ids, const QStri
     row.cells.reserve(ids.size());
     for (int i = 0; i < ids.size(); ++i) row.cells.append(FormatCellText(ids[i], texts[2 + i]));
     return row;
-}
-
-bool CTavlexView::AppendUrlRows(const QVector<long>& urlIds) {
-    CQDDBConnect* conn = ConnectionForUse();
-    if (!conn) return false;
-    const CColumnDefSet* set = GetColumnDefSet();
-    const QVector<int> ids = set ? set->VisibleIds() : QVector<int>();
-    if (ids.isEmpty()) return false;
-    // The rows are read a few hundred ids at a time through one statement
-    // with a fixed count of places, made once and kept: no statement text
-    // grows with the ids, and none is parsed anew for each batch.
-    constexpr int kIdsPerRead = 500;
-    QString places = QStringLiteral("?");
-    for (int i = 1; i < kIdsPerRead; ++i) places += QStringLiteral(", ?");
-    const QString sql = QStringLiteral("select %1 from %2 where url_id in (%3)")
-                            .arg(RowTextColumns().join(QStringLiteral(", ")), m_strTableName, places);
-    std::vector<QString> cells;   // the rows read, their cells one after another
-    auto readRows = [&](CQDDBConnect* on) {
-        cells.clear();
-        CQDDBRecordset rs(on);
-        std::vector<QString> batch;
-        QVariantList params;
-        for (int from = 0; from < urlIds.size(); from += kIdsPerRead) {
-            params.clear();
-            for (int i = 0; i < kIdsPerRead; ++i)   // places left over take NULL, which matches no row
-                params << (from + i < urlIds.size() ? QVariant(qint64(urlIds[from + i])) : QVariant());
-            // Cut as a folder load cuts them.
-            if (!rs.ReadTexts(sql, params, batch, CKVListModel::kMaxShownChars + 1)) return false;
-            cells.insert(cells.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
-        }
-        return true;
-    };
-    if (!ReadAsTheListReads(conn, readRows)) return false;
-    QHash<long, CKVListModel::Row> found;
-    found.reserve(urlIds.size());
-    const size_t perRow = size_t(ids.size()) + 2;
-    for (size_t at = 0; at + perRow <= cells.size(); at += perRow) {
-        CKVListModel::Row row = RowFromTexts(ids, &cells[at]);
-        found.insert(long(row.data), std::move(row));
-    }
-    // As many single appends would leave them: the last one first, above the rows there.
-    QVector<CKVListModel::Row> rows;
-    rows.reserve(urlIds.size());
-    for (auto it = urlIds.crbegin(); it != urlIds.crend(); ++it) {
-        const auto at = found.constFind(*it);
-        if (at != found.constEnd()) rows.append(*at);
-    }
-    Model()->InsertRows(0, std::move(rows));
-    return true;
 }
 
 bool CTavlexView::AppendUrlRowTexts(const QVector<QStringList>& rows) {

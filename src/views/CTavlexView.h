@@ -66,15 +66,13 @@ public:
     // a file to the next): the file was closed, moved or changed.
     void DropListReader();
     const CQDDBConnect* ListReader() const { return m_pListReader.get(); }
-    bool AppendUrlRow(long urlId);
-    // The same for many bookmarks, read and inserted in a few steps; the list
-    // ends as appending them one by one would leave it.
-    bool AppendUrlRows(const QVector<long>& urlIds);
     // The columns of tx_url a listed row is made of: url_id, url_isvalid,
     // then the shown ones in their order.
     QStringList RowTextColumns() const;
-    // The same for rows already read, each the texts of RowTextColumns as a
-    // record set reads them; a row of another length is left out.
+    // Adds the rows of a search's hits without clearing the list, each the
+    // texts of RowTextColumns as a record set reads them (a row of another
+    // length is left out); the last row goes on top, as appending them one
+    // by one would leave them.
     bool AppendUrlRowTexts(const QVector<QStringList>& rows);
     void ShowUrlCount();
     void ShowLoadProgress(int done, int all);

@@ -13,6 +13,7 @@
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/ModalAnswerer.h"
+#include "support/SearchHits.h"
 #include "support/TestEnv.h"
 #include "uikit/CMainStatusBar.h"
 #include "uikit/CTextProgressCtrl.h"
@@ -448,7 +449,7 @@ TEST(WindowState, AClickOnTheSelectedFolderListsItWhileTheListShowsSearchHits) {
     // What a search leaves: the hits, and no folder listed.
     frame->WorkspaceTabs()->setCurrentIndex(1);
     r.list->ClearFolder();
-    ASSERT_TRUE(r.list->AppendUrlRow(hit));
+    ASSERT_TRUE(tavlex_test::ListAsSearchHits(*r.list, *tree->GetConnection(), {hit}));
     frame->WorkspaceTabs()->setCurrentIndex(0);
     FocusWidget(tree);
     auto renaming = [tree] {

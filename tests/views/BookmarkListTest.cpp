@@ -2,6 +2,7 @@
 
 #include "db/CQDDBRecordset.h"
 #include "platform/SettingsStore.h"
+#include "support/SearchHits.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
@@ -402,9 +403,8 @@ TEST_F(ListFixture, ARefreshLetsEventsInAllThroughTheFolder) {
 
 TEST_F(ListFixture, AppendedRowsGoOnTopWithTheirOwnValidityIcon) {
     ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), other));
-    ASSERT_TRUE(view.AppendUrlRow(zulu));
-    ASSERT_TRUE(view.AppendUrlRow(alpha));
-    EXPECT_TRUE(view.AppendUrlRow(424242));   // no such row: nothing added
+    ASSERT_TRUE(tavlex_test::ListAsSearchHits(view, file->connection(), {zulu}));
+    ASSERT_TRUE(tavlex_test::ListAsSearchHits(view, file->connection(), {alpha, 424242}));   // no such row: left out
     EXPECT_EQ(Names(), (QStringList{"Alpha", "zulu", "elsewhere"}));
     EXPECT_EQ(view.GetItemImage(0), 1);
     EXPECT_EQ(view.GetItemImage(1), 0);

@@ -5,6 +5,7 @@
 #include "db/CQDDBRowEditor.h"
 #include "platform/MessageSeam.h"
 #include "support/LocalHttpServer.h"
+#include "support/SearchHits.h"
 #include "platform/SettingsStore.h"
 #include "support/DialogAnswers.h"
 #include "util/CClipboardHelper.h"
@@ -245,7 +246,7 @@ TEST_F(BookmarkRecords, CopiesKeepTheListOrderWhateverTheKeysAndFolderSay) {
     // Listed against key order; one row moved to another folder meanwhile
     // and one deleted: each copy still follows the list, row for row.
     list->DeleteAllItems();
-    ASSERT_TRUE(list->AppendUrlRows({u1, u2, u3}));
+    ASSERT_TRUE(tavlex_test::ListAsSearchHits(*list, db, {u1, u2, u3}));
     ASSERT_EQ(list->GetItemData(0), u3);
     ASSERT_TRUE(db.Execute(QStringLiteral("update tx_url set url_type_id = %1 where url_id = %2").arg(b).arg(u1)));
     struct Case {
@@ -326,7 +327,7 @@ TEST_F(BookmarkRecords, CopiesOfNonAsciiAddressesKeepEveryCharacter) {
     ASSERT_TRUE(db.Execute(QStringLiteral("update tx_url set url_address = '%1' where url_id = %2").arg(first).arg(u1)));
     ASSERT_TRUE(db.Execute(QStringLiteral("update tx_url set url_address = '%1' where url_id = %2").arg(third).arg(u3)));
     list->DeleteAllItems();
-    ASSERT_TRUE(list->AppendUrlRows({u1, u3}));
+    ASSERT_TRUE(tavlex_test::ListAsSearchHits(*list, db, {u1, u3}));
     SelectRows({u1, u3});
     const QString text = list->GetItemData(0) == u1 ? first + "\r\n" + third + "\r\n" : third + "\r\n" + first + "\r\n";
 
@@ -443,7 +444,7 @@ TEST_F(BookmarkRecords, AHugeNameIsListedCutAndOpensWhole) {
 
     // A search lists its hits the same way.
     list->DeleteAllItems();
-    ASSERT_TRUE(list->AppendUrlRows({u2, u1}));
+    ASSERT_TRUE(tavlex_test::ListAsSearchHits(*list, db, {u2, u1}));
     ASSERT_EQ(list->GetItemCount(), 2);
     EXPECT_EQ(list->GetItemText(1, 0), whole.left(kMaxShownChars + 1));
     EXPECT_EQ(list->GetItemText(0, 0), "one");
