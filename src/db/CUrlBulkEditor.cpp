@@ -106,7 +106,8 @@ bool CUrlBulkEditor::Step() {
 
 bool CUrlBulkEditor::raiseModifyTimes(long done) {
     // Each row moved or copied counts; a delete counts once, with its first batch that deleted anything.
-    const long by = m_op == Delete ? (done > 0 && !m_bCounted ? 1 : 0) : done;
+    const bool once = m_op == Delete || m_op == DeleteInvalid || m_op == Status;
+    const long by = once ? (done > 0 && !m_bCounted ? 1 : 0) : done;
     if (by <= 0) return true;
     const QByteArray sql =
         QStringLiteral("update tx_file set modify_times = coalesce(modify_times, 0) + %1").arg(by).toUtf8();
@@ -138,8 +139,17 @@ int CUrlBulkEditor::batchBudgetMs() const {
 
 bool CUrlBulkEditor::moveOrDelete(int from, int count, long& done) {
     QString sql;
+    const auto yn = [](bool on) { return on ? QStringLiteral("'Y'") : QStringLiteral("'N'"); };
     if (m_op == Delete) {
         sql = QStringLiteral("delete from tx_url where url_id in (%1)").arg(IdListText(m_ids, from, count));
+    } else if (m_op == DeleteInvalid) {
+        // A check may have found one valid again since the ids were read.
+        sql = QStringLiteral("delete from tx_url where url_id in (%1) and url_isvalid = 'N'")
+                  .arg(IdListText(m_ids, from, count));
+    } else if (m_op == Status) {
+        sql = QStringLiteral("update tx_url set url_isvalid = %1, url_isduplicated = %2, url_isupdated = %3, "
+                             "edit_flag = 'E' where url_id in (%4)")
+                  .arg(yn(m_bValid), yn(m_bDuplicated), yn(m_bUpdated), IdListText(m_ids, from, count));
     } else {
         // Only the folder and the edit mark: a check's result written into
         // the row meanwhile stays. A row already in the folder is left as it is.

@@ -11,6 +11,9 @@
 // copied (a delete by one, once), so a run cut short has counted what it
 // committed. While another program holds the file a step writes nothing
 // and the next one tries again, with no end of its own. Knows no window.
+// Two more deletes and writes of given bookmarks: DeleteInvalid takes only
+// those still invalid when their batch commits, Status writes the three
+// status flags (and the edit mark) and nothing else; both count once.
 
 #include "platform/TimeBudgets.h"
 
@@ -23,7 +26,7 @@ class CQDDBConnect;
 
 class CUrlBulkEditor {
 public:
-    enum Operation { Move, Copy, Delete };
+    enum Operation { Move, Copy, Delete, DeleteInvalid, Status };
     // About how long one batch may hold the write lock: a step of the
     // window's thread; with its commit and the window's turn between two
     // batches, well under a tenth of a second.
@@ -42,6 +45,12 @@ public:
 
     // The work: these bookmarks in this order; folderId is the target of a move or copy.
     void Start(Operation operation, const QVector<long>& urlIds, long folderId = -1);
+    // The flags a Status run writes (set before Start).
+    void SetStatusFlags(bool valid, bool duplicated, bool updated) {
+        m_bValid = valid;
+        m_bDuplicated = duplicated;
+        m_bUpdated = updated;
+    }
     // Writes and commits the next batch; false once nothing is left to do
     // (finished or failed).
     bool Step();
@@ -89,6 +98,7 @@ private:
     QElapsedTimer m_busyClock;      // since the file was first found held by another program
     bool m_bFailed = false;
     bool m_bCounted = false;   // a delete has raised the counter
+    bool m_bValid = false, m_bDuplicated = false, m_bUpdated = false;
     QString m_strError;
     QVector<long> m_newIds;
     QString m_strCopySql;   // the insert of one copy; made on the first copy batch

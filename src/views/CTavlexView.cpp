@@ -1075,7 +1075,8 @@ bool RunUrlSteps(Work& work, const QString& path, long (Work::*done)() const, bo
 
 void CTavlexView::SetBulkBatchRows(int rows) { g_bulkBatchRows = rows; }
 
-CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<long>& ids, long folderId) {
+CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<long>& ids, long folderId,
+                                                 unsigned statusFlags) {
     const auto op = CUrlBulkEditor::Operation(operation);
     CQDDBConnect* conn = TreeConnection();
     // The tree's connection is held by the task while events come in (the
@@ -1087,6 +1088,7 @@ CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<lo
                                                                  CQDDBConnect::DatabasePassword());
     CUrlBulkEditor editor(beside ? &own : conn);
     editor.SetBatchRows(g_bulkBatchRows);
+    editor.SetStatusFlags(statusFlags & kStatusValid, statusFlags & kStatusDuplicated, statusFlags & kStatusUpdated);
     editor.Start(op, ids, folderId);
     const bool finished =
         RunUrlSteps(editor, conn ? conn->GetFilePath() : QString(), &CUrlBulkEditor::GetHandled, beside);
@@ -1099,15 +1101,24 @@ CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<lo
     if (result.done > 0)
         if (CTabClassView* tree = GetFolderTreeView()) tree->ReadModifyTimes();
     if (result.failed) {
-        const QString text = QString::fromLatin1(op == CUrlBulkEditor::Delete ? "Failed to delete URLs!"
-                                                                              : "Failed to move or copy URLs!");
+        const bool deleting = op == CUrlBulkEditor::Delete || op == CUrlBulkEditor::DeleteInvalid;
+        const QString text = QString::fromLatin1(deleting                      ? "Failed to delete URLs!"
+                                                 : op == CUrlBulkEditor::Status ? "Failed to Update URLs status!"
+                                                                                : "Failed to move or copy URLs!");
         ShowErrorBox(text + QStringLiteral("\n\n") + editor.GetError() +
                      QStringLiteral("\nDone before the failure: %1 of %2 URLs.")
                          .arg(editor.GetHandled())
                          .arg(editor.GetTotal()), this);
     } else if (result.cancelled) {   // said once, with what stays
-        const char* noun = op == CUrlBulkEditor::Delete ? "deletion" : op == CUrlBulkEditor::Copy ? "copy" : "move";
-        const char* verb = op == CUrlBulkEditor::Delete ? "deleted" : op == CUrlBulkEditor::Copy ? "copied" : "moved";
+        const bool deleting = op == CUrlBulkEditor::Delete || op == CUrlBulkEditor::DeleteInvalid;
+        const char* noun = deleting                         ? "deletion"
+                           : op == CUrlBulkEditor::Status ? "status change"
+                           : op == CUrlBulkEditor::Copy   ? "copy"
+                                                          : "move";
+        const char* verb = deleting                         ? "deleted"
+                           : op == CUrlBulkEditor::Status ? "changed"
+                           : op == CUrlBulkEditor::Copy   ? "copied"
+                                                          : "moved";
         QString text;
         if (editor.IsWaitingForFile())
             text = QStringLiteral("Another program is writing to the file %1; the wait for it was cancelled.\n")
@@ -1360,18 +1371,57 @@ void countChange() {
 }
 } // namespace
 
+namespace {
+// The rules of the current file, asked before work whose batches take the
+// write lock themselves; false, said, when it may not be written.
+bool CheckBatchedWriteRules(const QString& notWritten, QWidget* owner) {
+    CTabClassView* tree = GetFolderTreeView();
+    CBookmarkFile* file = tree ? tree->GetCurBookmarkFile() : nullptr;
+    if (!file) return FrameServices().CanWriteCurFile();
+    QString why;
+    const CBookmarkFile::WriteResult r = file->CheckWriteRules(false, &why);
+    if (r == CBookmarkFile::WriteBegun) return true;
+    if (r == CBookmarkFile::PasswordRefused) return false;
+    if (why.isEmpty()) why = QStringLiteral("No bookmark file is open.");
+    platform::TxMessageBox(why + QStringLiteral("\n\n") + notWritten + QStringLiteral(" was not written."),
+                           QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, owner);
+    return false;
+}
+
+// The keys of the invalid bookmarks, read beside the window (every row of
+// the file is looked at); false when the file could not be read.
+bool ReadInvalidUrlIds(const QString& path, QVector<long>& ids) {
+    return ReadBesideWindow(path, [&ids](CQDDBConnect& own) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(own.GetConnection(), "select url_id from tx_url where url_isvalid = 'N'", -1, &st,
+                               nullptr) != SQLITE_OK)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids.append(long(sqlite3_column_int64(st, 0)));
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE;
+    });
+}
+} // namespace
+
 bool CTavlexView::DeleteInvalidUrls() {
     if (!FrameServices().CheckModifyPassword()) return false;
     if (platform::TxMessageBox(QStringLiteral("Are you sure to delete URLs?"), QStringLiteral("warning"),
                                platform::MB_YESNO | platform::MB_ICONQUESTION, this) != platform::IDYES)
         return false;
-    if (!BeginCurrentFileWrite(QStringLiteral("The deletion of the invalid URLs"), false, this)) return false;
-    const bool deleted = CUrlStatusOps::DeleteInvalidUrls(ConnectionForUse());
-    if (deleted) countChange();   // in the same write
-    if (!EndCurrentFileWrite(deleted, QStringLiteral("Failed to delete URLs!"), this)) return false;
+    if (!CheckBatchedWriteRules(QStringLiteral("The deletion of the invalid URLs"), this)) return false;
+    CQDDBConnect* conn = TreeConnection();
+    QVector<long> ids;
+    if (!conn || !conn->IsOpen() || !ReadInvalidUrlIds(conn->GetFilePath(), ids)) {
+        ShowErrorBox(QStringLiteral("Failed to delete URLs!"), this);
+        return false;
+    }
+    // In batches under the progress dialog, each taking only what is still
+    // invalid when it commits; the deletion counts once.
+    const BulkResult result = RunBulkEdit(CUrlBulkEditor::DeleteInvalid, ids);
     // The deleted rows leave the list too.
     RefreshList();
-    return true;
+    return !result.failed && !result.cancelled;
 }
 
 bool CTavlexView::MarkDuplicateUrls() {
@@ -1417,12 +1467,12 @@ bool CTavlexView::SetUrlStatus() {
         return false;
     }
     if (dlg.DoModal() != platform::IDOK) return false;
-    // Only the three flags: a check that runs meanwhile keeps its results.
-    if (!BeginCurrentFileWrite(QStringLiteral("The status of the selected URLs"), false, this)) return false;
-    const bool written = CUrlStatusOps::WriteStatusFlags(ConnectionForUse(), ids, dlg.m_bValid, dlg.m_bDuplicated,
-                                                         dlg.m_bUpdated);
-    if (written) countChange();   // in the same write
-    EndCurrentFileWrite(written, QStringLiteral("Failed to Update URLs status!"), this);
+    // Only the three flags, so a check that runs meanwhile keeps its results;
+    // in batches under the progress dialog, counted once.
+    if (!CheckBatchedWriteRules(QStringLiteral("The status of the selected URLs"), this)) return false;
+    const unsigned flags = (dlg.m_bValid ? kStatusValid : 0u) | (dlg.m_bDuplicated ? kStatusDuplicated : 0u) |
+                           (dlg.m_bUpdated ? kStatusUpdated : 0u);
+    RunBulkEdit(CUrlBulkEditor::Status, QVector<long>(ids.begin(), ids.end()), -1, flags);
     RefreshList();
     return true;
 }

@@ -154,7 +154,9 @@ public:
     BulkResult MoveUrlIdsToFolder(const QVector<long>& ids, long folderId, bool move);
     // A CUrlBulkEditor operation on the current file under the frame's
     // progress; one message when it fails.
-    BulkResult RunBulkEdit(int operation, const QVector<long>& ids, long folderId = -1);
+    // statusFlags: what a Status run writes.
+    enum : unsigned { kStatusValid = 1, kStatusDuplicated = 2, kStatusUpdated = 4 };
+    BulkResult RunBulkEdit(int operation, const QVector<long>& ids, long folderId = -1, unsigned statusFlags = 0);
     // Bookmarks per batch of a bulk edit (0: as many as its time allows); for tests.
     static void SetBulkBatchRows(int rows);
     void CopyUrlsAsText();

@@ -209,3 +209,44 @@ TEST_F(BulkFile, EachBatchCountsItsOwnChangesInTheFile) {
         EXPECT_EQ(tavlex_test::FileColumn(file->path(), "modify_times"), QString::number(c.counter));
     }
 }
+
+// The two runs of the status commands: a delete of invalid bookmarks takes
+// only those still invalid at their batch (a check may have found one valid
+// again since its key was read), a status run writes the three flags alone;
+// each counts once however many batches it takes.
+TEST_F(BulkFile, InvalidDeletesAndStatusWritesCountOnceAndTouchOnlyTheirRows) {
+    ASSERT_TRUE(file->SetFileProperty("modify_times", "0"));
+    ASSERT_TRUE(file->Exec("update tx_url set url_isvalid = 'N' where url_id % 3 = 0"));
+    QVector<long> invalid;
+    for (long id : ids)
+        if (id % 3 == 0) invalid.append(id);
+    ASSERT_TRUE(file->Exec(QString("update tx_url set url_isvalid = 'Y' where url_id = %1").arg(invalid[4])));
+    {
+        CUrlBulkEditor editor(&conn());
+        editor.SetBatchRows(7);
+        editor.Start(CUrlBulkEditor::DeleteInvalid, invalid);
+        ASSERT_TRUE(editor.RunAll()) << editor.GetError().toStdString();
+        EXPECT_GT(editor.GetCommits(), 5);
+        EXPECT_EQ(editor.GetDone(), invalid.size() - 1);
+    }
+    EXPECT_EQ(Count(QString("url_isvalid = 'N' and url_type_id = %1").arg(a)), 0);
+    EXPECT_EQ(Count(QString("url_id = %1").arg(invalid[4])), 1) << "found valid again: it stays";
+    EXPECT_EQ(tavlex_test::FileColumn(file->path(), "modify_times"), "1");
+
+    const QStringList flags{"url_isvalid", "url_isduplicated", "url_isupdated", "edit_flag"};
+    const QString before = Cells(ids[1], flags);
+    {
+        CUrlBulkEditor editor(&conn());
+        editor.SetBatchRows(5);
+        editor.SetStatusFlags(false, true, false);
+        editor.Start(CUrlBulkEditor::Status, {ids[1], ids[2], inB[0]});
+        ASSERT_TRUE(editor.RunAll()) << editor.GetError().toStdString();
+    }
+    for (long id : {ids[1], ids[2], inB[0]})
+        EXPECT_EQ(tavlex_test::UrlCell(conn(), id, "url_isvalid") + tavlex_test::UrlCell(conn(), id, "url_isduplicated") +
+                      tavlex_test::UrlCell(conn(), id, "url_isupdated") + tavlex_test::UrlCell(conn(), id, "edit_flag"),
+                  "NYNE");
+    EXPECT_EQ(Cells(ids[1], flags), before) << "nothing else of the row is written";
+    EXPECT_EQ(tavlex_test::UrlCell(conn(), ids[4], "url_isduplicated"), "<null>");
+    EXPECT_EQ(tavlex_test::FileColumn(file->path(), "modify_times"), "2");
+}

@@ -7,6 +7,7 @@
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "support/WriteLockHolder.h"
 #include "uikit/ControlIds.h"
 #include "views/CTavlexView.h"
 
@@ -114,6 +115,67 @@ TEST_F(StatusFixture, DeleteInvalidAsksAndTheListLosesTheDeletedRows) {
     EXPECT_EQ(view.GetItemCount(), 1);
     EXPECT_EQ(rowOf(a), 0);
     EXPECT_EQ(cell(file->connection(), b, "url_name"), "<no row>");
+}
+
+// Many rows: both commands write in batches under the progress (Cancel
+// stops them between two), the window answering all through.
+TEST_F(StatusFixture, DeleteInvalidAndUrlStatusOfManyRowsRunInStepsWithCancel) {
+    ASSERT_TRUE(file->Exec(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
+                                   "insert into tx_url (url_id, url_name, url_address, url_isvalid, url_type_id, edit_flag) "
+                                   "select 5000000 + i, 'm' || i, 'http://m' || i || '.example/', "
+                                   "case when i % 2 = 0 then 'N' else 'Y' end, %1, 'A' from n")
+                               .arg(folder)));
+    ASSERT_TRUE(file->SetFileProperty("modify_times", "0"));
+    CTavlexView::SetBulkBatchRows(300);
+    frame.letEventsIn = true;
+
+    // Cancelled after a few batches: part is deleted, and the message says so.
+    frame.maxSteps = 3;
+    seam.QueueAnswer(platform::IDYES);
+    EXPECT_FALSE(view.DeleteInvalidUrls());
+    const long leftAfterCancel = tavlex_test::Scalar(file->path(), "select count(*) as v from tx_url where url_isvalid = 'N'").toLong();
+    EXPECT_GT(leftAfterCancel, 0);
+    EXPECT_LT(leftAfterCancel, 3002);
+    ASSERT_FALSE(seam.boxes.empty());
+    EXPECT_TRUE(seam.boxes.back().text.startsWith("The deletion of the URLs was stopped")) << seam.boxes.back().text.toStdString();
+
+    frame.maxSteps = -1;
+    frame.stepsRun = 0;
+    seam.QueueAnswer(platform::IDYES);
+    qint64 gap = 0;
+    {
+        tavlex_test::GapMeter meter;
+        EXPECT_TRUE(view.DeleteInvalidUrls());
+        gap = meter.longest();
+    }
+    EXPECT_GE(frame.stepsRun, 5);
+    EXPECT_LT(gap, 300);
+    EXPECT_EQ(tavlex_test::Scalar(file->path(), "select count(*) as v from tx_url where url_isvalid = 'N'"), "0");
+    EXPECT_EQ(tavlex_test::Scalar(file->path(), "select count(*) as v from tx_url where url_isvalid = 'Y'"), "3001");
+    EXPECT_EQ(tavlex_test::FileColumn(file->path(), "modify_times"), "2") << "each run counts once";
+    EXPECT_EQ(view.GetItemCount(), 3001);
+
+    // URL Status on every row listed.
+    for (int r = 0; r < view.GetItemCount(); ++r) view.SetItemSelected(r, true);
+    bool seen = false;
+    answerDialog<CUrlStatusDlg>([](CUrlStatusDlg* dlg) {
+        uikit::FindCtrlAs<QCheckBox>(dlg, CUrlStatusDlg::IDC_VALID)->setChecked(false);
+        uikit::FindCtrlAs<QCheckBox>(dlg, CUrlStatusDlg::IDC_DUPLICATE)->setChecked(true);
+    }, platform::IDOK, &seen);
+    frame.stepsRun = 0;
+    {
+        tavlex_test::GapMeter meter;
+        EXPECT_TRUE(view.SetUrlStatus());
+        gap = meter.longest();
+    }
+    ASSERT_TRUE(seen);
+    EXPECT_GE(frame.stepsRun, 5);
+    EXPECT_LT(gap, 300);
+    EXPECT_EQ(tavlex_test::Scalar(file->path(), "select count(*) as v from tx_url where url_isvalid = 'N' "
+                                                "and url_isduplicated = 'Y' and edit_flag = 'E'"),
+              "3001");
+    EXPECT_EQ(tavlex_test::FileColumn(file->path(), "modify_times"), "3");
+    CTavlexView::SetBulkBatchRows(0);
 }
 
 TEST_F(StatusFixture, DuplicatesAreGatedAndTheUrlLogShowsTheLastError) {
