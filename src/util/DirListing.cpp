@@ -16,7 +16,9 @@ QList<QFileInfo> DirListing::Files(const QString& folder, const QString& pattern
     QDir dir(folder);
     QList<QFileInfo> list = dir.entryInfoList(QStringList{pattern.isEmpty() ? QStringLiteral("*") : pattern},
                                               QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    list.erase(std::remove_if(list.begin(), list.end(), [](const QFileInfo& i) { return i.isDir(); }), list.end());
+    // The system flag also lists pipes, sockets, devices and broken links:
+    // only regular files (or links to one) stay.
+    list.erase(std::remove_if(list.begin(), list.end(), [](const QFileInfo& i) { return !i.isFile(); }), list.end());
     SortByName(list);
     return list;
 }

@@ -7,7 +7,8 @@
 
 class DirListing {
 public:
-    // Entries that are not folders and match the wildcard pattern (without case).
+    // Regular files (a link to one counts) that match the wildcard pattern
+    // (without case); pipes, sockets, devices and broken links are left out.
     static QList<QFileInfo> Files(const QString& folder, const QString& pattern);
     // Real subfolders; links to folders, pipes and devices are left out.
     static QList<QFileInfo> Folders(const QString& folder);

@@ -7,6 +7,15 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -169,6 +178,9 @@ TEST(CFileEntryList, AddSortedPlacesByOrder) {
         {CFileEntryList::BySizeAscending, {10, 20}, 40, 2},
         {CFileEntryList::BySizeDescending, {30, 20, 20, 10}, 20, 1},
         {CFileEntryList::BySizeDescending, {30, 20}, 5, 2},
+        {CFileEntryList::BySizeAscending, {30, 10}, 20, 0},   // a list in another order: walked from its start
+        {CFileEntryList::BySizeDescending, {10, 30}, 20, 0},
+        {CFileEntryList::BySizeDescending, {10, 30}, 5, 2},
         {0, {30, 10}, 20, 2},
         {9, {30, 10}, 20, 2},
     };
@@ -191,6 +203,97 @@ TEST(CFileEntryList, AddSortedPlacesByOrder) {
     for (const CFileEntry& e : down) downs << e.GetFileName();
     EXPECT_EQ(ups, (QStringList{"C", "a", "b", "c"}));   // case counts
     EXPECT_EQ(downs, (QStringList{"c", "b", "a", "C"}));
+}
+
+// Many sorted inserts, ties among them: each goes where the walk from the
+// start would put it (before the first entry at or after it), also with
+// reads and a change of an entry between them; 100,000 of them end in that order.
+TEST(CFileEntryList, ManySortedInsertsTakeTheWalksPlaces) {
+    const QString dir = tavlex_test::MakeTempSubdir("many");
+    std::vector<CFileEntry> files;
+    for (int i = 0; i < 500; ++i) {
+        const QString p = dir + QString("/f%1").arg(i, 3, 10, QChar('0'));
+        Touch(p, (i * 7919) % 500);
+        CFileEntry e;
+        e.SetFromPath(p, 0);
+        files.push_back(e);
+    }
+    const auto before = [](const CFileEntry& a, const CFileEntry& b, int order) {   // a goes before b
+        switch (order) {
+        case CFileEntryList::BySizeAscending: return a.GetSize() < b.GetSize();
+        case CFileEntryList::BySizeDescending: return a.GetSize() > b.GetSize();
+        case CFileEntryList::ByPathAscending: return a.GetPath() < b.GetPath();
+        default: return a.GetPath() > b.GetPath();
+        }
+    };
+    const auto drawn = [&](int k) {
+        CFileEntry e = files[size_t((k * 37) % 500)];
+        e.SetUserValue(quint32(k));
+        return e;
+    };
+    for (int order : {CFileEntryList::BySizeAscending, CFileEntryList::BySizeDescending,
+                      CFileEntryList::ByPathAscending, CFileEntryList::ByPathDescending}) {
+        CFileEntryList list;
+        std::vector<CFileEntry> walked;
+        int wrongPlaces = 0;
+        for (int k = 0; k < 3000; ++k) {
+            const CFileEntry e = drawn(k);
+            size_t at = 0;
+            while (at < walked.size() && before(walked[at], e, order)) ++at;
+            walked.insert(walked.begin() + qsizetype(at), e);
+            if (list.AddSorted(e, order) != int(at)) ++wrongPlaces;
+            if (k % 700 == 0) EXPECT_EQ(list.GetAt(int(at)).GetUserValue(), quint32(k));
+            if (k == 1500) list[0].SetUserValue(list[0].GetUserValue());   // a change through the index
+        }
+        EXPECT_EQ(wrongPlaces, 0) << order;
+        ASSERT_EQ(list.GetSize(), int(walked.size()));
+        for (size_t i = 0; i < walked.size(); ++i)
+            ASSERT_EQ(list[int(i)].GetUserValue(), walked[i].GetUserValue()) << order << " at " << i;
+
+        // 100,000: the final order is the walk's (ties: the later first).
+        CFileEntryList big;
+        std::vector<int> expected;
+        for (int k = 0; k < 100000; ++k) {
+            big.AddSorted(drawn(k), order);
+            expected.push_back(k);
+        }
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const CFileEntry &ea = files[size_t((a * 37) % 500)], &eb = files[size_t((b * 37) % 500)];
+            if (before(ea, eb, order)) return true;
+            if (before(eb, ea, order)) return false;
+            return a > b;
+        });
+        ASSERT_EQ(big.GetSize(), 100000);
+        int k = 0, misplaced = 0;
+        for (const CFileEntry& e : big) misplaced += e.GetUserValue() != quint32(expected[size_t(k++)]);
+        EXPECT_EQ(misplaced, 0) << order;
+    }
+}
+
+// Only regular files are files: a pipe, a socket, a device and a broken link
+// by a matching name are neither walked nor listed.
+TEST(CDirWalker, PipesSocketsDevicesAndBrokenLinksAreNoFiles) {
+    const QString root = tavlex_test::MakeTempSubdir("special");
+    Touch(root + "/plain.url");
+    QFile::link(root + "/plain.url", root + "/link.url");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/pipe.url").constData(), 0600), 0);
+    QFile::link("/dev/null", root + "/device.url");
+    QFile::link(root + "/missing", root + "/broken.url");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(root + "/socket.url");
+    ASSERT_LT(size_t(name.size()), sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    RecordingWalker w(root, "*.url");
+    w.base = root + "/";
+    w.Walk();
+    EXPECT_EQ(w.events, (QStringList{"F link.url", "F plain.url"}));
+    CFileEntryList list;
+    EXPECT_EQ(list.ScanFolder(root + "/", "*", false, CFileEntryList::ByPathAscending, true), 2);
+    ::close(fd);
 }
 
 TEST(CFileEntryList, ScanFolderListsFoldersBeforeTheirContentsAndFilesLast) {
