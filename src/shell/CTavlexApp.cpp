@@ -1,5 +1,7 @@
 #include "shell/CTavlexApp.h"
 
+#include "views/CCurrentFileOps.h"
+
 #include "shell/CFrameServices.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CTipOfDayDlg.h"
@@ -143,6 +145,7 @@ bool CTavlexApp::InitInstance(const QStringList& args) {
 
 int CTavlexApp::ExitInstance() {
     if (m_recentFiles) m_recentFiles->WriteList();
+    CCurrentFileOps::RemoveOldSendCopies();
     curl_global_cleanup();
     return 0;
 }

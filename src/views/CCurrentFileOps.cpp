@@ -13,6 +13,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
 bool CCurrentFileOps::reopen() {
     const QString path = m_tree.GetCurFilePath();
     if (path.isEmpty()) return false;
@@ -187,20 +194,49 @@ bool CCurrentFileOps::SendFile() {
                                platform::MB_OK | platform::MB_ICONERROR);
         return true;
     }
+    RemoveOldSendCopies();
     // The mail takes a copy of one committed state of the file, made while
     // the checks' writes wait; the mail program reads it when it likes, so
-    // it stays in a folder of its own.
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tavlex-send-XXXXXX"));
+    // it stays in a folder of its own (only the user may enter it) until
+    // RemoveOldSendCopies takes it.
+    QTemporaryDir dir(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kSendFolderPrefix) + QStringLiteral("XXXXXX"));
     const QString copy = dir.filePath(QFileInfo(path).fileName());
     QString error;
-    if (!dir.isValid() || !m_tree.CopyCurFileTo(copy, &error)) {
-        if (!dir.isValid()) error = dir.errorString();
+    bool copied = dir.isValid() && m_tree.CopyCurFileTo(copy, &error);
+    if (!dir.isValid()) error = dir.errorString();
+    if (copied) {
+        // The copy holds the logins too: readable by the user alone.
+        const QByteArray name = QFile::encodeName(copy);
+        struct stat st {};
+        const mode_t mode = ::stat(name.constData(), &st) == 0 ? ((st.st_mode & 0600) | 0400) : 0600;
+        copied = ::chmod(name.constData(), mode) == 0;
+        if (!copied) error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!copied) {
         if (!error.isEmpty())
             platform::TxMessageBox(QStringLiteral("Tavlex could not make a copy of the file to send:\n%1.").arg(error),
                                    QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONERROR);
-        return false;
+        return false;   // the folder goes with what it holds
     }
-    dir.setAutoRemove(false);
-    m_sendMail(copy);
+    // A mail window that did not open needs no copy.
+    if (m_sendMail(copy)) dir.setAutoRemove(false);
     return true;
+}
+
+int CCurrentFileOps::RemoveOldSendCopies(qint64 olderThanSecs) {
+    const QString temp = QDir::tempPath();
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    const QStringList names = QDir(temp).entryList({QLatin1String(kSendFolderPrefix) + QLatin1Char('*')},
+                                                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : names) {
+        const QString folder = temp + QLatin1Char('/') + entry;
+        // Only this user's own folders, never through a link.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        if (qint64(now) - qint64(st.st_mtime) <= olderThanSecs) continue;
+        if (QDir(folder).removeRecursively()) ++removed;
+    }
+    return removed;
 }

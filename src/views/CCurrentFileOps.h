@@ -27,6 +27,13 @@ public:
     // Switches in-place label editing by the read-only state of the file.
     void UpdateLabelEditing();
     bool SendFile();
+    // Send's copies wait in folders of their own ("tavlex-send-*" in the
+    // temporary folder) for the mail program, which may read them any time
+    // after its window opened. Removes this user's that are older than
+    // olderThanSecs; runs at each Send and at exit. Returns how many went.
+    static int RemoveOldSendCopies(qint64 olderThanSecs = kSendCopyLifeSecs);
+    static constexpr qint64 kSendCopyLifeSecs = 24 * 60 * 60;
+    static constexpr const char* kSendFolderPrefix = "tavlex-send-";
 
     // The user name written into last_modifier when a file closes.
     void SetUserName(const QString& name) { m_userName = name; }

@@ -11,6 +11,7 @@
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "views/CCurrentFileOps.h"
 #include "uikit/CMainStatusBar.h"
 #include "uikit/CTextProgressCtrl.h"
 #include "uikit/CommandIds.h"
@@ -305,6 +306,26 @@ TEST(CTavlexApp, OpenRemembersTheFolderEvenWhenTheOpenFails) {
     EXPECT_TRUE(app.FileHost().OpenFileCount() == 0);
     app.ExitInstance();
     EXPECT_EQ(AppStore().GetProfileString("Recent File List", "File1"), good);
+}
+
+// The copies Send left for the mail program go at exit once they are a day old.
+TEST(CTavlexApp, ExitRemovesSendCopiesOlderThanADay) {
+    tavlex_test::ScopedTempFolder temp;
+    const qint64 day = CCurrentFileOps::kSendCopyLifeSecs;
+    QStringList planted;
+    for (const auto& [name, age] : {std::pair{"tavlex-send-aaa111", day + 60}, std::pair{"tavlex-send-bbb222", day - 600}}) {
+        planted << temp.path() + "/" + name;
+        ASSERT_TRUE(QDir().mkpath(planted.back()));
+        ASSERT_TRUE(tavlex_test::WriteTestFile(planted.back() + "/f.tx", "copy"));
+        ASSERT_TRUE(tavlex_test::SetPathAge(planted.back(), age));
+    }
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_TRUE(QFileInfo::exists(planted[0]));
+    app.ExitInstance();
+    EXPECT_FALSE(QFileInfo::exists(planted[0]));
+    EXPECT_TRUE(QFileInfo::exists(planted[1] + "/f.tx"));
 }
 
 // A name with ":" or "\\" is a name: the folder remembered is the one that holds the file.

@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 namespace tavlex_test {
 
 static QString g_root;
@@ -41,6 +46,21 @@ QString MakeTempSubdir(const QString& name) {
     const QString p = TestEnv::tempDir() + "/" + name + "-" + QString::number(++counter);
     QDir().mkpath(p);
     return p;
+}
+
+ScopedTempFolder::ScopedTempFolder() : m_path(MakeTempSubdir(QStringLiteral("tmp"))), m_old(qgetenv("TMPDIR")) {
+    qputenv("TMPDIR", QFile::encodeName(m_path));
+}
+
+ScopedTempFolder::~ScopedTempFolder() {
+    if (m_old.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", m_old);
+}
+
+bool SetPathAge(const QString& path, qint64 ageSecs) {
+    const time_t when = time(nullptr) - time_t(ageSecs);
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool WriteTestFile(const QString& path, const QByteArray& bytes) {

@@ -362,6 +362,60 @@ void DamageIndex(const QString& path) {
 }
 } // namespace
 
+namespace {
+// A Send folder as an earlier run left it, ageSecs old.
+QString PlantSendFolder(const QString& temp, const QString& name, qint64 ageSecs) {
+    const QString folder = temp + "/" + name;
+    EXPECT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(tavlex_test::WriteTestFile(folder + "/old.tx", "a copy"));
+    EXPECT_TRUE(tavlex_test::SetPathAge(folder, ageSecs));
+    return folder;
+}
+} // namespace
+
+// Send's copy is readable by the user alone and stays for the mail program
+// for a day; each Send removes this user's copies older than that (never
+// through a link), and a mail window that did not open leaves no copy.
+TEST(CurrentFileOps, SendLeavesNoCopyBehindForLong) {
+    tavlex_test::ScopedTempFolder temp;
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("sendold"));
+    const QString path = MakeFile(dir, "shared.tx");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const qint64 day = CCurrentFileOps::kSendCopyLifeSecs;
+    const QString old = PlantSendFolder(temp.path(), "tavlex-send-old111", day + 60);
+    const QString recent = PlantSendFolder(temp.path(), "tavlex-send-new222", day - 600);
+    const QString other = PlantSendFolder(temp.path(), "another-program", day * 3);
+    const QString target = PlantSendFolder(temp.path(), "elsewhere", day * 3);
+    ASSERT_TRUE(QFile::link(target, temp.path() + "/tavlex-send-link333"));
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    QString sent;
+    bool opened = true;
+    tree.FileOps().SetMailSender([&](const QString& p) {
+        sent = p;
+        return opened;
+    });
+    ASSERT_TRUE(tree.SendFile());
+    EXPECT_FALSE(QFileInfo::exists(old));
+    for (const QString& kept : {recent, other, target + "/old.tx"}) EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    EXPECT_TRUE(QFileInfo(temp.path() + "/tavlex-send-link333").isSymLink());
+    ASSERT_TRUE(QFileInfo(sent).isFile());
+    EXPECT_TRUE(QFileInfo(sent).path().startsWith(temp.path() + "/tavlex-send-"));
+    EXPECT_EQ(ModeBits(sent), 0600) << "the file's own mode lets others read it; the copy does not";
+    EXPECT_EQ(ModeBits(QFileInfo(sent).path()), 0700);
+
+    opened = false;
+    const QString first = sent;
+    ASSERT_TRUE(tree.SendFile());
+    EXPECT_NE(sent, first);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(sent).path())) << "no mail window, no copy";
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_EQ(CCurrentFileOps::RemoveOldSendCopies(day), 0) << "the copies younger than a day stay";
+    EXPECT_EQ(CCurrentFileOps::RemoveOldSendCopies(-1), 2);
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_FALSE(QFileInfo::exists(recent));
+}
+
 // Save As and Send copy the file as the user keeps it: a file only its
 // owner may read gives copies only the owner may read.
 TEST(CurrentFileOps, CopiesKeepTheFilesMode) {
