@@ -102,7 +102,7 @@ TEST(AdvancedTools, ClearFavoritesAsksAndDeletesOnlyShortcutFiles) {
     CAdvancedTools().ClearIEFavorites();
     ASSERT_EQ(seam.boxes.size(), 2u);
     EXPECT_EQ(seam.boxes[1].text,
-              "All the bookmarks in the IE favorite folder will be deleted, do you want to continue?");
+              "All the bookmarks in the IE favorite folder will be deleted, do you want to continue?\n\n" + fav);
     EXPECT_EQ(seam.boxes[1].caption, "warning");
     EXPECT_EQ(seam.boxes[1].type, platform::MB_YESNO | platform::MB_ICONQUESTION);
     EXPECT_EQ(FilesBelow(fav), before) << "No leaves every file";
@@ -111,6 +111,60 @@ TEST(AdvancedTools, ClearFavoritesAsksAndDeletesOnlyShortcutFiles) {
     CAdvancedTools().ClearIEFavorites();
     EXPECT_EQ(FilesBelow(fav), (QStringList{"keep.txt", "Empty/", "Links/", "Links/c.url.bak", "Links/deep/"}));
     EXPECT_EQ(seam.boxes.size(), 3u) << "nothing failed, nothing more to say";
+}
+
+// A favorites value that is not a folder of its own is refused with one
+// message before anything is asked or deleted: a relative value (taken from
+// the folder the program runs in), "/" and the home folder itself.
+TEST(AdvancedTools, ClearFavoritesRefusesRelativeRootAndHomeValues) {
+    const QString cwd = tavlex_test::MakeTempSubdir("cwd");
+    for (const char* f : {"~/x.url", "rel/y.url", "z.url"})
+        ASSERT_TRUE(QDir(cwd).mkpath(QFileInfo(QString(f)).path()) && tavlex_test::WriteTestFile(cwd + "/" + f, "x"));
+    const QString home = QDir::homePath();
+    ASSERT_TRUE(tavlex_test::WriteTestFile(home + "/top.url", "[InternetShortcut]\r\n"));
+    const QString linkToHome = tavlex_test::MakeTempSubdir("links") + "/home";
+    ASSERT_TRUE(QFile::link(home, linkToHome));
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(cwd);
+    for (const QString& value : {QString("~"), QString("rel"), QString("."), QString("./"), QString("/"),
+                                 QString("/usr/.."), QString("//"), home, home + "/", home + "/sub/..", linkToHome}) {
+        ASSERT_TRUE(SetUserValue(kShellFolders, "Favorites", value));
+        tavlex_test::FakeMessageSeam seam;
+        seam.QueueAnswer(platform::IDYES);
+        CAdvancedTools().ClearIEFavorites();
+        ASSERT_EQ(seam.boxes.size(), 1u) << value.toStdString();
+        EXPECT_EQ(seam.boxes[0].text, QString("The favorite folder \"%1\" is not cleared: it must be the full path of "
+                                              "a folder of its own, not / or your home folder itself. Nothing was "
+                                              "deleted.")
+                                          .arg(value));
+        EXPECT_EQ(seam.boxes[0].type, platform::MB_OK | platform::MB_ICONWARNING);
+    }
+    QDir::setCurrent(oldCwd);
+    for (const char* f : {"~/x.url", "rel/y.url", "z.url"}) EXPECT_TRUE(QFile::exists(cwd + "/" + f)) << f;
+    EXPECT_TRUE(QFile::exists(home + "/top.url"));
+    QFile::remove(home + "/top.url");
+}
+
+// Many files are deleted beside the window, which goes on taking its events.
+TEST(AdvancedTools, ClearFavoritesOfManyFilesLetsTheWindowsEventsIn) {
+    const QString fav = tavlex_test::MakeTempSubdir("ManyFavorites");
+    for (int d = 0; d < 20; ++d) {
+        const QString sub = fav + QString("/d%1").arg(d);
+        ASSERT_TRUE(QDir().mkpath(sub));
+        for (int i = 0; i < 1000; ++i) ASSERT_TRUE(tavlex_test::WriteTestFile(sub + QString("/%1.url").arg(i), "x"));
+    }
+    ASSERT_TRUE(SetUserValue(kShellFolders, "Favorites", fav));
+    tavlex_test::FakeMessageSeam seam;
+    seam.QueueAnswer(platform::IDYES);
+    int turns = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++turns; });
+    tick.start(0);
+    CAdvancedTools().ClearIEFavorites();
+    tick.stop();
+    EXPECT_GT(turns, 0) << "the window's events were let in while the files went";
+    EXPECT_EQ(FilesBelow(fav).filter(".url").size(), 0);
+    EXPECT_EQ(seam.boxes.size(), 1u);
 }
 
 TEST(AdvancedTools, HistoryWithoutAStoreSaysSo) {
