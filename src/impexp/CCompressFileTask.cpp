@@ -195,7 +195,11 @@ bool CCompressFileTask::CompactFile() {
     // The file's hold pauses the checks (counted, released however this ends);
     // its wait lets the window's events in.
     QString why;
-    CBookmarkFile::HoldGuard hold(tree->GetCurBookmarkFile(), &why);
+    // Compress rewrites the file: it asks the file's rules as every write does.
+    CBookmarkFile* file = tree->GetCurBookmarkFile();
+    if (!file) return fail(QStringLiteral("No bookmark file is open."));
+    if (file->CheckWriteRules(false, &why) != CBookmarkFile::WriteBegun) return fail(why);
+    CBookmarkFile::HoldGuard hold(file, &why);
     if (!hold)
         return fail(QStringLiteral("Checks are writing to the file %1. Try again when they have ended.").arg(path));
     return compactLocked(tree, path, temp);

@@ -107,12 +107,28 @@ bool CImportRowWriter::ensureBatch() {
         return !m_task.IsAborted();
     };
     QString why;
-    const CBookmarkFile::WriteResult begun =
-        CBookmarkFile::WaitForWriteLock(*m_pConn, runner, m_pConn->GetFilePath(), &why);
+    // Each batch asks the open file's rules first, as every write does, and
+    // again once it has the lock (the wait let events in): a file made
+    // read-only meanwhile takes nothing more.
+    CKVDBTreeView* tree = m_pTree ? m_pTree : GetFolderTreeView();
+    const QString path = m_pConn->GetFilePath();
+    const auto refused = [&] {
+        CBookmarkFile* file = tree ? tree->FindBookmarkFile(path) : nullptr;
+        if (!file || file->CheckWriteRules(false, &why) == CBookmarkFile::WriteBegun) return false;
+        m_bBroken = true;
+        fail(why);
+        return true;
+    };
+    if (refused()) return false;
+    const CBookmarkFile::WriteResult begun = CBookmarkFile::WaitForWriteLock(*m_pConn, runner, path, &why);
     if (begun == CBookmarkFile::WaitCancelled) return false;
     if (begun != CBookmarkFile::WriteBegun) {
         m_bBroken = true;
         fail(m_pConn->GetLastError());
+        return false;
+    }
+    if (refused()) {
+        m_pConn->RollbackTrans();
         return false;
     }
     m_bInBatch = true;

@@ -1109,6 +1109,18 @@ bool CKVDBTreeView::BeginCurFileWrite(const QString& notWritten, bool askPasswor
     return false;
 }
 
+bool CKVDBTreeView::CheckCurFileWriteRules(const QString& notWritten, bool askPassword, QWidget* owner) {
+    CBookmarkFile* file = GetCurBookmarkFile();
+    QString why;
+    const CBookmarkFile::WriteResult ok = file ? file->CheckWriteRules(askPassword, &why) : CBookmarkFile::NotOpen;
+    if (ok == CBookmarkFile::WriteBegun) return true;
+    if (ok == CBookmarkFile::PasswordRefused) return false;
+    if (why.isEmpty()) why = QStringLiteral("No bookmark file is open.");
+    platform::TxMessageBox(why + QStringLiteral("\n\n") + notWritten + QStringLiteral(" was not written."),
+                           QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, owner ? owner : this);
+    return false;
+}
+
 bool CKVDBTreeView::EndCurFileWrite(bool ok, const QString& failText, QWidget* owner) {
     if (!owner) owner = this;
     CBookmarkFile* file = GetCurBookmarkFile();

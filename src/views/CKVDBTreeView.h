@@ -89,6 +89,10 @@ public:
     // password). Inside a write already begun the write joins it.
     // A message goes over owner (the tree without one).
     bool BeginCurFileWrite(const QString& notWritten, bool askPassword = true, QWidget* owner = nullptr);
+    // The same rules without the lock, for work that takes the lock in
+    // batches of its own (bulk edits, imports, Compress): false after saying
+    // once why notWritten was not written (nothing when the user declined).
+    bool CheckCurFileWriteRules(const QString& notWritten, bool askPassword = true, QWidget* owner = nullptr);
     // Ends it: commits when ok; otherwise, or when the commit fails, rolls
     // back and says failText with the reason, once. True when it landed.
     bool EndCurFileWrite(bool ok, const QString& failText, QWidget* owner = nullptr);

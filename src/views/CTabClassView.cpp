@@ -845,6 +845,11 @@ bool BeginCurrentFileWrite(const QString& notWritten, bool askPassword, QWidget*
     return FrameServices().CanWriteCurFile() && (!askPassword || FrameServices().CheckModifyPassword());
 }
 
+bool CheckCurrentFileWriteRules(const QString& notWritten, bool askPassword, QWidget* owner) {
+    if (g_folderTree) return g_folderTree->CheckCurFileWriteRules(notWritten, askPassword, owner);
+    return FrameServices().CanWriteCurFile() && (!askPassword || FrameServices().CheckModifyPassword());
+}
+
 bool EndCurrentFileWrite(bool ok, const QString& failText, QWidget* owner) {
     if (g_folderTree) return g_folderTree->EndCurFileWrite(ok, failText, owner);
     if (!ok) ShowErrorBox(failText, owner);

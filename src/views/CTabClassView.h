@@ -187,3 +187,6 @@ CQDDBConnect* GetCurrentConnection();
 // tree, the frame's rules.
 bool BeginCurrentFileWrite(const QString& notWritten, bool askPassword = true, QWidget* owner = nullptr);
 bool EndCurrentFileWrite(bool ok, const QString& failText, QWidget* owner = nullptr);
+// The rules alone (CKVDBTreeView::CheckCurFileWriteRules), for work that
+// takes the lock in batches of its own.
+bool CheckCurrentFileWriteRules(const QString& notWritten, bool askPassword = true, QWidget* owner = nullptr);

@@ -1078,6 +1078,16 @@ void CTavlexView::SetBulkBatchRows(int rows) { g_bulkBatchRows = rows; }
 CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<long>& ids, long folderId,
                                                  unsigned statusFlags) {
     const auto op = CUrlBulkEditor::Operation(operation);
+    BulkResult result;
+    // The file's rules, as every write asks them (the command passed the
+    // password already); the batches take the lock themselves.
+    const char* what = op == CUrlBulkEditor::Delete ? "The deletion of the URLs"
+                       : op == CUrlBulkEditor::Copy ? "The copy of the URLs"
+                                                    : "The move of the URLs";
+    if (!CheckCurrentFileWriteRules(QString::fromLatin1(what), false, this)) {
+        result.failed = true;   // said
+        return result;
+    }
     CQDDBConnect* conn = TreeConnection();
     // The tree's connection is held by the task while events come in (the
     // file stays open); the batches and their commits run on a connection of
@@ -1092,7 +1102,6 @@ CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<lo
     editor.Start(op, ids, folderId);
     const bool finished =
         RunUrlSteps(editor, conn ? conn->GetFilePath() : QString(), &CUrlBulkEditor::GetHandled, beside);
-    BulkResult result;
     result.done = editor.GetDone();
     result.failed = editor.HasFailed();
     result.cancelled = !finished && !editor.IsFinished();

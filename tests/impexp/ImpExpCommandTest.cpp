@@ -133,6 +133,31 @@ TEST_F(Commands, CompressKeepsTheRowsAndTheTreeWorking) {
     EXPECT_NE(Conn(), nullptr);
 }
 
+// Another program takes the file's write bit while it is open: an import and
+// Compress write nothing into it and say why once; the file stays as it was.
+TEST_F(Commands, ImportAndCompressOfAFileMadeReadOnlyWhileOpenWriteNothing) {
+    const QString file = dir + "/in.htm";
+    tavlex_test::WriteTestFile(file, "<DL><p><DT><A HREF=\"http://n.example/\">n</A></DL><p>");
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    {
+        ChooserAnswerer chooser(file);
+        shell::ImportNetscape();
+        EXPECT_EQ(chooser.shown, 1);
+    }
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.contains("read-only")) << seam.boxes[0].text.toStdString();
+    seam.boxes.clear();
+    shell::CompressFile();
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_TRUE(seam.boxes[0].text.contains("read-only")) << seam.boxes[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(dir + "/KVTMP01102356_TMP.tx"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_EQ(ModifyTimes(), startTimes);
+    EXPECT_EQ(Count("select count(*) from tx_url"), 1);
+}
+
 TEST_F(Commands, HtmlAndChmExportsAskForADirectoryAndReportWhatFailed) {
     const QString out = dir + "/pages";
     ASSERT_TRUE(QDir().mkpath(out));

@@ -122,6 +122,44 @@ TEST_F(BulkEdit, AFileThatCannotBeWrittenSaysSoOnceAndChangesNothing) {
     }
 }
 
+// Another program takes the file's write bit while it is open (mode 444, or
+// 000): no move, copy, drop or delete of bookmarks writes it, whichever
+// connection it would take; a command that reaches the file says why once.
+TEST_F(BulkEdit, AFileMadeReadOnlyWhileOpenTakesNoBulkEdit) {
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+    } cases[] = {
+        {"move by menu", [this] { ModalAnswerer answers({ChooseFolder(b)}); return list->MoveSelectedUrls(); }},
+        {"copy", [this] { ModalAnswerer answers({ChooseFolder(b)}); return list->CopySelectedUrls(); }},
+        {"drop", [this] { return tree->DropUrls(Payload(), Item(b)); }},
+        {"delete", [this] { return list->DeleteSelectedUrls(); }},
+    };
+    for (const QFile::Permissions mode : {QFile::Permissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther),
+                                          QFile::Permissions()}) {
+        for (const auto& c : cases) {
+            TearDown();
+            SetUp();
+            const long times = ModifyTimes();
+            seam.boxes.clear();
+            seam.QueueAnswer(platform::IDYES);   // the delete's question
+            SelectRows({u1, u2, u3});
+            ASSERT_TRUE(QFile::setPermissions(path, mode));
+            const bool done = c.run();
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            EXPECT_FALSE(done) << c.what;
+            EXPECT_EQ(InFolder(a), (QList<long>{u1, u2, u3})) << c.what;
+            EXPECT_EQ(Count(QStringLiteral("tx_url")), 6) << c.what;
+            EXPECT_EQ(ModifyTimes(), times) << c.what;
+            QStringList told = seam.texts();
+            told.removeIf([](const QString& t) { return t.startsWith("Are you sure"); });
+            EXPECT_LE(told.size(), 1) << c.what << ": " << told.join("|").toStdString();
+            if (!told.isEmpty()) EXPECT_TRUE(told[0].contains("read-only")) << told[0].toStdString();
+            if (std::string(c.what) != "drop") EXPECT_EQ(told.size(), 1) << c.what;
+        }
+    }
+}
+
 TEST_F(BulkEdit, ADropOntoTheRowsOwnFolderDoesNothing) {
     const long times = ModifyTimes();
     EXPECT_FALSE(tree->DropUrls(Payload(), Item(a)));
