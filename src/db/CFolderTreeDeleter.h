@@ -1,17 +1,23 @@
 #pragma once
-// Deletes folders (rows of a folder table) together with the rows filed in
-// them (a bookmark table's rows whose folder column names them), in short
-// steps: the bookmarks' keys are read a few folders at a time, then the
-// bookmarks deleted in key order (each table page is written once, however
-// the folders' rows interleave), then each folder's row, after whatever was
-// filed in it meanwhile. Each writing Step deletes and commits one batch, so
-// no batch holds the file much longer than kBatchMs and other connections
-// write in between. The folders are taken in the order given, which must put
-// every folder after the folders below it: a folder's row goes only once its
-// bookmarks have gone, so whatever a stop or a failure leaves is whole (no
+// Deletes a folder (a row of a folder table) with every folder below it and
+// the rows filed in them (a bookmark table's rows whose folder column names
+// them), in short steps. What goes is what lies in the folder's subtree when
+// each batch commits: every writing batch reads the subtree again inside its
+// own transaction when another connection has written the file since the
+// last read, so a folder or bookmark another program moved out meanwhile
+// stays, and one it moved in goes. The bookmarks' keys are read first, then
+// deleted in key order (each table page is written once, however the
+// folders' rows interleave), each only while it still lies in the subtree;
+// then each folder's row, deepest first, after whatever was filed in it
+// meanwhile. Each writing Step deletes and commits one batch, so no batch
+// holds the file much longer than kBatchMs and other connections write in
+// between. A folder's row goes only once its bookmarks and the folders
+// below it have gone, so whatever a stop or a failure leaves is whole (no
 // bookmark without its folder, no folder without its parent). The first
-// failure rolls its batch back and ends the work; the batches committed
-// before it stay. Knows no window.
+// batch that deletes anything raises the file's change counter
+// (tx_file.modify_times) by one in its own transaction, so a run cut short
+// has counted its change. The first failure rolls its batch back and ends
+// the work; the batches committed before it stay. Knows no window.
 
 #include "db/CUrlBulkEditor.h"
 
@@ -20,6 +26,7 @@
 #include <QVector>
 
 class CQDDBConnect;
+struct sqlite3;
 
 class CFolderTreeDeleter {
 public:
@@ -31,51 +38,75 @@ public:
 
     // urlTable empty: the folders hold no rows of another table.
     CFolderTreeDeleter(CQDDBConnect* connection, const QString& folderTable, const QString& idColumn,
-                       const QString& urlTable = QString(), const QString& urlFolderColumn = QString());
+                       const QString& parentColumn, const QString& urlTable = QString(),
+                       const QString& urlFolderColumn = QString());
+    ~CFolderTreeDeleter();
+    CFolderTreeDeleter(const CFolderTreeDeleter&) = delete;
+    CFolderTreeDeleter& operator=(const CFolderTreeDeleter&) = delete;
 
-    void Start(const QVector<long>& folderIdsDeepestFirst);
-    // Deletes and commits the next batch; false once nothing is left (finished or failed).
+    void Start(long topFolderId);
+    // Reads or deletes and commits the next batch; false once nothing is left (finished or failed).
     bool Step();
     bool RunAll();
     // At most this many statements a batch (0: as many as kBatchMs allows); for tests.
     void SetBatchStatements(int statements) { m_nBatchStatements = statements; }
+    // Whether the first batch that deletes anything raises the file's change counter (on by default).
+    void SetCountChange(bool count) { m_bCountChange = count; }
 
-    bool IsFinished() const { return m_nNext >= m_folders.size() || m_bFailed; }
+    bool IsFinished() const { return m_bFinished || m_bFailed; }
     bool HasFailed() const { return m_bFailed; }
     QString GetError() const { return m_strError; }
-    // Folders whose rows are gone: the first this many of those given.
-    long GetFoldersDeleted() const { return m_nNext; }
-    long GetTotal() const { return long(m_folders.size()); }
+    // Folders whose rows the committed batches deleted, in the order they went.
+    long GetFoldersDeleted() const { return long(m_deleted.size()); }
+    const QVector<long>& GetDeletedFolders() const { return m_deleted; }
+    // The folders of the subtree at its last read that are still there, deepest first.
+    QVector<long> GetFoldersLeft() const { return m_order.mid(m_nNext); }
+    // The folders deleted and those the subtree held at its last read.
+    long GetTotal() const { return GetFoldersDeleted() + long(m_order.size()) - m_nNext; }
     // Bookmarks deleted by the committed batches.
     long GetUrlsDeleted() const { return m_nUrls; }
     // While the bookmarks read go: how many were read.
-    bool IsDeletingUrls() const { return m_phase == DeleteKeys; }
+    bool IsDeletingUrls() const { return m_phase == ReadKeys || m_phase == DeleteKeys; }
     long GetUrlsRead() const { return m_nUrlsRead; }
     long GetCommits() const { return m_nCommits; }
+    // The subtree was read again because another connection wrote the file.
+    long GetRereads() const { return m_nRereads; }
 
 private:
-    bool readBatch();
+    bool readSubtree(sqlite3* db);
+    bool subtreeChanged(sqlite3* db, bool& changed);
+    bool readKeys(sqlite3* db);
     bool deleteIds(int& nextId, long& urls);
-    bool runBatch(int& next, bool& urlsLeft, long& urls);
+    bool runBatch(int& next, bool& urlsLeft, long& urls, QVector<long>& gone);
     bool batchFull(const QElapsedTimer& clock, int statements) const;
     void fail(const QString& why);
+    void dropSubtreeTable();
 
     enum Phase { ReadKeys, DeleteKeys, DeleteFolders };
     Phase m_phase = ReadKeys;
-    int m_nReadFolder = 0;      // the next folder whose keys are read
-    QVector<long> m_urlIds;     // the keys read, in order once all are read
+    int m_nReadFolder = 0;      // the next folder of m_order whose keys are read
+    QVector<long> m_urlIds;     // the keys read, in order
     int m_nNextId = 0;
     long m_nUrlsRead = 0;
 
     CQDDBConnect* m_pConn;
-    QString m_strFolderTable, m_strIdColumn, m_strUrlTable, m_strUrlFolderColumn;
-    QVector<long> m_folders;
-    int m_nNext = 0;
-    bool m_bUrlsLeft = true;   // the next folder may still hold bookmarks
+    QString m_strFolderTable, m_strIdColumn, m_strParentColumn, m_strUrlTable, m_strUrlFolderColumn;
+    long m_lTop = 0;
+    QVector<long> m_order;      // the subtree at its last read, deepest folders first
+    int m_nNext = 0;            // the next folder of m_order whose row goes
+    bool m_bUrlsLeft = true;    // the next folder may still hold bookmarks
+    bool m_bSubtreeRead = false;
+    long long m_nDataVersion = -1;   // the file's data version at the subtree's last read
+    QVector<long> m_deleted;
     int m_nBatchStatements = 0;
+    bool m_bCountChange = true;
+    bool m_bCounted = false;
     long m_nUrls = 0;
     long m_nCommits = 0;
+    long m_nRereads = 0;
     QElapsedTimer m_busyClock;
+    bool m_bFinished = false;
     bool m_bFailed = false;
+    bool m_bTableMade = false;
     QString m_strError;
 };

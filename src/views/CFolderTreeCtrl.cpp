@@ -101,7 +101,11 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
         *m_pRecordset, {{rootParentId, rootItem}},
         FolderLevelsStatement(table, idColumn, nameColumn, parentColumn, QStringLiteral("edit_flag")), idColumn,
         nameColumn, parentColumn,
-        [&](const QString& name, long id, QTreeWidgetItem*) {
+        [&](const QString& name, long id, QTreeWidgetItem* parentItem) -> QTreeWidgetItem* {
+            // A folder inside the one left out is not made, nor anything below it.
+            if (m_lLeaveOutBelow >= 0 && parentItem && parentItem != rootItem &&
+                ItemFolderId(parentItem) == m_lLeaveOutBelow)
+                return nullptr;
             return new ChooserFolderItem(name, id, icon);
         },
         [this](QTreeWidgetItem* parentItem, const QList<QTreeWidgetItem*>& items) {

@@ -17,6 +17,8 @@ public:
 
     bool LoadFolders(const QString& table, const QString& idColumn, const QString& parentColumn,
                      const QString& nameColumn, long rootParentId, QTreeWidgetItem* rootItem);
+    // The next LoadFolders shows this folder without the folders inside it (-1: none left out).
+    void SetLeaveOutBelow(long folderId) { m_lLeaveOutBelow = folderId; }
     QString GetItemPath() const;
     void SelectFolder(long folderId);
 
@@ -27,4 +29,5 @@ private:
     CQDDBConnect* m_pConnection;
     std::unique_ptr<CQDDBRecordset> m_pRecordset;
     QString m_strTable, m_strIdColumn, m_strNameColumn, m_strParentColumn;
+    long m_lLeaveOutBelow = -1;
 };

@@ -4,6 +4,7 @@
 
 #include "db/CBookmarkFile.h"
 #include "db/CBookmarkFileCopy.h"
+#include "db/CFolderPlace.h"
 #include "db/CFolderTreeDeleter.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
@@ -32,7 +33,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QHeaderView>
+#include <QSet>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -242,6 +245,7 @@ bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const Q
     desc.strNameColumn = nameColumn;
     desc.strParentColumn = parentColumn;
     desc.strFlagColumn = flagColumn;
+    desc.lRootParentId = rootParentId;
     desc.pFile = std::make_shared<CBookmarkFile>(path);
     desc.pFile->SetConnection(m_pConn.get());
     for (auto signal : {&CBookmarkFile::fileChanged, &CBookmarkFile::rulesChanged, &CBookmarkFile::rowsChanged})
@@ -1177,7 +1181,8 @@ long CKVDBTreeView::AddFolderRecord(const QString& name, long parentId) {
         ShowErrorBox(failed, this);
         return -1;
     }
-    if (!BeginCurFileWrite(QStringLiteral("The new folder \"%1\"").arg(name), false)) return -1;
+    const QString what = QStringLiteral("The new folder \"%1\"").arg(name);
+    if (!BeginCurFileWrite(what, false) || !FolderWriteFits(-1, parentId, what)) return -1;
     const DBFileDesc* desc = GetCurFileDesc();
     CQDDBRowEditor row;
     const bool ok = desc && GetConnection() && row.Open(desc->strTable, desc->strIdColumn, -1, GetConnection()) &&
@@ -1211,7 +1216,7 @@ bool CKVDBTreeView::UpdateFolderRecord(long folderId, const QString& name, long 
                        .arg(folderId);
         const QString what = parentId == -1 ? QStringLiteral("The new name \"%1\" of the folder").arg(name)
                                             : QStringLiteral("The move of the folder \"%1\"").arg(name);
-        if (!BeginCurFileWrite(what, false)) return false;
+        if (!BeginCurFileWrite(what, false) || !FolderWriteFits(folderId, parentId, what)) return false;
         return EndCurFileWrite(execFolderStatement(sql), QStringLiteral("Failed to update name!"));
     }
     ShowErrorBox(QStringLiteral("Failed to update name!"), this);
@@ -1240,22 +1245,15 @@ bool CKVDBTreeView::DeleteFolderItem(HTREEITEM item) {
     return DeleteItemAndData(item);
 }
 
+namespace {
+int g_folderDeleteBatchStatements = 0;
+} // namespace
+
+void CKVDBTreeView::SetFolderDeleteBatchStatements(int statements) { g_folderDeleteBatchStatements = statements; }
+
 bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
     if (changed) *changed = false;
     if (!IsFolderItem(item)) return false;
-    // Deepest folders first: each folder after everything below it.
-    std::vector<HTREEITEM> order;
-    std::vector<std::pair<HTREEITEM, int>> stack{{item, 0}};
-    while (!stack.empty()) {
-        auto& [it, next] = stack.back();
-        if (next < it->childCount()) {
-            HTREEITEM child = it->child(next++);
-            stack.emplace_back(child, 0);
-        } else {
-            order.push_back(it);
-            stack.pop_back();
-        }
-    }
     const DBFileDesc* desc = GetCurFileDesc();
     CQDDBConnect* conn = GetConnection();
     if (!desc || !conn) {
@@ -1273,19 +1271,31 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
             return false;
         }
     }
-    QVector<long> ids;
-    ids.reserve(qsizetype(order.size()));
-    for (HTREEITEM it : order) ids.append(GetItemFolderId(it));
+    // What the tree shows below the folder, by id: the file may hold another subtree by now.
+    QHash<long, HTREEITEM> shown;
+    for (std::vector<HTREEITEM> level{item}; !level.empty();) {
+        std::vector<HTREEITEM> next;
+        for (HTREEITEM it : level) {
+            shown.insert(GetItemFolderId(it), it);
+            for (int i = 0; i < it->childCount(); ++i) next.push_back(it->child(i));
+        }
+        level = std::move(next);
+    }
+    const long topId = GetItemFolderId(item);
+    CBookmarkFile* const fileAtStart = GetCurBookmarkFile();
     // The batches and their commits run on a connection of their own beside
     // the window, which draws while the disk is written; the tree's
-    // connection counts as held by the work meanwhile.
+    // connection counts as held by the work meanwhile. Each batch deletes
+    // what lies in the folder when it commits and counts the change in the
+    // file with its first deletion.
     const CConnectionTaskScope owned(this);
     const QString path = conn->GetFilePath();
     CQDDBConnect own;
     const bool beside = own.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword());
-    CFolderTreeDeleter deleter(beside ? &own : conn, desc->strTable, desc->strIdColumn, FolderUrlTable(),
-                               FolderUrlColumn());
-    deleter.Start(ids);
+    CFolderTreeDeleter deleter(beside ? &own : conn, desc->strTable, desc->strIdColumn, desc->strParentColumn,
+                               FolderUrlTable(), FolderUrlColumn());
+    deleter.SetBatchStatements(g_folderDeleteBatchStatements);
+    deleter.Start(topId);
     FrameServices().RunSteps([&](StepProgress& progress) {
         const bool more = beside ? StepBesideWindow([&] { return deleter.Step(); }) : deleter.Step();
         progress.path = path;
@@ -1297,26 +1307,200 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
                             .arg(progress.total);
         return more;
     });
-    const long gone = deleter.GetFoldersDeleted();
-    if (changed) *changed = gone > 0 || deleter.GetUrlsDeleted() > 0;
-    const bool whole = gone == long(order.size());
-    if (whole) {
+    const QVector<long>& gone = deleter.GetDeletedFolders();
+    const long urlsGone = deleter.GetUrlsDeleted();
+    const bool anything = !gone.isEmpty() || urlsGone > 0;
+    if (changed) *changed = anything;
+    const bool whole = deleter.IsFinished() && !deleter.HasFailed();
+    // The file may have been closed while the work let events in.
+    if (GetCurBookmarkFile() != fileAtStart || !fileAtStart) return whole;
+    // Did the file hold below the folder what the tree showed?
+    QSet<long> held(gone.begin(), gone.end());
+    for (long id : deleter.GetFoldersLeft()) held.insert(id);
+    bool asShown = held.size() == shown.size();
+    for (auto it = shown.cbegin(); asShown && it != shown.cend(); ++it) asShown = held.contains(it.key());
+    if (whole && asShown) {
         DeleteItemAndData(item);
     } else {
-        // Stopped or failed part way: the folders gone leave the tree (each
-        // after those below it), the rest stays as the file holds it.
-        for (long i = 0; i < gone; ++i) DeleteItemAndData(order[size_t(i)]);
-        if (deleter.GetUrlsDeleted() > 0) OnFolderSelected(GetSelectedFolderId());
+        // Stopped, failed, or the file held another subtree: the folders gone
+        // leave the tree (each after those below it); what another program
+        // changed is shown as the file holds it.
+        for (long id : gone)
+            if (HTREEITEM it = shown.value(id, nullptr)) DeleteItemAndData(it);
+        if (!asShown) scheduleFolderReload(fileAtStart);
+        if (urlsGone > 0) OnFolderSelected(GetSelectedFolderId());
     }
-    if (deleter.HasFailed()) ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
-    else if (!whole)   // stopped: said once, with what stays
-        platform::TxMessageBox(QStringLiteral("The deletion of the folder \"%1\" was stopped: %2 of its %3 folders "
-                                              "were deleted; the rest was not written.")
+    if (deleter.HasFailed()) {
+        ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
+    } else if (!whole) {   // stopped: said once, with what went and what stays
+        platform::TxMessageBox(QStringLiteral("The deletion of the folder \"%1\" was stopped: %2 bookmarks and %3 of "
+                                              "its %4 folders were deleted; the rest was not written.")
                                    .arg(topName)
-                                   .arg(gone)
-                                   .arg(long(order.size())),
+                                   .arg(urlsGone)
+                                   .arg(long(gone.size()))
+                                   .arg(deleter.GetTotal()),
                                QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+    } else if (!anything) {   // the folder had gone before the first batch
+        platform::TxMessageBox(folderPlaceText(CFolderPlace::FolderGone, topName, QString(), QString()) +
+                                   QStringLiteral("\n\nThe folder tree now shows the folders as the file holds them."),
+                               QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+    }
     return whole;
+}
+
+QString CKVDBTreeView::folderPlaceText(int verdict, const QString& folder, const QString& target,
+                                       const QString& error) const {
+    const QString file = QDir::toNativeSeparators(GetCurFilePath());
+    switch (verdict) {
+    case CFolderPlace::FolderGone:
+        return QStringLiteral("The folder \"%1\" is no longer in the file %2: another program has deleted it, or a "
+                              "folder above it.")
+            .arg(folder.left(300), file);
+    case CFolderPlace::TargetGone:
+        return QStringLiteral("The folder \"%1\" is no longer in the file %2: another program has deleted it, or a "
+                              "folder above it.")
+            .arg(target.left(300), file);
+    case CFolderPlace::TargetBelow:
+        return QStringLiteral("Another program has moved the folder \"%1\" into the folder \"%2\" in the file %3: "
+                              "a folder cannot go into a folder inside itself.")
+            .arg(target.left(300), folder.left(300), file);
+    default:
+        break;
+    }
+    return QStringLiteral("The folders of the file %1 could not be read: %2.").arg(file, error);
+}
+
+bool CKVDBTreeView::FolderWriteFits(long folderId, long newParentId, const QString& notWritten) {
+    const DBFileDesc* desc = GetCurFileDesc();
+    CBookmarkFile* file = GetCurBookmarkFile();
+    if (!desc || !file) return false;
+    CFolderPlace place(GetConnection(), desc->strTable, desc->strIdColumn, desc->strParentColumn, desc->strFlagColumn,
+                       desc->lRootParentId);
+    const CFolderPlace::Verdict verdict = folderId < 0      ? place.CheckNewParent(newParentId)
+                                          : newParentId < 0 ? place.CheckFolder(folderId)
+                                                            : place.CheckMove(folderId, newParentId);
+    if (verdict == CFolderPlace::Fits) return true;
+    file->RollbackWrite();
+    // The names the user sees in the tree.
+    HTREEITEM node = GetFileNode(m_nCurFile);
+    const auto label = [&](long id) {
+        if (id == desc->lRootParentId) return node ? node->text(0) : QString();
+        HTREEITEM it = FindFolderItem(id, true, node);
+        return it ? it->text(0) : QString::number(id);
+    };
+    const QString text = folderPlaceText(verdict, folderId < 0 ? QString() : label(folderId),
+                                         newParentId < 0 ? QString() : label(newParentId), place.GetError());
+    if (verdict != CFolderPlace::ReadFailed) scheduleFolderReload(file);
+    platform::TxMessageBox(text + QStringLiteral("\n\n") + notWritten +
+                               (verdict == CFolderPlace::ReadFailed
+                                    ? QStringLiteral(" was not written.")
+                                    : QStringLiteral(" was not written. The folder tree now shows the folders as "
+                                                     "the file holds them.")),
+                           QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+    return false;
+}
+
+void CKVDBTreeView::scheduleFolderReload(CBookmarkFile* file) {
+    if (!file) return;
+    for (const QPointer<CBookmarkFile>& queued : m_reloadFiles)
+        if (queued == file) return;
+    m_reloadFiles.emplace_back(file);
+    if (m_reloadFiles.size() > 1) return;
+    QTimer::singleShot(0, this, [this] {
+        // A load or a task on the connection first: tried again when it has ended.
+        if (IsLoading() || IsConnectionTaskRunning()) {
+            std::vector<QPointer<CBookmarkFile>> files = std::move(m_reloadFiles);
+            m_reloadFiles.clear();
+            QTimer::singleShot(50, this, [this, files] {
+                for (const QPointer<CBookmarkFile>& f : files) scheduleFolderReload(f);
+            });
+            return;
+        }
+        std::vector<QPointer<CBookmarkFile>> files = std::move(m_reloadFiles);
+        m_reloadFiles.clear();
+        for (const QPointer<CBookmarkFile>& f : files) {
+            if (!f) continue;
+            for (int i = 0; i < GetFileCount(); ++i)
+                if (GetBookmarkFile(i) == f) ReloadFileFolders(i);
+        }
+    });
+}
+
+bool CKVDBTreeView::ReloadFileFolders(int fileIndex) {
+    HTREEITEM node = GetFileNode(fileIndex);
+    const DBFileDesc* desc = GetFileDesc(fileIndex);
+    // Only the current file's folders are read: the connection is its.
+    if (!node || !desc || fileIndex != m_nCurFile || IsLoading() || !GetConnection()) return false;
+    // What was open, and the selection with the folders above it, by id.
+    QSet<long> expanded;
+    for (std::vector<HTREEITEM> level{node}; !level.empty();) {
+        std::vector<HTREEITEM> next;
+        for (HTREEITEM it : level) {
+            if (it != node && it->isExpanded()) expanded.insert(GetItemFolderId(it));
+            for (int i = 0; i < it->childCount(); ++i) next.push_back(it->child(i));
+        }
+        level = std::move(next);
+    }
+    const bool nodeExpanded = node->isExpanded();
+    std::vector<long> selChain;
+    const bool selHere = m_hSelItem && GetFileItem(m_hSelItem) == node;
+    if (selHere)
+        for (HTREEITEM up = m_hSelItem; IsFolderItem(up); up = up->parent()) selChain.push_back(GetItemFolderId(up));
+    std::vector<QTreeWidgetItem*> old;
+    {
+        const QSignalBlocker quiet(this);
+        ++m_nDeleting;
+        if (selHere && m_hSelItem != node) {
+            setCurrentItem(node);
+            m_hSelItem = node;
+        }
+        for (int i = 0; i < node->childCount(); ++i) freeData(node->child(i));
+        forgetExpandedBelow(node);
+        for (QTreeWidgetItem* child : node->takeChildren()) old.push_back(child);
+        --m_nDeleting;
+    }
+    FreeItemTreesInSteps(std::move(old), kTreeFreeStepMs);
+    m_nTotalFolders = int(GetFolderCount());
+    m_nLoadedFolders = 0;
+    ++m_nLoading;
+    m_bSelChangedWhileLoading = false;
+    GetSubItem({{desc->lRootParentId, node}});
+    --m_nLoading;
+    QHash<long, HTREEITEM> byId;
+    for (std::vector<HTREEITEM> level{node}; !level.empty();) {
+        std::vector<HTREEITEM> next;
+        for (HTREEITEM it : level) {
+            if (it != node) {
+                const long id = GetItemFolderId(it);
+                byId.insert(id, it);
+                if (expanded.contains(id)) it->setExpanded(true);
+            }
+            for (int i = 0; i < it->childCount(); ++i) next.push_back(it->child(i));
+        }
+        level = std::move(next);
+    }
+    node->setExpanded(nodeExpanded);
+    if (selHere && !m_bSelChangedWhileLoading) {
+        // The folder selected, else the nearest folder above it still there, else the file.
+        HTREEITEM select = node;
+        for (long id : selChain)
+            if (HTREEITEM it = byId.value(id, nullptr)) {
+                select = it;
+                break;
+            }
+        if (select == currentItem()) {
+            m_hSelItem = nullptr;
+            OnSelChanged(select, nullptr);
+        } else {
+            SelectItem(select);
+        }
+        scrollToItem(select);
+    } else if (m_bSelChangedWhileLoading) {
+        m_bSelChangedWhileLoading = false;
+        OnSelChanged(currentItem(), node);
+    }
+    OnFolderItemsReloaded(fileIndex);
+    return true;
 }
 
 bool CKVDBTreeView::IsItemUnder(HTREEITEM item, HTREEITEM ancestor) const {

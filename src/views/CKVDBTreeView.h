@@ -222,6 +222,8 @@ public:
     // tree shows what is left. True when the whole subtree went; changed
     // tells whether anything went.
     bool DelDBAllChildItem(HTREEITEM item, bool* changed = nullptr);
+    // At most this many statements a batch of that deletion (0: as many as its time allows); for tests.
+    static void SetFolderDeleteBatchStatements(int statements);
     // Moves a folder item with its subtree under the new parent (a folder or
     // its file node), in sorted place, after writing the moved folder's row.
     // Nothing moves when the row cannot be written, or when the new parent
@@ -231,6 +233,18 @@ public:
     bool IsItemUnder(HTREEITEM item, HTREEITEM ancestor) const;
     // Whether folder id lies at or below ancestorId in the current file's rows.
     bool IsFolderUnder(long folderId, long ancestorId);
+    // Inside a write of the current file begun: whether the folder rows it
+    // changes stand in the file as the write needs them, another program
+    // having perhaps moved or deleted them. folderId -1: a new folder goes
+    // into newParentId; newParentId -1: the folder itself is changed; both:
+    // the folder moves into newParentId (0: the file's top). When not, the
+    // write is rolled back, the user told once why notWritten was not
+    // written, and the file's folders shown again as the file holds them
+    // (from the event loop: the items the caller holds stay until then).
+    bool FolderWriteFits(long folderId, long newParentId, const QString& notWritten);
+    // Shows the folders of the open file at index as the file holds them,
+    // keeping what was expanded and the selection where they still are.
+    bool ReloadFileFolders(int fileIndex);
     // The in-place edit of a file or folder label ended with this text;
     // false keeps the old label.
     virtual bool OnEndLabelEdit(HTREEITEM item, const QString& text);
@@ -266,6 +280,8 @@ protected:
     virtual void OnFilePathChanged(int fileIndex) {}
     // The connection could not be pointed at the file; retried: a later try failed too.
     virtual void OnConnectFailed(const QString& path, const QString& reason, bool retried);
+    // The folder items of the file at index were read again: items held elsewhere are gone.
+    virtual void OnFolderItemsReloaded(int fileIndex) {}
     // A folder was selected: its place in the folder history.
     virtual void AddFolderHistory(HTREEITEM item, const QString& label) {}
     // Fills the pop-up of the context menu with this id.
@@ -311,6 +327,11 @@ private:
     qint64 m_nReconnectTriedAt = 0;     // ms since the epoch of the last try
     bool m_bReconnecting = false;
     void retryConnection();
+    // Why a folder write was refused (a CFolderPlace verdict), in the user's words.
+    QString folderPlaceText(int verdict, const QString& folder, const QString& target, const QString& error) const;
+    // The folders of file shown again from the event loop, once however often asked.
+    void scheduleFolderReload(CBookmarkFile* file);
+    std::vector<QPointer<CBookmarkFile>> m_reloadFiles;
     // The open files' modes, watched: another program may make one read-only.
     void syncModeWatch();
     QFileSystemWatcher* m_pModeWatch = nullptr;

@@ -58,6 +58,7 @@ bool CSelectFolderDlg::OnInitDialog() {
     m_hRootItem = new QTreeWidgetItem(QStringList{m_strRootTitle});
     m_hRootItem->setIcon(0, rootIcon);
     CFolderTreeCtrl::SetItemFolderId(m_hRootItem, 0);
+    m_wndFolderTree->SetLeaveOutBelow(m_bLeaveOutBelowExcluded ? m_lExcludeFolderId : -1);
     m_wndFolderTree->LoadFolders(QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
                                  QStringLiteral("type_name"), 0, m_hRootItem);
     // Filled first and shown whole: the view takes in one insertion, not one per parent folder.

@@ -27,6 +27,8 @@ public:
 
     bool m_bRefuseRoot = false;
     long m_lExcludeFolderId = -1;
+    // The folders inside the excluded one are not offered (a folder's own move).
+    bool m_bLeaveOutBelowExcluded = false;
 
 protected:
     int OnCreate(int cx, int cy) override;

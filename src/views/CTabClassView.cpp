@@ -396,6 +396,12 @@ void CTabClassView::AddFolderHistory(HTREEITEM item, const QString& label) {
     m_history.Add(indexFromItem(item), label);
 }
 
+void CTabClassView::OnFolderItemsReloaded(int) {
+    // The history's entries of items that went are dropped; the counts are the file's.
+    m_history.RemoveGone();
+    ShowFileCounts();
+}
+
 void CTabClassView::SelectHistoryFolder(int n) {
     const QModelIndex index = m_history.GetItem(n);
     HTREEITEM item = index.isValid() ? itemFromIndex(index) : nullptr;
@@ -437,7 +443,8 @@ HTREEITEM CTabClassView::AddChildFolder(const QString& name, HTREEITEM parent) {
         return nullptr;
     }
     // An import's folder joins the import's transaction.
-    if (!BeginCurFileWrite(QStringLiteral("The new folder \"%1\"").arg(name), false)) return nullptr;
+    const QString what = QStringLiteral("The new folder \"%1\"").arg(name);
+    if (!BeginCurFileWrite(what, false) || !FolderWriteFits(-1, parentId, what)) return nullptr;
     const DBFileDesc* desc = GetCurFileDesc();
     CQDDBRowEditor row;
     const bool ok = desc && GetConnection() && row.Open(desc->strTable, desc->strIdColumn, -1, GetConnection()) &&
@@ -477,7 +484,10 @@ bool CTabClassView::NewFolder() {
     const FolderPropRecord& rec = sheet.m_record;
     QPointer<QTreeWidget> self(this);
     const long selectedId = IsFolderItem(selected) ? GetItemFolderId(selected) : 0;
-    if (!BeginCurFileWrite(QStringLiteral("The new folder \"%1\"").arg(rec.strName))) return false;
+    const QString what = QStringLiteral("The new folder \"%1\"").arg(rec.strName);
+    if (!BeginCurFileWrite(what)) return false;
+    // The parent must still be in the file, wherever another program put it.
+    if (!FolderWriteFits(-1, rec.lParentId, what)) return false;
     // Events ran while it waited: the selection is found again.
     selected = selectedId == 0 ? GetFileNode(GetCurFileIndex()) : FindFolderItem(selectedId, true, GetFileNode(GetCurFileIndex()));
     CQDDBRowEditor row;
@@ -519,7 +529,10 @@ bool CTabClassView::EditFolderProperties() {
     const long oldParent = sheet.m_record.lParentId;
     if (sheet.DoModal() != platform::IDOK) return false;
     const FolderPropRecord& rec = sheet.m_record;
-    if (!BeginCurFileWrite(QStringLiteral("The changes of the folder \"%1\"").arg(rec.strName))) return false;
+    const QString what = QStringLiteral("The changes of the folder \"%1\"").arg(rec.strName);
+    if (!BeginCurFileWrite(what)) return false;
+    // The folder must still be in the file, and a new parent there and not inside it.
+    if (!FolderWriteFits(folderId, rec.lParentId != oldParent ? rec.lParentId : -1, what)) return false;
     // Events ran while it waited: the folder is found again.
     selected = FindFolderItem(folderId, true, GetFileNode(GetCurFileIndex()));
     if (!selected) return EndCurFileWrite(false, failed);
@@ -554,7 +567,8 @@ bool CTabClassView::DeleteFolder() {
         return false;
     bool changed = false;
     const bool deleted = DelDBAllChildItem(item, &changed);
-    if (changed) IncModifyTimes();
+    // The change was counted in the file with the first batch that deleted anything.
+    if (changed) ReadModifyTimes();
     setFocus();
     return deleted;
 }
@@ -566,6 +580,8 @@ bool CTabClassView::MoveFolder() {
     CSelectFolderDlg dlg(GetConnection(), this);
     dlg.SetFolderId(IsFolderItem(item->parent()) ? GetItemFolderId(item->parent()) : 0);
     dlg.m_lExcludeFolderId = GetItemFolderId(item);
+    // Nothing inside the folder is offered, as the file holds it.
+    dlg.m_bLeaveOutBelowExcluded = true;
     if (dlg.DoModal() != platform::IDOK) return true;
     const long chosen = dlg.GetFolderId();
     HTREEITEM target = chosen == 0 ? fileItem : FindFolderItem(chosen, true, fileItem);

@@ -132,6 +132,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void AddFolderHistory(HTREEITEM item, const QString& label) override;
+    void OnFolderItemsReloaded(int fileIndex) override;
     void BuildContextMenu(QMenu& menu, unsigned menuId) override;
 
 private:

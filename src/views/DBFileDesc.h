@@ -15,6 +15,7 @@ struct DBFileDesc {
     QString strNameColumn;   // "type_name"
     QString strParentColumn; // "parent_id"
     QString strFlagColumn;   // "edit_flag"
+    long lRootParentId = 0;  // the parent id of the file's top folders
     bool bReadOnly = false;
     long lModifyTimes = 0;
     // Changes counted above that no write has added to the file's count yet.

@@ -48,6 +48,8 @@ struct FolderTreeFile : ::testing::Test {
         SCOPED_TRACE(when);
         EXPECT_EQ(Count("from tx_url where url_type_id not in (select type_id from tx_type)"), 0);
         EXPECT_EQ(Count("from tx_type where parent_id <> 0 and parent_id not in (select type_id from tx_type)"), 0);
+        // Deepest first: the folders gone are the first of that order.
+        EXPECT_EQ(del.GetDeletedFolders(), order.mid(0, del.GetFoldersDeleted()));
         for (int i = 0; i < order.size(); ++i)
             EXPECT_EQ(Count(QString("from tx_type where type_id = %1").arg(order[i])), i < del.GetFoldersDeleted() ? 0 : 1)
                 << i;
@@ -66,24 +68,24 @@ TEST_F(FolderTreeFile, StoppedAfterAnyPieceLeavesNothingHalfDone) {
     // One statement a batch: every place the user could stop is tried.
     int pieces = 0;
     {
-        CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "tx_url", "url_type_id");
+        CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "parent_id", "tx_url", "url_type_id");
         del.SetBatchStatements(1);
-        del.Start(order);
+        del.Start(a);
         while (del.Step()) ++pieces;
         ++pieces;
         EXPECT_FALSE(del.HasFailed());
         EXPECT_EQ(del.GetFoldersDeleted(), 4);
         EXPECT_EQ(del.GetUrlsDeleted(), 4511);
-        EXPECT_LT(del.GetCommits(), pieces);   // reading the keys commits nothing
+        EXPECT_LT(del.GetCommits(), pieces);   // reading the subtree and the keys commits nothing
         ExpectWhole(del, "finished");
         EXPECT_EQ(Count("from tx_type"), 1);
     }
     ASSERT_GT(pieces, 8);   // A alone takes three pieces and its row
     for (int stop = 0; stop < pieces; ++stop) {
         Make();
-        CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "tx_url", "url_type_id");
+        CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "parent_id", "tx_url", "url_type_id");
         del.SetBatchStatements(1);
-        del.Start(order);
+        del.Start(a);
         for (int i = 0; i < stop; ++i) ASSERT_TRUE(del.Step());
         ExpectWhole(del, qPrintable(QString("stopped after %1 pieces").arg(stop)));
     }
@@ -93,9 +95,9 @@ TEST_F(FolderTreeFile, AFailingPieceIsRolledBackWholeAndEndsTheWork) {
     // The tenth piece of A's bookmarks meets a row that refuses to go.
     ASSERT_TRUE(file->Exec("create trigger keep before delete on tx_url when old.url_id = 102500 "
                            "begin select raise(abort, 'kept'); end"));
-    CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "tx_url", "url_type_id");
+    CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "parent_id", "tx_url", "url_type_id");
     del.SetBatchStatements(1);
-    del.Start(order);
+    del.Start(a);
     EXPECT_FALSE(del.RunAll());
     EXPECT_TRUE(del.HasFailed());
     EXPECT_TRUE(del.GetError().contains("kept"));
@@ -107,13 +109,68 @@ TEST_F(FolderTreeFile, AFailingPieceIsRolledBackWholeAndEndsTheWork) {
 }
 
 TEST_F(FolderTreeFile, ABookmarkFiledAfterTheKeysWereReadGoesWithItsFolder) {
-    CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "tx_url", "url_type_id");
+    CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "parent_id", "tx_url", "url_type_id");
     del.SetBatchStatements(1);
-    del.Start(order);
-    for (int i = 0; i < order.size(); ++i) ASSERT_TRUE(del.Step());   // the keys are read
+    del.Start(a);
+    for (int i = 0; i <= order.size(); ++i) ASSERT_TRUE(del.Step());   // the subtree and the keys are read
     ASSERT_GT(file->AddBookmark(deep, "late", "http://late.example/"), 0);
     EXPECT_TRUE(del.RunAll());
     EXPECT_EQ(Count("from tx_url where url_type_id not in (select type_id from tx_type)"), 0);
     EXPECT_EQ(Count("from tx_url"), 1);
     EXPECT_EQ(del.GetUrlsDeleted(), 4512);
+}
+
+// Another program moves folders and bookmarks while the delete is under way
+// (after the keys were read): what lies in A's subtree when each batch
+// commits goes, what was moved out stays.
+TEST_F(FolderTreeFile, WhatAnotherProgramMovedOutStaysAndWhatItMovedInGoes) {
+    const long c = file->AddFolder(0, "C");
+    const long c1 = file->AddBookmark(c, "c1", "http://c1.example/");
+    const long c2 = file->AddBookmark(c, "c2", "http://c2.example/");
+    CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "parent_id", "tx_url", "url_type_id");
+    del.SetBatchStatements(1);
+    del.Start(a);
+    for (int i = 0; i <= order.size(); ++i) ASSERT_TRUE(del.Step());   // the subtree and the keys are read
+    {
+        CQDDBConnect other;
+        ASSERT_TRUE(other.OpenAccess(file->path(), QString(), CQDDBConnect::DatabasePassword()));
+        ASSERT_TRUE(other.Execute(QString("update tx_url set url_type_id = %1 where url_id between 100001 and 100010")
+                                      .arg(b)));
+        ASSERT_TRUE(other.Execute(QString("update tx_type set parent_id = %1 where type_id = %2").arg(b).arg(a2)));
+        ASSERT_TRUE(other.Execute(QString("update tx_type set parent_id = %1 where type_id = %2").arg(a1).arg(c)));
+    }
+    EXPECT_TRUE(del.RunAll());
+    EXPECT_GE(del.GetRereads(), 1);
+    EXPECT_EQ(del.GetDeletedFolders(), (QVector<long>{deep, c, a1, a}));
+    EXPECT_EQ(Count(QString("from tx_url where url_type_id = %1").arg(b)), 11);   // b's own and the ten moved
+    EXPECT_EQ(Count(QString("from tx_type where type_id = %1 and parent_id = %2").arg(a2).arg(b)), 1);
+    EXPECT_EQ(Count(QString("from tx_url where url_type_id = %1").arg(a2)), 1);
+    EXPECT_EQ(Count(QString("from tx_url where url_id in (%1, %2)").arg(c1).arg(c2)), 0);
+    EXPECT_EQ(Count("from tx_url where url_type_id not in (select type_id from tx_type)"), 0);
+    EXPECT_EQ(Count("from tx_type where parent_id <> 0 and parent_id not in (select type_id from tx_type)"), 0);
+    EXPECT_EQ(del.GetUrlsDeleted(), 4490 + 10 + 2);
+}
+
+TEST_F(FolderTreeFile, TheChangeIsCountedInTheFileWithTheFirstBatchThatDeletes) {
+    const auto times = [this] { return tavlex_test::FileColumn(file->path(), "modify_times").toLong(); };
+    const long before = times();
+    {
+        CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "parent_id", "tx_url", "url_type_id");
+        del.SetBatchStatements(1);
+        del.Start(a);
+        while (del.GetCommits() == 0) ASSERT_TRUE(del.Step());
+        EXPECT_EQ(times(), before + 1);   // committed with the batch: a stop or a kill now keeps it counted
+        EXPECT_TRUE(del.RunAll());
+        EXPECT_EQ(times(), before + 1);   // one change, however many batches
+    }
+    // A folder another program deleted before the first batch: nothing
+    // deleted, nothing counted, no failure.
+    const long gone = file->AddFolder(0, "Gone");
+    CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "parent_id", "tx_url", "url_type_id");
+    del.Start(gone);
+    ASSERT_TRUE(file->Exec(QString("delete from tx_type where type_id = %1").arg(gone)));
+    EXPECT_TRUE(del.RunAll());
+    EXPECT_EQ(del.GetFoldersDeleted(), 0);
+    EXPECT_EQ(del.GetCommits(), 0);
+    EXPECT_EQ(times(), before + 1);
 }
