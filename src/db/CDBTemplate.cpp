@@ -7,6 +7,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 QByteArray CDBTemplate::Data() {
     QFile res(QStringLiteral(":/template/UrlDBTemplate.tx"));
     if (!res.open(QIODevice::ReadOnly)) return {};
@@ -54,5 +60,64 @@ CDBTemplate::Result CDBTemplate::WriteFile(const QString& path, QString* error) 
         if (error) *error = out.errorString();
         return WriteFailed;
     }
+    return Ok;
+}
+
+namespace {
+QString TemplateErrnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+} // namespace
+
+bool CDBTemplate::IdentityOf(const QString& path, FileIdentity& identity) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    identity = {quint64(st.st_dev), quint64(st.st_ino)};
+    return true;
+}
+
+CDBTemplate::Result CDBTemplate::WriteFresh(const QString& path, QString* error, FileIdentity* identity) {
+    const QByteArray data = Data();
+    if (data.isEmpty()) {
+        if (error) *error = QStringLiteral("The built-in bookmark file template is missing.");
+        return NoTemplate;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            if (error) *error = QStringLiteral("a folder of that name is in the way");
+            return CannotCreate;
+        }
+        if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+            if (error) *error = TemplateErrnoText(errno);
+            return CannotCreate;
+        }
+    } else if (errno != ENOENT) {
+        if (error) *error = TemplateErrnoText(errno);
+        return CannotCreate;
+    }
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = TemplateErrnoText(errno);
+        return CannotCreate;
+    }
+    struct stat made {};
+    bool ok = ::fstat(fd, &made) == 0;
+    for (qsizetype done = 0; ok && done < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += n;
+    }
+    const int writeErrno = ok ? 0 : (errno ? errno : EIO);
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed) {
+        if (error) *error = TemplateErrnoText(ok ? errno : writeErrno);
+        ::unlink(name.constData());
+        return WriteFailed;
+    }
+    if (identity) *identity = {quint64(made.st_dev), quint64(made.st_ino)};
     return Ok;
 }

@@ -20,4 +20,20 @@ public:
     // As Write, telling a file that could not be created from a copy that
     // failed part way.
     static Result WriteFile(const QString& path, QString* error = nullptr);
+
+    // Which file a name stood for when it was made.
+    struct FileIdentity {
+        quint64 device = 0, inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    // Writes the template as a new file of its own at path, in a folder
+    // others may write too: whatever stands there under that name, unless a
+    // folder, is removed first (a link itself, never what it names), and the
+    // file is created anew, never through a link (readable by the owner
+    // alone). Refused when either cannot be done; a file that failed part
+    // way is removed. identity (when given) tells the file made.
+    static Result WriteFresh(const QString& path, QString* error = nullptr, FileIdentity* identity = nullptr);
+    // The identity of the regular file path names now, not through a link;
+    // false when there is none.
+    static bool IdentityOf(const QString& path, FileIdentity& identity);
 };

@@ -137,6 +137,31 @@ int OnEngineProgress(void* state) {
     return s->stop ? 1 : 0;
 }
 
+// The scratch file goes, and with it whatever the engine left beside it.
+void RemoveCompressScratch(const QString& temp) {
+    for (const QString& name : {temp, temp + QStringLiteral("-journal")}) {
+        struct stat st {};
+        const QByteArray file = QFile::encodeName(name);
+        if (::lstat(file.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(file.constData());
+    }
+}
+
+// Gives the scratch file the original's permissions and modification time,
+// through a handle of the file that was made (never through a link).
+bool StampCompressScratch(const QString& temp, const CDBTemplate::FileIdentity& made, const struct stat& original) {
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && CDBTemplate::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)} == made;
+    if (ok) {
+        ::fchmod(fd, original.st_mode & 0777);
+        const timespec times[2] = {{0, UTIME_OMIT}, original.st_mtim};
+        ::futimens(fd, times);
+    }
+    ::close(fd);
+    return ok;
+}
+
 // The header's change counter: it moves with every write any connection commits.
 QByteArray ChangeCounter(const QString& path) {
     QFile f(path);
@@ -218,19 +243,42 @@ bool CCompressFileTask::compactLocked(CTabClassView* tree, const QString& path, 
     };
     if (CBookmarkFile::WaitForWriteLock(source, runner, path, &busyWhy) != CBookmarkFile::WriteBegun)
         return fail(QStringLiteral("The file %1 is in use: %2").arg(path, busyWhy));
-    if (!CDBTemplate::Write(temp, nullptr)) return fail(QStringLiteral("Unable to create the file %1.").arg(temp));
+    // The scratch name sits in the file's folder, where others may write too:
+    // it is made anew, and what is renamed over the file is checked to be it.
+    // A journal left under the engine's name beside it would be read into the new file.
+    RemoveCompressScratch(temp);
+    CDBTemplate::FileIdentity made;
+    QString whyNot;
+    if (CDBTemplate::WriteFresh(temp, &whyNot, &made) != CDBTemplate::Ok)
+        return fail(QStringLiteral("Unable to create the file %1: %2.").arg(temp, whyNot));
+    const auto stillOurs = [&] {
+        CDBTemplate::FileIdentity now;
+        return CDBTemplate::IdentityOf(temp, now) && now == made;
+    };
+    const QString replacedText =
+        QStringLiteral("The file %1 was replaced by another program while it was written; the file %2 was left as "
+                       "it was.")
+            .arg(temp, path);
     bool copied = false;
     {
         CQDDBConnect target;
         if (!target.OpenAccess(temp, QString(), CQDDBConnect::DatabasePassword())) {
-            QFile::remove(temp);
+            RemoveCompressScratch(temp);
             return fail(target.GetLastError());
         }
+        if (!stillOurs()) {
+            target.Close();
+            RemoveCompressScratch(temp);
+            return fail(replacedText);
+        }
+        // The copy's undo stays in memory: no second name beside the file,
+        // none left behind when a write fails (a full disk).
+        sqlite3_exec(target.GetConnection(), "PRAGMA main.journal_mode = MEMORY", nullptr, nullptr, nullptr);
         copied = CopyRows(source, target);
         target.Close();
     }
     if (!copied || IsAborted()) {
-        QFile::remove(temp);
+        RemoveCompressScratch(temp);
         return false;   // the error is set, or the user cancelled
     }
     // Every row is in the checked copy; from here on the file is replaced and Cancel has nothing to stop.
@@ -243,16 +291,18 @@ bool CCompressFileTask::compactLocked(CTabClassView* tree, const QString& path, 
 
     // The copy is complete: it takes the original's times and permissions
     // and replaces it in one rename, so there is never a moment without the file.
-    const QFileInfo original(real);
-    const QFile::Permissions perms = original.permissions();
-    const QDateTime modified = original.lastModified();
+    struct stat st {};
+    const bool known = ::stat(QFile::encodeName(real).constData(), &st) == 0;
+    const QDateTime modified = QFileInfo(real).lastModified();
     tree->GetRecordset()->Close();
     tree->GetConnection()->Close();
-    struct stat st {};
-    const bool linked = ::stat(QFile::encodeName(real).constData(), &st) == 0 && st.st_nlink > 1;
+    const bool linked = known && st.st_nlink > 1;
     bool replaced = false;
     QString why;
-    if (linked) {
+    if (!known || !stillOurs()) {
+        why = known ? replacedText : QStringLiteral("Unable to read the status of the file %1.").arg(path);
+        RemoveCompressScratch(temp);
+    } else if (linked) {
         // A rename would give only this name the new file.
         replaced = replaceInPlace(source, temp, real);
         if (replaced) {
@@ -260,18 +310,16 @@ bool CCompressFileTask::compactLocked(CTabClassView* tree, const QString& path, 
             if (file.open(QIODevice::ReadWrite)) file.setFileTime(modified, QFileDevice::FileModificationTime);
         }
         why = GetError();
-        QFile::remove(temp);
+        RemoveCompressScratch(temp);
     } else {
-        {
-            QFile copy(temp);
-            copy.setPermissions(perms);
-            if (copy.open(QIODevice::ReadWrite)) {
-                copy.setFileTime(modified, QFileDevice::FileModificationTime);
-                copy.close();
-            }
+        // The copy takes the original's times and permissions; only the file
+        // made here is renamed over the original.
+        replaced = StampCompressScratch(temp, made, st) && stillOurs() &&
+                   std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(real).constData()) == 0;
+        if (!replaced) {
+            if (!stillOurs()) why = replacedText;
+            RemoveCompressScratch(temp);
         }
-        replaced = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(real).constData()) == 0;
-        if (!replaced) QFile::remove(temp);
     }
     // Closing the last handle of a replaced file frees its space, which can
     // take a while for a large file: on the other thread too.

@@ -10,6 +10,10 @@
 // edit flag, so folders, bookmarks and the monitor folder keep pointing at
 // each other. While it runs no other writer changes the file: what the copy
 // reads is what the file holds when it is replaced.
+// The scratch name is made anew each time, never through a link (whatever
+// another user left under it is removed first, a folder refuses), the copy
+// keeps its undo in memory, and only the file made here is renamed over the
+// original.
 // A path that is a symbolic link compresses the file it points to, in that
 // file's folder; a file with more than one name (hard links) is rewritten in
 // place, so every name keeps it.

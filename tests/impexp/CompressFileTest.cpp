@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
@@ -127,13 +129,91 @@ TEST_F(Compress, AStaleScratchFileIsReplaced) {
 TEST_F(Compress, AFailureLeavesTheOriginalUntouched) {
     BuildUsed();
     const QByteArray bytes = ReadAll(path);
-    // The scratch name is taken by a folder: the copy cannot be made.
-    ASSERT_TRUE(QDir().mkpath(CCompressFileTask::TempPathFor(path)));
+    // The scratch name is taken by a folder: the copy cannot be made, and the folder is not removed.
+    const QString scratch = CCompressFileTask::TempPathFor(path);
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    ASSERT_TRUE(tavlex_test::WriteTestFile(scratch + "/inside", "x"));
     EXPECT_FALSE(RunCompress());
-    EXPECT_FALSE(task.GetError().isEmpty());
+    EXPECT_EQ(task.GetError(),
+              QString("Unable to create the file %1: a folder of that name is in the way.").arg(scratch));
+    EXPECT_TRUE(QFile::exists(scratch + "/inside"));
     EXPECT_EQ(ReadAll(path), bytes);
     EXPECT_TRUE(Conn() != nullptr);
     EXPECT_EQ(Count("select count(*) from tx_url"), 3);
+}
+
+// Names another user planted in the file's folder under the scratch names
+// (its own and the engine's journal beside it): Compress writes only a file
+// of its own, renames only that over the bookmark file, and what the planted
+// names point at stays as it was.
+TEST_F(Compress, APlantedScratchNameIsNeverFollowed) {
+    BuildUsed();
+    const QString before = Snapshot();
+    const QString scratch = CCompressFileTask::TempPathFor(path);
+    const QString elsewhere = tavlex_test::MakeTempSubdir("elsewhere");
+    const QString victim = elsewhere + "/victim.txt";
+    const QString missing = elsewhere + "/made-through-the-link.tx";
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a link to another file", [&] { return QFile::link(victim, scratch); }},
+        {"a link to a name not yet there", [&] { return QFile::link(missing, scratch); }},
+        {"a second name of another file", [&] { return ::link(QFile::encodeName(victim), QFile::encodeName(scratch)) == 0; }},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(scratch).constData(), 0666) == 0; }},
+        {"a link as the journal", [&] { return QFile::link(victim, scratch + "-journal"); }},
+        {"a stale journal", [&] { return tavlex_test::WriteTestFile(scratch + "-journal", QByteArray(4096, 'j')); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(tavlex_test::WriteTestFile(victim, "another user's file"));
+        ASSERT_TRUE(c.plant()) << c.what;
+        CCompressFileTask one;
+        tree.SelectItem(tree.GetFileNode(0));
+        one.SetTarget(tree.GetSelectedItem(), -1);
+        EXPECT_TRUE(one.Run()) << c.what << ": " << one.GetError().toStdString();
+        EXPECT_EQ(ReadAll(victim), QByteArray("another user's file")) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(missing)) << c.what;
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << c.what;
+        EXPECT_TRUE(QFileInfo(path).isFile()) << c.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_nlink, nlink_t(1)) << c.what;
+        EXPECT_EQ(Snapshot(), before) << c.what;
+        for (const QString& left : {scratch, scratch + "-journal"})
+            EXPECT_FALSE(QFileInfo::exists(left) || QFileInfo(left).isSymLink()) << c.what << " " << left.toStdString();
+        QFile::remove(victim);
+    }
+}
+
+// A disk that fills during the copy: one message, the file as it was, and
+// neither the scratch file nor a journal of it beside the file.
+TEST_F(Compress, ADiskThatFillsLeavesNothingBesideTheFile) {
+    Build([](BookmarkFileBuilder& b) {
+        const long f = b.AddFolder(0, "F");
+        ASSERT_TRUE(b.Exec(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
+                                   "insert into tx_url (url_id, url_name, url_address, url_notes, url_type_id, edit_flag) "
+                                   "select 1000000 + i, 'n' || i, 'http://e.example/' || i, hex(randomblob(200)), %1, 'A' "
+                                   "from n")
+                               .arg(f)));
+    });
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_GT(bytes.size(), 2 * 1024 * 1024);
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024 * 1024;   // no file of this process grows past 1 MB
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = RunCompress();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(task.GetError().isEmpty());
+    EXPECT_EQ(ReadAll(path), bytes);
+    const QString scratch = CCompressFileTask::TempPathFor(path);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(path).fileName()});
+    EXPECT_EQ(Count("select count(*) from tx_url"), 6000);
 }
 
 TEST_F(Compress, CancelMidWayKeepsTheOriginalAndRemovesTheScratchFile) {
