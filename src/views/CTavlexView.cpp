@@ -1489,8 +1489,13 @@ bool CTavlexView::SetUrlStatus() {
 void CTavlexView::ShowUrlLog() {
     const QList<long> ids = selectedIds(*this);
     if (ids.isEmpty()) return;
+    // An error text may be megabytes (it comes with an imported file): it is
+    // read only as far as the log window shows it, and ends with an ellipsis.
+    constexpr int kUrlLogShownChars = 65536;
     CUrlLogDlg dlg;
-    dlg.m_strLogText = LookupFieldValue(ConnectionForUse(), GetTableName(), QStringLiteral("url_id"),
-                                        QStringLiteral("url_dologs"), ids.first());
+    bool longer = false;
+    dlg.m_strLogText = LookupFieldValuePrefix(ConnectionForUse(), GetTableName(), QStringLiteral("url_dologs"),
+                                              ids.first(), kUrlLogShownChars, &longer);
+    if (longer) dlg.m_strLogText += QChar(0x2026);
     dlg.DoModal();
 }

@@ -28,3 +28,43 @@ TEST(LookupFieldValue, ReadsOneValueOrNothing) {
 }
 
 } // namespace
+
+// A prefix of at most n characters, and whether the value goes on: the
+// stored bytes are read only as far as n characters reach.
+TEST(LookupFieldValuePrefix, ReadsAtMostTheCharactersShown) {
+    tavlex_test::BookmarkFileBuilder file(tavlex_test::MakeTempSubdir("lookupprefix") + "/p.tx");
+    ASSERT_TRUE(file.ok());
+    const long folder = file.AddFolder(0, "Folder");
+    const QString euro = QString::fromUtf8("\xe2\x82\xac"), clef = QString::fromUtf8("\xf0\x9d\x84\x9e");
+    const struct {
+        const char* what;
+        QString stored;   // a null string stores NULL
+        int max;
+        QString shown;
+        bool longer;
+    } cases[] = {
+        {"short", "abc  ", 10, "abc", false},
+        {"exactly the most", "abcde", 5, "abcde", false},
+        {"one more", "abcdef", 5, "abcde", true},
+        {"multi-byte characters count once", euro.repeated(6), 5, euro.repeated(5), true},
+        {"a pair is never cut", "ab" + clef + "c", 3, "ab" + clef, true},
+        {"NULL", QString(), 5, "", false},
+        {"empty", "", 5, "", false},
+    };
+    for (const auto& c : cases) {
+        const long id = file.AddBookmark(folder, "x", "http://x/");
+        if (c.stored.isNull()) ASSERT_TRUE(file.Exec(QString("update tx_url set url_dologs = NULL where url_id = %1").arg(id)));
+        else ASSERT_TRUE(file.Exec(QString("update tx_url set url_dologs = '%1' where url_id = %2").arg(c.stored).arg(id)));
+        bool longer = !c.longer;
+        EXPECT_EQ(LookupFieldValuePrefix(&file.connection(), "tx_url", "url_dologs", id, c.max, &longer), c.shown) << c.what;
+        EXPECT_EQ(longer, c.longer) << c.what;
+    }
+    // A number is not text: the engine's own cut.
+    const long id = file.AddBookmark(folder, "n", "http://n/");
+    ASSERT_TRUE(file.Exec(QString("update tx_url set url_dologs = 1234567 where url_id = %1").arg(id)));
+    bool longer = false;
+    EXPECT_EQ(LookupFieldValuePrefix(&file.connection(), "tx_url", "url_dologs", id, 4, &longer), "1234");
+    EXPECT_TRUE(longer);
+    EXPECT_EQ(LookupFieldValuePrefix(&file.connection(), "tx_url", "url_dologs", id + 100, 4, &longer), "");
+    EXPECT_EQ(LookupFieldValuePrefix(nullptr, "tx_url", "url_dologs", id, 4), "");
+}

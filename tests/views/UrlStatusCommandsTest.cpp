@@ -198,6 +198,23 @@ TEST_F(StatusFixture, DuplicatesAreGatedAndTheUrlLogShowsTheLastError) {
     EXPECT_EQ(shown, "object not found");
 }
 
+// An error text of megabytes (it comes with an imported file) shows its
+// first 65,536 characters and an ellipsis: the rest is not read.
+TEST_F(StatusFixture, TheUrlLogOfAHugeErrorTextShowsItsBeginning) {
+    ASSERT_TRUE(file->Exec(QString("update tx_url set url_dologs = 'error: ' || replace(hex(zeroblob(4194304)), '00', 'xy') "
+                                   "where url_id = %1").arg(a)));
+    select({a});
+    bool seen = false;
+    QString shown;
+    answerDialog<CUrlLogDlg>([&](CUrlLogDlg* dlg) { shown = dlg->LogEdit()->toPlainText(); }, platform::IDCANCEL,
+                             &seen);
+    view.ShowUrlLog();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(shown.size(), 65536 + 1);
+    EXPECT_TRUE(shown.startsWith("error: xyxy"));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+}
+
 // A scan whose grouping of the addresses fails marks nothing and says so:
 // here a file whose addresses compare with case, so two groups meet in the
 // scan's table of first keys, which compares without.
