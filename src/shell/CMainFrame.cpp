@@ -978,15 +978,16 @@ bool CMainFrame::IsMainHidden() const { return !isVisible() || isMinimized(); }
 QMenu* CMainFrame::BuildTrayMenu() {
     auto* menu = new CTrayMenu(makeAppIcon(128), this);
     menu->setObjectName(QStringLiteral("trayMenu"));
-    // The tray's own texts over the table's commands and rules.
+    // The tray's own texts over the table's commands and their states as
+    // the pass finds them while the menu is built (the hidden window among them).
+    m_commands->UpdatePass();
     auto item = [this, menu](int id, const QString& text) {
         QAction* src = m_commands->Action(id);
         auto* a = menu->addAction(text);
         a->setData(id);
-        // The rules' answers as the menu is built (the hidden window among them).
-        a->setEnabled(m_commands->IsEnabled(id));
+        a->setEnabled(src->isEnabled());
         a->setCheckable(src->isCheckable());
-        a->setChecked(m_commands->IsChecked(id));
+        a->setChecked(src->isChecked());
         a->setStatusTip(src->statusTip());
         connect(a, &QAction::triggered, this, [this, id] { m_commands->Execute(id); });
         return a;

@@ -289,7 +289,7 @@ void CommandTable::SetHandler(int id, std::function<void()> handler) {
     auto it = m_entries.find(id);
     if (it == m_entries.end()) return;
     it->handler = std::move(handler);
-    it->action->setEnabled(evalRule(*it));
+    RequestUpdate();
 }
 
 bool CommandTable::HasHandler(int id) const {

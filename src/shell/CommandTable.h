@@ -129,7 +129,10 @@ public:
     // also for a state with no signal of its own (a file's mode changed by
     // another program).
     void WatchMenu(QMenu* menu);
-    // One update pass over every command, now.
+    // The one update pass over every command, now; it answers the requests
+    // made so far (the one they asked for does not run again). A watched
+    // menu opening, an accelerator and the tray menu run it before they
+    // show or act.
     void UpdatePass();
 
 signals:

@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -239,6 +241,26 @@ TEST(CommandStates, ABurstOfChangesCostsOnePass) {
     w.NextTurn();
     EXPECT_EQ(passes.count(), 1);
     EXPECT_TRUE(w.On(ID_COPY_AS_TEXT));
+
+    // Every kind of trigger in one turn: the open file's signal, the
+    // selection, the focus, a handler set; then a menu opens and runs the
+    // waiting pass. One pass answers them all, and none follows it.
+    passes.clear();
+    emit tree->fileStateChanged();
+    list->SetItemSelected(1, false);
+    tree->setFocus();
+    list->setFocus();
+    w.t().SetHandler(ID_COPY_AS_TEXT, [] {});
+    EXPECT_EQ(passes.count(), 0);
+    auto* bar = w.frame->findChild<QMenuBar*>(QStringLiteral("menuBar"));
+    ASSERT_NE(bar, nullptr);
+    QMenu* menu = bar->actions().value(0) ? bar->actions().value(0)->menu() : nullptr;
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    EXPECT_EQ(passes.count(), 1);
+    w.NextTurn();
+    w.NextTurn();
+    EXPECT_EQ(passes.count(), 1);
 }
 
 TEST(CommandStates, AnAcceleratorPressedRightAfterAChangeFindsItsCommandReady) {
