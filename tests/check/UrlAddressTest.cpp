@@ -45,6 +45,8 @@ struct SplitCase {
     const char* server;
     int port;
     const char* object;
+    const char* user = "";
+    const char* password = "";
 };
 
 TEST(UrlAddress, SplitterTable) {
@@ -52,7 +54,10 @@ TEST(UrlAddress, SplitterTable) {
         {"http://pages.test", true, "http", "pages.test", 80, "/"},
         {"http://pages.test:8080/a/b?q=1#top", true, "http", "pages.test", 8080, "/a/b?q=1"},
         {"https://pages.test/x", true, "https", "pages.test", 443, "/x"},
-        {"HTTP://user:pw@pages.test/x", true, "http", "pages.test", 80, "/x"},
+        {"HTTP://user:pw@pages.test/x", true, "http", "pages.test", 80, "/x", "user", "pw"},
+        // The host follows the last '@': one in the password stays the password's.
+        {"http://user:p@ss@pages.test:81/x", true, "http", "pages.test", 81, "/x", "user", "p@ss"},
+        {"http://a%40b:c%3Ad@pages.test/", true, "http", "pages.test", 80, "/", "a@b", "c:d"},
         {"http://[::1]:81/v6", true, "http", "[::1]", 81, "/v6"},
         {"http://pages.test?x", true, "http", "pages.test", 80, "/?x"},
         {"http://pages.test\\dir\\f.htm", true, "http", "pages.test", 80, "/dir/f.htm"},
@@ -71,6 +76,8 @@ TEST(UrlAddress, SplitterTable) {
         EXPECT_EQ(p.server, QString::fromUtf8(c.server)) << c.in;
         EXPECT_EQ(p.port, c.port) << c.in;
         EXPECT_EQ(p.object, QString::fromUtf8(c.object)) << c.in;
+        EXPECT_EQ(p.user, QString::fromUtf8(c.user)) << c.in;
+        EXPECT_EQ(p.password, QString::fromUtf8(c.password)) << c.in;
     }
 }
 

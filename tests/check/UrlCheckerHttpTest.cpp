@@ -92,6 +92,28 @@ TEST_F(UrlCheckerHttp, TrailingBlanksAreNotRequested) {
     EXPECT_EQ(server.requests().front().target, "/page.html");
 }
 
+// What may not stand raw in a request line reaches the server percent-encoded
+// as UTF-8; the rest of the address as it stands.
+TEST_F(UrlCheckerHttp, BlanksAndNonAsciiLettersAreRequestedPercentEncoded) {
+    const struct {
+        const char* path;
+        const char* target;
+    } cases[] = {
+        {"/a b.html", "/a%20b.html"},
+        {"/caf\u00e9/?q=\u00e9t\u00e9", "/caf%C3%A9/?q=%C3%A9t%C3%A9"},
+        {"/x?a=1&b=%20", "/x?a=1&b=%20"},
+        {"/\u4f8b", "/%E4%BE%8B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::vector<LocalHttpServer::Request> before = server.requests();
+        check(server.url(QString::fromUtf8(c.path)));
+        const std::vector<LocalHttpServer::Request> after = server.requests();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(after.back().target.toStdString(), c.target);
+    }
+}
+
 TEST_F(UrlCheckerHttp, FollowAddressTakesTheFinalAddress) {
     server.setRoute("/new", LocalHttpServer::Page("new"));
     server.setRoute("/old", LocalHttpServer::Redirect(301, "/new"));

@@ -74,4 +74,49 @@ TEST(UrlRecordCheck, RecordGoesInAndComesOutChecked) {
     EXPECT_EQ(item.url_name, QStringLiteral("Fresh"));
 }
 
+// One engine checks one page after another, as a check thread does: what a
+// page lacks (a title, a Last-Modified header) leaves the record's own
+// value, never an empty one, the page before's, or the start of the clock.
+TEST(UrlRecordCheck, WhatAPageLacksLeavesTheRecordsValue) {
+    qputenv("TZ", "CET-1");
+    tzset();
+    LocalHttpServer server;
+    auto dated = [](const QByteArray& body) {
+        auto page = LocalHttpServer::Page(body);
+        page.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Wed, 21 Oct 2015 07:28:00 GMT")));
+        return page;
+    };
+    server.setRoute("/titled", LocalHttpServer::Page("<title>Titled</title>"));
+    server.setRoute("/untitled", LocalHttpServer::Page("<p>no title</p>"));
+    server.setRoute("/dated", dated("<p>dated</p>"));
+    const struct {
+        const char* path;
+        const char* name;         // the record's name, title as name on
+        const char* storedTime;   // url_lastmfytime before the check
+        const char* wantName;
+        const char* wantTime;
+    } cases[] = {
+        {"/titled", "Mine", "", "Titled", ""},
+        {"/untitled", "Keep me", "", "Keep me", ""},                               // no title, no date
+        {"/untitled", "Keep me", "2020-05-06 07:08:09", "Keep me", "2020-05-06 07:08:09"},
+        {"/dated", "Dated", "", "Dated", "2015-10-21 08:28:00"},
+        {"/dated", "Dated", "2020-05-06 07:08:09", "Dated", "2015-10-21 08:28:00"},
+        {"/titled", "Mine", "1971-01-01 00:00:00", "Titled", "1971-01-01 00:00:00"},   // the record default
+    };
+    CountingSink sink;
+    CUrlChecker engine;
+    engine.SetActionSink(&sink);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.name + " " + c.storedTime);
+        CUrlCheckItem item;
+        item.url_name = QString::fromUtf8(c.name);
+        item.url_address = server.url(QString::fromUtf8(c.path));
+        item.url_updatettl = 'Y';
+        item.url_lastmfytime = QString::fromUtf8(c.storedTime);
+        ASSERT_TRUE(CUrlRecordCheck::Run(engine, item));
+        EXPECT_EQ(item.url_name.toStdString(), c.wantName);
+        EXPECT_EQ(item.url_lastmfytime.toStdString(), c.wantTime);
+    }
+}
+
 } // namespace
