@@ -312,6 +312,69 @@ TEST_F(SearchWalk, TextAndDateFiltersTogether) {
     EXPECT_TRUE(Search(c, &root).empty());
 }
 
+// Each text field searched alone, from a folder and as a whole file: it
+// finds the one bookmark that holds the text there, and no bookmark for a
+// text only another field holds.
+TEST_F(SearchWalk, EachFieldAloneFindsOnlyWhatItHolds) {
+    const char* const columns[8] = {"url_name",      "url_address",  "url_notes",    "url_keywords",
+                                    "url_imp_title", "url_imp_addr", "url_imp_desc", "url_imp_keywds"};
+    long ids[8];
+    for (int f = 0; f < 8; ++f) {
+        // Every field of the bookmark holds plain text; only field f holds "zq<f>".
+        QMap<QString, QString> fields = kUrlSearchShown;
+        for (int g = 2; g < 8; ++g) fields[QString::fromLatin1(columns[g])] = QStringLiteral("plain");
+        QString name = QStringLiteral("plain"), address = QStringLiteral("http://plain.example/");
+        const QString marker = QStringLiteral("zq%1").arg(f);
+        if (f == 0) name = marker;
+        else if (f == 1) address = QStringLiteral("http://") + marker + QStringLiteral(".example/");
+        else fields[QString::fromLatin1(columns[f])] = marker;
+        ids[f] = file->AddBookmark(B, name, address, fields);
+    }
+    Node* folderB = root.children[1].get();
+    for (int field = 0; field < 8; ++field) {
+        for (int text = 0; text < 8; ++text) {
+            SCOPED_TRACE(std::string(columns[field]) + " searched for the text of " + columns[text]);
+            SearchCriteria c;
+            c.strText = QStringLiteral("ZQ%1").arg(text);
+            bool* in[8] = {&c.bInName,   &c.bInAddress,    &c.bInNotes,    &c.bInKeywords,
+                           &c.bInImpName, &c.bInImpAddress, &c.bInImpNotes, &c.bInImpKeywords};
+            *in[field] = true;
+            const std::vector<long> want = field == text ? std::vector<long>{ids[field]} : std::vector<long>{};
+            EXPECT_EQ(Search(c, folderB), want);
+            EXPECT_EQ(Search(c, &root), want);
+        }
+    }
+}
+
+// Each date field, from a folder and as a whole file: only the bookmark
+// whose own column of that field is in the range is found.
+TEST_F(SearchWalk, EachDateFieldReadsItsOwnColumn) {
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:15:00");
+    const QString old = QStringLiteral("2001-01-01 08:15:00");
+    const struct {
+        int field;
+        const char* column;
+    } dates[] = {
+        {SearchCriteria::DateLastAccess, "url_lastacctime"},
+        {SearchCriteria::DateLastCheck, "url_lastchktime"},
+        {SearchCriteria::DateLastModify, "url_lastmfytime"},
+    };
+    QMap<int, long> ids;
+    for (const auto& d : dates) {
+        QMap<QString, QString> fields = kUrlSearchShown;
+        for (const auto& e : dates) fields[QString::fromLatin1(e.column)] = &e == &d ? today : old;
+        ids[d.field] = file->AddBookmark(B, QString::fromLatin1(d.column), QStringLiteral("http://d.example/"), fields);
+    }
+    Node* folderB = root.children[1].get();
+    for (const auto& d : dates) {
+        SCOPED_TRACE(d.column);
+        SearchCriteria c;
+        c.nDateField = d.field;   // from and to: today
+        EXPECT_EQ(Search(c, folderB), std::vector<long>{ids[d.field]});
+        EXPECT_EQ(Search(c, &root), std::vector<long>{ids[d.field]});
+    }
+}
+
 TEST_F(SearchWalk, StopKeepsTheHitsFoundSoFar) {
     {   // Folder by folder: the stop ends the search at once.
         NodeHost host(&file->connection());
