@@ -33,7 +33,9 @@ TEST(CIniProfile, ReadsWithTheProfileRules) {
         "NoText=\"\"\n"
         "bare line\n"
         "dup=one\n"
+        "  ; a comment inside, with a comma, and = sign\n"
         "DUP=two\n"
+        "Single='s v'\n"
         "[ second ]\n"
         "a=1\n"
         "[first]\n"
@@ -44,6 +46,7 @@ TEST(CIniProfile, ReadsWithTheProfileRules) {
         {"FIRST", "key", "d", QString("spaced value")},
         {"First", "Empty", "d", std::nullopt},          // empty value: none, even with a default
         {"First", "Quoted", "", QString("q v")},
+        {"First", "Single", "", QString("s v")},       // single quotes go as double ones do
         {"First", "NoText", "d", std::nullopt},         // "" is an empty value
         {"First", "dup", "", QString("one")},           // first of two
         {"First", "late", "", std::nullopt},            // only the first section counts
@@ -52,6 +55,7 @@ TEST(CIniProfile, ReadsWithTheProfileRules) {
         {"First", "missing", "", std::nullopt},
         {"Nowhere", "a", "x", QString("x")},
         {"First", "bare line", "x", std::nullopt},
+        {"First", "; a comment inside, with a comma, and ", "x", QString("x")},   // a comment is no entry
     };
     for (const auto& c : cases)
         EXPECT_EQ(ini.GetString(c.section, c.key, c.def), c.want) << c.section << "/" << c.key;
@@ -61,7 +65,7 @@ TEST(CIniProfile, ReadsWithTheProfileRules) {
     EXPECT_EQ(names, (QStringList{"kept", "First", "second", "first"}));
     QList<IniKeyValue> entries;
     EXPECT_TRUE(ini.GetSection("first", entries));
-    ASSERT_EQ(entries.size(), 7);
+    ASSERT_EQ(entries.size(), 8);
     EXPECT_EQ(entries[0].key, "Key");
     EXPECT_EQ(entries[0].value, "spaced value");
     EXPECT_EQ(entries[1].key, "Empty");
@@ -69,7 +73,9 @@ TEST(CIniProfile, ReadsWithTheProfileRules) {
     EXPECT_EQ(entries[3].value, "");
     EXPECT_EQ(entries[4].key, "");
     EXPECT_EQ(entries[4].value, "bare line");
-    EXPECT_EQ(ini.CountKeys(), 7 + 1 + 7);   // the duplicate section name reads the first section again
+    EXPECT_EQ(entries[6].key, "DUP");
+    EXPECT_EQ(entries[7].value, "s v");
+    EXPECT_EQ(ini.CountKeys(), 8 + 1 + 8);   // the duplicate section name reads the first section again
 }
 
 TEST(CIniProfile, EmptyOrMissingFileHasNoSections) {

@@ -49,6 +49,24 @@ TEST(SettingsStore, DefaultsAndTypedValues) {
     EXPECT_TRUE(reg.keyExists(Hive::CurrentUser, "Software\\Pelorin Software\\Tavlex\\General"));
 }
 
+// A number setting written as text (a hand-edited hive, an older version)
+// reads as its number when it is one, and as the default otherwise: a
+// width of "abc" is not a width of 0.
+TEST(SettingsStore, ANumberWrittenAsTextReadsAsItsNumberOrTheDefault) {
+    PlatformRegistry reg(tavlex_test::MakeTempSubdir("reg"));
+    SettingsStore store(&reg);
+    const struct {
+        const char* text;
+        int read;
+    } cases[] = {
+        {"abc", 77}, {"", 77}, {"  ", 77}, {"12abc", 77}, {"0", 0}, {" 42 ", 42}, {"-3", -3},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(store.WriteProfileString("Columns", "Width", QString::fromLatin1(c.text)));
+        EXPECT_EQ(store.GetProfileInt("Columns", "Width", 77), c.read) << '"' << c.text << '"';
+    }
+}
+
 TEST(MessageSeam, FakeAnswersFromQueueThenDefault) {
     tavlex_test::FakeMessageSeam seam;
     seam.QueueAnswer(IDNO);
