@@ -138,6 +138,10 @@ const Snippet kSnippets[] = {
      "<DD>Steps:\n  - one\n    - one a   \n\n  - two\n"
      "</DL><p>\n</DL><p>\n",
      "F(Two  blanks){ B(A\ttab &\xC2\xA0 two  blanks|http://n.example/|Steps:\n  - one\n    - one a\n\n  - two) }"},
+    {"blanks around an address, blank lines around a note",
+     "<DL><p>\n<DT><A HREF=\" \thttp://x.example/a b \">X</A>\n<DD>\n\n   \nfirst line\nsecond\n\n\n"
+     "<DT><A HREF=\"\nhttp://y.example/\n\">Y</A>\n<DD>  \n  indented\n</DL><p>\n",
+     "B(X|http://x.example/a b|first line\nsecond) B(Y|http://y.example/|  indented)"},
     {"an unterminated quote stops at its tag",
      "<DL><p>\n<DT><A HREF=\"http://broken.example/>Broken</A>\n<DT><A HREF=\"http://ok.example/\">OK</A>\n</DL>",
      "B(Broken|http://broken.example/|~) B(OK|http://ok.example/|~)"},
