@@ -3,6 +3,7 @@
 #include "check/CUrlActionSink.h"
 #include "check/IUrlActionSink.h"
 
+#include "db/TxValueConv.h"
 #include "util/CHtmlHeadReader.h"
 
 #include <QRegularExpression>
@@ -755,9 +756,13 @@ void CUrlChecker::ReadHeaders() {
         if (t != time_t(-1) && qint64(t) >= kYear1900)
             modified = qint64(t);
     }
-    if (modified != 0 && modified != m_storedTime) {
-        m_updated = true;
-        m_storedTime = modified;
+    if (modified != 0) {
+        const QString text = TimeToStr(QDateTime::fromSecsSinceEpoch(modified));
+        if (m_compareTimeText ? text != m_storedTimeText : modified != m_storedTime) {
+            m_updated = true;
+            m_storedTime = modified;
+            m_storedTimeText = text;
+        }
     }
 
     qint64 length = 0;

@@ -58,7 +58,15 @@ public:
     void SetFollowAddress(bool on) { m_followAddress = on; }
     void SetAuth(bool needAuth, const QString& user, const QString& password);
     void SetStoredLength(qint32 length) { m_storedLength = length; }
-    void SetStoredTime(qint64 time) { m_storedTime = time; }
+    void SetStoredTime(qint64 time) { m_storedTime = time; m_compareTimeText = false; }
+    // The stored time as the bookmark holds it (local time text): a page's
+    // time is compared written the same way, so that a local time that names
+    // two moments (the hour repeated when the clocks go back) stays equal.
+    void SetStoredTime(qint64 time, const QString& text) {
+        m_storedTime = time;
+        m_storedTimeText = text;
+        m_compareTimeText = true;
+    }
     void SetProxy(bool useProxy, const QString& server, qint32 port, const QString& user, const QString& password);
     // Limits in seconds (retries as a count).
     void SetLimits(int connectTimeout, int connectRetries, int connectBackoff, int sendTimeout, int receiveTimeout);
@@ -170,6 +178,8 @@ private:
     QString m_contentType;
     qint32 m_storedLength = 0;
     qint64 m_storedTime = 0;
+    QString m_storedTimeText;
+    bool m_compareTimeText = false;
     bool m_useProxy = false;
     QString m_proxyServer;
     qint32 m_proxyPort = 80;

@@ -27,7 +27,10 @@ bool CUrlRecordCheck::Run(CUrlChecker& engine, CUrlCheckItem& item) {
     engine.SetAuth(on(item.url_needauth), item.url_authname, item.url_authpwd);
     engine.SetStoredLength(item.url_doclen);
     // An empty time compares as "none", so a page with a date counts as changed.
-    engine.SetStoredTime(item.url_lastmfytime.isEmpty() ? 0 : TimeFromText(item.url_lastmfytime));
+    if (item.url_lastmfytime.isEmpty())
+        engine.SetStoredTime(0);
+    else
+        engine.SetStoredTime(TimeFromText(item.url_lastmfytime), item.url_lastmfytime.trimmed());
 
     UrlActionSettings& a = engine.m_actionSettings;
     a.do_update = item.url_do_update;

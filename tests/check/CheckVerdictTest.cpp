@@ -289,3 +289,39 @@ TEST_F(VerdictFixture, RedirectChainsUpToTwentyAreFollowedAndTheFinalAddressIsSt
     EXPECT_EQ(cell(toLong, "url_name"), "to long");
     EXPECT_EQ(cell(twenty, "url_name"), "20 hops");
 }
+
+TEST_F(VerdictFixture, APageLastModifiedInTheRepeatedHourIsNotUpdatedAgain) {
+    // 00:30 GMT on 2025-10-26 is 02:30 summer time in Berlin; at 03:00 the
+    // clocks go back and 02:30 comes once more, an hour later.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    auto page = LocalHttpServer::Page("<title>same</title>");
+    page.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Sun, 26 Oct 2025 00:30:00 GMT")));
+    server.setRoute("/same", page);
+    const struct {
+        const char* name;
+        const char* storedTime;
+        const char* firstUpdated;
+    } cases[] = {
+        {"stored by an earlier check", "2025-10-26 02:30:00", "N"},
+        {"never checked", "1971-01-01 00:00:00", "Y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long id = addJudged(c.name, server.url("/same"),
+                                  {{"url_isupdated", "N"}, {"url_lastmfytime", c.storedTime},
+                                   {"url_doclen", QString::number(page.body.size())},
+                                   {"url_do_update", "Y"}, {"url_show_msgbox", "Y"}});
+        ASSERT_TRUE(check(path, {id}));
+        EXPECT_EQ(cell(id, "url_isupdated"), c.firstUpdated);
+        EXPECT_EQ(cell(id, "url_lastmfytime"), "2025-10-26 02:30:00");
+        EXPECT_EQ(postedBoxes(seam).size(), c.firstUpdated == QLatin1String("Y") ? 1 : 0);
+        seam.boxes.clear();
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_TRUE(check(path, {id}));
+            EXPECT_EQ(cell(id, "url_isupdated"), "N");
+            EXPECT_EQ(cell(id, "url_lastmfytime"), "2025-10-26 02:30:00");
+        }
+        EXPECT_TRUE(postedBoxes(seam).isEmpty());   // no update action ran
+    }
+}
