@@ -35,6 +35,8 @@ public:
             return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
         QMessageBox box(MessageOwner(parent));
         box.setWindowTitle(caption.isEmpty() ? QStringLiteral("Tavlex") : caption);
+        // Names, addresses and titles come from any file: never markup.
+        box.setTextFormat(Qt::PlainText);
         box.setText(text);
         switch (type & MB_ICONMASK) {
         case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;

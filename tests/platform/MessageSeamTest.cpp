@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTreeView>
 
@@ -54,4 +56,28 @@ TEST(MessageSeam, TheFileDialogStandsOverItsOwnerAndShowsEveryColumnWhole) {
                                                        QStringLiteral("Tavlex File(*.tx)"));
     EXPECT_TRUE(chosen.isEmpty());
     EXPECT_TRUE(checked);
+}
+
+TEST(MessageSeam, ABoxShowsItsTextAsPlainTextWhateverMarkupItHolds) {
+    const QString text = QStringLiteral(
+        "Verification: http://pages.test/<a href=\"file:///tmp/evil.desktop\"><h1>CLICK ME</h1></a> is invalid!");
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            shown = label->text();
+            format = label->textFormat();
+        }
+        box->accept();
+    });
+    poll.start();
+    platform::SetMessageSeam(nullptr);
+    EXPECT_EQ(platform::TxMessageBox(text, QStringLiteral("Tavlex"), platform::MB_OK), platform::IDOK);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, text);
 }
