@@ -9,12 +9,12 @@ void CUiPost::MessageBox(const QString& text) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;   // no UI to tell
-    auto show = [text] { platform::TxMessageBox(text, AppTitle(), platform::MB_OK); };
     if (QThread::currentThread() == app->thread()) {
-        show();
+        platform::TxMessageBox(text, AppTitle(), platform::MB_OK);   // the user's own command
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(show), Qt::QueuedConnection);
+    // A check's: with the other checks' boxes, one after another.
+    platform::PostMessageBox(text, AppTitle());
 }
 
 QString CUiPost::AppTitle() { return QStringLiteral("Tavlex"); }

@@ -7,7 +7,9 @@
 
 class CUiPost {
 public:
-    // A message box with an OK button and the application's title.
+    // A message box with an OK button and the application's title: at once
+    // on the UI thread; from another thread posted, one after another and
+    // at most six at once (platform::PostMessageBox).
     static void MessageBox(const QString& text);
     static QString AppTitle();
 };

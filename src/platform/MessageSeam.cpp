@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include <atomic>
+#include <deque>
 
 namespace platform {
 
@@ -117,6 +118,54 @@ IMessageSeam& MessageSeam() {
 }
 
 void SetMessageSeam(IMessageSeam* seam) { g_seam.store(seam); }
+
+namespace {
+// The posted boxes; window's thread only.
+struct PostedBoxQueue {
+    struct Box {
+        QString text;
+        QString caption;
+    };
+    std::deque<Box> waiting;
+    int more = 0;          // beyond the bound, counted in the last box
+    bool showing = false;
+
+    void Add(Box box) {
+        if (int(waiting.size()) + (showing ? 1 : 0) < kMaxPostedBoxes) waiting.push_back(std::move(box));
+        else ++more;
+        if (showing) return;   // the box shown now shows the next when it closes
+        showing = true;
+        while (!waiting.empty()) {
+            Box next = std::move(waiting.front());
+            waiting.pop_front();
+            if (waiting.empty() && more > 0) {
+                next.text += QStringLiteral("\n\nand %1 more").arg(more);
+                more = 0;
+            }
+            TxMessageBox(next.text, next.caption, MB_OK);
+        }
+        showing = false;
+    }
+};
+
+PostedBoxQueue& PostedBoxes() {
+    static PostedBoxQueue queue;
+    return queue;
+}
+} // namespace
+
+void PostMessageBox(const QString& text, const QString& caption) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;   // no window to show it in
+    // Always through the event queue: a box asked for inside another's wait joins the queue.
+    QMetaObject::invokeMethod(
+        app, [text, caption] { PostedBoxes().Add({text, caption}); }, Qt::QueuedConnection);
+}
+
+int PostedBoxesWaiting() {
+    const PostedBoxQueue& q = PostedBoxes();
+    return int(q.waiting.size()) + (q.showing ? 1 : 0);
+}
 
 int TxMessageBox(const QString& text, const QString& caption, unsigned type, QWidget* parent) {
     return MessageSeam().MessageBox(parent, text, caption, type);

@@ -42,6 +42,15 @@ IMessageSeam& MessageSeam();
 // Installs a seam (a test double); nullptr restores the real one.
 void SetMessageSeam(IMessageSeam* seam);
 
+// A box with an OK button that nobody waits for, from any thread: posted
+// boxes show on the window's thread one after another, never one inside
+// another's wait, and at most kMaxPostedBoxes stand at once (shown or
+// waiting); the last of them counts those that came beyond ("and N more").
+constexpr int kMaxPostedBoxes = 6;
+void PostMessageBox(const QString& text, const QString& caption);
+// Posted boxes shown or waiting on the window's thread now (tests).
+int PostedBoxesWaiting();
+
 // Shorthands through the seam in force.
 int TxMessageBox(const QString& text, const QString& caption = QString(), unsigned type = MB_OK,
                  QWidget* parent = nullptr);

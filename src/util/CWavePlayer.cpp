@@ -219,10 +219,15 @@ void CWavePlayer::ShowMciError(quint32 error) {
             caption = QCoreApplication::applicationName();
         platform::TxMessageBox(text, caption, platform::MB_OK);
     };
-    if (OnUiThread())
+    if (OnUiThread()) {
         show();
-    else if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+    } else {
+        // A check's sound: with the check's other boxes, one after another.
+        QString caption = QGuiApplication::applicationDisplayName();
+        if (caption.isEmpty())
+            caption = QCoreApplication::applicationName();
+        platform::PostMessageBox(text, caption);
+    }
 }
 
 QEvent::Type CWavePlayer::NotifyEventType() {

@@ -16,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryFile>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -324,4 +327,65 @@ TEST_F(VerdictFixture, APageLastModifiedInTheRepeatedHourIsNotUpdatedAgain) {
         }
         EXPECT_TRUE(postedBoxes(seam).isEmpty());   // no update action ran
     }
+}
+
+namespace {
+
+// A message seam whose boxes stay open, each in a wait of its own as a real
+// box's exec is, until closeWhen holds.
+class HeldBoxSeam : public platform::IMessageSeam {
+public:
+    HeldBoxSeam() { platform::SetMessageSeam(this); }
+    ~HeldBoxSeam() override { platform::SetMessageSeam(nullptr); }
+
+    int MessageBox(QWidget*, const QString& text, const QString&, unsigned) override {
+        texts << text;
+        maxDepth = std::max(maxDepth, ++depth);
+        QEventLoop wait;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (closeWhen && closeWhen()) wait.quit();
+        });
+        poll.start(10);
+        wait.exec();
+        --depth;
+        return platform::IDOK;
+    }
+    QStringList ChooseFiles(QWidget*, const platform::FileDialogRequest&) override { return {}; }
+
+    std::function<bool()> closeWhen;
+    QStringList texts;
+    int depth = 0;
+    int maxDepth = 0;
+};
+
+} // namespace
+
+TEST_F(VerdictFixture, TwoHundredFailingChecksStackNoBoxesAndAtMostSixStand) {
+    HeldBoxSeam held;
+    QList<long> ids;
+    for (int i = 0; i < 200; ++i) ids << addJudged(QString::number(i), server.url(QStringLiteral("/gone%1").arg(i)));
+    // The first box stays open (its wait lets the rest of the program go on)
+    // until every check has failed and their boxes have been posted.
+    int doneTicks = 0;
+    int mostWaiting = 0;
+    held.closeWhen = [&] {
+        mostWaiting = std::max(mostWaiting, platform::PostedBoxesWaiting());
+        if (scheduler.GetCompleted() >= 200 && !scheduler.IsChecking()) ++doneTicks;
+        return doneTicks > 20;
+    };
+    scheduler.Enqueue(path, ids);
+    ASSERT_TRUE(scheduler.StartSchedule());
+    QElapsedTimer t;
+    t.start();
+    while (doneTicks <= 20 && t.elapsed() < 90000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_GT(doneTicks, 20);
+    EXPECT_EQ(mostWaiting, platform::kMaxPostedBoxes);
+    while (platform::PostedBoxesWaiting() > 0 && t.elapsed() < 90000) QCoreApplication::processEvents();
+    EXPECT_EQ(held.maxDepth, 1);
+    ASSERT_EQ(held.texts.size(), platform::kMaxPostedBoxes);
+    for (const QString& text : held.texts) EXPECT_TRUE(text.startsWith("Verification: ")) << text.toStdString();
+    EXPECT_TRUE(held.texts.last().endsWith(QStringLiteral("\n\nand %1 more").arg(200 - platform::kMaxPostedBoxes)))
+        << held.texts.last().toStdString();
+    EXPECT_EQ(cell(ids.last(), "url_isvalid"), "N");
 }
