@@ -42,8 +42,13 @@ bool CCheckLog::Append(const QString& line) {
     qint64 done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A full disk cut the line: what it wrote goes again, no cut line stays.
+            struct stat st {};
+            if (done > 0 && ::fstat(m_fd, &st) == 0 && st.st_size >= done &&
+                ::ftruncate(m_fd, st.st_size - done) != 0) {
+            }
             return false;
         }
         done += n;

@@ -3,11 +3,14 @@
 #include "check/CMapiMail.h"
 #include "check/CUiPost.h"
 
+#include "platform/CCheckedFileWriter.h"
 #include "uikit/CommandDispatcher.h"
 #include "util/CWavePlayer.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 #include <mutex>
 
@@ -41,21 +44,15 @@ void CUrlActionSink::SendMail(const QString& recipient, const QString& subject, 
 
 bool CUrlActionSink::SaveCopy(const QString& path, const QByteArray& bytes) {
     // Never replace an earlier copy: a second copy in the same second gets
-    // a number before its extension.
+    // a number before its extension. A copy cut by a full disk is not kept.
     const QFileInfo info(path);
     const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
     const QString suffix = QLatin1Char('.') + info.suffix();
     for (int n = 0; n < 1000; ++n) {
-        QFile f(n == 0 ? path : base + QLatin1Char('_') + QString::number(n) + suffix);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            const bool ok = f.write(bytes) == bytes.size();
-            f.close();
-            if (!ok)
-                f.remove();
-            return ok;
-        }
-        if (!f.exists())
-            return false;   // the folder is missing or not writable
+        platform::CCheckedFileWriter copy(n == 0 ? path : base + QLatin1Char('_') + QString::number(n) + suffix,
+                                          platform::CCheckedFileWriter::CreateNew);
+        if (copy.Open() && copy.Write(bytes) && copy.Commit()) return true;
+        if (copy.Errno() != EEXIST) return false;   // the folder is missing, not writable or full
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "check/CUrlLogDlg.h"
 
 #include "check/CUiPost.h"
+#include "platform/CCheckedFileWriter.h"
 #include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
 #include "uikit/CSkinBitmaps.h"
@@ -86,13 +87,10 @@ void CUrlLogDlg::OnSaveAs() {
     const QString path = platform::TxGetSaveFileName(this, QString(), start, QStringLiteral("Text File(*.txt)"),
                                                      QStringLiteral("txt"));
     if (path.isEmpty()) return;
-    QFile file(path);
     QByteArray bytes = m_strLogText.toUtf8();
     bytes.replace("\r\n", "\n");
     bytes.replace("\n", "\r\n");
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-    file.close();
-    if (!ok)
+    if (!platform::CCheckedFileWriter::WriteWhole(path, bytes))
         platform::TxMessageBox(QStringLiteral("Failed to save URL log!"), CUiPost::AppTitle(), platform::MB_OK, this);
     store.WriteProfileString(section, entry, QFileInfo(path).absolutePath());
 }

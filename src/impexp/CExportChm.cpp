@@ -1,5 +1,6 @@
 #include "impexp/CExportChm.h"
 
+#include "platform/CCheckedFileWriter.h"
 #include "platform/MessageSeam.h"
 #include "platform/RunAndWait.h"
 #include "platform/SettingsStore.h"
@@ -41,11 +42,9 @@ QString AsciiText(const QString& escaped) {
     return out;
 }
 
-bool WriteBytes(const QString& path, QByteArray bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+bool WriteChmProjectBytes(const QString& path, QByteArray bytes, QString* error) {
     bytes.replace("\n", "\r\n");
-    return f.write(bytes) == bytes.size() && f.flush();
+    return platform::CCheckedFileWriter::WriteWhole(path, bytes, error);
 }
 
 const char kCharsetMeta[] = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n";
@@ -186,13 +185,13 @@ bool CExportChm::BuildProject() {
         return false;
     }
     const QByteArray about = AboutPage();
-    QFile aboutFile(DirPath(QStringLiteral("About.htm")));
-    if (about.isEmpty() || !aboutFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        aboutFile.write(about) != about.size() || !aboutFile.flush()) {
-        SetError(QStringLiteral("Failed to create the file %1!").arg(QDir::toNativeSeparators(aboutFile.fileName())));
+    const QString aboutPath = DirPath(QStringLiteral("About.htm"));
+    QString writeFailure;
+    if (about.isEmpty() || !platform::CCheckedFileWriter::WriteWhole(aboutPath, about, &writeFailure)) {
+        SetError(QStringLiteral("Failed to create the file %1!").arg(QDir::toNativeSeparators(aboutPath)) +
+                 (writeFailure.isEmpty() ? QString() : QStringLiteral("\n") + writeFailure));
         return false;
     }
-    aboutFile.close();
 
     const QString label = m_hTargetItem ? m_hTargetItem->text(0) : QString();
     const QString name = ProjectName(label);
@@ -207,8 +206,9 @@ bool CExportChm::BuildProject() {
     };
     for (const auto& f : files) {
         const QString path = DirPath(name + f.suffix);
-        if (!WriteBytes(path, f.bytes)) {
-            SetError(QStringLiteral("Failed to create the file %1!").arg(QDir::toNativeSeparators(path)));
+        if (!WriteChmProjectBytes(path, f.bytes, &writeFailure)) {
+            SetError(QStringLiteral("Failed to create the file %1!").arg(QDir::toNativeSeparators(path)) +
+                     QStringLiteral("\n") + writeFailure);
             return false;
         }
     }

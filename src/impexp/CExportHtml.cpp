@@ -3,6 +3,7 @@
 #include "db/CQDDBRecordset.h"
 #include "impexp/CFolderWalker.h"
 #include "impexp/HtmlText.h"
+#include "platform/CCheckedFileWriter.h"
 #include "platform/SettingsStore.h"
 #include "views/CTabClassView.h"
 
@@ -142,9 +143,10 @@ bool CExportHtml::EnterFolder(const FolderVisit& folder) {
     }
     Page page;
     page.name = PageFileName(number);
-    page.file = std::make_unique<QFile>(DirPath(page.name));
-    if (m_strPath.isEmpty() || !page.file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_failedPages << page.name;
+    // Each page replaces the earlier one only once it is written whole.
+    page.file = std::make_unique<platform::CCheckedFileWriter>(DirPath(page.name));
+    if (m_strPath.isEmpty() || !page.file->Open()) {
+        NotePageFailure(page);
         return false;
     }
     page.text = CrlfUtf8(PageHead(PageLabel(folder.label)));
@@ -208,9 +210,9 @@ void CExportHtml::LeaveFolder(const FolderVisit& folder) {
     m_pages.pop_back();
     CloseFolderPart(page);
     page.text.append(m_footer);
-    const bool written = page.file->write(page.text) == page.text.size() && page.file->flush();
-    page.file->close();
-    if (!written) m_failedPages << page.name;
+    // One sync for every page at the end of the run.
+    const bool written = page.file->Write(page.text) && page.file->Commit(false);
+    if (!written) NotePageFailure(page);
     else if (folder.depth == 0) m_bIndexWritten = true;
 }
 
@@ -218,24 +220,45 @@ bool CExportHtml::ExportPages() {
     m_lPageCounter = 0;
     m_pages.clear();
     m_failedPages.clear();
+    m_strPageFailure.clear();
     m_bIndexWritten = false;
     m_emptyCell = CrlfUtf8(EmptyCells(4));
     m_hotlist = CrlfUtf8(HotlistBlock());
     m_footer = CrlfUtf8(PageFooter());
+    const QString refusal = platform::NotFolderRefusal(m_strPath);
+    if (!refusal.isEmpty()) {
+        SetError(refusal);
+        return false;
+    }
     CTabClassView* tree = GetTree();
     if (!tree || !m_hTargetItem) return false;
     CountTarget();
+    platform::CFileSystemSync sync(m_strPath);
     CFolderWalker(*this, *this).Walk(m_hTargetItem);
     // A walk stopped inside a folder leaves no page open.
     while (!m_pages.empty()) m_pages.pop_back();
     FlushProgress();
+    QString syncFailure;
+    if (m_bIndexWritten && !sync.Sync(&syncFailure)) {
+        SetError(QStringLiteral("The pages written into %1 may not have reached the disk: %2.")
+                     .arg(QDir::toNativeSeparators(m_strPath), syncFailure));
+        return false;
+    }
+    const QString why = m_strPageFailure.isEmpty() ? QString() : QStringLiteral("\n") + m_strPageFailure;
     if (!m_bIndexWritten) {
-        SetError(QStringLiteral("Failed to create the file %1!").arg(QDir::toNativeSeparators(DirPath(PageFileName(0)))));
+        SetError(QStringLiteral("Failed to create the file %1!").arg(QDir::toNativeSeparators(DirPath(PageFileName(0)))) +
+                 why);
         return false;
     }
     if (!m_failedPages.isEmpty())
-        SetError(QStringLiteral("These pages could not be written:\n%1").arg(m_failedPages.join(QStringLiteral(", "))));
+        SetError(QStringLiteral("These pages could not be written:\n%1").arg(m_failedPages.join(QStringLiteral(", "))) +
+                 why);
     return true;
+}
+
+void CExportHtml::NotePageFailure(const Page& page) {
+    m_failedPages << page.name;
+    if (m_strPageFailure.isEmpty() && page.file && page.file->Failed()) m_strPageFailure = page.file->Reason();
 }
 
 bool CExportHtml::Run() { return ExportPages(); }

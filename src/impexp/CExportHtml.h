@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
-class QFile;
+namespace platform {
+class CCheckedFileWriter;
+}
 
 class CExportHtml : public CImpExpTask, protected IFolderVisitor {
 public:
@@ -59,7 +61,7 @@ protected:
 private:
     // A page's text is kept as it goes to the file: UTF-8 with CR LF.
     struct Page {
-        std::unique_ptr<QFile> file;
+        std::unique_ptr<platform::CCheckedFileWriter> file;
         QString name;
         QByteArray text;
         int folderCells = 0;   // in the current row of sub-folder links
@@ -71,10 +73,12 @@ private:
     void AddEmptyCells(QByteArray& text, int cellsInRow) const;
     void AddBookmarkCell(QByteArrayView address, QByteArrayView name);
     void CloseFolderPart(Page& page);
+    void NotePageFailure(const Page& page);
 
     std::vector<Page> m_pages;   // the pages being written, outermost first
     // The fixed parts of every page, made once per run.
     QByteArray m_emptyCell, m_hotlist, m_footer;
     QStringList m_failedPages;
+    QString m_strPageFailure;   // the system's reason of the first page not written
     bool m_bIndexWritten = false;
 };

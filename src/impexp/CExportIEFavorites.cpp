@@ -4,6 +4,7 @@
 #include "impexp/CFolderWalker.h"
 #include "impexp/IFolderVisitor.h"
 #include "impexp/InternetShortcut.h"
+#include "platform/CCheckedFileWriter.h"
 #include "util/PathUtil.h"
 #include "views/CTabClassView.h"
 
@@ -19,6 +20,9 @@ class FavoritesWriter : public IFolderVisitor {
 public:
     FavoritesWriter(const QString& root, long& written, long& failures)
         : m_root(root), m_written(written), m_failures(failures) {}
+
+    // The system's reason of the first shortcut not written.
+    QString FirstFailure() const { return m_firstFailure; }
 
     Order WalkOrder() const override { return BookmarksFirst; }
     QStringList BookmarkColumns() const override { return {QStringLiteral("url_name"), QStringLiteral("url_address")}; }
@@ -67,8 +71,14 @@ public:
             const QFileInfo there(dir.path + candidate + QStringLiteral(".url"));
             if (there.isSymLink() || there.isDir()) continue;
             dir.files.insert(key);
-            if (WriteInternetShortcut(dir.path, candidate, address)) ++m_written;
-            else ++m_failures;
+            // Synced all at once at the end of the run: a sync per file takes minutes for many.
+            QString why;
+            if (WriteInternetShortcut(dir.path, candidate, address, &why, false)) {
+                ++m_written;
+            } else {
+                ++m_failures;
+                if (m_firstFailure.isEmpty()) m_firstFailure = why;
+            }
             return candidate + QStringLiteral(".url");
         }
         ++m_failures;
@@ -92,6 +102,7 @@ private:
     long& m_written;
     long& m_failures;
     std::vector<Dir> m_open;
+    QString m_firstFailure;
 };
 
 // Cuts a name to at most max bytes of UTF-8 without splitting a character.
@@ -123,6 +134,11 @@ QString CExportIEFavorites::FileNameOf(const QString& name, const QString& fallb
 bool CExportIEFavorites::Run() {
     QString root = QDir::fromNativeSeparators(m_strPath);
     if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
+    const QString refusal = platform::NotFolderRefusal(m_strPath);
+    if (!refusal.isEmpty()) {
+        SetError(refusal);
+        return false;
+    }
     if (m_strPath.isEmpty() || !QDir().mkpath(root) || !QFileInfo(root).isDir()) {
         SetError(QStringLiteral("Unable to create the directory %1.").arg(m_strPath));
         return false;
@@ -130,13 +146,23 @@ bool CExportIEFavorites::Run() {
     CountTarget();
     CTabClassView* tree = GetTree();
     bool done = false;
+    QString firstFailure;
+    platform::CFileSystemSync sync(root);
     if (tree && m_hTargetItem) {
         FavoritesWriter writer(root, m_nWritten, m_nFailures);
         CFolderWalker walker(*this, writer);
         done = walker.Walk(m_hTargetItem);
+        firstFailure = writer.FirstFailure();
     }
     FlushProgress();
+    QString syncFailure;
+    if (m_nWritten > 0 && !sync.Sync(&syncFailure)) {
+        SetError(QStringLiteral("The shortcuts written into %1 may not have reached the disk: %2.")
+                     .arg(m_strPath, syncFailure));
+        return false;
+    }
     if (m_nFailures > 0)
-        SetError(QStringLiteral("%1 bookmarks or folders could not be written into %2.").arg(m_nFailures).arg(m_strPath));
+        SetError(QStringLiteral("%1 bookmarks or folders could not be written into %2.").arg(m_nFailures).arg(m_strPath) +
+                 (firstFailure.isEmpty() ? QString() : QStringLiteral("\n") + firstFailure));
     return done && m_nFailures == 0;
 }

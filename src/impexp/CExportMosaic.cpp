@@ -4,6 +4,7 @@
 #include "impexp/CFolderWalker.h"
 #include "impexp/CMosaicParser.h"
 #include "impexp/IFolderVisitor.h"
+#include "platform/CCheckedFileWriter.h"
 #include "platform/CIniProfile.h"
 #include "views/CTabClassView.h"
 
@@ -83,6 +84,11 @@ bool CExportMosaic::Run() {
         SetError(QStringLiteral("Unable to create the file %1.").arg(m_strPath));
         return false;
     }
+    const QString refusal = platform::NotRegularFileRefusal(m_strPath);
+    if (!refusal.isEmpty()) {
+        SetError(refusal);
+        return false;
+    }
     CountTarget();
     CTabClassView* tree = GetTree();
     QList<IniSection> sections;
@@ -96,7 +102,9 @@ bool CExportMosaic::Run() {
     FlushProgress();
     // What was walked is written, also after Cancel.
     if (!profile.ReplaceSections(sections)) {
-        SetError(QStringLiteral("Unable to write the file %1.").arg(m_strPath));
+        // The hotlist there before stays as it was.
+        SetError(!profile.LastError().isEmpty() ? profile.LastError()
+                                                : QStringLiteral("Unable to write the file %1.").arg(m_strPath));
         return false;
     }
     return done;

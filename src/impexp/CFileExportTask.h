@@ -8,6 +8,9 @@
 #include <QByteArray>
 
 class QIODevice;
+namespace platform {
+class CCheckedFileDevice;
+}
 
 class CFileExportTask : public CImpExpTask {
 public:
@@ -32,5 +35,9 @@ public:
     };
 
 protected:
+    // Names the file and, when the system gave one, the reason.
     QString WriteError() const;
+
+private:
+    platform::CCheckedFileDevice* m_pOut = nullptr;
 };

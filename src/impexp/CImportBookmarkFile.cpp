@@ -5,6 +5,7 @@
 #include "impexp/CBookmarkFileReader.h"
 #include "impexp/CImportRelay.h"
 #include "impexp/CImportRowWriter.h"
+#include "platform/CCheckedFileWriter.h"
 #include "views/CTabClassView.h"
 
 #include <QFile>
@@ -36,6 +37,11 @@ bool CImportBookmarkFile::Run() {
         return false;
     }
     BeginCounting();
+    const QString refusal = platform::NotRegularFileRefusal(m_strPath);
+    if (!refusal.isEmpty()) {
+        SetError(refusal);
+        return false;
+    }
     CQDDBConnect source;
     if (m_strPath.isEmpty() || !QFileInfo(m_strPath).isFile() ||
         !source.OpenAccess(m_strPath, QString(), CQDDBConnect::DatabasePassword())) {

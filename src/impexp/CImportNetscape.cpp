@@ -3,6 +3,7 @@
 #include "impexp/CImportRelay.h"
 #include "impexp/CImportRowWriter.h"
 #include "impexp/CNetscapeParser.h"
+#include "platform/CCheckedFileWriter.h"
 
 #include <QFile>
 
@@ -14,9 +15,11 @@ bool CImportNetscape::Run() {
 }
 
 bool CImportNetscape::ImportInto(CImportRowWriter& sink) {
-    QFile file(m_strPath);
-    if (m_strPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        SetError(QStringLiteral("Unable to open the file %1.").arg(m_strPath));
+    QFile file;
+    QString error;
+    // Only a regular file: a pipe would block the open, a device never end.
+    if (!platform::OpenRegularFileForRead(file, m_strPath, &error)) {
+        SetError(error);
         return false;
     }
     BeginCounting();

@@ -2,16 +2,14 @@
 
 #include "impexp/CImportRowWriter.h"
 #include "impexp/HtmlText.h"
+#include "platform/CCheckedFileWriter.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 bool ReadImportFile(const QString& path, QByteArray& bytes, QString& error) {
-    QFile file(path);
-    if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Unable to open the file %1.").arg(path);
-        return false;
-    }
+    QFile file;
+    // Only a regular file: a pipe would block the open, a device never end.
+    if (!platform::OpenRegularFileForRead(file, path, &error)) return false;
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         error = QStringLiteral("Unable to read the file %1.").arg(path);

@@ -1,12 +1,18 @@
 #include "impexp/InternetShortcut.h"
 
+#include "platform/CCheckedFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-bool WriteInternetShortcut(const QString& directory, const QString& name, const QString& address) {
+bool WriteInternetShortcut(const QString& directory, const QString& name, const QString& address, QString* error,
+                           bool syncEach) {
     CIniProfile profile(directory + name + QStringLiteral(".url"));
-    return profile.WriteString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), address);
+    profile.SetSyncEachSave(syncEach);
+    if (profile.WriteString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), address)) return true;
+    if (error) *error = profile.LastError();
+    return false;
 }
 
 QString InternetShortcutAddress(const QList<IniSection>& sections) {
@@ -24,9 +30,9 @@ bool ReadInternetShortcut(const QString& path, QString& name, QString& address) 
     name = info.fileName();
     if (name.endsWith(QLatin1String(".url"), Qt::CaseInsensitive)) name.chop(4);
     address.clear();
-    QFile file(path);
+    QFile file;
     // Only a regular file: reading a pipe or a device may never end.
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    if (!platform::OpenRegularFileForRead(file, path)) return false;
     CIniProfile::Encoding encoding;
     address = InternetShortcutAddress(CIniProfile::ParseSections(CIniProfile::DecodeText(file.readAll(), &encoding)));
     return true;

@@ -7,8 +7,10 @@
 #include <QString>
 
 // Writes "URL" = address into directory + name + ".url"; other keys of an
-// existing file stay. False when the file could not be written.
-bool WriteInternetShortcut(const QString& directory, const QString& name, const QString& address);
+// existing file stay. False when the file could not be written (error: why).
+// A writer of many may skip the sync of each and sync once at its end.
+bool WriteInternetShortcut(const QString& directory, const QString& name, const QString& address,
+                           QString* error = nullptr, bool syncEach = true);
 // The bookmark of a shortcut file: its name without ".url" and its address
 // (empty when the key is missing). False when it is no regular file or does
 // not open.

@@ -1,9 +1,10 @@
 #include "platform/CIniProfile.h"
 
+#include "platform/CCheckedFileWriter.h"
 #include "platform/TextEncoding.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -109,16 +110,20 @@ CIniProfile::Line CIniProfile::ParseLine(const QString& text) {
 }
 
 bool CIniProfile::Load(Parsed& parsed) const {
+    m_lastError.clear();
     parsed = Parsed();
     if (m_fileName.isEmpty())
         return false;
-    QFile file(m_fileName);
-    if (!file.exists())
+    QFile file;
+    if (!QFileInfo::exists(m_fileName) && !QFileInfo(m_fileName).isSymLink())
         return true;
-    if (!file.open(QIODevice::ReadOnly))
+    // Never a pipe or a device: reading one may never end.
+    if (!platform::OpenRegularFileForRead(file, m_fileName, &m_lastError))
         return false;
     parsed.exists = true;
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
     const platform::TextMark mark = platform::MarkOf(bytes);
     if (mark == platform::TextMark::Utf16LE || mark == platform::TextMark::Utf16BE) {
         const QString text = DecodeText(bytes, &parsed.encoding, &parsed.bom);
@@ -159,7 +164,7 @@ bool CIniProfile::Load(Parsed& parsed) const {
     return true;
 }
 
-bool CIniProfile::Save(const Parsed& parsed) const {
+bool CIniProfile::Save(const Parsed& parsed) {
     QByteArray bytes;
     if (parsed.encoding == Encoding::Utf16LE || parsed.encoding == Encoding::Utf16BE) {
         QString text;
@@ -181,11 +186,13 @@ bool CIniProfile::Save(const Parsed& parsed) const {
             bytes += "\r\n";
         }
     }
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    platform::CCheckedFileWriter writer(m_fileName);
+    if (writer.Open() && writer.Write(bytes) && writer.Commit(m_bSyncEachSave)) {
+        m_lastError.clear();
+        return true;
+    }
+    m_lastError = writer.ErrorText();
+    return false;
 }
 
 int CIniProfile::FindSection(const Parsed& parsed, const QString& section) {
@@ -347,8 +354,8 @@ QList<IniSection> CIniProfile::ParseSections(const QString& text) {
 bool CIniProfile::ReadSections(QList<IniSection>& sections) const {
     if (m_fileName.isEmpty())
         return false;
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenRegularFileForRead(file, m_fileName, &m_lastError))
         return false;
     Encoding encoding = Encoding::Utf8;
     sections = ParseSections(DecodeText(file.readAll(), &encoding));

@@ -59,6 +59,11 @@ public:
     // The sections of a profile text (lines before the first section are not part of one).
     static QList<IniSection> ParseSections(const QString& text);
 
+    // A writer of many files may leave the sync of each save to one at its end.
+    void SetSyncEachSave(bool sync) { m_bSyncEachSave = sync; }
+    // Why the last save failed ("Unable to write the file ...: No space left on device.").
+    QString LastError() const { return m_lastError; }
+
     enum class Encoding { Utf8, Windows1252, Utf16LE, Utf16BE };
 
     // Text helpers shared with the readers of such files. A byte-order mark
@@ -86,7 +91,7 @@ private:
         bool exists = false;
     };
     bool Load(Parsed& parsed) const;
-    bool Save(const Parsed& parsed) const;
+    bool Save(const Parsed& parsed);
     static Line ParseLine(const QString& text);
     // Index of the section's header line, or -1.
     static int FindSection(const Parsed& parsed, const QString& section);
@@ -94,4 +99,6 @@ private:
     static int SectionEnd(const Parsed& parsed, int header);
 
     QString m_fileName;
+    bool m_bSyncEachSave = true;
+    mutable QString m_lastError;
 };

@@ -1,12 +1,16 @@
 #include "platform/PlatformRegistry.h"
 
+#include "platform/CCheckedFileWriter.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <vector>
@@ -142,20 +146,104 @@ QString PlatformRegistry::hiveFile(Hive hive) const {
     return m_root + (hive == Hive::CurrentUser ? "/HKEY_CURRENT_USER.json" : "/HKEY_LOCAL_MACHINE.json");
 }
 
+namespace {
+
+struct RegistryProblemQueue {
+    QMutex mutex;
+    QList<PlatformRegistry::Problem> problems;
+    std::function<void()> wake;
+};
+
+RegistryProblemQueue& registryProblems() {
+    static RegistryProblemQueue q;
+    return q;
+}
+
+void addRegistryProblem(PlatformRegistry::Problem::Kind kind, const QString& text) {
+    RegistryProblemQueue& q = registryProblems();
+    std::function<void()> wake;
+    {
+        QMutexLocker l(&q.mutex);
+        q.problems.append({kind, text});
+        wake = q.wake;
+    }
+    if (wake) wake();
+}
+
+QString lostSettingsOf(Hive hive) {
+    return hive == Hive::CurrentUser
+               ? QStringLiteral("every setting kept in it (the recent files, the options, the proxy, the database "
+                                "password) starts from its default")
+               : QStringLiteral("every setting kept in it starts from its default");
+}
+
+// A free name beside the hive for its damaged copy.
+QString damagedNameFor(const QString& hive) {
+    QString aside = hive + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = hive + QStringLiteral(".damaged-%1").arg(n);
+    return aside;
+}
+
+} // namespace
+
+void PlatformRegistry::setProblemWake(std::function<void()> wake) {
+    RegistryProblemQueue& q = registryProblems();
+    bool waiting = false;
+    {
+        QMutexLocker l(&q.mutex);
+        q.wake = wake;
+        waiting = !q.problems.isEmpty();
+    }
+    if (wake && waiting) wake();
+}
+
+QList<PlatformRegistry::Problem> PlatformRegistry::takeProblems() {
+    RegistryProblemQueue& q = registryProblems();
+    QMutexLocker l(&q.mutex);
+    return std::exchange(q.problems, {});
+}
+
+void PlatformRegistry::dropSaveProblems() {
+    RegistryProblemQueue& q = registryProblems();
+    QMutexLocker l(&q.mutex);
+    q.problems.removeIf([](const Problem& p) { return p.kind == Problem::NotSaved; });
+}
+
 void PlatformRegistry::load(Hive hive) {
-    QFile f(hiveFile(hive));
-    if (!f.open(QIODevice::ReadOnly)) return;
+    const QString path = hiveFile(hive);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return;   // none yet
+    // A hive that cannot be read is moved aside (never destroyed by the next
+    // save) and said once: its settings start from their defaults.
+    auto putAside = [&](const QString& why) {
+        const QString aside = damagedNameFor(path);
+        const bool moved = QFile::rename(path, aside);
+        addRegistryProblem(Problem::Unreadable,
+                           moved ? QStringLiteral("The settings file %1 could not be read (%2): %3. The damaged copy "
+                                                  "was put aside as %4.")
+                                       .arg(path, why, lostSettingsOf(hive), aside)
+                                 : QStringLiteral("The settings file %1 could not be read (%2): %3. It could not be "
+                                                  "put aside, so the settings will not be saved there.")
+                                       .arg(path, why, lostSettingsOf(hive)));
+    };
+    if (!S_ISREG(st.st_mode)) {
+        putAside(S_ISDIR(st.st_mode) ? QStringLiteral("a folder is in its place")
+                                     : QStringLiteral("it is not a regular file"));
+        return;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        addRegistryProblem(Problem::Unreadable, QStringLiteral("The settings file %1 could not be read (%2): %3.")
+                                                    .arg(path, f.errorString(), lostSettingsOf(hive)));
+        return;
+    }
     const QByteArray bytes = f.readAll();
+    const bool readFailed = f.error() != QFileDevice::NoError;
     f.close();
     const auto doc = QJsonDocument::fromJson(bytes);
-    if (!doc.isObject()) {
-        // A damaged hive starts empty, but its bytes are kept aside so the
-        // next write does not destroy what may still be recovered.
-        if (!bytes.trimmed().isEmpty()) {
-            const QString aside = hiveFile(hive) + ".damaged";
-            QFile::remove(aside);
-            QFile::copy(hiveFile(hive), aside);
-        }
+    if (readFailed || !doc.isObject()) {
+        if (readFailed || !bytes.trimmed().isEmpty()) putAside(QStringLiteral("it is damaged"));
         return;
     }
     auto k = std::make_unique<Key>();
@@ -164,22 +252,26 @@ void PlatformRegistry::load(Hive hive) {
 }
 
 bool PlatformRegistry::save(Hive hive) {
-    if (!QDir().mkpath(m_root)) {
-        m_lastError = "Cannot create the settings folder " + m_root;
-        return false;
+    bool ok = QDir().mkpath(m_root);
+    if (!ok) {
+        m_lastError = QStringLiteral("Unable to create the settings folder %1.").arg(m_root);
+    } else {
+        const QByteArray bytes = QJsonDocument(Codec::toJson(*m_hives[int(hive)])).toJson(QJsonDocument::Indented);
+        ok = CCheckedFileWriter::WriteWhole(hiveFile(hive), bytes, &m_lastError);
     }
-    QSaveFile f(hiveFile(hive));
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_lastError = f.errorString();
-        return false;
+    if (ok) {
+        m_lastError.clear();
+        m_saveFailureSaid[int(hive)] = false;
+        return true;
     }
-    f.write(QJsonDocument(Codec::toJson(*m_hives[int(hive)])).toJson(QJsonDocument::Indented));
-    if (!f.commit()) {
-        m_lastError = f.errorString();
-        return false;
+    if (!m_saveFailureSaid[int(hive)]) {
+        m_saveFailureSaid[int(hive)] = true;
+        addRegistryProblem(Problem::NotSaved,
+                           QStringLiteral("The settings could not be saved: %1 The file keeps the settings it held "
+                                          "before; changes made now last only until the program ends.")
+                               .arg(m_lastError));
     }
-    m_lastError.clear();
-    return true;
+    return false;
 }
 
 PlatformRegistry::Key* PlatformRegistry::find(Hive hive, const QString& path) const {

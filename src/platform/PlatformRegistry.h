@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,6 +68,20 @@ public:
     // Last failure to write a hive file, empty when none.
     QString lastError() const;
 
+    // Problems the user is told once: a hive that could not be read at start
+    // (what was lost, where the damaged copy went) and the first failed save
+    // of each hive. The wake call (set by the program) is made when one is
+    // added, from whatever thread saved; it must only post a later call that
+    // takes them. Problems added before it is set wait for it.
+    struct Problem {
+        enum Kind { Unreadable, NotSaved } kind;
+        QString text;
+    };
+    static void setProblemWake(std::function<void()> wake);
+    static QList<Problem> takeProblems();
+    // Drops the waiting save failures: the caller has said its own.
+    static void dropSaveProblems();
+
 private:
     struct Key;
     Key* find(Hive hive, const QString& path) const;
@@ -78,6 +95,7 @@ private:
     mutable QMutex m_mutex;
     std::unique_ptr<Key> m_hives[2];
     QString m_lastError;
+    bool m_saveFailureSaid[2] = {false, false};
 };
 
 } // namespace platform

@@ -80,15 +80,25 @@ bool CSysOptPropSheet::Validate() {
 
 bool CSysOptPropSheet::OnSheetOK() {
     if (!Validate()) return false;
-    SaveOptions();
+    if (!SaveOptions()) {
+        platform::TxMessageBox(
+            QStringLiteral("The options could not be saved: %1\nThey stay in force until the program ends.")
+                .arg(platform::SettingsStore::instance().Registry().lastError()),
+            QString(), platform::MB_OK | platform::MB_ICONWARNING, this);
+        // Said here: the settings' own once-message about it is not needed.
+        platform::PlatformRegistry::dropSaveProblems();
+    }
     return CPropHostDlg::OnSheetOK();
 }
 
-void CSysOptPropSheet::SaveOptions() {
+bool CSysOptPropSheet::SaveOptions() {
     platform::SettingsStore& s = platform::SettingsStore::instance();
-    auto num = [&](const char* name, int value) { s.WriteProfileInt(m_strSection, QString::fromLatin1(name), value); };
+    bool saved = true;
+    auto num = [&](const char* name, int value) {
+        saved = s.WriteProfileInt(m_strSection, QString::fromLatin1(name), value) && saved;
+    };
     auto text = [&](const char* name, const QString& value) {
-        s.WriteProfileString(m_strSection, QString::fromLatin1(name), value);
+        saved = s.WriteProfileString(m_strSection, QString::fromLatin1(name), value) && saved;
     };
     const CPgSysOptPropGeneral& g = *m_pGeneral;
     num("AutoCheck", g.m_bAutoCheck);
@@ -119,6 +129,7 @@ void CSysOptPropSheet::SaveOptions() {
         s.DeleteValue(m_strSection, QStringLiteral("Passwd"));
     num("SvrPort", p.m_nPort);
     text("UserName", p.m_strUserName);
+    return saved;
 }
 
 } // namespace shell

@@ -20,7 +20,8 @@ public:
 
     void LoadOptions();
     bool Validate();
-    void SaveOptions();
+    // False when a value could not be saved.
+    bool SaveOptions();
 
     CPgSysOptPropGeneral* GeneralPage() const { return m_pGeneral; }
     CPgSysOptPropBrowse* BrowserPage() const { return m_pBrowse; }

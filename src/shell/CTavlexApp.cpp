@@ -48,6 +48,18 @@ const QString kDefaultName = QStringLiteral("NewUrlDBFile.tx");
 // The longest the start waits for the window manager to show the splash.
 constexpr int kSplashWaitMs = 500;
 
+// Says what the settings could not read or save, one box a problem, one after another.
+void ShowSettingsProblems() {
+    static bool showing = false;
+    if (showing) return;   // the loop below takes the ones added meanwhile
+    showing = true;
+    for (auto problems = platform::PlatformRegistry::takeProblems(); !problems.isEmpty();
+         problems = platform::PlatformRegistry::takeProblems())
+        for (const auto& p : problems)
+            platform::TxMessageBox(p.text, kCaption, platform::MB_OK | platform::MB_ICONWARNING);
+    showing = false;
+}
+
 } // namespace
 
 CTavlexApp::CTavlexApp() : m_plainHost(std::make_unique<CPlainFileHost>()) {
@@ -93,6 +105,12 @@ bool CTavlexApp::InitInstance(const QStringList& args) {
     m_args = args;
     // 1. A second start ends here, silently.
     if (IsAlreadyRunning()) return false;
+
+    // A settings file that cannot be read or saved is said once the events run.
+    platform::PlatformRegistry::setProblemWake([] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, &ShowSettingsProblems, Qt::QueuedConnection);
+    });
 
     // 2-3. The settings store, and the recent-file list sized from it.
     m_settings = &platform::SettingsStore::instance();
@@ -146,6 +164,7 @@ bool CTavlexApp::InitInstance(const QStringList& args) {
 int CTavlexApp::ExitInstance() {
     if (m_recentFiles) m_recentFiles->WriteList();
     CCurrentFileOps::RemoveOldSendCopies();
+    platform::PlatformRegistry::setProblemWake(nullptr);
     curl_global_cleanup();
     return 0;
 }

@@ -1,8 +1,9 @@
 #include "util/DesktopShortcut.h"
 
+#include "platform/CCheckedFileWriter.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 // Values of a desktop entry are one line; "\" escapes are written as such.
@@ -60,11 +61,7 @@ long AddDesktopShortcut(const QString& targetPath, const QString& linkPath, cons
     text += QStringLiteral("Terminal=false\n");
 
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return E_FAIL;
-    file.write(text.toUtf8());
-    if (!file.commit())
+    if (!platform::CCheckedFileWriter::WriteWhole(path, text.toUtf8()))
         return E_FAIL;
     // Desktops start only entries marked executable.
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);

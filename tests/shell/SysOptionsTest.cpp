@@ -1,4 +1,5 @@
 #include "platform/CProtectedString.h"
+#include "platform/PlatformRegistry.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemOption.h"
 #include "shell/CPgSysOptPropBrowse.h"
@@ -7,6 +8,7 @@
 #include "shell/CSysOptPropSheet.h"
 #include "support/FakeMessageSeam.h"
 #include "support/FakePrograms.h"
+#include "support/FullDisk.h"
 #include "support/TestEnv.h"
 #include "uikit/CKVPropShtCtrl.h"
 #include "uikit/ControlIds.h"
@@ -300,4 +302,24 @@ TEST_F(Options, Screenshot) {
         EXPECT_EQ(tavlex_test::ClippedTexts(&sheet), QStringList()) << page;
     }
     sheet.CancelButton()->click();
+}
+
+TEST_F(Options, OkOnAFullDiskSaysOnceThatTheOptionsWereNotSaved) {
+    Store().WriteProfileInt(kSection, "RecentFileNum", 4);
+    platform::PlatformRegistry::takeProblems();
+    Edit(0, CPgSysOptPropGeneral::IDC_RECENTNUM)->setText(QStringLiteral("7"));
+    {
+        tavlex_test::DiskFillsAfter full(0);
+        Ok();
+    }
+    ASSERT_EQ(seam.boxes.size(), 1u) << seam.texts().join('\n').toStdString();
+    const QString text = seam.boxes[0].text;
+    EXPECT_TRUE(text.contains("The options could not be saved")) << text.toStdString();
+    EXPECT_TRUE(text.contains("HKEY_CURRENT_USER.json")) << text.toStdString();
+    EXPECT_TRUE(text.contains("No space left on device")) << text.toStdString();
+    EXPECT_EQ(sheet.result(), platform::IDOK);
+    EXPECT_TRUE(platform::PlatformRegistry::takeProblems().isEmpty()) << "said once, by the sheet";
+    // The file still holds what was saved before.
+    platform::PlatformRegistry::resetInstance(platform::PlatformRegistry::instance().rootDir());
+    EXPECT_EQ(Store().GetProfileInt(kSection, "RecentFileNum", -1), 4);
 }

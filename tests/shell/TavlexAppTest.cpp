@@ -1,6 +1,7 @@
 #include "db/CDBTemplate.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
+#include "platform/PlatformRegistry.h"
 #include "platform/SettingsStore.h"
 #include "shell/CCommandLineInfo.h"
 #include "shell/CMainFrame.h"
@@ -191,6 +192,26 @@ TEST(CTavlexApp, StartUpOpensTheRecentFileAndKeepsOneInstance) {
     EXPECT_EQ(proc.exitCode(), 0);
     EXPECT_EQ(proc.readAllStandardOutput(), "");
     EXPECT_EQ(proc.readAllStandardError(), "");
+}
+
+TEST(CTavlexApp, ASettingsFileCutByAFullDiskIsSaidOnceAtStart) {
+    const QString root = platform::PlatformRegistry::defaultRoot();
+    const QString hive = root + "/HKEY_CURRENT_USER.json";
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_TRUE(tavlex_test::WriteTestFile(hive, "{\n    \"keys\": [\n        {\n            \"name\": \"Soft"));
+    platform::PlatformRegistry::resetInstance();
+    AppStore().WriteProfileInt("Tip", "StartUp", 1);   // lost with the rest: no tip in the test
+    tavlex_test::FakeMessageSeam seam;
+    CTavlexApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seam.boxes.empty(); }, 5000));
+    QTest::qWait(100);
+    ASSERT_EQ(seam.boxes.size(), 1u) << seam.texts().join('\n').toStdString();
+    const QString text = seam.boxes[0].text;
+    EXPECT_TRUE(text.contains(hive)) << text.toStdString();
+    EXPECT_TRUE(text.contains("the database password")) << text.toStdString();
+    EXPECT_TRUE(text.contains(hive + ".damaged")) << text.toStdString();
+    EXPECT_TRUE(QFile::exists(hive + ".damaged"));
 }
 
 TEST(CTavlexApp, NewWritesTheTemplateAndRemembersTheFolder) {

@@ -1,0 +1,247 @@
+#include "platform/CCheckedFileWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+std::atomic<qint64> g_checkedWriterSpaceLeft{-1};
+
+constexpr qsizetype kCheckedWriterChunk = 256 * 1024;
+
+QString CheckedWriterStatRefusal(const QString& path, const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return QString();
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("%1 is a folder, not a file.").arg(path);
+    return QStringLiteral("%1 is not a regular file (a pipe or a device): it is neither read nor written.").arg(path);
+}
+
+} // namespace
+
+void CCheckedFileWriter::SetSpaceLeftForTests(qint64 bytes) { g_checkedWriterSpaceLeft.store(bytes); }
+
+CCheckedFileWriter::CCheckedFileWriter(const QString& path, Mode mode) : m_path(path), m_mode(mode) {}
+
+CCheckedFileWriter::~CCheckedFileWriter() {
+    if (!m_committed) Discard();
+}
+
+bool CCheckedFileWriter::Fail(int err) {
+    if (m_errno == 0) m_errno = err ? err : EIO;
+    return false;
+}
+
+QString CCheckedFileWriter::Reason() const {
+    if (!m_refusal.isEmpty()) return m_refusal;
+    return m_errno ? qt_error_string(m_errno) : QString();
+}
+
+QString CCheckedFileWriter::ErrorText() const {
+    if (!m_refusal.isEmpty()) return m_refusal;
+    return QStringLiteral("Unable to write the file %1: %2.").arg(m_path, Reason());
+}
+
+bool CCheckedFileWriter::Open() {
+    if (Failed()) return false;
+    if (m_fd >= 0) return true;
+    if (m_path.isEmpty()) return Fail(ENOENT);
+    struct stat st {};
+    bool exists = ::stat(QFile::encodeName(m_path).constData(), &st) == 0;
+    struct stat lst {};
+    if (::lstat(QFile::encodeName(m_path).constData(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        // A link is written through: its target is replaced, the link stays.
+        if (!exists) {
+            m_refusal = QStringLiteral("%1 is a link to nothing: it is not written.").arg(m_path);
+            return Fail(ENOENT);
+        }
+        m_path = QFileInfo(m_path).canonicalFilePath();
+    }
+    if (exists) {
+        m_refusal = CheckedWriterStatRefusal(m_path, st);
+        if (!m_refusal.isEmpty()) return Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        if (m_mode == CreateNew) return Fail(EEXIST);
+    }
+    const QString dir = QFileInfo(m_path).absolutePath();
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        const QByteArray name =
+            QFile::encodeName(dir) + "/.tavlex-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
+            ".tmp";
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd >= 0) m_temp = name;
+        else if (errno != EEXIST) return Fail(errno);
+    }
+    if (m_fd < 0) return Fail(EEXIST);
+    if (exists) {
+        // The new file keeps the mode (and, where we may, the owner) of the one it replaces.
+        ::fchmod(m_fd, st.st_mode & 07777);
+        if (::geteuid() == 0 && ::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
+        }
+    }
+    return true;
+}
+
+bool CCheckedFileWriter::FlushBuffer() {
+    const char* p = m_buffer.constData();
+    qint64 left = m_buffer.size();
+    while (left > 0) {
+        qint64 want = left;
+        const qint64 space = g_checkedWriterSpaceLeft.load();
+        if (space >= 0) {
+            if (space == 0) return Fail(ENOSPC);
+            want = qMin(want, space);
+        }
+        const ssize_t n = ::write(m_fd, p, size_t(want));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(errno);
+        }
+        if (n == 0) return Fail(EIO);
+        if (space >= 0) g_checkedWriterSpaceLeft.fetch_sub(n);
+        p += n;
+        left -= n;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+bool CCheckedFileWriter::Write(QByteArrayView bytes) {
+    if (Failed() || m_fd < 0) return Fail(EBADF);
+    m_buffer.append(bytes);
+    return m_buffer.size() < kCheckedWriterChunk || FlushBuffer();
+}
+
+bool CCheckedFileWriter::Commit(bool sync) {
+    if (Failed() || m_fd < 0) {
+        Fail(EBADF);
+        Discard();
+        return false;
+    }
+    bool ok = FlushBuffer();
+    if (ok && sync && ::fdatasync(m_fd) != 0) ok = Fail(errno);
+    // Some file systems report a failed write only here.
+    if (::close(m_fd) != 0 && errno != EINTR && ok) ok = Fail(errno);
+    m_fd = -1;
+    if (ok) {
+        const QByteArray target = QFile::encodeName(m_path);
+        if (m_mode == Replace) {
+            if (::rename(m_temp.constData(), target.constData()) != 0) ok = Fail(errno);
+        } else if (::renameat2(AT_FDCWD, m_temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+            if (errno != EINVAL && errno != ENOSYS) ok = Fail(errno);
+            // A file system without the flag: a hard link is made only under a free name too.
+            else if (::link(m_temp.constData(), target.constData()) != 0) ok = Fail(errno);
+            else ::unlink(m_temp.constData());
+        }
+    }
+    if (!ok) {
+        Discard();
+        return false;
+    }
+    m_temp.clear();
+    m_committed = true;
+    return true;
+}
+
+void CCheckedFileWriter::Discard() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.isEmpty()) ::unlink(m_temp.constData());
+    m_temp.clear();
+    m_buffer.clear();
+}
+
+bool CCheckedFileWriter::WriteWhole(const QString& path, QByteArrayView bytes, QString* error, bool sync) {
+    CCheckedFileWriter writer(path);
+    const bool ok = writer.Open() && writer.Write(bytes) && writer.Commit(sync);
+    if (!ok && error) *error = writer.ErrorText();
+    return ok;
+}
+
+bool CCheckedFileDevice::open(OpenMode mode) {
+    if (!(mode & WriteOnly) || (mode & ReadOnly) == ReadOnly) return false;
+    if (!m_writer.Open()) {
+        setErrorString(m_writer.ErrorText());
+        return false;
+    }
+    return QIODevice::open(mode | Unbuffered);
+}
+
+qint64 CCheckedFileDevice::writeData(const char* data, qint64 len) {
+    if (m_writer.Write(QByteArrayView(data, len))) return len;
+    setErrorString(m_writer.ErrorText());
+    return -1;
+}
+
+bool CCheckedFileDevice::Commit(bool sync) {
+    if (isOpen()) close();
+    const bool ok = m_writer.Commit(sync);
+    if (!ok) setErrorString(m_writer.ErrorText());
+    return ok;
+}
+
+QString NotRegularFileRefusal(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+    return CheckedWriterStatRefusal(path, st);
+}
+
+QString NotFolderRefusal(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return QString();
+    return QStringLiteral("%1 is not a folder.").arg(path);
+}
+
+bool OpenRegularFileForRead(QFile& file, const QString& path, QString* error) {
+    auto fail = [&](const QString& text) {
+        if (error) *error = text;
+        return false;
+    };
+    const QString cannot = QStringLiteral("Unable to open the file %1.").arg(path);
+    if (path.isEmpty()) return fail(cannot);
+    const QString refusal = NotRegularFileRefusal(path);
+    if (!refusal.isEmpty()) return fail(refusal);
+    // A pipe put there since the check would block a plain open() until a writer comes.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(cannot);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("%1 is not a regular file (a pipe or a device): it is neither read nor written.")
+                        .arg(path));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(cannot);
+    }
+    return true;
+}
+
+CFileSystemSync::CFileSystemSync(const QString& folder)
+    : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+CFileSystemSync::~CFileSystemSync() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool CFileSystemSync::Sync(QString* reason) {
+    if (m_fd < 0) {
+        ::sync();
+        return true;
+    }
+    if (::syncfs(m_fd) == 0) return true;
+    if (reason) *reason = qt_error_string(errno);
+    return false;
+}
+
+} // namespace platform

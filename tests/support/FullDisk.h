@@ -1,0 +1,39 @@
+#pragma once
+// Disks that fill, for the tests of the program's writers. DiskFillsAfter
+// lets every checked writer of the process write so many bytes more, then
+// their writes come short with ENOSPC (works everywhere). SmallFileSystem is
+// a real tmpfs of the given size where the test may mount one (as root);
+// ok() is false elsewhere and the test skips what needs it.
+
+#include "platform/CCheckedFileWriter.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace tavlex_test {
+
+class DiskFillsAfter {
+public:
+    explicit DiskFillsAfter(qint64 bytes) { platform::CCheckedFileWriter::SetSpaceLeftForTests(bytes); }
+    ~DiskFillsAfter() { platform::CCheckedFileWriter::SetSpaceLeftForTests(-1); }
+    DiskFillsAfter(const DiskFillsAfter&) = delete;
+    DiskFillsAfter& operator=(const DiskFillsAfter&) = delete;
+};
+
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(qint64 bytes);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool ok() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+    // Fills what is left with one file, so that the next write meets a full disk.
+    void Fill();
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+} // namespace tavlex_test
