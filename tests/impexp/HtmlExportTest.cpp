@@ -227,7 +227,7 @@ TEST_F(ExportFixture, APageThatCannotBeWrittenIsReportedAndItsLinkStays) {
     EXPECT_TRUE(Read(out + "/index.htm").contains("<a href=\"2.htm\"  target=\"_self\">B</a>"));
     EXPECT_FALSE(QFile::exists(out + "/3.htm")) << "the page's sub-tree is left out";
     EXPECT_EQ(task.FailedPages(), QStringList{"2.htm"});
-    EXPECT_EQ(task.GetError(), "These pages could not be written:\n2.htm");
+    EXPECT_EQ(task.GetError(), "These pages could not be written:\n2.htm\n" + out + "/2.htm is a folder, not a file.");
 
     CExportHtml nowhere;
     out = base + "/no such dir";
