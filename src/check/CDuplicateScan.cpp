@@ -100,10 +100,13 @@ bool CDuplicateScan::Start() {
     m_bStarted = true;
     if (!m_pOwn->Execute(QString::fromLatin1(kCreate))) return fail();
     bool ok = false;
-    m_nTotal = long(ScalarInt(db, "select count(*) from main.tx_url", 0, ok));
-    if (!ok) return fail();
     m_lastId = ScalarInt(db, "select coalesce(min(url_id), 1) - 1 from main.tx_url", 0, ok);
     if (!ok) return fail();
+    // The count reads every row: it is made beside, with the grouping. Until
+    // it is known the range of keys stands for it (both ends are one look-up).
+    m_nTotal = long(std::max(0LL, ScalarInt(db, "select coalesce(max(url_id), 0) from main.tx_url", 0, ok) - m_lastId));
+    if (!ok) return fail();
+    m_nCounted = -1;
     const long long pages = ScalarInt(db, "PRAGMA main.page_count", 0, ok);
     m_tablePages = double(std::max(1LL, pages));
     m_pagesBefore = PagesMiss(db);
@@ -114,7 +117,10 @@ bool CDuplicateScan::Start() {
     m_grouping = CBesideWork::Start([this, db] {
         Progress progress{db, &m_bStop, &m_pagesRead};
         sqlite3_progress_handler(db, 1000, OnGroupingProgress, &progress);
-        m_bGroupedOk = sqlite3_exec(db, kFill, nullptr, nullptr, nullptr) == SQLITE_OK;
+        bool counted = false;
+        const long long rows = ScalarInt(db, "select count(*) from main.tx_url", 0, counted);
+        if (counted) m_nCounted = long(rows);
+        m_bGroupedOk = counted && sqlite3_exec(db, kFill, nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
     });
     return true;
@@ -123,6 +129,7 @@ bool CDuplicateScan::Start() {
 bool CDuplicateScan::Step() {
     if (!m_bStarted || IsFinished()) return false;
     sqlite3* db = m_pOwn->GetConnection();
+    if (const long counted = m_nCounted; counted >= 0) m_nTotal = counted;
     const long half = m_nTotal / 2;
     if (!m_bGrouped) {
         if (!m_grouping.WaitFor(TimeBudget::kEventsEveryMs)) {

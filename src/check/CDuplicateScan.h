@@ -47,7 +47,8 @@ public:
     // Bookmarks found to repeat a lower key's address in the ranges done.
     long GetMarked() const { return m_nMarked; }
     // The grouping counts as reading every row once, the marking as a second
-    // pass: half of the total each.
+    // pass: half of the total each. The total is the range of keys until the
+    // rows are counted (beside, as the grouping begins).
     long GetRowsDone() const { return m_nRowsDone; }
     long GetTotal() const { return m_nTotal; }
 
@@ -70,6 +71,7 @@ private:
     long m_nRowsDone = 0;
     long m_nMarkedRows = 0;
     long m_nTotal = 0;
+    std::atomic<long> m_nCounted{-1};   // the rows, once the grouping's thread has counted them
     bool m_bStarted = false;
     bool m_bDone = false;
     bool m_bFailed = false;

@@ -55,7 +55,8 @@ TEST_F(OpsFixture, DuplicatesAcrossTheScansRangesKeepTheLowerKey) {
                                    "else 'HTTP://E.EXAMPLE/' || (11999 - i) end, %1, 'A' from n").arg(folder)));
     CDuplicateScan scan(&file->connection());
     ASSERT_TRUE(scan.Start());
-    EXPECT_EQ(scan.GetTotal(), 12000);
+    while (!scan.IsFinished() && scan.GetRowsDone() < scan.GetTotal() / 2) ASSERT_TRUE(scan.Step());
+    EXPECT_EQ(scan.GetTotal(), 12000) << "counted once grouped";
     EXPECT_TRUE(scan.Step());
     EXPECT_EQ(tavlex_test::Scalar(file->path(), "select count(*) as v from tx_url where url_isduplicated = 'Y'"), "0")
         << "the first range holds only first keys";

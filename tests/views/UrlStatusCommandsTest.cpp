@@ -7,6 +7,7 @@
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
 #include "support/TestEnv.h"
+#include "support/StatementHook.h"
 #include "support/WriteLockHolder.h"
 #include "uikit/ControlIds.h"
 #include "views/CTavlexView.h"
@@ -196,6 +197,18 @@ TEST_F(StatusFixture, DuplicatesAreGatedAndTheUrlLogShowsTheLastError) {
     view.ShowUrlLog();
     ASSERT_TRUE(seen);
     EXPECT_EQ(shown, "object not found");
+}
+
+// Every read of the whole file the scan makes (the count of its rows among
+// them) runs beside the window; the window's thread has only look-ups.
+TEST_F(StatusFixture, ScanForDuplicatesReadsTheWholeFileBesideTheWindow) {
+    file->AddBookmark(folder, "again", "http://a/");
+    tavlex_test::StatementHook counts("count(*) from main.tx_url");
+    tavlex_test::StatementHook grouping("group by url_address");
+    EXPECT_TRUE(view.MarkDuplicateUrls());
+    EXPECT_EQ(seam.boxes.back().text, "1 duplicated URLs marked.");
+    EXPECT_EQ(counts.OnMainThread(), std::vector<bool>{false});
+    EXPECT_EQ(grouping.OnMainThread(), std::vector<bool>{false});
 }
 
 // An error text of megabytes (it comes with an imported file) shows its
