@@ -1,6 +1,7 @@
 #include "db/CBookmarkFile.h"
 
 #include "db/CQDDBConnect.h"
+#include "db/CQDDBRecordset.h"
 #include "db/IFileHoldSink.h"
 #include "platform/CWorkRunner.h"
 
@@ -197,17 +198,144 @@ CBookmarkFile::WriteResult CBookmarkFile::rulesRefuse(QString* why) const {
 
 CBookmarkFile::WriteResult CBookmarkFile::CheckWriteRules(bool askPassword, QString* why) {
     if (const WriteResult r = rulesRefuse(why); r != WriteBegun) return r;
-    if (!askPassword || !m_passwordGate) return WriteBegun;
+    if (!askPassword || !m_passwordAsk) return WriteBegun;
     QPointer<CBookmarkFile> self(this);
-    if (!m_passwordGate()) {
-        if (why) why->clear();
-        return PasswordRefused;
-    }
+    QString reason;
+    const bool passed = CheckModifyPassword(&reason);
     if (!self) {
         if (why) *why = QStringLiteral("The file was closed meanwhile.");
         return NotOpen;
     }
+    if (!passed) {
+        if (why) *why = reason;
+        return reason.isEmpty() ? PasswordRefused : WaitCancelled;
+    }
     return rulesRefuse(why);   // the question let events in
+}
+
+bool CBookmarkFile::ModifyPasswordWanted(CQDDBConnect& conn, QString* digest) {
+    QString flag, stored;
+    bool known = false;
+    {
+        CQDDBRecordset rs(&conn);
+        if (rs.Open(QStringLiteral("select is_need_modpwd, modify_pwd from tx_file")) && !rs.IsEOF() &&
+            rs.GetFieldText(QStringLiteral("is_need_modpwd"), flag) &&
+            rs.GetFieldText(QStringLiteral("modify_pwd"), stored)) {
+            known = true;
+            m_strKnownPwd = stored;
+        }
+    }
+    // When the file cannot be read, the digest it held last still guards it.
+    if (!known) stored = m_strKnownPwd;
+    if (digest) *digest = stored;
+    return !stored.isEmpty() && (flag == QLatin1String("Y") || !known) && stored != m_strAcceptedPwd;
+}
+
+bool CBookmarkFile::CheckModifyPassword(QString* why) {
+    if (why) why->clear();
+    if (!m_passwordAsk) return true;
+    QString digest;
+    bool wanted = false;
+    {
+        ReadScope read(this);
+        if (!read && read.cancelled()) {
+            if (why) *why = read.why();
+            return false;
+        }
+        // Not open or not readable: the digest read last decides.
+        if (read) wanted = ModifyPasswordWanted(*read.connection(), &digest);
+        else if (!m_strKnownPwd.isEmpty() && m_strKnownPwd != m_strAcceptedPwd) {
+            wanted = true;
+            digest = m_strKnownPwd;
+        }
+    }
+    if (!wanted) return true;
+    QPointer<CBookmarkFile> self(this);
+    const std::function<bool(const QString&)> ask = m_passwordAsk;
+    if (!ask(digest)) return false;
+    if (self) m_strAcceptedPwd = digest;
+    return true;
+}
+
+CBookmarkFile::ReadScope::ReadScope(CBookmarkFile* file) {
+    if (!file) {
+        m_why = QStringLiteral("No bookmark file is open.");
+        return;
+    }
+    QPointer<CBookmarkFile> self(file);
+    CQDDBConnect* conn = file->GetConnection();
+    const QString path = file->GetPath();
+    if (!conn) {
+        m_why = QStringLiteral("The file %1 is not open.").arg(ShownPath(path));
+        return;
+    }
+    m_conn = conn;
+    if (conn->IsInTrans()) {   // a write (or a read) of its own holds the file already
+        m_ok = true;
+        m_result = WriteBegun;
+        return;
+    }
+    // A copy: the file, its runner with it, may be closed while the runner waits.
+    const WaitRunner runner = file->m_waitRunner;
+    m_result = WaitForReadLock(*conn, runner, path, &m_why);
+    if (m_result != WriteBegun) return;
+    // Events ran while it waited: the file must still be open here, on this connection.
+    if (!self || self->GetConnection() != conn) {
+        conn->EndRead();
+        m_result = NotOpen;
+        m_why = QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
+        return;
+    }
+    m_ok = m_begun = true;
+}
+
+void CBookmarkFile::ReadScope::end() {
+    if (m_begun && m_conn) m_conn->EndRead();
+    m_begun = false;
+}
+
+CBookmarkFile::WriteResult CBookmarkFile::WaitForReadLock(CQDDBConnect& conn, const WaitRunner& runner,
+                                                          const QString& path, QString* why) {
+    bool busy = false;
+    if (conn.TryBeginRead(&busy)) return WriteBegun;
+    if (!busy) {
+        if (why) *why = EngineReason(conn);
+        return WriteFailed;
+    }
+    // Another program has the file to itself: try again in short turns, the
+    // window answering in between, until it lets go or the user cancels.
+    bool got = false, failed = false;
+    const std::function<bool()> step = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
+        LetWindowDraw();
+        if (!conn.IsOpen()) {
+            failed = true;
+            return false;
+        }
+        bool stillBusy = false;
+        if (conn.TryBeginRead(&stillBusy)) {
+            got = true;
+            return false;
+        }
+        if (!stillBusy) {
+            failed = true;
+            return false;
+        }
+        return true;
+    };
+    const QString what = QStringLiteral("Waiting for another program to let go of the file...");
+    const bool finished = runner ? runner(what, step) : RunWaitSteps(step);
+    if (got) return WriteBegun;
+    if (failed) {
+        if (why)
+            *why = conn.IsOpen() ? EngineReason(conn) : QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
+        return WriteFailed;
+    }
+    if (why)
+        *why = finished ? EngineReason(conn)
+                        : QStringLiteral("Another program is writing to the file %1; the wait for it was cancelled.")
+                              .arg(ShownPath(path));
+    return finished ? WriteFailed : WaitCancelled;
 }
 
 CBookmarkFile::WriteResult CBookmarkFile::waitForCommit(QString* why) {
@@ -247,46 +375,67 @@ CBookmarkFile::WriteResult CBookmarkFile::BeginWrite(bool askPassword, QString* 
     };
     if (m_bWaitingForLock) return busy();
     QPointer<CBookmarkFile> self(this);
-    if (const WriteResult r = CheckWriteRules(askPassword, why); r != WriteBegun) return r;
-    if (!self) return NotOpen;
-    if (m_bWaitingForLock) return busy();   // the question let events in
-    // A commit runs beside the window: this write begins after it, in a
-    // transaction of its own, not inside the one being committed.
-    if (isCommitting()) {
-        if (const WriteResult r = waitForCommit(why); r != WriteBegun) return r;
-        if (!self) return NotOpen;
-        if (const WriteResult r = rulesRefuse(why); r != WriteBegun) return r;
-    }
-    CQDDBConnect* conn = GetConnection();
-    if (conn->IsInTrans()) {   // an import's transaction on the same connection: the write is part of it
+    if (const WriteResult r = rulesRefuse(why); r != WriteBegun) return r;
+    // The password is read inside the write, as the file holds it then; a
+    // question ends the write first (no lock is held while the user types)
+    // and the write begins again after it.
+    for (;;) {
+        // A commit runs beside the window: this write begins after it, in a
+        // transaction of its own, not inside the one being committed.
+        if (isCommitting()) {
+            if (const WriteResult r = waitForCommit(why); r != WriteBegun) return r;
+            if (!self) return NotOpen;
+            if (const WriteResult r = rulesRefuse(why); r != WriteBegun) return r;
+        }
+        CQDDBConnect* conn = GetConnection();
+        if (conn->IsInTrans()) {   // an import's transaction on the same connection: the write is part of it
+            m_nWriteDepth = 1;
+            m_bJoined = true;
+            m_bDoomed = false;
+            m_pWriteConn = conn;
+            return WriteBegun;
+        }
+        const QString path = m_strPath;
+        // A copy: the file, its runner with it, may be closed while the runner waits.
+        const WaitRunner runner = m_waitRunner;
+        m_bWaitingForLock = true;
+        const WriteResult waited = WaitForWriteLock(*conn, runner, path, why);
+        if (self) m_bWaitingForLock = false;
+        // Events ran while it waited: the file must still be open here, and free.
+        if (!self || self->GetConnection() != conn) {
+            if (waited == WriteBegun) conn->RollbackTrans();
+            if (why) *why = QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
+            return NotOpen;
+        }
+        if (waited != WriteBegun) return waited;
+        if (const WriteResult after = rulesRefuse(why); after != WriteBegun) {
+            conn->RollbackTrans();
+            return after;
+        }
+        QString digest;
+        if (askPassword && m_passwordAsk && ModifyPasswordWanted(*conn, &digest)) {
+            conn->RollbackTrans();
+            const std::function<bool(const QString&)> ask = m_passwordAsk;
+            if (!ask(digest)) {
+                if (why) why->clear();
+                return PasswordRefused;
+            }
+            if (!self) {
+                if (why) *why = QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
+                return NotOpen;
+            }
+            m_strAcceptedPwd = digest;
+            // The question let events in.
+            if (m_bWaitingForLock) return busy();
+            if (const WriteResult r = rulesRefuse(why); r != WriteBegun) return r;
+            continue;
+        }
         m_nWriteDepth = 1;
-        m_bJoined = true;
+        m_bJoined = false;
         m_bDoomed = false;
         m_pWriteConn = conn;
         return WriteBegun;
     }
-    const QString path = m_strPath;
-    // A copy: the file, its runner with it, may be closed while the runner waits.
-    const WaitRunner runner = m_waitRunner;
-    m_bWaitingForLock = true;
-    const WriteResult waited = WaitForWriteLock(*conn, runner, path, why);
-    if (self) m_bWaitingForLock = false;
-    // Events ran while it waited: the file must still be open here, and free.
-    if (!self || self->GetConnection() != conn) {
-        if (waited == WriteBegun) conn->RollbackTrans();
-        if (why) *why = QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
-        return NotOpen;
-    }
-    if (waited != WriteBegun) return waited;
-    if (const WriteResult after = rulesRefuse(why); after != WriteBegun) {
-        conn->RollbackTrans();
-        return after;
-    }
-    m_nWriteDepth = 1;
-    m_bJoined = false;
-    m_bDoomed = false;
-    m_pWriteConn = conn;
-    return WriteBegun;
 }
 
 bool CBookmarkFile::CommitWrite(QString* why) {

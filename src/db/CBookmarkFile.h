@@ -52,8 +52,55 @@ public:
 
     void SetHoldSink(IFileHoldSink* sink);
     void SetWaitRunner(WaitRunner runner) { m_waitRunner = std::move(runner); }
-    // Asks the user for the modification password when the file wants it; false refuses.
-    void SetPasswordGate(std::function<bool()> gate) { m_passwordGate = std::move(gate); }
+    // Asks the user for the modification password whose digest is given; false refuses.
+    void SetPasswordAsk(std::function<bool(const QString& digest)> ask) { m_passwordAsk = std::move(ask); }
+
+    // ---- the modification password. The gate reads the switch and the
+    // digest as the file holds them now and asks when the file wants a
+    // password whose digest is not the one this window accepted last; the
+    // window that writes a digest accepts it, so its user is not asked again.
+    // The digest read when the file was opened: the one asked for while the file cannot be read.
+    void SetOpenedModifyPassword(const QString& digest) { m_strKnownPwd = digest; }
+    void AcceptModifyPassword(const QString& digest) { m_strAcceptedPwd = digest; }
+    // Whether a write must ask first, read on conn inside a read or a write
+    // already begun; *digest the one to ask for.
+    bool ModifyPasswordWanted(CQDDBConnect& conn, QString* digest);
+    // The gate before a command's own dialogs: reads as a ReadScope does,
+    // then asks when wanted. False when refused (why empty) or when the read
+    // was not possible (why says).
+    bool CheckModifyPassword(QString* why);
+
+    // ---- bounded reads on the connection from the window's thread. The
+    // scope waits the way a write waits for the lock (in steps, events going
+    // on, the wait's progress with Cancel once it is long) until another
+    // program lets the file be read, and keeps the file's shared lock to its
+    // end, so that no read inside it meets the engine's busy wait. Inside a
+    // transaction of the connection it waits for nothing. Nothing inside it
+    // may let events in.
+    class ReadScope {
+    public:
+        explicit ReadScope(CBookmarkFile* file);
+        ~ReadScope() { end(); }
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+        explicit operator bool() const { return m_ok; }
+        CQDDBConnect* connection() const { return m_ok ? m_conn : nullptr; }
+        // Why it could not begin, in words (the wait cancelled, the file closed).
+        QString why() const { return m_why; }
+        bool cancelled() const { return m_result == WaitCancelled; }
+        void end();
+
+    private:
+        CQDDBConnect* m_conn = nullptr;
+        bool m_ok = false, m_begun = false;
+        WriteResult m_result = NotOpen;
+        QString m_why;
+    };
+    // The wait of a ReadScope on any connection: WriteBegun with a read
+    // transaction open, WaitCancelled, or WriteFailed.
+    static WriteResult WaitForReadLock(CQDDBConnect& connection, const WaitRunner& runner, const QString& path,
+                                       QString* why);
+    const WaitRunner& GetWaitRunner() const { return m_waitRunner; }
 
     // ---- the hold: a task has the file to itself. Counted: each Hold that
     // succeeded takes one Release. The first waits (events going on) until
@@ -130,7 +177,9 @@ private:
     CQDDBConnect* m_pConn = nullptr;
     IFileHoldSink* m_pHoldSink = nullptr;
     WaitRunner m_waitRunner;
-    std::function<bool()> m_passwordGate;
+    std::function<bool(const QString&)> m_passwordAsk;
+    QString m_strKnownPwd;      // the digest the file held at the last read
+    QString m_strAcceptedPwd;   // the digest this window's user gave last
     int m_nHolds = 0;
     bool m_bReadOnlySeen = false;   // read-only at the last look
     int m_nWriteDepth = 0;

@@ -323,6 +323,45 @@ bool CQDDBConnect::beginTrans(bool wait, bool* busy) {
     return true;
 }
 
+bool CQDDBConnect::TryBeginRead(bool* busy) {
+    awaitBesideUse();
+    if (busy) *busy = false;
+    if (!m_db) {
+        SetLastError(QString::fromLatin1(kMsgBegin));
+        return false;
+    }
+    const int restoreMs = int(m_commandTimeout * 1000);
+    sqlite3_busy_timeout(m_db, 0);
+    int rc = sqlite3_exec(m_db, "BEGIN DEFERRED", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        // A deferred transaction takes the shared lock with its first read.
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(m_db, "select count(*) from sqlite_master", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) {
+            const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            SetLastError(QString::fromLatin1(kMsgBegin), rc, detail);
+        }
+    } else {
+        SetLastError(QString::fromLatin1(kMsgBegin), rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    sqlite3_busy_timeout(m_db, restoreMs);
+    if (busy) *busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    return rc == SQLITE_OK;
+}
+
+bool CQDDBConnect::EndRead() {
+    awaitBesideUse();
+    if (!m_db || sqlite3_get_autocommit(m_db)) return true;
+    // A read alone ends without writing anything, so without waiting.
+    return sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 bool CQDDBConnect::CommitTrans() {
     return CommitTrans([](const std::function<void()>& commit) { commit(); });
 }

@@ -49,6 +49,13 @@ public:
     // write lock it fails at once with *busy set, so that the caller can
     // let events in and try again.
     bool TryBeginTrans(bool* busy);
+    // A read of the file that waits for no one: a read transaction begins
+    // and takes the file's shared lock at once, or fails with *busy set
+    // while another program holds the file exclusively (or is about to
+    // write it). While it lasts no read of the connection waits; EndRead
+    // ends it.
+    bool TryBeginRead(bool* busy);
+    bool EndRead();
     bool CommitTrans();
     // The same with the engine's commit handed to run, which may run it on
     // another thread (the connection is serialized) and returns when it is

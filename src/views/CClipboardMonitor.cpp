@@ -76,14 +76,15 @@ bool CClipboardMonitor::TakesCaptures(int fileIndex) {
     if (!desc || !desc->bMonitorOn || desc->lMonitorFolderId <= 0) return false;
     if (m_tree.IsFileReadOnly(fileIndex)) return false;
     if (!m_tree.ConnectDBFile(fileIndex)) return false;
+    CBookmarkFile* file = m_tree.GetBookmarkFile(fileIndex);
+    // Read the way every read of the window waits for another program's hold.
+    CBookmarkFile::ReadScope read(file);
+    if (!read) return false;
+    // The modification password gates every change: a file that wants one
+    // this window's user has not given (as the file holds it now) takes
+    // nothing unasked.
+    if (file->ModifyPasswordWanted(*read.connection(), nullptr)) return false;
     CQDDBRecordset* rs = m_tree.GetRecordset();
-    // The modification password gates every change: a file that asks for it
-    // and has not had it since it was opened takes nothing unasked.
-    QString needPwd = QStringLiteral("Y");
-    if (rs->Open(QStringLiteral("select is_need_modpwd from tx_file")) && !rs->IsEOF())
-        rs->GetFieldText(QStringLiteral("is_need_modpwd"), needPwd);
-    rs->Close();
-    if (!desc->strModifyPwd.isEmpty() && needPwd != QLatin1String("N")) return false;
     // The monitor folder may have been deleted since it was chosen.
     const bool folderThere =
         rs->Open(QStringLiteral("select type_id from tx_type where type_id = %1 and edit_flag not in ('D', 'X')")

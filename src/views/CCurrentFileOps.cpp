@@ -127,27 +127,15 @@ void CCurrentFileOps::ReadModifyTimes() {
 }
 
 bool CCurrentFileOps::CheckModifyPassword() {
-    DBFileDesc* desc = m_tree.GetCurFileDesc();
-    if (!desc) return true;
-    const QString digest = desc->strModifyPwd;
-    QString flag = QStringLiteral("N");
-    bool known = false;
-    CQDDBRecordset* rs = m_tree.GetRecordset();
-    if (m_tree.GetConnection() && rs->Open(QStringLiteral("select is_need_modpwd from tx_file")) && !rs->IsEOF()) {
-        QString v;
-        if (rs->GetFieldText(QStringLiteral("is_need_modpwd"), v)) {
-            flag = v;
-            known = true;
-        }
-    }
-    rs->Close();
-    // Without a stored digest there is nothing to ask for; when the switch
-    // cannot be read, a stored digest still guards the file.
-    if (!digest.isEmpty() && (flag == QLatin1String("Y") || !known)) {
-        if (!m_tree.AskPassword(digest)) return false;
-        if (DBFileDesc* d = m_tree.GetCurFileDesc()) d->strModifyPwd.clear();
-    }
-    return true;
+    // The file's own gate: the password as the file holds it now, asked
+    // when it is not the one this window's user gave last.
+    CBookmarkFile* file = m_tree.GetCurBookmarkFile();
+    if (!file) return true;
+    QString why;
+    if (file->CheckModifyPassword(&why)) return true;
+    if (!why.isEmpty())
+        platform::TxMessageBox(why, QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, &m_tree);
+    return false;
 }
 
 bool CCurrentFileOps::IsCurFileReadOnly() {

@@ -190,20 +190,32 @@ bool CFilePropSheet::ShowFileProperties(CTabClassView& tree) {
     ReadOnlyRestore restore(tree, status.bReadOnly);
     if (status.bReadOnly) tree.SetFileReadOnly(false);
 
-    CQDDBRowEditor row;
-    if (!tree.GetConnection() || !row.Open(QStringLiteral("tx_file"), QStringLiteral("file_id"), 1, tree.GetConnection())) {
-        ShowErrorBox(QStringLiteral("Failed to update file property!"));
-        return false;
-    }
     FileInfoRecord info;
     info.file_id = 1;
-    info.ReadRow(row);
+    {
+        // Another program's hold is waited for with the window answering, not in the engine's busy wait.
+        CBookmarkFile::ReadScope read(tree.GetCurBookmarkFile());
+        if (!read && read.cancelled()) {
+            platform::TxMessageBox(read.why() + QStringLiteral("\n\nThe file's properties were not read."),
+                                   QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, &tree);
+            return false;
+        }
+        CQDDBRowEditor row;
+        if (!read || !row.Open(QStringLiteral("tx_file"), QStringLiteral("file_id"), 1, read.connection())) {
+            ShowErrorBox(QStringLiteral("Failed to update file property!"));
+            return false;
+        }
+        info.ReadRow(row);
+    }
     if (!ReadFilePropCounts(path, info)) {
-        info.lUrlCount = tree.GetUrlCount();
-        info.lFolderCount = tree.GetFolderCount();
-        info.lValidCount = tree.GetValidUrlCount();
-        info.lUpdatedCount = tree.GetUpdatedUrlCount();
-        info.lDuplicatedCount = tree.GetDuplicatedUrlCount();
+        CBookmarkFile::ReadScope read(tree.GetCurBookmarkFile());
+        if (read) {
+            info.lUrlCount = tree.GetUrlCount();
+            info.lFolderCount = tree.GetFolderCount();
+            info.lValidCount = tree.GetValidUrlCount();
+            info.lUpdatedCount = tree.GetUpdatedUrlCount();
+            info.lDuplicatedCount = tree.GetDuplicatedUrlCount();
+        }
     }
 
     CFilePropSheet sheet(tree.window());
@@ -218,6 +230,9 @@ bool CFilePropSheet::ShowFileProperties(CTabClassView& tree) {
     // The change is counted while the file can still be written, in the same write.
     if (written) tree.IncModifyTimes();
     if (!tree.EndCurFileWrite(written, QStringLiteral("Failed to update file property!"))) return false;
+    // The user who set a modification password here is not asked for it again.
+    if (w.modify_pwd != info.modify_pwd && !w.modify_pwd.isEmpty())
+        if (CBookmarkFile* file = tree.GetCurBookmarkFile()) file->AcceptModifyPassword(w.modify_pwd);
     tree.SetFileNodeTitle(tree.GetCurFileIndex(), w.file_title);
     restore.Done();
     if (sheet.m_fileStatus.bReadOnly) tree.SetFileReadOnly(true);

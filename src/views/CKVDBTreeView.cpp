@@ -397,7 +397,9 @@ HTREEITEM CKVDBTreeView::LoadDBFile(int fileIndex) {
     m_hRootItem->addChild(item);
     m_hRootItem->setExpanded(true);
 
-    queryText(QStringLiteral("select modify_pwd from tx_file"), QStringLiteral("modify_pwd"), desc->strModifyPwd);
+    QString modifyPwd;
+    if (queryText(QStringLiteral("select modify_pwd from tx_file"), QStringLiteral("modify_pwd"), modifyPwd) && desc->pFile)
+        desc->pFile->SetOpenedModifyPassword(modifyPwd);
     queryLong(QStringLiteral("select modify_times from tx_file"), QStringLiteral("modify_times"), desc->lModifyTimes);
     QString monitor;
     if (queryText(QStringLiteral("select enable_monitor_cb from tx_file"), QStringLiteral("enable_monitor_cb"),

@@ -774,7 +774,7 @@ void CTabClassView::SetUpBookmarkFile(CBookmarkFile& file) {
     file.SetHoldSink(m_pScheduler.get());
     // Asked of the current file, which is the one every write begins on.
     QPointer<CTabClassView> self(this);
-    file.SetPasswordGate([self] { return !self || self->CheckModifyPassword(); });
+    file.SetPasswordAsk([self](const QString& digest) { return !self || self->AskPassword(digest); });
 }
 
 void CTabClassView::OnFileSavedAs(const QString& oldPath, const QString& newPath) {

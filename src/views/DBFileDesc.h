@@ -20,8 +20,6 @@ struct DBFileDesc {
     long lModifyTimes = 0;
     // Changes counted above that no write has added to the file's count yet.
     long lUnwrittenTimes = 0;
-    // Digest of the modification password; emptied once the user has given it.
-    QString strModifyPwd;
     bool bMonitorOn = false;
     long lMonitorFolderId = -1;
     // The file itself: its rules and the one way its writes begin.

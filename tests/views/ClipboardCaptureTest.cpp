@@ -153,8 +153,8 @@ TEST_F(CaptureFixture, CapturesIntoEveryFileThatTakesCapturesOnly) {
     ownCopy = false;
     EXPECT_EQ(Count(on.path, "select count(*) as n from tx_url"), 1);
 
-    // Once the modification password was given in this opening, the file takes captures.
-    tree.GetFileDesc(2)->strModifyPwd.clear();
+    // Once the modification password was given in this window, the file takes captures.
+    tree.GetBookmarkFile(2)->AcceptModifyPassword("0123456789abcdef0123456789abcd");
     Copy("http://second.example/");
     EXPECT_EQ(Captured(on, "http://second.example/"), 1);
     EXPECT_EQ(Captured(gated, "http://second.example/"), 1);

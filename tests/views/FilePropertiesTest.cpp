@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 
 using tavlex_test::BookmarkFileBuilder;
@@ -341,4 +342,79 @@ TEST_F(FileProps, OkWritesOnlyWhatTheUserChangedBesideAnotherWriter) {
     for (const char* c : {"user_info", "file_notes", "open_pwd", "is_need_openpwd"})
         EXPECT_EQ(Column(QStringLiteral("typeof(%1)").arg(QLatin1String(c))), QStringLiteral("null")) << c;
     EXPECT_EQ(Column(QStringLiteral("modify_times")), QStringLiteral("8"));
+}
+
+// Two windows on one file: the modification password one of them sets,
+// changes or removes is the one the other asks for at its next change, and
+// the window that wrote it does not ask its own user for it.
+TEST_F(FileProps, APasswordSetChangedOrRemovedInAnotherWindowIsTheOneAsked) {
+    CTabClassView other;
+    ASSERT_TRUE(tavlex_test::OpenInTree(other, path));
+    HTREEITEM mine = tree.GetFileNode(0)->child(0);
+    HTREEITEM theirs = other.GetFileNode(0)->child(0);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    const auto setPassword = [&](const QString& password, bool needed) {
+        return Show([&](CFilePropSheet& s) {
+            auto* need = FindCtrlAs<QCheckBox>(s.SecurityPage(), CPgFilePropSecurity::IDC_NEED_MODIFY);
+            if (need->isChecked() != needed) need->click();
+            if (needed) FindCtrlAs<QLineEdit>(s.SecurityPage(), CPgFilePropSecurity::IDC_MODIFY_PWD)->setText(password);
+            s.OkButton()->click();
+        });
+    };
+    // Each rename answers the password dialogs it shows, in turn; returns how many it showed.
+    const auto rename = [](CTabClassView& t, HTREEITEM item, const QString& name, std::deque<QString> answers,
+                           bool* landed) {
+        tavlex_test::PasswordAnswerer answerer(std::move(answers));
+        *landed = t.OnEndLabelEdit(item, name);
+        return answerer.shown();
+    };
+    bool landed = false;
+
+    // Set here: this window is not asked; the other asks for it.
+    ASSERT_TRUE(setPassword(QStringLiteral("old"), true));
+    EXPECT_EQ(rename(tree, mine, QStringLiteral("Mine 1"), {}, &landed), 0);
+    EXPECT_TRUE(landed);
+    EXPECT_EQ(rename(other, theirs, QStringLiteral("Theirs 1"), {QStringLiteral("old")}, &landed), 1);
+    EXPECT_TRUE(landed);
+    EXPECT_EQ(rename(other, theirs, QStringLiteral("Theirs 2"), {}, &landed), 0) << "given once is enough";
+    EXPECT_TRUE(landed);
+
+    // Changed here: the other refuses the revoked password and takes the new one.
+    ASSERT_TRUE(setPassword(QStringLiteral("new"), true));
+    EXPECT_EQ(Column(QStringLiteral("modify_pwd")), MakePasswordDigest(QStringLiteral("new")));
+    EXPECT_EQ(rename(tree, mine, QStringLiteral("Mine 2"), {}, &landed), 0);
+    EXPECT_TRUE(landed);
+    seam.boxes.clear();
+    EXPECT_EQ(rename(other, theirs, QStringLiteral("Theirs 3"), {QStringLiteral("old"), QString()}, &landed), 2);
+    EXPECT_FALSE(landed);
+    EXPECT_EQ(seam.texts().filter(QStringLiteral("Password is incorrect")).size(), 1) << seam.texts().join("|").toStdString();
+    EXPECT_EQ(rename(other, theirs, QStringLiteral("Theirs 4"), {QStringLiteral("new")}, &landed), 1);
+    EXPECT_TRUE(landed);
+
+    // Removed here: neither asks.
+    ASSERT_TRUE(setPassword(QString(), false));
+    EXPECT_EQ(Column(QStringLiteral("is_need_modpwd")), QStringLiteral("N"));
+    EXPECT_EQ(rename(other, theirs, QStringLiteral("Theirs 5"), {}, &landed), 0);
+    EXPECT_TRUE(landed);
+
+    // Set again by another program while this window's sheet is open: the
+    // write reads it inside itself and asks for it before writing.
+    seam.boxes.clear();
+    int asked = 0;
+    {
+        tavlex_test::PasswordAnswerer answerer({QStringLiteral("theirs")});
+        EXPECT_TRUE(Show([&](CFilePropSheet& s) {
+            CQDDBConnect elsewhere;
+            ASSERT_TRUE(elsewhere.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()));
+            ASSERT_TRUE(elsewhere.Execute(QStringLiteral("update tx_file set is_need_modpwd = 'Y', modify_pwd = '%1'")
+                                              .arg(MakePasswordDigest(QStringLiteral("theirs")))));
+            FindCtrlAs<QLineEdit>(s.SummaryPage(), CPgFilePropSummary::IDC_TITLE)->setText(QStringLiteral("Retitled"));
+            s.OkButton()->click();
+        }));
+        asked = answerer.shown();
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Column(QStringLiteral("file_title")), QStringLiteral("Retitled"));
+    EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("|").toStdString();
 }
