@@ -26,13 +26,16 @@ QString InternetShortcutAddress(const QList<IniSection>& sections) {
 }
 
 bool ReadInternetShortcut(const QString& path, QString& name, QString& address) {
-    const QFileInfo info(path);
-    name = info.fileName();
+    name = QFileInfo(path).fileName();
     if (name.endsWith(QLatin1String(".url"), Qt::CaseInsensitive)) name.chop(4);
+    return ReadInternetShortcutAddress(QFile::encodeName(path), address);
+}
+
+bool ReadInternetShortcutAddress(const QByteArray& encodedPath, QString& address) {
     address.clear();
     QFile file;
     // Only a regular file: reading a pipe or a device may never end.
-    if (!platform::OpenRegularFileForRead(file, path)) return false;
+    if (!platform::OpenRegularFileForRead(file, encodedPath, QFile::decodeName(encodedPath))) return false;
     CIniProfile::Encoding encoding;
     address = InternetShortcutAddress(CIniProfile::ParseSections(CIniProfile::DecodeText(file.readAll(), &encoding)));
     return true;

@@ -15,6 +15,8 @@ bool WriteInternetShortcut(const QString& directory, const QString& name, const 
 // (empty when the key is missing). False when it is no regular file or does
 // not open.
 bool ReadInternetShortcut(const QString& path, QString& name, QString& address);
+// The address of the shortcut file at the file system's bytes of its path.
+bool ReadInternetShortcutAddress(const QByteArray& encodedPath, QString& address);
 // The "URL" of the "InternetShortcut" section; empty when there is none.
 QString InternetShortcutAddress(const QList<IniSection>& sections);
 // Creates parent + name + "/" (or takes it when it is a real directory

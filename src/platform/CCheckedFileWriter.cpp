@@ -202,22 +202,27 @@ QString NotFolderRefusal(const QString& path) {
 }
 
 bool OpenRegularFileForRead(QFile& file, const QString& path, QString* error) {
+    return OpenRegularFileForRead(file, QFile::encodeName(path), path, error);
+}
+
+bool OpenRegularFileForRead(QFile& file, const QByteArray& encodedPath, const QString& shownPath, QString* error) {
     auto fail = [&](const QString& text) {
         if (error) *error = text;
         return false;
     };
-    const QString cannot = QStringLiteral("Unable to open the file %1.").arg(path);
-    if (path.isEmpty()) return fail(cannot);
-    const QString refusal = NotRegularFileRefusal(path);
-    if (!refusal.isEmpty()) return fail(refusal);
-    // A pipe put there since the check would block a plain open() until a writer comes.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return fail(cannot);
+    const QString cannot = QStringLiteral("Unable to open the file %1.").arg(shownPath);
+    if (encodedPath.isEmpty()) return fail(cannot);
     struct stat st {};
+    if (::stat(encodedPath.constData(), &st) == 0) {
+        const QString refusal = CheckedWriterStatRefusal(shownPath, st);
+        if (!refusal.isEmpty()) return fail(refusal);
+    }
+    // A pipe put there since the check would block a plain open() until a writer comes.
+    const int fd = ::open(encodedPath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(cannot);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(QStringLiteral("%1 is not a regular file (a pipe or a device): it is neither read nor written.")
-                        .arg(path));
+        return fail(CheckedWriterStatRefusal(shownPath, st));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

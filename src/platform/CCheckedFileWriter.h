@@ -91,6 +91,10 @@ QString NotFolderRefusal(const QString& path);
 // in its place meanwhile: O_NONBLOCK open, then the opened file is checked.
 // error gets the refusal or "Unable to open the file <path>.".
 bool OpenRegularFileForRead(QFile& file, const QString& path, QString* error = nullptr);
+// The same for a name given as the bytes the file system holds (a name that
+// is no UTF-8); shownPath names it in the error.
+bool OpenRegularFileForRead(QFile& file, const QByteArray& encodedPath, const QString& shownPath,
+                            QString* error = nullptr);
 // One sync for many files written without one: made before the writes on
 // the folder they go into, Sync flushes that file system to the disk and
 // reports a write the system could not complete there since.

@@ -15,7 +15,9 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using tavlex_test::BookmarkFileBuilder;
 using tavlex_test::DiskFillsAfter;
@@ -62,9 +64,9 @@ struct FailedWrites : ImpExpFixture {
             dlg->accept();
         };
     }
-    void Run(void (*cmd)(), const QString& path, bool csv) {
+    void Run(void (*cmd)(), const QString& path, bool csv, bool includeSubdirs = false) {
         FormatAnswerer answers;
-        answers.Choose(path);
+        answers.Choose(path, includeSubdirs);
         if (csv) answers.Then(TickFirstFields());
         cmd();
     }
@@ -161,4 +163,29 @@ TEST_F(FailedWrites, NoImportOrExportOpensAPipeADeviceOrAFileWhereAFolderIsWante
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(FailedWrites, FavoritesWhoseNamesAreNoUtf8AreImportedWithTheirNamesDecoded) {
+    // As an unpacked old archive holds them: names in Windows-1252 beside UTF-8 ones.
+    const QByteArray root = QFile::encodeName(dir + "/old favorites");
+    auto shortcut = [](const QByteArray& path, const QByteArray& address) {
+        QFile f;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << path.constData();
+        ASSERT_TRUE(f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        f.write("[InternetShortcut]\r\nURL=" + address + "\r\n");
+    };
+    ASSERT_EQ(::mkdir(root.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((root + "/M\xFCnchen").constData(), 0755), 0);
+    shortcut(root + "/caf\xE9.url", "http://cafe.example/");
+    shortcut(root + "/na\xC3\xAFve.url", "http://naive.example/");
+    shortcut(root + "/M\xFCnchen/B\xE4r \x80.url", "http://baer.example/");
+    tree.SelectItem(Item(into));
+    Run(shell::ImportIEFavorites, QFile::decodeName(root), false, true);
+    EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join('\n').toStdString();
+    EXPECT_EQ(Query(QString("select url_name, url_address from tx_url where url_type_id = %1 order by url_name").arg(into)),
+              QString::fromUtf8("café|http://cafe.example/\nnaïve|http://naive.example/"));
+    EXPECT_EQ(Query(QString("select t.type_name, u.url_name, u.url_address from tx_type t join tx_url u on "
+                            "u.url_type_id = t.type_id where t.parent_id = %1").arg(into)),
+              QString::fromUtf8("München|Bär €|http://baer.example/"));
 }
