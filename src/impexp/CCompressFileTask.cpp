@@ -199,6 +199,7 @@ bool CCompressFileTask::RunCompress() {
         return fail(conn->GetLastError());
     rs.Close();
     Step();
+    m_nFolders = folders;
     m_nTotal = folders + urls;
     SetTotal((unsigned long)m_nTotal);
     return CompactFile();
@@ -284,7 +285,7 @@ bool CCompressFileTask::compactLocked(CTabClassView* tree, const QString& path, 
     // Every row is in the checked copy; from here on the file is replaced and Cancel has nothing to stop.
     if (m_nTotal > 0) {
         m_nItemCounter = m_nTotal - 1;
-        ItemDone(m_strFolder, m_strFileName, QString());
+        ItemDone(m_strFolder, m_strFileName, rowNameAt(source.GetConnection(), m_nTotal - 1));
         FlushProgress();
     }
     if (m_pProgressDlg) m_pProgressDlg->EnableCancel(false);
@@ -406,6 +407,38 @@ bool CCompressFileTask::runAside(sqlite3* db, const std::function<bool()>& work,
     return ok;
 }
 
+QString CCompressFileTask::rowNameAt(sqlite3* db, long index) const {
+    // The engine copies each table in key order, so the row at a place lies
+    // about as far along the keys: found through the key's index, in one step.
+    const bool folder = index < m_nFolders;
+    const long place = folder ? index : index - m_nFolders;
+    const long count = folder ? m_nFolders : m_nTotal - m_nFolders;
+    const char* table = folder ? "tx_type" : "tx_url";
+    const char* key = folder ? "type_id" : "url_id";
+    const char* name = folder ? "type_name" : "url_name";
+    long long low = 0, high = 0;
+    if (!db || count <= 0 || !QueryInt(db, QByteArray("select min(") + key + ") from " + table, low) ||
+        !QueryInt(db, QByteArray("select max(") + key + ") from " + table, high))
+        return QString();
+    const long long at = low + (count > 1 ? (long double)(high - low) * place / (count - 1) : 0);
+    sqlite3_stmt* st = nullptr;
+    QString text;
+    const QByteArray sql = QByteArray("select ") + name + " from " + table + " where " + key + " >= ?1 order by " + key +
+                           " limit 1";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_bind_int64(st, 1, at) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        // The label shows a name's start: a name may be megabytes long.
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const int size = sqlite3_column_bytes(st, 0);
+        int take = std::min(size, 8192);
+        while (take > 0 && take < size && (uchar(bytes[take]) & 0xC0) == 0x80) --take;
+        text = QString::fromUtf8(bytes, take).left(2048);
+        if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
+    }
+    sqlite3_finalize(st);
+    return text;
+}
+
 bool CCompressFileTask::CopyRows(CQDDBConnect& source, CQDDBConnect& target) {
     sqlite3* db = target.GetConnection();
     sqlite3* src = source.GetConnection();
@@ -435,7 +468,7 @@ bool CCompressFileTask::CopyRows(CQDDBConnect& source, CQDDBConnect& target) {
         const long items = long(std::clamp(double(pagesRead) / sourcePages, 0.0, 1.0) * total);
         if (items <= m_nItemCounter || items >= total) return;
         m_nItemCounter = items - 1;
-        ItemDone(m_strFolder, m_strFileName, QString());
+        ItemDone(m_strFolder, m_strFileName, rowNameAt(src, items - 1));
     };
 
     enum Outcome { Copied, Failed, Incomplete, Damaged } outcome = Failed;

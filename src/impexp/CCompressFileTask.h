@@ -60,7 +60,12 @@ private:
     bool runAside(sqlite3* db, const std::function<bool()>& work,
                   const std::function<void(long long pagesRead)>& waiting = {});
 
+    // The name of the row the copy has come to (0-based, folders first, then
+    // bookmarks, each in key order), read on db.
+    QString rowNameAt(sqlite3* db, long index) const;
+
     QString m_strFolder;
     QString m_strFileName;
-    long m_nTotal = 0;   // folders and bookmarks of the file
+    long m_nTotal = 0;     // folders and bookmarks of the file
+    long m_nFolders = 0;   // of which folders
 };

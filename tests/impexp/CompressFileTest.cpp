@@ -6,12 +6,16 @@
 #include "impexp/CCompressFileTask.h"
 #include "impexp/CImpExpProgressDlg.h"
 #include "support/WriteLockHolder.h"
+#include "uikit/ControlIds.h"
 #include "support/LocalHttpServer.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
 #include <QPushButton>
 #include <QTimer>
 
@@ -214,6 +218,59 @@ TEST_F(Compress, ADiskThatFillsLeavesNothingBesideTheFile) {
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QFileInfo(path).fileName()});
     EXPECT_EQ(Count("select count(*) from tx_url"), 6000);
+}
+
+namespace {
+// What the progress dialog's item line says while the task runs: every text
+// it showed, and the one it ends with.
+struct ItemLineWatch {
+    explicit ItemLineWatch(CImpExpProgressDlg& dlg) : label(uikit::FindCtrlAs<QLabel>(&dlg, CImpExpProgressDlg::IDC_ITEM)) {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (const QString t = now(); !t.isEmpty()) seen.insert(t);
+        });
+        poll.start(0);
+    }
+    QString now() const { return !label ? QString() : label->toolTip().isEmpty() ? label->text() : label->toolTip(); }
+    QLabel* label;
+    QTimer poll;
+    QSet<QString> seen;
+};
+} // namespace
+
+// The progress names the folders and bookmarks being copied (folders first,
+// then bookmarks); at the end it names the last one.
+TEST_F(Compress, TheProgressNamesTheRowsBeingCopied) {
+    Build([](BookmarkFileBuilder& b) {
+        ASSERT_TRUE(b.Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 30) "
+                           "insert into tx_type (type_id, type_name, parent_id, edit_flag) "
+                           "select 1000000 + i, 'folder ' || i, 0, 'A' from n"));
+        ASSERT_TRUE(b.Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 60000) "
+                           "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                           "select 1000000 + i, 'bookmark ' || i, 'http://e.example/' || i, 1000001 + i % 30, 'A' "
+                           "from n"));
+    });
+    CImpExpProgressDlg dlg;
+    ASSERT_NE(uikit::FindCtrlAs<QLabel>(&dlg, CImpExpProgressDlg::IDC_ITEM), nullptr);
+    ItemLineWatch watch(dlg);
+    RunCompress(&dlg);   // the task's end closes the dialog as its Cancel does
+    ASSERT_TRUE(task.GetError().isEmpty()) << task.GetError().toStdString();
+    EXPECT_EQ(Count("select count(*) from tx_url"), 60000);
+    EXPECT_EQ(watch.now(), "bookmark 60000");
+    const QRegularExpression rowName("^(folder [1-9][0-9]?|bookmark [1-9][0-9]*)$");
+    for (const QString& t : watch.seen) EXPECT_TRUE(rowName.match(t).hasMatch()) << t.toStdString();
+}
+
+TEST_F(Compress, TheProgressOfAFileOfFoldersOnlyEndsWithTheLastFolder) {
+    Build([](BookmarkFileBuilder& b) {
+        const long a = b.AddFolder(0, "A");
+        b.AddFolder(a, "B");
+        b.AddFolder(0, "C");
+    });
+    CImpExpProgressDlg dlg;
+    ItemLineWatch watch(dlg);
+    RunCompress(&dlg);
+    ASSERT_TRUE(task.GetError().isEmpty()) << task.GetError().toStdString();
+    EXPECT_EQ(watch.now(), "C");
 }
 
 TEST_F(Compress, CancelMidWayKeepsTheOriginalAndRemovesTheScratchFile) {
