@@ -1,5 +1,6 @@
 #include "db/CUrlBulkEditor.h"
 
+#include "db/CFolderPlace.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "db/CQDDBRowEditor.h"
@@ -35,6 +36,7 @@ void CUrlBulkEditor::Start(Operation operation, const QVector<long>& urlIds, lon
     m_nLastCommitMs = -1;
     m_bCounted = false;
     m_bFailed = false;
+    m_bTargetGone = false;
     m_busyClock.invalidate();
     m_strError.clear();
     m_newIds.clear();
@@ -76,6 +78,19 @@ bool CUrlBulkEditor::Step() {
         return false;
     }
     m_busyClock.invalidate();
+    // A move or copy files its rows only into a folder that is still there:
+    // rows in a folder another program deleted would be in no folder shown.
+    if (m_op == Move || m_op == Copy) {
+        CFolderPlace place(m_pConn, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
+                           QStringLiteral("edit_flag"));
+        const CFolderPlace::Verdict verdict = place.CheckNewParent(m_lFolderId);
+        if (verdict != CFolderPlace::Fits) {
+            m_pConn->RollbackTrans();
+            if (verdict == CFolderPlace::ReadFailed) fail(place.GetError());
+            else m_bTargetGone = true;
+            return false;
+        }
+    }
     long done = 0;
     int next = m_nNext;
     const bool batched = runBatch(done, next);

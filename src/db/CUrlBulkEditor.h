@@ -62,7 +62,11 @@ public:
     // At most this many bookmarks a batch (0: as many as kBatchMs allows).
     void SetBatchRows(int rows) { m_nBatchRows = rows; }
 
-    bool IsFinished() const { return m_nNext >= m_ids.size() || m_bFailed; }
+    bool IsFinished() const { return m_nNext >= m_ids.size() || m_bFailed || m_bTargetGone; }
+    // The folder of a move or copy was no longer in the file when a batch
+    // began (another program deleted it): that batch wrote nothing and the
+    // work ended; the batches before it stay.
+    bool IsTargetGone() const { return m_bTargetGone; }
     bool HasFailed() const { return m_bFailed; }
     // Why the failed batch failed, in the engine's words.
     QString GetError() const { return m_strError; }
@@ -97,6 +101,7 @@ private:
     qint64 m_nLastCommitMs = -1;   // how long the last commit took; -1 before the first
     QElapsedTimer m_busyClock;      // since the file was first found held by another program
     bool m_bFailed = false;
+    bool m_bTargetGone = false;
     bool m_bCounted = false;   // a delete has raised the counter
     bool m_bValid = false, m_bDuplicated = false, m_bUpdated = false;
     QString m_strError;

@@ -1383,23 +1383,29 @@ bool CKVDBTreeView::FolderWriteFits(long folderId, long newParentId, const QStri
                                                             : place.CheckMove(folderId, newParentId);
     if (verdict == CFolderPlace::Fits) return true;
     file->RollbackWrite();
+    TellFolderPlaceRefused(verdict, folderId, newParentId, notWritten, nullptr, place.GetError());
+    return false;
+}
+
+void CKVDBTreeView::TellFolderPlaceRefused(int verdict, long folderId, long targetId, const QString& notWritten,
+                                           QWidget* owner, const QString& error) {
+    const DBFileDesc* desc = GetCurFileDesc();
     // The names the user sees in the tree.
     HTREEITEM node = GetFileNode(m_nCurFile);
     const auto label = [&](long id) {
-        if (id == desc->lRootParentId) return node ? node->text(0) : QString();
+        if (desc && id == desc->lRootParentId) return node ? node->text(0) : QString();
         HTREEITEM it = FindFolderItem(id, true, node);
         return it ? it->text(0) : QString::number(id);
     };
     const QString text = folderPlaceText(verdict, folderId < 0 ? QString() : label(folderId),
-                                         newParentId < 0 ? QString() : label(newParentId), place.GetError());
-    if (verdict != CFolderPlace::ReadFailed) scheduleFolderReload(file);
+                                         targetId < 0 ? QString() : label(targetId), error);
+    const bool shownAgain = verdict != CFolderPlace::ReadFailed;
+    if (shownAgain) scheduleFolderReload(GetCurBookmarkFile());
     platform::TxMessageBox(text + QStringLiteral("\n\n") + notWritten +
-                               (verdict == CFolderPlace::ReadFailed
-                                    ? QStringLiteral(" was not written.")
-                                    : QStringLiteral(" was not written. The folder tree now shows the folders as "
-                                                     "the file holds them.")),
-                           QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
-    return false;
+                               (shownAgain ? QStringLiteral(" was not written. The folder tree now shows the folders "
+                                                            "as the file holds them.")
+                                           : QStringLiteral(" was not written.")),
+                           QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, owner ? owner : this);
 }
 
 void CKVDBTreeView::scheduleFolderReload(CBookmarkFile* file) {

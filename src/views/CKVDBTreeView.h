@@ -242,6 +242,11 @@ public:
     // written, and the file's folders shown again as the file holds them
     // (from the event loop: the items the caller holds stay until then).
     bool FolderWriteFits(long folderId, long newParentId, const QString& notWritten);
+    // Says once why notWritten was not written (a CFolderPlace verdict on
+    // folderId moving into targetId, -1 for none of either) and shows the
+    // current file's folders again as the file holds them.
+    void TellFolderPlaceRefused(int verdict, long folderId, long targetId, const QString& notWritten,
+                                QWidget* owner = nullptr, const QString& error = QString());
     // Shows the folders of the open file at index as the file holds them,
     // keeping what was expanded and the selection where they still are.
     bool ReloadFileFolders(int fileIndex);

@@ -1,5 +1,7 @@
 #include "views/CTavlexView.h"
 
+#include "db/CFolderPlace.h"
+
 #include "check/CUrlLogDlg.h"
 #include "check/CUrlStatusDlg.h"
 #include "check/CDuplicateScan.h"
@@ -1109,7 +1111,16 @@ CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<lo
     // command says: each batch added its part to the file's counter.
     if (result.done > 0)
         if (CTabClassView* tree = GetFolderTreeView()) tree->ReadModifyTimes();
-    if (result.failed) {
+    if (editor.IsTargetGone()) {   // said once; the tree shows the file's folders again
+        result.failed = true;
+        QString notWritten = QString::fromLatin1(what);
+        if (editor.GetHandled() > 0)
+            notWritten += QStringLiteral(" beyond the first %1 of %2").arg(editor.GetHandled()).arg(editor.GetTotal());
+        if (CTabClassView* tree = GetFolderTreeView())
+            tree->TellFolderPlaceRefused(CFolderPlace::TargetGone, -1, folderId, notWritten, this);
+        else
+            ShowErrorBox(QStringLiteral("Failed to move or copy URLs!"), this);
+    } else if (result.failed) {
         const bool deleting = op == CUrlBulkEditor::Delete || op == CUrlBulkEditor::DeleteInvalid;
         const QString text = QString::fromLatin1(deleting                      ? "Failed to delete URLs!"
                                                  : op == CUrlBulkEditor::Status ? "Failed to Update URLs status!"

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <sqlite3.h>
+
 namespace {
 
 // 300 bookmarks in A with a value in many columns, marked as being checked;
@@ -249,4 +251,42 @@ TEST_F(BulkFile, InvalidDeletesAndStatusWritesCountOnceAndTouchOnlyTheirRows) {
     EXPECT_EQ(Cells(ids[1], flags), before) << "nothing else of the row is written";
     EXPECT_EQ(tavlex_test::UrlCell(conn(), ids[4], "url_isduplicated"), "<null>");
     EXPECT_EQ(tavlex_test::FileColumn(file->path(), "modify_times"), "2");
+}
+
+// Another program deletes the target folder between two batches: the next
+// batch writes nothing and the work ends; what the first moved stays.
+TEST_F(BulkFile, AMoveOrCopyEndsWhenAnotherProgramDeletedItsFolder) {
+    for (CUrlBulkEditor::Operation op : {CUrlBulkEditor::Move, CUrlBulkEditor::Copy}) {
+        SCOPED_TRACE(op);
+        const long target = file->AddFolder(b, "Target");
+        const long urlsBefore = Count("1");
+        CUrlBulkEditor editor(&conn());
+        editor.SetBatchRows(100);
+        editor.Start(op, ids, target);
+        ASSERT_TRUE(editor.Step());
+        ASSERT_EQ(editor.GetDone(), 100);
+        {
+            CQDDBConnect other;
+            ASSERT_TRUE(other.OpenAccess(file->path(), QString(), CQDDBConnect::DatabasePassword()));
+            ASSERT_TRUE(other.Execute(QString("delete from tx_type where type_id = %1").arg(b)));   // the parent
+        }
+        EXPECT_FALSE(editor.Step());
+        EXPECT_TRUE(editor.IsTargetGone());
+        EXPECT_FALSE(editor.HasFailed());
+        EXPECT_TRUE(editor.IsFinished());
+        EXPECT_EQ(editor.GetDone(), 100);
+        EXPECT_EQ(Count(QString("url_type_id = %1").arg(target)), 100);
+        EXPECT_EQ(Count("1"), urlsBefore + (op == CUrlBulkEditor::Copy ? 100 : 0));
+        EXPECT_NE(sqlite3_get_autocommit(conn().GetConnection()), 0);   // no transaction left open
+        // Into a folder that was never there: nothing at all.
+        CUrlBulkEditor none(&conn());
+        none.Start(op, ids, 99999999);
+        EXPECT_TRUE(none.RunAll());
+        EXPECT_TRUE(none.IsTargetGone());
+        EXPECT_EQ(none.GetDone(), 0);
+        // b again for the next round, with its two bookmarks.
+        ASSERT_TRUE(file->Exec(QString("insert into tx_type (type_id, type_name, parent_id, edit_flag) "
+                                       "values (%1, 'B', 0, 'A')").arg(b)));
+        ASSERT_TRUE(file->Exec(QString("update tx_url set url_type_id = %1 where url_type_id = %2").arg(a).arg(target)));
+    }
 }

@@ -12,6 +12,7 @@
 #include "views/CPgTypePropEdit.h"
 #include "views/CSelectFolderDlg.h"
 #include "views/CTypePropSheet.h"
+#include "views/CUrlDataSource.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -298,4 +299,22 @@ TEST_F(FolderOtherProgram, ACancelledDeleteSaysWhatWentAndHasCountedIt) {
         EXPECT_EQ(Count("tx_url where url_type_id not in (select type_id from tx_type)"), 0);
     }
     CKVDBTreeView::SetFolderDeleteBatchStatements(0);
+}
+
+// Bookmarks dropped from the list on a folder another program deleted stay
+// where they were: the move is said once not to have been written, and the
+// tree drops the folder.
+TEST_F(FolderOtherProgram, BookmarksDroppedOnAFolderAnotherProgramDeletedStay) {
+    Select(a);
+    Other(QString("delete from tx_type where type_id = %1").arg(a2));
+    const long times = ModifyTimes();
+    seam.boxes.clear();
+    EXPECT_FALSE(tree->DropUrls(CUrlDataSource::BuildPayload({quint32(u1), quint32(u2)}), Item(a2)));
+    ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join(" | ").toStdString();
+    EXPECT_TRUE(seam.texts()[0].contains("\"A2\" is no longer in the file")) << seam.texts()[0].toStdString();
+    EXPECT_TRUE(seam.texts()[0].contains("The move of the URLs was not written")) << seam.texts()[0].toStdString();
+    EXPECT_EQ(Url(u1, "url_type_id").toLong(), a);
+    EXPECT_EQ(Url(u2, "url_type_id").toLong(), a);
+    EXPECT_EQ(ModifyTimes(), times);
+    EXPECT_TRUE(ShownGone(a2));
 }
