@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <memory>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
@@ -16,7 +18,8 @@
 namespace {
 
 constexpr int kMailProgramWaitMs = 60000;
-constexpr int kMailWindowWaitMs = 5000;
+// Mail programs started with a mail window and not ended yet (the window's thread's).
+int g_mailWindowsRunning = 0;
 
 // A wait cursor while a mail goes out from the UI thread.
 class WaitCursor {
@@ -158,29 +161,32 @@ bool CMapiMail::SendWithDialog() {
     if (!to.isEmpty())
         args << QStringLiteral("mailto:") + to.join(QLatin1Char(','));
 
-    // Some mail programs keep xdg-email waiting while their window is open:
-    // after a short wait the mail window counts as shown, and the program is
-    // left running.
+    // The mail program is not waited for: some keep xdg-email running while
+    // their window is open. Its end is taken when it comes; one that could
+    // not start or ended in failure is said then.
     auto* proc = new QProcess;
     proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     proc->setStandardInputFile(QProcess::nullDevice());
-    WaitCursor busy;
+    ++g_mailWindowsRunning;
+    auto ended = std::make_shared<bool>(false);
+    const auto end = [proc, ended](bool ok) {
+        if (*ended) return;
+        *ended = true;
+        --g_mailWindowsRunning;
+        proc->deleteLater();
+        if (!ok) CUiPost::MessageBox(QStringLiteral("Send Mail failed to send message."));
+    };
+    QObject::connect(proc, &QProcess::finished, proc, [end](int code, QProcess::ExitStatus status) {
+        end(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(proc, &QProcess::errorOccurred, proc, [end](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) end(false);
+    });
     proc->start(m_xdgEmail, args);
-    if (!proc->waitForStarted()) {
-        delete proc;
-        Fail(QStringLiteral("Send Mail failed to send message."));
-        return false;
-    }
-    if (!proc->waitForFinished(kMailWindowWaitMs)) {
-        QObject::connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
-        return true;
-    }
-    const bool ok = proc->exitStatus() == QProcess::NormalExit && proc->exitCode() == 0;
-    delete proc;
-    if (!ok)
-        Fail(QStringLiteral("Send Mail failed to send message."));
-    return ok;
+    return !*ended;
 }
+
+int CMapiMail::GetMailWindowsRunning() { return g_mailWindowsRunning; }
 
 QByteArray CMapiMail::ComposeMessage() const {
     auto addressList = [](const QStringList& names) {

@@ -1,7 +1,8 @@
 #pragma once
 // One mail, built and sent once. With MAPI_DIALOG the desktop's mail window
-// opens through xdg-email for the user to complete; without it the mail is
-// sent silently through "sendmail -t -i".
+// opens through xdg-email for the user to complete, never waited for;
+// without it the mail is sent silently through "sendmail -t -i" (by the
+// checks' threads).
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,9 @@ public:
     int TakeLastError();
 
     static bool IsMailAvailable();
+    // A mail window's program runs on after Send (Send returns once it is
+    // started); how many have not ended yet.
+    static int GetMailWindowsRunning();
     // Where the mail programs are looked for; empty (the default) means the
     // PATH, then /usr/sbin and /usr/lib for sendmail.
     static void SetProgramSearchPath(const QStringList& dirs);

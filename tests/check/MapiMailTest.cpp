@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTest>
 
 using tavlex_test::FakeMessageSeam;
 using tavlex_test::FakePrograms;
 
 namespace {
+
+// The mail window's program runs on after Send: waits for its end.
+bool MailWindowsEnded() { return QTest::qWaitFor([] { return CMapiMail::GetMailWindowsRunning() == 0; }, 10000); }
 
 class MapiMail : public ::testing::Test {
 protected:
@@ -63,6 +68,7 @@ TEST_F(MapiMail, DialogSendOpensTheMailWindowWithArguments) {
     mail.SetBody(QStringLiteral("Here they are"));
     mail.AddAttachment(file, QStringLiteral("Book.tx"));
     EXPECT_TRUE(mail.Send(CMapiMail::MAPI_DIALOG));
+    ASSERT_TRUE(MailWindowsEnded());
     EXPECT_EQ(bin.args(QStringLiteral("xdg-email")),
               (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), QStringLiteral("Bookmarks"),
                            QStringLiteral("--body"), QStringLiteral("Here they are"), QStringLiteral("--attach"), file,
@@ -72,7 +78,36 @@ TEST_F(MapiMail, DialogSendOpensTheMailWindowWithArguments) {
 
     bin.setExitCode(QStringLiteral("xdg-email"), 3);
     CMapiMail failing;
-    EXPECT_FALSE(failing.Send(CMapiMail::MAPI_DIALOG));
+    EXPECT_TRUE(failing.Send(CMapiMail::MAPI_DIALOG)) << "started";
+    EXPECT_TRUE(boxes.boxes.empty()) << "its end is not waited for";
+    ASSERT_TRUE(MailWindowsEnded());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Send Mail failed to send message.")});
+}
+
+// A mail program that stays while its window is open (as xdg-email does when
+// it starts the mail client) is left running: Send returns at once, the
+// window's events going on, and nothing is said; a program that cannot start
+// is said.
+TEST_F(MapiMail, TheMailWindowsProgramIsNeverWaitedFor) {
+    bin.add(QStringLiteral("xdg-email"));
+    bin.setStay(QStringLiteral("xdg-email"), 3);
+    CMapiMail mail;
+    mail.AddRecipient(QStringLiteral("you@pages.test"));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(mail.Send(CMapiMail::MAPI_DIALOG));
+    EXPECT_LT(clock.elapsed(), 1000) << "the old code waited for the program up to 5 s";
+    EXPECT_EQ(CMapiMail::GetMailWindowsRunning(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bin.wasRun(QStringLiteral("xdg-email")); }, 10000));
+    ASSERT_TRUE(MailWindowsEnded());
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // Found when the mail was made, gone by the time it is sent.
+    bin.setStay(QStringLiteral("xdg-email"), 0);
+    CMapiMail orphan;
+    ASSERT_TRUE(QFile::remove(bin.dir() + QStringLiteral("/xdg-email")));
+    orphan.Send(CMapiMail::MAPI_DIALOG);
+    ASSERT_TRUE(MailWindowsEnded());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Send Mail failed to send message.")});
 }
 
@@ -93,7 +128,9 @@ TEST_F(MapiMail, MailWindowAddressThroughTheDesktopTool) {
     mail.AddRecipient(QStringLiteral("mailto:x@pages.test?attach=/etc/passwd"));
     mail.SetSubject(QStringLiteral("URL is invalid\u2026\u2026"));
     const bool sent = mail.Send(CMapiMail::MAPI_DIALOG);
+    const bool ended = MailWindowsEnded();
     qputenv("LC_ALL", oldLocale);
+    EXPECT_TRUE(ended);
     EXPECT_TRUE(sent);
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(bin.args(QStringLiteral("xdg-email-hook.sh")),
@@ -110,6 +147,7 @@ TEST_F(MapiMail, ProgramsAreFoundOnThePath) {
     mail.AddRecipient(QStringLiteral("me@pages.test"));
     EXPECT_TRUE(mail.Send(CMapiMail::MAPI_SILENT));
     EXPECT_TRUE(mail.Send(CMapiMail::MAPI_DIALOG));
+    ASSERT_TRUE(MailWindowsEnded());
     EXPECT_TRUE(bin.input(QStringLiteral("sendmail")).startsWith("To: me@pages.test\n"));
     EXPECT_EQ(bin.args(QStringLiteral("xdg-email")).last(), QStringLiteral("mailto:me@pages.test"));
     EXPECT_TRUE(boxes.boxes.empty());

@@ -337,7 +337,11 @@ TEST(HelpCommands, MailsToTheMakerAndToFriends) {
     bin.add("xdg-email");
     CMapiMail::SetProgramSearchPath({bin.dir()});
     TipStore().WriteProfileString("Maker", "MailAddress", "help@example.org");
+    const auto mailWindowEnded = [] {
+        return QTest::qWaitFor([] { return CMapiMail::GetMailWindowsRunning() == 0; }, 10000);
+    };
     EXPECT_TRUE(shell::OnSendMailToUs());
+    ASSERT_TRUE(mailWindowEnded());
     QStringList args = bin.args("xdg-email");
     EXPECT_TRUE(args.contains(shell::SuggestionSubject()));
     // The mail program gets LF line ends; it makes CR LF of them itself.
@@ -349,6 +353,7 @@ TEST(HelpCommands, MailsToTheMakerAndToFriends) {
     EXPECT_TRUE(shell::SuggestionBody().endsWith(QString::fromUtf8("\xe4\xb8\x80\xe3\x80\x81")));
 
     EXPECT_TRUE(shell::OnTellFriends());
+    ASSERT_TRUE(mailWindowEnded());
     args = bin.args("xdg-email");
     EXPECT_TRUE(args.contains(shell::FriendSubject()));
     EXPECT_FALSE(args.last().startsWith("mailto:")) << "no recipient";

@@ -31,6 +31,7 @@ void FakePrograms::add(const QString& name, int exitCode) {
                  ": > \"$d/$n.args.part\"\n"
                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$d/$n.args.part\"; done\n"
                  "mv \"$d/$n.args.part\" \"$d/$n.args\"\n"
+                 "if [ -f \"$d/$n.stay\" ]; then sleep \"$(cat \"$d/$n.stay\")\"; fi\n"
                  "exit \"$(cat \"$d/$n.rc\")\"\n");
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -41,6 +42,16 @@ void FakePrograms::setExitCode(const QString& name, int exitCode) {
     QFile rc(m_dir + QLatin1Char('/') + name + QStringLiteral(".rc"));
     rc.open(QIODevice::WriteOnly | QIODevice::Truncate);
     rc.write(QByteArray::number(exitCode));
+}
+
+void FakePrograms::setStay(const QString& name, int seconds) {
+    QFile stay(m_dir + QLatin1Char('/') + name + QStringLiteral(".stay"));
+    if (seconds <= 0) {
+        stay.remove();
+        return;
+    }
+    stay.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    stay.write(QByteArray::number(seconds));
 }
 
 void FakePrograms::prependToPath() {

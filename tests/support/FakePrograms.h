@@ -17,6 +17,8 @@ public:
     // Writes a program that records its call and exits with exitCode.
     void add(const QString& name, int exitCode = 0);
     void setExitCode(const QString& name, int exitCode);
+    // The program stays that long after recording its call (0: it ends at once).
+    void setStay(const QString& name, int seconds);
     void prependToPath();
 
     bool wasRun(const QString& name) const;
