@@ -12,4 +12,5 @@ public:
     void PlayWave(const QString& path) override;
     void SendMail(const QString& recipient, const QString& subject, const QString& body) override;
     bool SaveCopy(const QString& path, const QByteArray& bytes) override;
+    bool SaveCopyFrom(const QString& path, QIODevice& source) override;
 };

@@ -5,9 +5,11 @@
 
 #include "db/TxValueConv.h"
 #include "util/CHtmlHeadReader.h"
+#include "util/HtmlExtract.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -101,32 +103,48 @@ QByteArray encodeForRequest(const QString& object) {
     return out;
 }
 
-QString charsetOf(const QByteArray& contentType, const QByteArray& body) {
+QString charsetIn(const QByteArray& text) {
     thread_local const QRegularExpression re(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9._:-]+)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    auto m = re.match(QString::fromLatin1(contentType));
-    if (m.hasMatch())
-        return m.captured(1);
-    m = re.match(QString::fromLatin1(body.left(4096)));
-    if (m.hasMatch())
-        return m.captured(1);
-    return QString();
+                                             QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(QString::fromLatin1(text));
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// The charset a meta tag of the page names, looked for as far as its head goes.
+QString metaCharsetOf(const QByteArray& body) {
+    const qsizetype end = body.toLower().indexOf("</head");
+    return charsetIn(end >= 0 ? body.left(end) : body);
+}
+
+// The bytes in the charset; false when it is unknown or the bytes are not of it.
+bool decodeIn(const QString& charset, const QByteArray& bytes, QString& text) {
+    if (charset.isEmpty())
+        return false;
+    QStringDecoder dec(charset.toLatin1().constData());
+    if (!dec.isValid())
+        return false;
+    text = dec.decode(bytes);
+    return !dec.hasError();
+}
+
+// A byte-order mark decides, then the header's charset, then the meta tag's;
+// a charset the bytes do not match gives way to the next.
 QString decodePage(const QByteArray& bytes, const QByteArray& contentType) {
-    const QString charset = charsetOf(contentType, bytes);
-    if (!charset.isEmpty()) {
-        QStringDecoder dec(charset.toLatin1().constData());
-        if (dec.isValid()) {
-            QString s = dec.decode(bytes);
-            if (!dec.hasError())
-                return s;
-        }
+    QString text;
+    if (const auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder dec(*bom);
+        return dec.decode(bytes);
     }
+    const QString header = charsetIn(contentType);
+    if (decodeIn(header, bytes, text))
+        return text;
+    const QString meta = metaCharsetOf(bytes);
+    if (meta.compare(header, Qt::CaseInsensitive) != 0 && decodeIn(meta, bytes, text))
+        return text;
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString s = utf8.decode(bytes);
+    text = utf8.decode(bytes);
     if (!utf8.hasError())
-        return s;
+        return text;
     QStringDecoder cp1252("windows-1252");
     if (cp1252.isValid())
         return cp1252.decode(bytes);
@@ -143,6 +161,9 @@ struct CUrlChecker::Transfer {
     bool headersDone = false;
     bool bodyRefused = false;   // not a text page: its body is not read
     QByteArray body;            // the first kKeptPageBytes of it
+    bool keepWhole = false;     // the page's copy is to be saved: what passes the kept bytes goes to spill
+    std::unique_ptr<QTemporaryFile> spill;   // the whole body, once it passed the kept bytes
+    bool spillFailed = false;
     qint64 received = 0;        // every byte of the body
     std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
     std::chrono::milliseconds idleLimit{15000};
@@ -164,6 +185,8 @@ struct CUrlChecker::Transfer {
             t->headersDone = false;
             t->body.clear();
             t->received = 0;
+            t->spill.reset();
+            t->spillFailed = false;
             const QList<QByteArray> parts = line.simplified().split(' ');
             t->status = parts.value(1).toInt();
         } else if (line == "\r\n" || line == "\n") {
@@ -188,9 +211,17 @@ struct CUrlChecker::Transfer {
         }
         const qsizetype bytes = qsizetype(size * n);
         t->received += bytes;
-        const qsizetype room = kKeptPageBytes - t->body.size();
-        if (room > 0)
-            t->body.append(data, std::min(room, bytes));
+        const qsizetype keep = std::max<qsizetype>(0, std::min(kKeptPageBytes - t->body.size(), bytes));
+        if (keep > 0)
+            t->body.append(data, keep);
+        if (t->keepWhole && keep < bytes && !t->spillFailed) {
+            if (!t->spill) {
+                t->spill = std::make_unique<QTemporaryFile>();
+                t->spillFailed = !t->spill->open() || t->spill->write(t->body) != t->body.size();
+            }
+            if (!t->spillFailed)
+                t->spillFailed = t->spill->write(data + keep, bytes - keep) != bytes - keep;
+        }
         return size * n;
     }
 
@@ -426,8 +457,12 @@ QString CUrlChecker::MakeCopyPath(const QString& folder, const QString& server, 
         dir.chop(1);
     if (dir != QLatin1String("/"))
         dir += QLatin1Char('/');
-    return dir + SafeFileName(server) + when.toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss")) +
-           QStringLiteral(".htm");
+    const QString tail = when.toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss")) + QStringLiteral(".htm");
+    // A file name holds at most 255 bytes: a long server name is cut to fit.
+    QString name = SafeFileName(server);
+    while (!name.isEmpty() && (name + tail).toUtf8().size() > kMaxFileNameBytes)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return dir + name + tail;
 }
 
 void CUrlChecker::Reset() {
@@ -538,6 +573,8 @@ int CUrlChecker::Perform(bool withProxyLogin) {
         delete m_transfer;
         m_transfer = new Transfer;
         m_transfer->owner = this;
+        m_transfer->keepWhole = UrlActionSettings::IsOn(m_actionSettings.do_update) &&
+                                UrlActionSettings::IsOn(m_actionSettings.downld_file);
         // The send and receive time-outs both end a request on which nothing moves.
         m_transfer->idleLimit = std::chrono::seconds(std::max(1, std::max(m_receiveTimeout, m_sendTimeout)));
         m_transfer->deadline = m_deadline;
@@ -814,6 +851,8 @@ void CUrlChecker::ReadBody() {
     if (!m_bodyComplete)
         return;   // a broken body keeps what was read, without head facts
     CHtmlHeadReader::GetTitle(m_pageText, m_title, 0);
+    // The title as the page shows it: no markup, no entities, one line.
+    m_title = HtmlPlainText(m_title);
     if (m_titleAsName && !m_title.isEmpty())
         m_name = m_title;
     CHtmlHeadReader::GetKeywords(m_pageText, m_keywords, 0);
@@ -837,8 +876,14 @@ void CUrlChecker::RunActions() {
                           QStringLiteral("Verification : %1 has been updated!").arg(address));
         if (UrlActionSettings::IsOn(a.downld_file)) {
             const QString path = MakeCopyPath(a.downld_path, m_server, QDateTime::currentDateTime());
-            if (!path.isEmpty())
-                sink.SaveCopy(path, m_pageBytes);
+            if (!path.isEmpty()) {
+                // A page longer than the kept bytes is copied whole from its spill file.
+                QTemporaryFile* whole = m_transfer ? m_transfer->spill.get() : nullptr;
+                if (whole && !m_transfer->spillFailed && whole->flush() && whole->seek(0))
+                    sink.SaveCopyFrom(path, *whole);
+                else
+                    sink.SaveCopy(path, m_pageBytes);
+            }
         }
         return;
     }

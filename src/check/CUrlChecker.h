@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 
 class IUrlActionSink;
@@ -105,6 +106,7 @@ public:
 
     // How much of a text page is kept for the head reader and the saved copy.
     static constexpr qsizetype kKeptPageBytes = 4 * 1024 * 1024;
+    static constexpr int kMaxFileNameBytes = 255;
     // Headers beyond this, all answers of one request together, fail the request.
     static constexpr qint64 kMaxHeaderBytes = 256 * 1024;
     // Well under the scheduler's overdue time of five minutes.

@@ -4,6 +4,7 @@
 // sink posts message boxes and sounds to the UI thread and never waits.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 class IUrlActionSink {
@@ -14,4 +15,6 @@ public:
     virtual void SendMail(const QString& recipient, const QString& subject, const QString& body) = 0;
     // Writes a saved copy of a page; false when nothing was written.
     virtual bool SaveCopy(const QString& path, const QByteArray& bytes) = 0;
+    // The same from a file that holds a page too long to keep in memory.
+    virtual bool SaveCopyFrom(const QString& path, QIODevice& source) { return SaveCopy(path, source.readAll()); }
 };

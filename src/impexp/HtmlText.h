@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "util/HtmlExtract.h"   // HtmlDecodeEntities
+
 // Escapes & < > and " for text and attribute values.
 QString HtmlEscape(const QString& text);
 // Appends UTF-8 text to out with & < > and " escaped and every line end
@@ -43,9 +45,6 @@ template <class Put> void PutHtmlEscapedCrlf(QByteArrayView utf8, Put&& put) {
 // A bookmark's UTF-8 name with ".url" after it, as an export's progress
 // shows the bookmark: ASCII taken as Latin-1, anything else from UTF-8.
 QString BookmarkProgressText(QByteArrayView utf8Name);
-// Decodes named entities (&amp; &lt; &nbsp; &eacute; ...) and numeric ones
-// (&#39; &#x27;); an unknown or unterminated entity stays as written.
-QString HtmlDecodeEntities(const QString& text);
 
 // The text of an imported file: a byte-order mark or, when honourMeta, the
 // charset of a META tag near the start decides; otherwise each line is

@@ -16,3 +16,9 @@ bool GetQuotedAttribute(const QString& tag, const QString& name, QString& value,
 bool ExtractHtmlLinks(const QString& html, const QString& attribute, QStringList& list);
 // The addresses after "mailto:"; false at a NOINDEX tag.
 bool ExtractHtmlMailAddresses(const QString& html, const QString& attribute, QStringList& list);
+// Decodes named entities (&amp; &lt; &nbsp; &eacute; ...) and numeric ones
+// (&#39; &#x27;); an unknown or unterminated entity stays as written.
+QString HtmlDecodeEntities(const QString& text);
+// The text a piece of HTML shows: tags dropped, entities decoded, white
+// space folded to single blanks and trimmed (a title as a name).
+QString HtmlPlainText(const QString& html);

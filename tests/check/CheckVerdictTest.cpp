@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDir>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QTimer>
 
@@ -388,4 +390,98 @@ TEST_F(VerdictFixture, TwoHundredFailingChecksStackNoBoxesAndAtMostSixStand) {
     EXPECT_TRUE(held.texts.last().endsWith(QStringLiteral("\n\nand %1 more").arg(200 - platform::kMaxPostedBoxes)))
         << held.texts.last().toStdString();
     EXPECT_EQ(cell(ids.last(), "url_isvalid"), "N");
+}
+
+TEST_F(VerdictFixture, TitleAsNameTakesTheTitleAsThePageShowsIt) {
+    const struct {
+        const char* page;
+        const char* name;
+    } cases[] = {
+        {"<title>Pages &amp; more</title>", "Pages & more"},
+        {"<title>\r\n    Caf&eacute; &#8211; the\r\n    menu\r\n</title>", "Caf\xC3\xA9 \xE2\x80\x93 the menu"},
+        {"<title><b>Bold</b> &lt;news&gt;</title>", "Bold <news>"},
+        {"<title>&nbsp;x&#x27;s&nbsp;</title>", "x's"},
+    };
+    QList<long> ids;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QByteArray route = "/t" + QByteArray::number(i);
+        server.setRoute(route, LocalHttpServer::Page(cases[i].page));
+        ids << addJudged("old", server.url(QString::fromLatin1(route)), {{"url_updatettl", "Y"}});
+    }
+    ASSERT_TRUE(check(path, ids));
+    for (int i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].page);
+        EXPECT_EQ(cell(ids[i], "url_name"), QString::fromUtf8(cases[i].name));
+        EXPECT_EQ(cell(ids[i], "url_imp_title"), QString::fromUtf8(cases[i].name));
+    }
+}
+
+TEST_F(VerdictFixture, ThePageEncodingComesFromItsMarkThenItsHeaderThenItsMeta) {
+    const QString title = QStringLiteral("Caf\u00E9 \u00E0 la cr\u00E8me");
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const QByteArray wide = utf16.encode(QStringLiteral("<html><head><title>") + title +
+                                         QStringLiteral("</title><meta name=\"keywords\" content=\"k\"></head></html>"));
+    const QByteArray latin = "<title>Caf\xE9 \xE0 la cr\xE8me</title>";
+    const QByteArray lateMeta = "<html><head><!-- " + QByteArray(6000, '-') +
+                                " --><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">" + latin +
+                                "</head><body>charset=koi8-r is only text here</body></html>";
+    const QByteArray wrongHeader = "<head><meta charset=\"iso-8859-1\">" + latin + "</head>";
+    const QByteArray sjis = "<meta charset=\"shift_jis\"><title>\x93\xfa\x96\x7b</title>";   // 日本
+    const struct {
+        const char* name;
+        QByteArray body;
+        QByteArray type;
+        QString title;
+    } cases[] = {
+        {"UTF-16 with its mark", wide, "text/html", title},
+        {"meta charset past 4 KB", lateMeta, "text/html", title},
+        {"header charset the body does not match", wrongHeader, "text/html; charset=utf-8", title},
+        {"Shift_JIS by its meta", sjis, "text/html", QStringLiteral("\u65E5\u672C")},
+        {"cp1252 without a word", "<title>\x93quoted\x94</title>", "text/html", QStringLiteral("\u201Cquoted\u201D")},
+    };
+    QList<long> ids;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QByteArray route = "/e" + QByteArray::number(i);
+        server.setRoute(route, LocalHttpServer::Page(cases[i].body, cases[i].type));
+        ids << addJudged("old", server.url(QString::fromLatin1(route)), {{"url_updatettl", "Y"}});
+    }
+    ASSERT_TRUE(check(path, ids));
+    for (int i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(cell(ids[i], "url_imp_title"), cases[i].title);
+        EXPECT_EQ(cell(ids[i], "url_name"), cases[i].title);
+    }
+    EXPECT_EQ(cell(ids[0], "url_imp_keywds"), "k");
+}
+
+TEST_F(VerdictFixture, TheSavedCopyOfALongPageIsWholeAndALongServerNameFits) {
+    const QString folderPath = tavlex_test::MakeTempSubdir("copies");
+    QByteArray big = "<html><title>big</title><body>";
+    while (big.size() < 6 * 1024 * 1024) big += "<p>" + QByteArray::number(big.size()) + " lorem ipsum dolor</p>\n";
+    big += "</body><!-- the end --></html>";
+    server.setRoute("/big", LocalHttpServer::Page(big));
+    const QMap<QString, QString> copyOn{{"url_do_update", "Y"}, {"url_downld_file", "Y"}, {"url_downld_path", folderPath},
+                                        {"url_isupdated", "N"}};
+    const long id = addJudged("big", server.url("/big"), copyOn);
+    // A server name of 250 characters (localhost answers for every name below it).
+    const QString longHost = QString(60, QLatin1Char('a')) + "." + QString(60, QLatin1Char('b')) + "." +
+                             QString(60, QLatin1Char('c')) + "." + QString(60, QLatin1Char('d')) + ".localhost";
+    server.setRoute("/small", LocalHttpServer::Page("<title>small</title>"));
+    const long named = addJudged("long name", QStringLiteral("http://%1:%2/small").arg(longHost).arg(server.port()), copyOn);
+    ASSERT_TRUE(check(path, {id, named}));
+    EXPECT_EQ(cell(id, "url_isupdated"), "Y");
+    EXPECT_EQ(cell(id, "url_doclen"), QString::number(big.size()));
+
+    const QFileInfoList copies = QDir(folderPath).entryInfoList(QDir::Files, QDir::Name);
+    QByteArray bigCopy, smallCopy;
+    for (const QFileInfo& info : copies) {
+        QFile f(info.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_LE(info.fileName().toUtf8().size(), 255);
+        (info.fileName().startsWith("127.0.0.1") ? bigCopy : smallCopy) = f.readAll();
+    }
+    EXPECT_EQ(bigCopy.size(), big.size());
+    EXPECT_TRUE(bigCopy == big);
+    ASSERT_EQ(cell(named, "url_isvalid"), "Y");
+    EXPECT_EQ(smallCopy, "<title>small</title>");
 }

@@ -226,8 +226,8 @@ TEST_F(UrlCheckerHttp, BodyRules) {
 
     engine.SetTitleAsName(true);
     ASSERT_TRUE(check(server.url("/head")));
-    EXPECT_EQ(engine.GetTitle(), QStringLiteral("Pages &amp; more"));
-    EXPECT_EQ(engine.GetName(), QStringLiteral("Pages &amp; more"));
+    EXPECT_EQ(engine.GetTitle(), QStringLiteral("Pages & more"));
+    EXPECT_EQ(engine.GetName(), QStringLiteral("Pages & more"));
     EXPECT_EQ(engine.GetKeywords(), QStringLiteral("a, b"));
     EXPECT_EQ(engine.GetDescription(), QStringLiteral("About pages"));
     EXPECT_TRUE(engine.GetPageText().contains(QStringLiteral("</TITLE>\r\n<meta")));
