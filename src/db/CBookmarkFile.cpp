@@ -265,7 +265,31 @@ CBookmarkFile::ReadScope::ReadScope(CBookmarkFile* file) {
     QPointer<CBookmarkFile> self(file);
     CQDDBConnect* conn = file->GetConnection();
     const QString path = file->GetPath();
-    if (!conn) {
+    // A copy: the file, its runner with it, may be closed while the runner waits.
+    const WaitRunner runner = file->m_waitRunner;
+    begin(conn, runner, path);
+    // Events ran while it waited: the file must still be open here, on this connection.
+    if (m_begun && (!self || self->GetConnection() != conn)) {
+        conn->EndRead();
+        m_ok = m_begun = false;
+        m_result = NotOpen;
+        m_why = QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
+    }
+}
+
+CBookmarkFile::ReadScope::ReadScope(CQDDBConnect* connection, const WaitRunner& runner) {
+    const QString path = connection ? connection->GetFilePath() : QString();
+    begin(connection, runner, path);
+    if (m_begun && (!connection->IsOpen() || connection->GetFilePath() != path)) {
+        connection->EndRead();
+        m_ok = m_begun = false;
+        m_result = NotOpen;
+        m_why = QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
+    }
+}
+
+void CBookmarkFile::ReadScope::begin(CQDDBConnect* conn, const WaitRunner& runner, const QString& path) {
+    if (!conn || !conn->IsOpen()) {
         m_why = QStringLiteral("The file %1 is not open.").arg(ShownPath(path));
         return;
     }
@@ -275,17 +299,8 @@ CBookmarkFile::ReadScope::ReadScope(CBookmarkFile* file) {
         m_result = WriteBegun;
         return;
     }
-    // A copy: the file, its runner with it, may be closed while the runner waits.
-    const WaitRunner runner = file->m_waitRunner;
     m_result = WaitForReadLock(*conn, runner, path, &m_why);
     if (m_result != WriteBegun) return;
-    // Events ran while it waited: the file must still be open here, on this connection.
-    if (!self || self->GetConnection() != conn) {
-        conn->EndRead();
-        m_result = NotOpen;
-        m_why = QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
-        return;
-    }
     m_ok = m_begun = true;
 }
 

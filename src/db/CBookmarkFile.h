@@ -80,6 +80,8 @@ public:
     class ReadScope {
     public:
         explicit ReadScope(CBookmarkFile* file);
+        // The same on any connection to a bookmark file, waiting through runner (none: steps, no Cancel).
+        ReadScope(CQDDBConnect* connection, const WaitRunner& runner);
         ~ReadScope() { end(); }
         ReadScope(const ReadScope&) = delete;
         ReadScope& operator=(const ReadScope&) = delete;
@@ -91,6 +93,7 @@ public:
         void end();
 
     private:
+        void begin(CQDDBConnect* conn, const WaitRunner& runner, const QString& path);
         CQDDBConnect* m_conn = nullptr;
         bool m_ok = false, m_begun = false;
         WriteResult m_result = NotOpen;

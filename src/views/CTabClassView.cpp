@@ -234,9 +234,17 @@ void CTabClassView::ShowFileCounts() {
         return;
     }
     frame.SetStatusMode(IFrameServices::StatusText, frame.GetCheckAnimation());
-    ValidateFileCounts();
-    frame.SetStatusTexts(QStringLiteral("Folders: %1 ; Bookmarks: %2").arg(CachedCount(true)).arg(CachedCount(false)),
-                         GetCurFilePath());
+    long folders = 0, urls = 0;
+    {
+        // Another program's exclusive hold is waited for with the window
+        // answering; a wait the user cancelled leaves the counts shown.
+        CBookmarkFile::ReadScope read(GetCurBookmarkFile());
+        if (!read && read.cancelled()) return;
+        ValidateFileCounts();
+        folders = CachedCount(true);
+        urls = CachedCount(false);
+    }
+    frame.SetStatusTexts(QStringLiteral("Folders: %1 ; Bookmarks: %2").arg(folders).arg(urls), GetCurFilePath());
 }
 
 void CTabClassView::ValidateFileCounts() {

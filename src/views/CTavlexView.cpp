@@ -238,6 +238,25 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
     // The icon follows each row's validity: read with the row when the Valid column is not shown.
     const bool validSelected = ids.contains(COL_ISVALID);
     const QString path = connection->GetFilePath();
+    // The progress total: the folder's rows as its index counts them, a cheap
+    // count that includes the few deleted ones. Read first, once another
+    // program's exclusive hold of the file has ended: waited for with the
+    // window answering (and Cancel once long), not in the engine's busy wait.
+    long total = 0;
+    {
+        CBookmarkFile::ReadScope read(connection, WaitRunnerFor(connection));
+        if (load != m_nLoadSerial) return false;   // events came in while it waited: another load owns the list
+        if (!read) {
+            if (read.cancelled())
+                platform::TxMessageBox(read.why() + QStringLiteral("\n\nThe folder's bookmarks were not read."),
+                                       QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+            return false;
+        }
+        CQDDBRecordset count(connection);
+        if (count.Open(QStringLiteral("select count(*) from %1 where url_type_id = ?").arg(m_strTableName),
+                       {qint64(folderId)}))
+            count.GetFieldLongAt(0, total);
+    }
     // The rows come in pieces in the order of their keys (the order the
     // folder's index gives them), each piece its own statement: between two
     // pieces the window paints the rows so far and handles input, and no
@@ -298,15 +317,6 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
     reader.SetPieceRows(g_loadFirstRows, g_loadMostRows);
     // A cell shows at most kMaxShownChars characters: one more tells it was cut.
     reader.SetCellChars(CKVListModel::kMaxShownChars + 1);
-    // The progress total: the folder's rows as its index counts them, a cheap
-    // count that includes the few deleted ones.
-    long total = 0;
-    {
-        CQDDBRecordset count(connection);
-        if (count.Open(QStringLiteral("select count(*) from %1 where url_type_id = ?").arg(m_strTableName),
-                       {qint64(folderId)}))
-            count.GetFieldLongAt(0, total);
-    }
     CQDDBRecordset rs(readOn);
     QElapsedTimer sinceEvents, firstPiece;
     firstPiece.start();

@@ -2,9 +2,16 @@
 
 #include "db/CQDDBConnect.h"
 #include "platform/CWorkRunner.h"
+#include "views/CTabClassView.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+
+CBookmarkFile::WaitRunner WaitRunnerFor(const CQDDBConnect* conn) {
+    const CTabClassView* tree = GetFolderTreeView();
+    const CBookmarkFile* file = tree && conn ? tree->FindBookmarkFile(conn->GetFilePath()) : nullptr;
+    return file ? file->GetWaitRunner() : CBookmarkFile::WaitRunner();
+}
 
 bool ReadBesideWindow(const QString& path, const std::function<bool(CQDDBConnect&)>& work) {
     if (path.isEmpty()) return false;

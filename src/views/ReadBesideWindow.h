@@ -10,6 +10,13 @@
 
 class CQDDBConnect;
 
+#include "db/CBookmarkFile.h"
+
+// How a read on the window's thread waits for another program's exclusive
+// hold of conn's file: through the open file's runner (the wait's progress
+// with Cancel once long), else in steps with events let in.
+CBookmarkFile::WaitRunner WaitRunnerFor(const CQDDBConnect* conn);
+
 // Runs work on its own connection to the file at path; false when the file
 // does not open or work returns false or throws. work must touch nothing the
 // window's thread uses meanwhile.

@@ -18,14 +18,18 @@
 
 namespace tavlex_test {
 
-// Another program: its own handle on the file holds the write lock for a while.
+// Another program: its own handle on the file holds the write lock for a
+// while; exclusive, it keeps readers out too (its own commit of a large
+// transaction, or BEGIN EXCLUSIVE).
 class LockHolder {
 public:
-    LockHolder(const QString& path, int holdMs) {
-        m_thread = std::thread([this, file = QDir::toNativeSeparators(path).toUtf8(), holdMs] {
+    enum Kind { Immediate, Exclusive };
+    LockHolder(const QString& path, int holdMs, Kind kind = Immediate) {
+        m_thread = std::thread([this, file = QDir::toNativeSeparators(path).toUtf8(), holdMs, kind] {
             sqlite3* db = nullptr;
             if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                sqlite3_exec(db, kind == Exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr, nullptr,
+                             nullptr) == SQLITE_OK) {
                 m_holding = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
                 sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);

@@ -17,6 +17,8 @@
 #include "views/CTypePropSheet.h"
 #include "views/CUrlDataSource.h"
 #include "views/CUrlOpener.h"
+#include "views/PasswordAnswerer.h"
+#include "util/MakeMD5Text.h"
 #include "uikit/ControlIds.h"
 #include "util/CClipboardHelper.h"
 
@@ -631,3 +633,81 @@ TEST_F(FileWrite, AnEditsCommitWaitsForAnotherProgramsLongReadAndLandsOrIsCancel
         EXPECT_EQ(Folder(b, "type_name"), "Next");
     }
 }
+
+// Another program holds the file exclusively (BEGIN EXCLUSIVE, as its own
+// large commit does), which keeps readers out too: each command's reads wait
+// for it with the window answering, and the command completes once the
+// hold ends.
+struct FileReadUnderExclusiveHold : FileWrite {
+    struct Read {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<bool()> run;
+        std::function<bool()> done;
+    };
+    std::vector<Read> Reads() {
+        return {
+            {"folder click", [this] { Select(a); },
+             [this] {
+                 tree->SelectItem(Item(b));
+                 return QTest::qWaitFor([this] { return list->GetCurFolderId() == b && list->GetItemCount() == 1; },
+                                        20000);
+             },
+             [this] { return list->GetItemCount() == 1 && list->GetItemData(0) == b1; }},
+            {"file properties", [this] { tree->SelectItem(FileNode()); },
+             [this] {
+                 ModalAnswerer answers({[](QDialog* d) {
+                     auto* sheet = qobject_cast<CFilePropSheet*>(d);
+                     ASSERT_NE(sheet, nullptr);
+                     uikit::FindCtrlAs<QLineEdit>(sheet->SummaryPage(), CPgFilePropSummary::IDC_TITLE)
+                         ->setText("Retitled");
+                     sheet->OkButton()->click();
+                 }});
+                 return tree->ShowFileProperties();
+             },
+             [this] { return Value("select file_title as v from tx_file") == "Retitled"; }},
+            {"the modification password",
+             [this] {
+                 ASSERT_TRUE(db.Execute(QStringLiteral("update tx_file set is_need_modpwd = 'Y', modify_pwd = '%1'")
+                                            .arg(MakePasswordDigest("pw"))));
+             },
+             [] {
+                 tavlex_test::PasswordAnswerer answers({QStringLiteral("pw")});
+                 return GetFolderTreeView()->CheckModifyPassword() && answers.shown() == 1;
+             },
+             [] { return true; }},
+            {"folder chooser", [this] { Select(a); SelectRows({u1}); },
+             [this] {
+                 ModalAnswerer answers({ChooseFolder(b)});
+                 return list->MoveSelectedUrls();
+             },
+             [this] { return Url(u1, "url_type_id").toLong() == b; }},
+        };
+    }
+    void RunWhileHeld(int holdMs) {
+        for (const Read& r : Reads()) {
+            TearDown();
+            SetUp();
+            r.prepare();
+            seam.boxes.clear();
+            bool ok = false;
+            qint64 gap = 0, gapAt = 0;
+            {
+                LockHolder other(path, holdMs, LockHolder::Exclusive);
+                ASSERT_TRUE(other.holding()) << r.what;
+                GapMeter meter;
+                ok = r.run();
+                gap = meter.longest();
+                gapAt = meter.longestEndedAt();
+            }
+            EXPECT_TRUE(ok) << r.what;
+            EXPECT_TRUE(r.done()) << r.what;
+            EXPECT_LT(gap, 100) << r.what << ", the longest gap ended " << gapAt << " ms into it";
+            EXPECT_TRUE(seam.boxes.empty()) << r.what << ": " << seam.texts().join("|").toStdString();
+        }
+    }
+};
+
+TEST_F(FileReadUnderExclusiveHold, EachCommandWaitsTwoSecondsWithTheWindowAnsweringAndCompletes) { RunWhileHeld(2000); }
+// Past the engine's busy time-out of 5 s.
+TEST_F(FileReadUnderExclusiveHold, EachCommandWaitsSevenSecondsWithTheWindowAnsweringAndCompletes) { RunWhileHeld(7000); }
