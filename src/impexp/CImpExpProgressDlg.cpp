@@ -6,6 +6,8 @@
 #include "uikit/CTextProgressCtrl.h"
 #include "uikit/ControlIds.h"
 #include "util/CDirWalker.h"
+#include "util/DialogUtil.h"
+#include "platform/CWorkRunner.h"
 #include "views/CTabClassView.h"
 
 #include <QLabel>
@@ -123,11 +125,22 @@ void CImpExpProgressDlg::RunTask() {
 
 void CImpExpProgressDlg::CountFilesAndRun() {
     if (!m_pTask) return;
-    EnableCancel(false);
+    // The count walks every folder below the path: beside the window, which
+    // answers meanwhile; Cancel stops the walk and the task never runs.
     CDirWalker walker(m_pTask->GetPath(), m_strCountPattern);
     walker.SetRecursive(true);
-    walker.Walk();
-    EnableCancel(true);
+    m_bCounting = true;
+    try {
+        RunBeside([&walker] { walker.Walk(); },
+                  [this, &walker] {
+                      PumpMessage(this);
+                      if (m_bCancelled) walker.Cancel();
+                  });
+    } catch (...) {
+        walker.Cancel();
+    }
+    m_bCounting = false;
+    if (m_bCancelled || walker.IsCancelled()) return;
     SetTotal((unsigned long)walker.GetFileCount());
     RunTask();
 }

@@ -61,6 +61,7 @@ public:
     CTextProgressCtrl* ProgressBar() const { return m_progress; }
     QPushButton* CancelButton() const { return m_btnCancel; }
     bool HasRunTask() const { return m_bRan; }
+    bool IsCounting() const { return m_bCounting; }
     int TextUpdates() const { return m_nTextUpdates; }
 
 protected:
@@ -87,6 +88,7 @@ private:
     std::function<void()> m_work;
     bool m_bCancelled = false;
     bool m_bCountFirst = false;
+    bool m_bCounting = false;
     QString m_strCountPattern = QStringLiteral("*.url");
     unsigned long m_nTotal = 1;
     int m_nTimerId = -1;

@@ -8,7 +8,9 @@
 #include "uikit/ControlIds.h"
 #include "platform/TimeBudgets.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -91,6 +93,51 @@ TEST(ImpExpProgressDlg, StartsTheTaskAfterItsDelayAndClosesWhenItReturns) {
     EXPECT_GE(clock.elapsed(), TimeBudget::kDialogDelayMs - 20);
     EXPECT_EQ(task.runs, 1);
     EXPECT_EQ(dlg.Title(), "Please wait...");
+}
+
+// The count of the files to import walks beside the window: the dialog
+// answers meanwhile, Cancel included, which stops the walk before the task.
+TEST(ImpExpProgressDlg, TheFilesAreCountedBesideTheWindowAndCancelStopsTheCount) {
+    const QString root = tavlex_test::MakeTempSubdir("countfirst");
+    for (int f = 0; f < 40; ++f) {
+        const QString folder = root + QString("/f%1/g").arg(f);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < 100; ++i) {
+            QFile file(folder + QString("/%1.url").arg(i));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QFile other(folder + "/notes.txt");
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    }
+    {
+        RecordingTask task;
+        task.SetPath(root);
+        CImpExpProgressDlg dlg;
+        dlg.SetTask(&task);
+        dlg.SetStartDelay(0);
+        dlg.SetCountFirst(true, "*.url");
+        dlg.DoModal();
+        EXPECT_EQ(task.runs, 1);
+        EXPECT_EQ(dlg.GetTotal(), 4000ul);
+    }
+    RecordingTask task;
+    task.SetPath(root);
+    CImpExpProgressDlg dlg;
+    dlg.SetTask(&task);
+    dlg.SetStartDelay(0);
+    dlg.SetCountFirst(true, "*.url");
+    bool clickedWhileCounting = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!dlg.IsCounting() || !dlg.CancelButton()->isEnabled()) return;
+        clickedWhileCounting = true;
+        dlg.CancelButton()->click();
+    });
+    poll.start(0);
+    dlg.DoModal();
+    ASSERT_TRUE(clickedWhileCounting) << "the window took no events while it counted";
+    EXPECT_EQ(task.runs, 0);
+    EXPECT_TRUE(task.IsAborted());
 }
 
 TEST(ImpExpProgressDlg, AHugeTextIsCutToWhatCanBeShownKeepingBothEnds) {
