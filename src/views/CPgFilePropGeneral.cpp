@@ -22,6 +22,7 @@ CPgFilePropGeneral::CPgFilePropGeneral() : CKVPropteryPage(IDD) {
             w = e;
         } else {
             auto* l = new QLabel(this);
+            l->setTextFormat(Qt::PlainText);   // a file's name and path, never markup
             l->setTextInteractionFlags(Qt::TextSelectableByMouse);
             w = l;
         }

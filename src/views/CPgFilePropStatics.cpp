@@ -19,6 +19,7 @@ CPgFilePropStatics::CPgFilePropStatics() : CKVPropteryPage(IDD) {
     for (const auto& r : rows) {
         (new QLabel(QString::fromLatin1(r.label), this))->setGeometry(14, r.y, 100, 20);
         auto* value = new QLabel(this);
+        value->setTextFormat(Qt::PlainText);   // written by whoever wrote the file
         SetCtrlId(value, r.id);
         value->setGeometry(118, r.y, 268, 20);
     }

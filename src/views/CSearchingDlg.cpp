@@ -70,6 +70,7 @@ CSearchingDlg::CSearchingDlg(QWidget* parent) : CSkinDialog(IDD, parent) {
     SetCtrlId(m_wndAnimate, IDC_ANIMATE);
     m_wndAnimate->move(kLeft + 14, kTop + 6);
     m_wndItemText = new QLabel(this);
+    m_wndItemText->setTextFormat(Qt::PlainText);   // names and addresses, never markup
     SetCtrlId(m_wndItemText, IDC_ITEM_TEXT);
     m_wndItemText->setGeometry(kLeft + 90, kTop + 6, kSearchingWidth - kLeft - kRight - 100, 44);
     m_wndItemText->setWordWrap(true);

@@ -23,6 +23,7 @@ constexpr int kSelectFolderButtonW = 84, kSelectFolderButtonH = 26;
 CSelectFolderDlg::CSelectFolderDlg(CQDDBConnect* connection, QWidget* parent)
     : CSkinDialog(IDD, parent), m_wndPath(new QLabel(this)), m_wndFolderTree(new CFolderTreeCtrl(connection, this)) {
     setFixedSize(kSelectFolderWidth, kSelectFolderHeight);
+    m_wndPath->setTextFormat(Qt::PlainText);   // folder names, never markup
     uikit::SetCtrlId(m_wndPath, IDC_FOLDER_PATH);
     m_wndPath->setGeometry(kLeft + 10, kTop + 6, kSelectFolderWidth - kLeft - kRight - 20, 20);
     uikit::SetCtrlId(m_wndFolderTree, IDC_FOLDER_TREE);

@@ -9,6 +9,7 @@
 #include "views/CTabClassView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -229,4 +230,29 @@ TEST(SelectFolderDlg, ItemsOfAClosedTreeAreFreedInPiecesAfterIt) {
         for (int turns = 0; turns < 4 * made && g_freedFolderItems < made; ++turns) QCoreApplication::processEvents();
         EXPECT_EQ(g_freedFolderItems, made);
     }
+}
+
+TEST(SelectFolderDlg, AFolderNameWithMarkupShowsAsWrittenInThePathLine) {
+    const QString path = tavlex_test::MakeTempSubdir(QStringLiteral("chooser-markup")) + QStringLiteral("/m.tx");
+    const QString name = QStringLiteral("<a href=\"file:///tmp/x.desktop\"><h1>CLICK</h1></a>");
+    long folder = 0;
+    {
+        BookmarkFileBuilder f(path);
+        f.SetFileProperty(QStringLiteral("file_title"), QStringLiteral("T"));
+        folder = f.AddFolder(0, name);
+    }
+    CTabClassView tree;
+    tree.AddDBFile(path, QStringLiteral("tx_type"), QStringLiteral("type_id"), QStringLiteral("parent_id"),
+                   QStringLiteral("type_name"), QStringLiteral("edit_flag"), 0);
+    SetFolderTreeView(&tree);
+    {
+        CSelectFolderDlg dlg(GetCurrentConnection());
+        dlg.SetFolderId(folder);
+        ASSERT_TRUE(dlg.Create());
+        auto* line = qobject_cast<QLabel*>(uikit::FindCtrl(&dlg, CSelectFolderDlg::IDC_FOLDER_PATH));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(line->text().contains(name));
+    }
+    SetFolderTreeView(nullptr);
 }
