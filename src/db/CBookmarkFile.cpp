@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -189,6 +190,14 @@ CBookmarkFile::WriteResult CBookmarkFile::rulesRefuse(QString* why) const {
     };
     if (!GetConnection()) return refuse(NotOpen, QStringLiteral("The file %1 is not open.").arg(ShownPath(m_strPath)));
     if (IsReadOnly()) return refuse(ReadOnly, QStringLiteral("The file %1 is read-only.").arg(ShownPath(m_strPath)));
+    // A change is saved through a journal written beside the file: the engine
+    // would call a file in a folder that cannot be written "a readonly database".
+    const QString folder = QFileInfo(m_strPath).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return refuse(ReadOnly, QStringLiteral("The folder %1 that holds the file %2 cannot be written: Tavlex saves "
+                                               "each change through a journal file beside the bookmark file, so the "
+                                               "folder must be writable, not only the file.")
+                                    .arg(ShownPath(folder), ShownPath(m_strPath)));
     if (IsHeld())
         return refuse(Held, QStringLiteral("The file %1 is busy: Tavlex is copying or compressing it.\n"
                                            "Try again when that has ended.")

@@ -147,11 +147,70 @@ bool CImportRowWriter::commitBatch() {
     for (sqlite3_stmt* st : std::as_const(m_rowInserts)) sqlite3_finalize(st);
     m_rowInserts.clear();
     m_bInBatch = false;
-    if (m_pConn->CommitTrans()) return true;
+    if (m_pConn->CommitTrans()) {
+        m_nBatchBookmarks = m_nBatchFolders = 0;
+        m_batchItems.clear();
+        return true;
+    }
+    const int rc = m_pConn->GetLastErrorCode();
     fail(m_pConn->GetLastError());
     m_pConn->RollbackTrans();
+    m_bInBatch = true;   // so that the stop takes the batch's rows back from the counts
+    stopOnFileError(rc);
+    m_bInBatch = false;
     m_bBroken = true;
     return false;
+}
+
+bool CImportRowWriter::IsFileWriteError(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_FULL: case SQLITE_IOERR: case SQLITE_READONLY: case SQLITE_CANTOPEN: case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CImportRowWriter::stopOnFileError(int rc) {
+    if (!IsFileWriteError(rc)) return false;
+    if (!m_strStopReason.isEmpty()) return true;
+    const QString path = m_pConn->GetFilePath();
+    m_strStopReason = (rc & 0xff) == SQLITE_FULL
+                          ? QStringLiteral("the disk that holds %1 is full").arg(path)
+                          : QStringLiteral("the file %1 could not be written (%2)").arg(path, QString::fromUtf8(sqlite3_errstr(rc)));
+    if (m_bInBatch) {
+        // The engine may have taken the batch back already; what is left of it goes too.
+        for (sqlite3_stmt** st : {&m_insert, &m_folderInsert}) {
+            if (*st) sqlite3_finalize(*st);
+            *st = nullptr;
+        }
+        for (sqlite3_stmt* st : std::as_const(m_rowInserts)) sqlite3_finalize(st);
+        m_rowInserts.clear();
+        if (m_pConn->IsInTrans()) m_pConn->RollbackTrans();
+        m_bInBatch = false;
+        m_nBookmarks -= m_nBatchBookmarks;
+        m_nFolders -= m_nBatchFolders;
+        // The tree shows no folder the file does not hold.
+        for (Level& level : m_stack)
+            if (level.item && m_batchItems.contains(level.item)) {
+                level.item = nullptr;
+                level.ok = false;
+            }
+        for (QTreeWidgetItem* item : std::as_const(m_batchItems)) delete item;
+    }
+    m_nBatchBookmarks = m_nBatchFolders = 0;
+    m_batchItems.clear();
+    m_bBroken = true;
+    return true;
+}
+
+QString CImportRowWriter::StopSummary() const {
+    return QStringLiteral("Only %1 of the %2 bookmarks and %3 folders were imported; the rest were not, because %4.")
+        .arg(m_nBookmarks)
+        .arg(m_nBookmarksReported)
+        .arg(m_nFolders)
+        .arg(m_strStopReason);
 }
 
 bool CImportRowWriter::Finish() { return commitBatch(); }
@@ -210,7 +269,7 @@ void CImportRowWriter::SetTotal(unsigned long total) { m_task.SetTotal(total); }
 
 int CImportRowWriter::RunRow(qsizetype length, sqlite3_stmt*& st, const std::function<int(sqlite3_stmt*)>& write) {
     // A connection without a file (in memory) has no second connection to it.
-    if (length < kLongRowChars || m_pConn->GetFilePath().isEmpty()) return write(st);
+    if (length < kLongRowChars || m_pConn->GetFilePath().isEmpty()) return m_nLastRowRc = write(st);
     // Converting and storing a value of megabytes, and its commit, take a
     // good part of a second: beside the window's thread, on a connection and
     // in a transaction of its own, so the window's connection stays free for
@@ -240,7 +299,7 @@ int CImportRowWriter::RunRow(qsizetype length, sqlite3_stmt*& st, const std::fun
         if (rc != SQLITE_DONE) own.RollbackTrans();
     });
     if (rc != SQLITE_DONE) m_pConn->SetLastError(QStringLiteral("error adding a long row"), rc, why);
-    return rc;
+    return m_nLastRowRc = rc;
 }
 
 bool CImportRowWriter::KeepGoing() {
@@ -269,7 +328,7 @@ bool CImportRowWriter::insertFolder(const QString& name, long parentId, long& fo
     sqlite3_bind_int64(m_folderInsert, 1, m_nextFolderKey);
     BindText(m_folderInsert, 2, name);
     sqlite3_bind_int64(m_folderInsert, 3, parentId);
-    const int rc = sqlite3_step(m_folderInsert);
+    const int rc = m_nLastRowRc = sqlite3_step(m_folderInsert);
     sqlite3_reset(m_folderInsert);
     if (rc != SQLITE_DONE) {
         m_nextFolderKey = -1;   // asked afresh for the next folder
@@ -397,13 +456,16 @@ bool CImportRowWriter::beginFolder(const QString& name, const ImportRowValues* v
             level.folderId = folderId;
             level.ok = true;
             ++m_nFolders;
+            ++m_nBatchFolders;
             m_task.MarkChanged();
             if (m_pTree && parent.item) {
                 level.item = m_pTree->InsertFolderItem(name, level.folderId, parent.item);
                 level.ok = level.item != nullptr;
+                if (level.item) m_batchItems.insert(level.item);
             }
         } else {
             fail(QString::fromLatin1(kFailedFolder));
+            stopOnFileError(m_nLastRowRc);
         }
     }
     m_stack.push_back(level);
@@ -413,6 +475,7 @@ bool CImportRowWriter::beginFolder(const QString& name, const ImportRowValues* v
 
 bool CImportRowWriter::AddBookmarkRow(const ImportRowValues& values) {
     ++m_nReported;
+    ++m_nBookmarksReported;
     const Level& level = m_stack.back();
     bool added = false;
     if (level.ok && level.folderId > 0 && ensureBatch()) {
@@ -420,9 +483,11 @@ bool CImportRowWriter::AddBookmarkRow(const ImportRowValues& values) {
         added = insertRow(false, values, nullptr, level.folderId, key);
         if (added) {
             ++m_nBookmarks;
+            ++m_nBatchBookmarks;
             m_task.MarkChanged();
         } else {
             fail(QString::fromLatin1(kFailedUrl));
+            stopOnFileError(m_nLastRowRc);
         }
     }
     // What the progress keeps of the name is its own (a long value may be a view of the parser's text).
@@ -448,6 +513,7 @@ bool CImportRowWriter::AddBookmarkUtf8(const QByteArray& name, const QString& ad
 bool CImportRowWriter::addBookmark(const QString& name, const QByteArray* nameUtf8, const QString& address,
                                    const QString& notes) {
     ++m_nReported;
+    ++m_nBookmarksReported;
     const Level& level = m_stack.back();
     bool added = false;
     if (level.ok && level.folderId > 0 && ensureBatch()) {
@@ -476,13 +542,17 @@ bool CImportRowWriter::addBookmark(const QString& name, const QByteArray* nameUt
             if (rc == SQLITE_DONE) {
                 ++m_nextKey;
                 ++m_nBookmarks;
+                ++m_nBatchBookmarks;
                 m_task.MarkChanged();
                 added = true;
             } else {
                 m_nextKey = -1;   // asked afresh for the next row
             }
         }
-        if (!added) fail(QString::fromLatin1(kFailedUrl));
+        if (!added) {
+            fail(QString::fromLatin1(kFailedUrl));
+            stopOnFileError(m_nLastRowRc);
+        }
     }
     // What the progress keeps of the name is its own (a long name may be a view of the parser's text).
     m_task.ItemDone(level.item, ShownText(name));
@@ -500,6 +570,7 @@ QString CImportRowWriter::ParseErrorSummary(const QString& path) const {
 }
 
 QString CImportRowWriter::FailureSummary(const QString& what) const {
+    if (!m_strStopReason.isEmpty()) return StopSummary();
     if (m_nFailures <= 1) return m_strFirstError;
     return QStringLiteral("%1\n%2 %3 could not be added.").arg(m_strFirstError, QString::number(m_nFailures), what);
 }

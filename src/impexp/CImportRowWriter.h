@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -57,7 +58,8 @@ public:
     // Whether the parser reported any folder or bookmark, added or not.
     bool ReportedAnything() const { return m_nReported > 0; }
     // The first error met ("Failed to add new URL!" and the like); empty when none.
-    QString FirstError() const { return m_strFirstError; }
+    // After a write the file refused (a full disk), how many were imported and why the rest were not.
+    QString FirstError() const { return m_strStopReason.isEmpty() ? m_strFirstError : StopSummary(); }
     // The first error, and below it how many of what could not be added when more than one.
     QString FailureSummary(const QString& what = QStringLiteral("items")) const;
     // What the parser could not read and stepped past.
@@ -95,6 +97,12 @@ private:
     };
     bool readShape(bool folder);
     void fail(const QString& text);
+    // A write the file itself refused (a full disk, an I/O error): the batch
+    // goes back, nothing more is written, and the counts keep what was
+    // committed. False when rc is no such error.
+    bool stopOnFileError(int rc);
+    static bool IsFileWriteError(int rc);
+    QString StopSummary() const;
 
     CImpExpTask& m_task;
     CKVDBTreeView* m_pTree = nullptr;
@@ -121,6 +129,13 @@ private:
     long m_nBookmarks = 0;
     long m_nFailures = 0;
     long m_nReported = 0;
+    long m_nBookmarksReported = 0;
+    // Added in the batch not committed yet.
+    long m_nBatchFolders = 0;
+    long m_nBatchBookmarks = 0;
+    QSet<QTreeWidgetItem*> m_batchItems;
+    int m_nLastRowRc = 0;   // what the last row's step returned (SQLITE_OK at first)
+    QString m_strStopReason;
     QString m_strFirstError;
     long m_nParseErrors = 0;
     QString m_strFirstParseError;

@@ -189,3 +189,28 @@ TEST_F(FailedWrites, FavoritesWhoseNamesAreNoUtf8AreImportedWithTheirNamesDecode
                             "u.url_type_id = t.type_id where t.parent_id = %1").arg(into)),
               QString::fromUtf8("München|Bär €|http://baer.example/"));
 }
+
+TEST_F(FailedWrites, AnImportOntoADiskThatFillsSaysHowManyWereImportedAndWhyNotTheRest) {
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Big</H3>\n<DL><p>\n";
+    for (int i = 0; i < 3000; ++i)
+        html += "<DT><A HREF=\"http://site" + QByteArray::number(i) + ".example/" + QByteArray(120, 'p') + "\">Site " +
+                QByteArray::number(i) + "</A>\n";
+    html += "</DL><p>\n</DL><p>\n";
+    ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/big.htm", html));
+    const long before = Count("select count(*) from tx_url");
+    // The file may grow by a few pages only, as on a disk that fills.
+    ASSERT_TRUE(Conn()->Execute(QString("pragma max_page_count = %1").arg(Count("pragma page_count") + 40)));
+    tree.SelectItem(Item(into));
+    Run(shell::ImportNetscape, dir + "/big.htm", false);
+    ASSERT_TRUE(Conn()->Execute("pragma max_page_count = 1073741823"));
+    ASSERT_EQ(seam.boxes.size(), 1u) << seam.texts().join('\n').toStdString();
+    const QString text = seam.boxes[0].text;
+    const long imported = Count("select count(*) from tx_url") - before;
+    EXPECT_LT(imported, 3000);
+    EXPECT_TRUE(text.contains(QString("Only %1 of the 3000 bookmarks").arg(imported))) << text.toStdString();
+    EXPECT_TRUE(text.contains("the disk that holds " + path + " is full")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Failed to add new URL!")) << text.toStdString();
+    // The tree shows only folders the file holds.
+    const long folders = Count(QString("select count(*) from tx_type where parent_id = %1").arg(into));
+    EXPECT_EQ(Item(into)->childCount(), folders);
+}

@@ -3,7 +3,9 @@
 // lets every checked writer of the process write so many bytes more, then
 // their writes come short with ENOSPC (works everywhere). SmallFileSystem is
 // a real tmpfs of the given size where the test may mount one (as root);
-// ok() is false elsewhere and the test skips what needs it.
+// ok() is false elsewhere and the test skips what needs it. UnwritableFolder
+// keeps anything from being created in a folder, for root too (immutable
+// where root may set it; mode 0555 for another user).
 
 #include "platform/CCheckedFileWriter.h"
 
@@ -34,6 +36,19 @@ public:
 private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
+};
+
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const QString& folder);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+    bool ok() const { return m_how != None; }
+
+private:
+    QString m_folder;
+    enum { None, Immutable, Mode } m_how = None;
 };
 
 } // namespace tavlex_test

@@ -4,6 +4,7 @@
 #include "FakeFrameServices.h"
 
 #include "support/DialogAnswers.h"
+#include "support/FullDisk.h"
 #include "views/CUrlDataSource.h"
 
 using tavlex_test::ChooseFolder;
@@ -157,6 +158,39 @@ TEST_F(BulkEdit, AFileMadeReadOnlyWhileOpenTakesNoBulkEdit) {
             if (!told.isEmpty()) EXPECT_TRUE(told[0].contains("read-only")) << told[0].toStdString();
             if (std::string(c.what) != "drop") EXPECT_EQ(told.size(), 1) << c.what;
         }
+    }
+}
+
+// The file writable, its folder not: the edits say the folder must be
+// writable, never that the database is read-only.
+TEST_F(BulkEdit, InAFolderThatCannotBeWrittenEditsSayTheFolderMustBeWritable) {
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+    } cases[] = {
+        {"move by menu", [this] { ModalAnswerer answers({ChooseFolder(b)}); return list->MoveSelectedUrls(); }},
+        {"delete", [this] { return list->DeleteSelectedUrls(); }},
+        {"rename a folder", [this] { return tree->OnEndLabelEdit(Item(a2), QStringLiteral("A2 renamed")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const long times = ModifyTimes();
+        seam.boxes.clear();
+        seam.QueueAnswer(platform::IDYES);   // the delete's question
+        SelectRows({u1, u2});
+        tavlex_test::UnwritableFolder locked(QFileInfo(path).absolutePath());
+        if (!locked.ok()) GTEST_SKIP() << "no folder can be made unwritable here";
+        EXPECT_FALSE(c.run());
+        QStringList told = seam.texts();
+        told.removeIf([](const QString& t) { return t.startsWith("Are you sure"); });
+        ASSERT_EQ(told.size(), 1) << told.join("|").toStdString();
+        EXPECT_TRUE(told[0].contains("folder must be writable")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QFileInfo(path).absolutePath())) << told[0].toStdString();
+        EXPECT_FALSE(told[0].contains("readonly database")) << told[0].toStdString();
+        EXPECT_EQ(InFolder(a), (QList<long>{u1, u2, u3}));
+        EXPECT_EQ(ModifyTimes(), times);
     }
 }
 
