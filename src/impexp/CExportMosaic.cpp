@@ -6,6 +6,7 @@
 #include "impexp/IFolderVisitor.h"
 #include "platform/CCheckedFileWriter.h"
 #include "platform/CIniProfile.h"
+#include "platform/CWorkRunner.h"
 #include "views/CTabClassView.h"
 
 #include <QLocale>
@@ -100,8 +101,16 @@ bool CExportMosaic::Run() {
         done = walker.Walk(m_hTargetItem);
     }
     FlushProgress();
-    // What was walked is written, also after Cancel.
-    if (!profile.ReplaceSections(sections)) {
+    // What was walked is written, also after Cancel: the hotlist is read,
+    // merged and saved beside the window (it may be megabytes), which draws
+    // meanwhile.
+    bool replaced = false;
+    try {
+        RunBeside([&] { replaced = profile.ReplaceSections(sections); }, LetWindowDraw);
+    } catch (...) {
+        replaced = false;
+    }
+    if (!replaced) {
         // The hotlist there before stays as it was.
         SetError(!profile.LastError().isEmpty() ? profile.LastError()
                                                 : QStringLiteral("Unable to write the file %1.").arg(m_strPath));

@@ -1,4 +1,5 @@
 #include "ImpExpFixture.h"
+#include "support/WriteLockHolder.h"
 #include "RecordingSink.h"
 
 #include "impexp/CExportMosaic.h"
@@ -76,6 +77,26 @@ TEST_F(MosaicTask, ASecondExportLeavesNoStaleItemsAndKeepsOtherSections) {
     EXPECT_FALSE(all.contains("UserMenu7"));
     ASSERT_TRUE(Import(file));
     EXPECT_EQ(TreeText(Item(target)), "Top[5]{Sub[1]{}}");
+}
+
+// A hotlist of megabytes is merged beside the window, which goes on
+// answering; its other sections stay.
+TEST_F(MosaicTask, AnExportIntoALargeHotlistKeepsTheWindowAnswering) {
+    const QString file = dir + "/large.hot";
+    QByteArray big = "[Other]\r\n";
+    for (int i = 0; i < 300000; ++i) big += "key" + QByteArray::number(i) + "=a value of some length " + QByteArray::number(i) + "\r\n";
+    tavlex_test::WriteTestFile(file, big);
+    qint64 gap = 0;
+    {
+        tavlex_test::GapMeter meter;
+        ASSERT_TRUE(Export(file));
+        gap = meter.longest();
+    }
+    std::printf("[ gap      ] export into a %lld MB hotlist: longest gap %lld ms\n", (long long)(big.size() >> 20), (long long)gap);
+    EXPECT_LT(gap, 300);
+    const QByteArray all = ReadAll(file);
+    EXPECT_TRUE(all.contains("\r\nkey299999=a value of some length 299999\r\n"));
+    EXPECT_TRUE(all.contains("[User Menu1]\r\nMenu_Name=Sub\r\n"));
 }
 
 TEST_F(MosaicTask, ARoundTripGivesBackTheFoldersNamesAndAddresses) {
