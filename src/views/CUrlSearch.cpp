@@ -1,5 +1,8 @@
 #include "views/CUrlSearch.h"
 
+#include <chrono>
+#include <thread>
+
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "db/TxValueConv.h"
@@ -86,6 +89,20 @@ void CUrlSearch::Run() {
     CQDDBConnect* shared = m_pHost->GetConnection();
     const QString path = shared && shared->IsOpen() ? shared->GetFilePath() : QString();
     if (!path.isEmpty() && sqlite3_get_autocommit(shared->GetConnection())) {
+        // Another program's exclusive hold of the file is waited for here,
+        // the dialog's Cancel live, not in the engine's busy wait of a read.
+        for (;;) {
+            bool busy = false;
+            if (shared->TryBeginRead(&busy)) {
+                shared->EndRead();
+                break;
+            }
+            if (!busy) break;   // the reads below say what is wrong
+            if (m_bStop) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
+            m_pHost->PumpMessage();
+            if (m_bStop || !shared->IsOpen() || shared->GetFilePath() != path) return;
+        }
         auto own = std::make_unique<CQDDBConnect>();
         bool opened = false;
         CBesideWork open = CBesideWork::Start(

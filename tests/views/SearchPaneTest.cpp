@@ -428,3 +428,26 @@ TEST_F(SearchPane, AHitNamedWith50MBIsListedCutAndOpensWhole) {
     }
     EXPECT_TRUE(opened == whole) << opened.size();
 }
+
+// Another program holds the file exclusively (as its own large commit does)
+// past the engine's busy time-out: the search waits for it with the window
+// answering, then finds what it finds when the file is free.
+TEST_F(SearchPane, ASearchWaitsForAnotherProgramsExclusiveHoldWithTheWindowAnswering) {
+    tree.SelectItem(Folder(QStringLiteral("News")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tree.IsListLoadPending(); }, 10000));
+    FindCtrlAs<QLineEdit>(&pane, CSearchOptionsView::IDC_TEXT)->setText(QStringLiteral("paper"));
+    CheckField(0);
+    FindCtrlAs<QRadioButton>(&pane, CSearchOptionsView::IDC_SCOPE_FILE)->setChecked(true);
+    qint64 gap = 0, gapAt = 0;
+    {
+        tavlex_test::LockHolder other(tree.GetCurFilePath(), 6000, tavlex_test::LockHolder::Exclusive);
+        ASSERT_TRUE(other.holding());
+        tavlex_test::GapMeter meter;
+        SearchNow()->click();
+        gap = meter.longest();
+        gapAt = meter.longestEndedAt();
+    }
+    EXPECT_LT(gap, 100) << "the longest gap ended " << gapAt << " ms in";
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("Daily Paper"), QStringLiteral("Football paper"),
+                                    QStringLiteral("Paper craft")}));
+}
