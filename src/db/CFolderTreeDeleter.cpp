@@ -263,8 +263,10 @@ bool CFolderTreeDeleter::deleteIds(int& nextId, long& urls) {
     int statements = 0;
     while (nextId < m_urlIds.size()) {
         const int count = std::min<int>(kIdsPerStatement, int(m_urlIds.size()) - nextId);
-        // Only a bookmark still filed in the subtree: one another program moved out stays.
-        const QByteArray sql = QStringLiteral("delete from %1 where rowid in (%2) and %3 in (select id from %4)")
+        // Only a bookmark still filed in the subtree: one another program
+        // moved out stays. The rows are found by key; the folder is only
+        // tested (the "+" keeps the engine from walking the folder index).
+        const QByteArray sql = QStringLiteral("delete from %1 where rowid in (%2) and +%3 in (select id from %4)")
                                    .arg(m_strUrlTable, IdListText(m_urlIds, nextId, count), m_strUrlFolderColumn,
                                         QLatin1String(kSubtreeTable))
                                    .toUtf8();
