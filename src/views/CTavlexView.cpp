@@ -1457,6 +1457,8 @@ bool CTavlexView::DeleteInvalidUrls() {
 bool CTavlexView::MarkDuplicateUrls() {
     // A change of the file like any other: gated and counted.
     if (!FrameServices().CheckModifyPassword()) return false;
+    // The file's rules, as every write asks them; the scan's batches take the lock themselves.
+    if (!CheckCurrentFileWriteRules(QStringLiteral("The marks of duplicated URLs"), false, this)) return false;
     CQDDBConnect* conn = ConnectionForUse();
     CDuplicateScan scan(conn);
     const QString path = conn ? conn->GetFilePath() : QString();

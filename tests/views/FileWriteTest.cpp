@@ -3,6 +3,7 @@
 // says what was not written, and a hold is counted and always released.
 #include "EditFixture.h"
 #include "FakeFrameServices.h"
+#include "PasswordAnswerer.h"
 
 #include "check/CScheduleThread.h"
 #include "db/CBookmarkFile.h"
@@ -21,6 +22,7 @@
 #include "util/MakeMD5Text.h"
 #include "uikit/ControlIds.h"
 #include "util/CClipboardHelper.h"
+#include "util/MakeMD5Text.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -711,3 +713,148 @@ struct FileReadUnderExclusiveHold : FileWrite {
 TEST_F(FileReadUnderExclusiveHold, EachCommandWaitsTwoSecondsWithTheWindowAnsweringAndCompletes) { RunWhileHeld(2000); }
 // Past the engine's busy time-out of 5 s.
 TEST_F(FileReadUnderExclusiveHold, EachCommandWaitsSevenSecondsWithTheWindowAnsweringAndCompletes) { RunWhileHeld(7000); }
+
+// ---- refused writes: what a refused, cancelled or failed rule leaves behind
+
+namespace {
+void SetOwnerWrite(const QString& path, bool writable) {
+    const QFileDevice::Permissions write = QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    QFile::setPermissions(path, writable ? QFile::permissions(path) | write : QFile::permissions(path) & ~write);
+}
+} // namespace
+
+// Each edit through its command while a rule of the file refuses it: the
+// file made read-only behind the window's back, a task holding it, or the
+// modification password cancelled. Nothing is written, whatever path the
+// edit takes and whether or not it looks at the rule itself.
+TEST_F(FileWrite, EveryEditIsRefusedWhileTheFileIsReadOnlyHeldOrThePasswordIsCancelled) {
+    const QString digest = MakePasswordDigest(QStringLiteral("change"));
+    enum Rule { ReadOnly, Held, PasswordCancelled };
+    const struct {
+        const char* what;
+        Rule rule;
+    } rules[] = {{"read-only", ReadOnly}, {"held", Held}, {"password cancelled", PasswordCancelled}};
+    for (const auto& r : rules) {
+        for (const Edit& e : Edits()) {
+            const QLatin1String what(e.what);
+            // Writes the program makes by itself ask no password; Mark Duplicates
+            // asks the window's gate, which this fixture leaves open.
+            if (r.rule == PasswordCancelled &&
+                (what == "opening a bookmark" || what == "clipboard capture" || what == "mark duplicates"))
+                continue;
+            // The file's properties are where a read-only file is made writable.
+            if (r.rule == ReadOnly && what == "file properties") continue;
+            SCOPED_TRACE(std::string(e.what) + ", " + r.what);
+            TearDown();
+            SetUp();
+            e.prepare();
+            switch (r.rule) {
+            case ReadOnly: SetOwnerWrite(path, false); break;
+            case Held: ASSERT_TRUE(tree->HoldFile(path, nullptr)); break;
+            case PasswordCancelled:
+                ASSERT_TRUE(db.Execute("update tx_file set is_need_modpwd = 'Y', modify_pwd = '" + digest + "'"));
+                tree->GetFileDesc(0)->strModifyPwd = digest;
+                break;
+            }
+            seam.boxes.clear();
+            bool ok = true;
+            {
+                tavlex_test::PasswordAnswerer cancel({QString(), QString(), QString()});
+                ok = e.run();
+            }
+            EXPECT_FALSE(ok);
+            EXPECT_FALSE(e.landed());
+            EXPECT_FALSE(tree->GetConnection()->IsInTrans()) << "the refused write left a transaction open";
+            if (r.rule == ReadOnly) SetOwnerWrite(path, true);
+            if (r.rule == Held) tree->ReleaseFile(path);
+        }
+    }
+}
+
+// The rule changes while an edit waits for another program's lock: the
+// edit is refused once it has the lock, and it leaves no transaction open
+// for the next edit to join (which would be lost at close).
+TEST_F(FileWrite, AnEditRefusedAfterItsLockWaitLeavesNoTransactionForTheNext) {
+    const struct {
+        const char* what;
+        std::function<void()> change, undo;
+    } cases[] = {
+        {"made read-only", [this] { SetOwnerWrite(path, false); }, [this] { SetOwnerWrite(path, true); }},
+        {"held by a task", [this] { tree->HoldFile(path, nullptr); }, [this] { tree->ReleaseFile(path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        seam.boxes.clear();
+        bool renamed = true, changed = false;
+        {
+            LockHolder other(path, 600);
+            ASSERT_TRUE(other.holding());
+            QTimer::singleShot(150, [&] {
+                changed = true;
+                c.change();
+            });
+            renamed = tree->OnEndLabelEdit(Item(a2), "Refused");
+        }
+        ASSERT_TRUE(changed) << "the wait let no events in";
+        EXPECT_FALSE(renamed);
+        EXPECT_EQ(Folder(a2, "type_name"), "A2");
+        EXPECT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();
+        EXPECT_FALSE(tree->GetConnection()->IsInTrans());
+        c.undo();
+        // The next edit commits on its own: another connection sees it at once.
+        EXPECT_TRUE(tree->OnEndLabelEdit(Item(b), "Next"));
+        EXPECT_EQ(Folder(b, "type_name"), "Next");
+        EXPECT_EQ(Folder(a2, "type_name"), "A2");
+    }
+}
+
+namespace {
+// The checks' writer that refuses a hold, or never lets go of the file.
+struct StuckSink : IFileHoldSink {
+    bool refuse = false;
+    int begun = 0, ended = 0;
+    bool BeginFileHold(const QString&, QString* why) override {
+        ++begun;
+        if (refuse && why) *why = "the checks cannot pause";
+        return !refuse;
+    }
+    bool IsFileHoldSettled(const QString&) override { return false; }
+    void EndFileHold(const QString&) override { ++ended; }
+};
+} // namespace
+
+// A hold that fails (the checks' writer refuses) or whose wait the user
+// cancels is not counted: the copy is not made, and the next edit and the
+// checks find the file free.
+TEST_F(FileWrite, AHoldThatFailsOrIsCancelledLeavesTheFileFree) {
+    const struct {
+        const char* what;
+        bool refuse;
+    } cases[] = {{"refused by the checks", true}, {"its wait cancelled", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        StuckSink sink;
+        sink.refuse = c.refuse;
+        CBookmarkFile* file = tree->GetBookmarkFile(0);
+        file->SetHoldSink(&sink);
+        const QString copy = QFileInfo(path).absolutePath() + "/copy.tx";
+        QString error;
+        {
+            FakeFrameServices frame;
+            frame.maxSteps = 10;   // the user presses Cancel while it waits
+            EXPECT_FALSE(tree->CopyCurFileTo(copy, &error));
+        }
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        EXPECT_FALSE(file->IsHeld());
+        EXPECT_FALSE(tree->IsFileHeld(0));
+        EXPECT_EQ(sink.ended, c.refuse ? 0 : 1) << "a pause begun is ended";
+        EXPECT_TRUE(tree->OnEndLabelEdit(Item(a2), "Free"));
+        EXPECT_EQ(Folder(a2, "type_name"), "Free");
+        file->SetHoldSink(nullptr);
+    }
+}
