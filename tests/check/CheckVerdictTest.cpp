@@ -237,7 +237,21 @@ TEST_F(VerdictFixture, TheLoginOfAnAddressIsSentAndNeverLoggedOrShown) {
     const long own = addJudged("own", QStringLiteral("http://nobody:wrong@127.0.0.1:%1/members").arg(server.port()),
                                {{"url_needauth", "Y"}, {"url_authname", "user"}, {"url_authpwd", "secret"}});
     const long gone = addJudged("gone", base + "/missing");
-    ASSERT_TRUE(check(path, {ok, own, gone}));
+    // A redirect to another host takes no login along.
+    auto away = LocalHttpServer::Redirect(302, QStringLiteral("http://localhost:%1/open").arg(server.port()).toUtf8());
+    away.login = "user:secret";
+    server.setRoute("/away", away);
+    server.setRoute("/open", LocalHttpServer::Page("<title>open</title>"));
+    const long moved = addJudged("moved", base + "/away");
+    ASSERT_TRUE(check(path, {ok, own, gone, moved}));
+    EXPECT_EQ(cell(moved, "url_isvalid"), "Y");
+    bool sawOpen = false;
+    for (const auto& r : server.requests()) {
+        if (r.path != "/open") continue;
+        sawOpen = true;
+        EXPECT_TRUE(r.header("Authorization").isEmpty());
+    }
+    EXPECT_TRUE(sawOpen);
     EXPECT_EQ(cell(ok, "url_isvalid"), "Y");
     EXPECT_EQ(cell(ok, "url_imp_title"), "members");
     EXPECT_EQ(cell(own, "url_isvalid"), "Y");

@@ -141,3 +141,41 @@ TEST(RunActions, SavedCopiesKeepBytesAndNeverOverwrite) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RunActions, APasswordInTheAddressIsMaskedInBoxesAndMails) {
+    LocalHttpServer server;
+    auto members = LocalHttpServer::Page("<title>in</title>");
+    members.login = "user:secret";
+    server.setRoute("/in", members);
+    const QString base = QStringLiteral("http://user:secret@127.0.0.1:%1").arg(server.port());
+    const QString masked = QStringLiteral("http://user:***@127.0.0.1:%1").arg(server.port());
+    const struct {
+        const char* path;   // a new page (no length stored) is updated
+        QStringList calls;
+    } cases[] = {
+        {"/in",
+         {"box|URL: " + masked + "/in has been updated!",
+          "mail|me@pages.test|URL has been updated\u2026\u2026|Verification : " + masked + "/in has been updated!"}},
+        {"/out",
+         {"box|Verification: " + masked + "/out is invalid!",
+          "mail|me@pages.test|URL is invalid\u2026\u2026|Verification : " + masked +
+              "/out is invalid!\nreason : object not found"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        RecordingSink sink;
+        CUrlChecker engine;
+        engine.SetActionSink(&sink);
+        UrlActionSettings a = allOn();
+        a.play_wave = a.downld_file = 'N';
+        engine.m_actionSettings = a;
+        engine.SetAddress(base + QString::fromLatin1(c.path));
+        engine.Check();
+        EXPECT_EQ(sink.calls, c.calls);
+        EXPECT_FALSE(sink.calls.join(QString()).contains(QStringLiteral("secret")));
+    }
+}
+
+} // namespace
