@@ -36,6 +36,22 @@ void CCheckRun::NoteAnswer() {
     }
 }
 
+QString CCheckRun::TryLaterText() {
+    return QStringLiteral("Some sites asked to be checked later (too many requests, or temporarily overloaded): "
+                          "their bookmarks keep the verdicts they had.");
+}
+
+void CCheckRun::NoteTryLater() {
+    SayFunction say;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m_bSaidLater) return;
+        m_bSaidLater = true;
+        say = m_say;
+    }
+    if (say) say(TryLaterText());
+}
+
 void CCheckRun::NoteNetworkDown() {
     std::unique_lock<std::mutex> g(m_lock);
     sayOnceLocked(g);

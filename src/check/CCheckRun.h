@@ -5,8 +5,8 @@
 // works: at the first answer any check of the run gets, such failures are
 // invalid after all and their failure actions run; when the run ends without
 // a single answer, the network was down, and they keep their verdicts and
-// marks with the reason in the URL Log. That the network was down is said
-// once for the run.
+// marks with the reason in the URL Log. That the network was down, and that
+// sites asked to be checked later, is each said once for the run.
 
 #include "check/CUrlCheckItem.h"
 #include "check/UrlActionSettings.h"
@@ -44,6 +44,8 @@ public:
     void NoteAnswer();
     // The check found the network down (the proxy, no route): said once.
     void NoteNetworkDown();
+    // The site asked to be checked later (429, 503 with Retry-After): said once.
+    void NoteTryLater();
     // Keeps the failure until the run knows; false when the run has had an
     // answer already (or was abandoned), and the caller judges it itself.
     bool Park(Parked parked);
@@ -55,6 +57,7 @@ public:
     int ParkedCount() const;
     // The message said when the network was down.
     static QString NetworkDownText();
+    static QString TryLaterText();
 
 private:
     void sayOnceLocked(std::unique_lock<std::mutex>& lock);
@@ -64,6 +67,7 @@ private:
     QList<Parked> m_parked;
     bool m_bAnswered = false;
     bool m_bSaid = false;
+    bool m_bSaidLater = false;
     bool m_bClosed = false;
     SayFunction m_say;
 };

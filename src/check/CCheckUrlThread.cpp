@@ -197,6 +197,7 @@ bool CCheckUrlThread::CheckRecords() {
             const int code = m_engine.GetResultCode();
             if (ok || (code > 0 && code < CUrlChecker::kCloseFailed)) m_checkRun->NoteAnswer();
             if (m_engine.GetNetFailure() == CUrlChecker::kNetworkDown) m_checkRun->NoteNetworkDown();
+            else if (m_engine.IsVerdictKept() && (code == 429 || code == 503)) m_checkRun->NoteTryLater();
             if (!ok && !m_engine.IsVerdictKept() && m_engine.GetNetFailure() == CUrlChecker::kConnectFailed &&
                 !parkWithRun(item))
                 CUrlChecker::RunFailureActions(m_engine.m_actionSettings, item.url_address, item.url_dologs,

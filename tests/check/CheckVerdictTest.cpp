@@ -219,7 +219,11 @@ TEST_F(VerdictFixture, TryLaterKeepsTheVerdictAndA503WithoutRetryAfterFails) {
         EXPECT_EQ(cell(ids[i], "url_isupdated"), cases[i].updated);
         EXPECT_EQ(cell(ids[i], "url_dologs"), cases[i].log);
     }
-    EXPECT_EQ(postedBoxes(seam), QStringList{QStringLiteral("Verification: %1 is invalid!").arg(server.url("/down"))});
+    // The two "try later" pages are said once for the run.
+    QStringList boxes = postedBoxes(seam);
+    boxes.sort();
+    EXPECT_EQ(boxes, (QStringList{CCheckRun::TryLaterText(),
+                                  QStringLiteral("Verification: %1 is invalid!").arg(server.url("/down"))}));
     ASSERT_TRUE(deleteInvalid());
     EXPECT_EQ(cell(ids[0], "url_name"), "/busy");
     EXPECT_EQ(cell(ids[1], "url_name"), "/later");
