@@ -8,10 +8,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,10 +42,37 @@ QString EngineReason(const CQDDBConnect& conn) {
     const QString detail = conn.GetLastErrorDetail();
     return detail.isEmpty() ? conn.GetLastError().trimmed() : detail;
 }
+
+bool StatPath(const QString& path, struct stat& st) { return ::stat(QFile::encodeName(path).constData(), &st) == 0; }
+
+// The file this process still has open with that device and inode (a
+// connection's), found among its open descriptors: its link count and the
+// path it now lives at. False when no descriptor holds it.
+bool FindOpenInode(quint64 device, quint64 inode, nlink_t& links, QString& livesAt) {
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) return false;
+    bool found = false;
+    while (dirent* e = ::readdir(fds)) {
+        if (e->d_name[0] == '.') continue;
+        const QByteArray fd = QByteArrayLiteral("/proc/self/fd/") + e->d_name;
+        struct stat st {};
+        if (::stat(fd.constData(), &st) != 0 || quint64(st.st_dev) != device || quint64(st.st_ino) != inode) continue;
+        links = st.st_nlink;
+        char target[4096];
+        const ssize_t n = ::readlink(fd.constData(), target, sizeof target - 1);
+        livesAt = n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString();
+        found = true;
+        break;
+    }
+    ::closedir(fds);
+    return found;
+}
 } // namespace
 
 CBookmarkFile::CBookmarkFile(const QString& path, QObject* parent)
-    : QObject(parent), m_strPath(path), m_bReadOnlySeen(IsReadOnly()) {}
+    : QObject(parent), m_strPath(path), m_bReadOnlySeen(IsReadOnly()) {
+    NoteReopened();
+}
 
 CBookmarkFile::~CBookmarkFile() {
     // A file closed while a task held it lets the checks go on.
@@ -51,8 +83,60 @@ CBookmarkFile::~CBookmarkFile() {
 void CBookmarkFile::SetPath(const QString& path) {
     if (path == m_strPath) return;
     m_strPath = path;
+    NoteReopened();   // the copy the file now lives in
     m_bReadOnlySeen = IsReadOnly();
     emit fileChanged();
+}
+
+void CBookmarkFile::NoteReopened() {
+    struct stat st {};
+    m_bKnown = StatPath(m_strPath, st);
+    m_knownDevice = m_bKnown ? quint64(st.st_dev) : 0;
+    m_knownInode = m_bKnown ? quint64(st.st_ino) : 0;
+    m_fateSeen = m_fateTold = FileSame;
+}
+
+CBookmarkFile::FileFate CBookmarkFile::GetFileFate(QString* movedTo) const {
+    if (!m_bKnown) return FileSame;   // never seen: nothing to compare with
+    struct stat st {};
+    const bool there = StatPath(m_strPath, st);
+    if (there && quint64(st.st_dev) == m_knownDevice && quint64(st.st_ino) == m_knownInode) return FileSame;
+    if (there) return FileReplaced;   // another file has the name now
+    // Gone from its path: a connection that still has it tells whether it
+    // has a name elsewhere.
+    nlink_t links = 0;
+    QString livesAt;
+    if (!FindOpenInode(m_knownDevice, m_knownInode, links, livesAt) || links == 0) return FileRemoved;
+    if (movedTo) *movedTo = livesAt;
+    return FileMoved;
+}
+
+QString CBookmarkFile::FateText(FileFate fate, const QString& movedTo) const {
+    const QString shown = ShownPath(m_strPath);
+    switch (fate) {
+    case FileReplaced:
+        return QStringLiteral("The file %1 was replaced by another program: a new file was put in its place.\n"
+                              "Tavlex writes nothing into the file it showed and shows the new one.")
+            .arg(shown);
+    case FileRemoved:
+        return QStringLiteral("The file %1 was removed by another program.\n"
+                              "Tavlex writes nothing into it; Save As keeps what the window shows.")
+            .arg(shown);
+    case FileMoved:
+        return (movedTo.isEmpty() ? QStringLiteral("The file %1 was moved by another program.\n")
+                                  : QStringLiteral("The file %1 was moved by another program to %2.\n")
+                                        .arg(shown, ShownPath(movedTo))) +
+               QStringLiteral("Tavlex writes nothing into it; Save As keeps what the window shows.");
+    case FileSame:
+        break;
+    }
+    return QString();
+}
+
+bool CBookmarkFile::TakeFateNotice() {
+    if (m_fateSeen == FileSame || m_fateTold == m_fateSeen) return false;
+    m_fateTold = m_fateSeen;
+    return true;
 }
 
 CQDDBConnect* CBookmarkFile::GetConnection() const {
@@ -64,15 +148,22 @@ CQDDBConnect* CBookmarkFile::GetConnection() const {
 }
 
 bool CBookmarkFile::IsReadOnly() const {
-    const QFileInfo info(m_strPath);
-    return !info.exists() || !(info.permissions() & QFileDevice::WriteOwner);
+    struct stat st {};
+    if (!StatPath(m_strPath, st) || !(st.st_mode & S_IWUSR)) return true;
+    // Another file at the path is not the one the window shows.
+    return m_bKnown && (quint64(st.st_dev) != m_knownDevice || quint64(st.st_ino) != m_knownInode);
 }
 
 void CBookmarkFile::CheckModeChange() {
+    const FileFate fate = GetFileFate();
+    const bool fateChanged = fate != m_fateSeen;
+    if (fateChanged) m_fateSeen = fate;
     const bool readOnly = IsReadOnly();
-    if (readOnly == m_bReadOnlySeen) return;
+    const bool modeChanged = readOnly != m_bReadOnlySeen;
     m_bReadOnlySeen = readOnly;
-    emit rulesChanged();
+    QPointer<CBookmarkFile> self(this);
+    if (fateChanged) emit fileFateChanged();
+    if (self && (modeChanged || fateChanged)) emit rulesChanged();
 }
 
 void CBookmarkFile::SetHoldSink(IFileHoldSink* sink) {
@@ -189,6 +280,12 @@ CBookmarkFile::WriteResult CBookmarkFile::rulesRefuse(QString* why) const {
         return result;
     };
     if (!GetConnection()) return refuse(NotOpen, QStringLiteral("The file %1 is not open.").arg(ShownPath(m_strPath)));
+    // Checked before the mode: a file that is gone is not "read-only".
+    QString movedTo;
+    if (const FileFate fate = GetFileFate(&movedTo); fate != FileSame) {
+        m_fateTold = fate;   // the caller says it
+        return refuse(Gone, FateText(fate, movedTo));
+    }
     if (IsReadOnly()) return refuse(ReadOnly, QStringLiteral("The file %1 is read-only.").arg(ShownPath(m_strPath)));
     // A change is saved through a journal written beside the file: the engine
     // would call a file in a folder that cannot be written "a readonly database".
@@ -206,9 +303,15 @@ CBookmarkFile::WriteResult CBookmarkFile::rulesRefuse(QString* why) const {
 }
 
 CBookmarkFile::WriteResult CBookmarkFile::CheckWriteRules(bool askPassword, QString* why) {
+    // The file's identity and mode are looked at where every write begins.
+    QPointer<CBookmarkFile> self(this);
+    CheckModeChange();
+    if (!self) {
+        if (why) *why = QStringLiteral("The file was closed meanwhile.");
+        return NotOpen;
+    }
     if (const WriteResult r = rulesRefuse(why); r != WriteBegun) return r;
     if (!askPassword || !m_passwordAsk) return WriteBegun;
-    QPointer<CBookmarkFile> self(this);
     QString reason;
     const bool passed = CheckModifyPassword(&reason);
     if (!self) {
@@ -399,6 +502,9 @@ CBookmarkFile::WriteResult CBookmarkFile::BeginWrite(bool askPassword, QString* 
     };
     if (m_bWaitingForLock) return busy();
     QPointer<CBookmarkFile> self(this);
+    // The file's identity and mode are looked at where every write begins.
+    CheckModeChange();
+    if (!self) return NotOpen;
     if (const WriteResult r = rulesRefuse(why); r != WriteBegun) return r;
     // The password is read inside the write, as the file holds it then; a
     // question ends the write first (no lock is held while the user types)

@@ -23,7 +23,10 @@ class CBookmarkFile : public QObject {
     Q_OBJECT
 public:
     // How a write began, or why it did not.
-    enum WriteResult { WriteBegun = 0, NotOpen, ReadOnly, Held, PasswordRefused, WaitCancelled, WriteFailed, Busy };
+    enum WriteResult { WriteBegun = 0, NotOpen, ReadOnly, Held, PasswordRefused, WaitCancelled, WriteFailed, Busy, Gone };
+    // What became of the file the window shows: still at its path, or
+    // another program put a new file in its place, removed it or moved it.
+    enum FileFate { FileSame = 0, FileReplaced, FileRemoved, FileMoved };
 
     // How long a hold waits for the checks' writer to let go of the file.
     static constexpr int kHoldWaitMs = 10000;
@@ -44,11 +47,26 @@ public:
     // The connection when it is open on this file, else null.
     CQDDBConnect* GetConnection() const;
 
-    // No such file, or one without the owner-write bit (a file-status check).
+    // No such file, one without the owner-write bit, or no longer the file
+    // that was opened (a file-status check).
     bool IsReadOnly() const;
-    // Looks at the file's mode again (another program may have changed it):
-    // rulesChanged when read-only changed since the last look.
+    // Looks at the file's mode and identity again (another program may have
+    // changed them): rulesChanged when read-only changed since the last look,
+    // fileFateChanged as well when the file was replaced, removed or moved.
     void CheckModeChange();
+
+    // Whether the path still names the file that was opened (its device and
+    // inode): one file-status check while it does. movedTo gets where a
+    // moved file is now, when that can be told.
+    FileFate GetFileFate(QString* movedTo = nullptr) const;
+    // The fate said in words for a message; empty for FileSame.
+    QString FateText(FileFate fate, const QString& movedTo) const;
+    // True once for each fate: whether the fate is still to be told (a
+    // refused write that gave its words counts as told).
+    bool TakeFateNotice();
+    // The file at the path is now the one shown (reopened after a
+    // replacement, or written anew by this program in its place).
+    void NoteReopened();
 
     void SetHoldSink(IFileHoldSink* sink);
     void SetWaitRunner(WaitRunner runner) { m_waitRunner = std::move(runner); }
@@ -165,6 +183,8 @@ signals:
     void fileChanged();
     // Read-only or held changed.
     void rulesChanged();
+    // Another program replaced, removed or moved the file (GetFileFate).
+    void fileFateChanged();
     // A write of it committed.
     void rowsChanged();
 
@@ -185,6 +205,11 @@ private:
     QString m_strAcceptedPwd;   // the digest this window's user gave last
     int m_nHolds = 0;
     bool m_bReadOnlySeen = false;   // read-only at the last look
+    // The file shown: its device and inode when it was opened.
+    quint64 m_knownDevice = 0, m_knownInode = 0;
+    bool m_bKnown = false;
+    FileFate m_fateSeen = FileSame;           // at the last look
+    mutable FileFate m_fateTold = FileSame;   // the last fate the user was told of
     int m_nWriteDepth = 0;
     bool m_bJoined = false;    // the outermost write joined a transaction begun elsewhere
     bool m_bDoomed = false;    // an inner write rolled back: the outer one must not commit

@@ -57,12 +57,19 @@ void CBookmarkFileCopy::closeAll() {
     m_pBackup = nullptr;
     if (m_pScratch) sqlite3_close_v2(m_pScratch);
     m_pScratch = nullptr;
+    releaseSource();
+}
+
+void CBookmarkFileCopy::releaseSource() {
     if (m_pSource) {
         m_pSource->Execute(QStringLiteral("rollback"));   // ends the read transaction
-        m_pSource->Close();
-        delete m_pSource;
+        if (!m_bBorrowed) {
+            m_pSource->Close();
+            delete m_pSource;
+        }
     }
     m_pSource = nullptr;
+    m_bBorrowed = false;
 }
 
 void CBookmarkFileCopy::Abort() {
@@ -71,7 +78,7 @@ void CBookmarkFileCopy::Abort() {
     m_strScratch.clear();
 }
 
-bool CBookmarkFileCopy::Begin(const QString& source, const QString& target) {
+bool CBookmarkFileCopy::Begin(const QString& source, const QString& target, CQDDBConnect* open) {
     Abort();
     m_strError.clear();
     m_bFailed = m_bCopied = false;
@@ -83,8 +90,15 @@ bool CBookmarkFileCopy::Begin(const QString& source, const QString& target) {
     const QFileInfo from(source), to(m_strTarget);
     if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
         return fail(QStringLiteral("the file cannot be copied onto itself"));
-    m_pSource = new CQDDBConnect;
-    if (!m_pSource->OpenAccess(source, QString(), CQDDBConnect::DatabasePassword())) {
+    if (open && open->IsOpen() && !open->IsInTrans()) {
+        m_pSource = open;
+        m_bBorrowed = true;
+    } else if (open) {
+        return fail(QStringLiteral("the file is being written"));
+    } else {
+        m_pSource = new CQDDBConnect;
+    }
+    if (!m_bBorrowed && !m_pSource->OpenAccess(source, QString(), CQDDBConnect::DatabasePassword())) {
         const QString detail = m_pSource->GetLastErrorDetail();
         return fail(QStringLiteral("the file could not be read (%1)")
                         .arg(detail.isEmpty() ? m_pSource->GetLastError().trimmed() : detail));
@@ -111,12 +125,19 @@ bool CBookmarkFileCopy::Begin(const QString& source, const QString& target) {
     m_pScratch = db;
     m_strScratch = scratch;
     // The copy has the file's mode from the start: a file only its owner
-    // may read is never readable by others while it is copied.
-    QFile::setPermissions(m_strScratch, QFile::permissions(source));
+    // may read is never readable by others while it is copied. A source no
+    // longer at its path is copied for its owner alone.
+    QFile::setPermissions(m_strScratch, sourcePermissions());
     m_pBackup = sqlite3_backup_init(m_pScratch, "main", m_pSource->GetConnection(), "main");
     if (!m_pBackup)
         return fail(QStringLiteral("the copy could not be written (%1)").arg(QString::fromUtf8(sqlite3_errmsg(m_pScratch))));
     return true;
+}
+
+QFile::Permissions CBookmarkFileCopy::sourcePermissions() {
+    m_sourcePermissions = QFileInfo::exists(m_strSourcePath) ? QFile::permissions(m_strSourcePath)
+                                                             : QFile::ReadOwner | QFile::WriteOwner;
+    return m_sourcePermissions;
 }
 
 bool CBookmarkFileCopy::Step(int pages) {
@@ -159,10 +180,7 @@ bool CBookmarkFileCopy::Finish() {
     if (rc != SQLITE_OK)
         return fail(QStringLiteral("the copy could not be written (%1)").arg(QString::fromUtf8(sqlite3_errmsg(m_pScratch))));
     // The copy holds what it read: the source is let go before the check.
-    m_pSource->Execute(QStringLiteral("rollback"));
-    m_pSource->Close();
-    delete m_pSource;
-    m_pSource = nullptr;
+    releaseSource();
 
     // The engine's own check of every page, before the copy replaces anything.
     m_nLastIdle = QDateTime::currentMSecsSinceEpoch();
@@ -191,7 +209,7 @@ bool CBookmarkFileCopy::Finish() {
     m_pScratch = nullptr;
 
     // The copy keeps the file's permissions, as a file copy would.
-    QFile::setPermissions(m_strScratch, QFile::permissions(m_strSourcePath));
+    QFile::setPermissions(m_strScratch, m_sourcePermissions);
     // rename(2) replaces an existing file in one step.
     if (std::rename(QFile::encodeName(m_strScratch).constData(), QFile::encodeName(m_strTarget).constData()) != 0)
         return fail(QStringLiteral("the copy could not be put in place (%1)")

@@ -9,6 +9,7 @@
 // the copy replaces the file the link names. Works in steps, so that a caller can let
 // events in between; CopyBookmarkFile does it all at once. Knows no window.
 
+#include <QFile>
 #include <QString>
 
 #include <functional>
@@ -28,7 +29,10 @@ public:
     CBookmarkFileCopy& operator=(const CBookmarkFileCopy&) = delete;
 
     // Opens the source (a bookmark file) and the scratch file; false with the error set.
-    bool Begin(const QString& source, const QString& target);
+    // With open given, the pages come from that connection (left open), the
+    // file it has open whatever its path names now: a file another program
+    // removed or moved is still copied whole.
+    bool Begin(const QString& source, const QString& target, CQDDBConnect* open = nullptr);
     // Copies the next pages; true while pages remain, false once all are
     // copied or the copy failed (HasFailed tells which).
     bool Step(int pages = kPagesPerStep);
@@ -53,9 +57,12 @@ public:
 private:
     bool fail(const QString& text);
     void closeAll();
+    void releaseSource();
+    QFile::Permissions sourcePermissions();
     static int onProgress(void* self);
 
     CQDDBConnect* m_pSource = nullptr;
+    bool m_bBorrowed = false;   // the source is a caller's connection
     sqlite3* m_pScratch = nullptr;
     sqlite3_backup* m_pBackup = nullptr;
     QString m_strTarget, m_strScratch, m_strSourcePath;
@@ -63,6 +70,7 @@ private:
     bool m_bFailed = false;
     bool m_bCopied = false;
     bool m_bClearMarks = false;
+    QFile::Permissions m_sourcePermissions;
     int m_nDone = 0;
     int m_nTotal = 0;
     std::function<void()> m_idle;

@@ -6,8 +6,11 @@
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <sys/stat.h>
 
 #include <atomic>
 
@@ -147,6 +150,10 @@ bool CQDDBConnect::openFile(const QString& path, const QString& dbPassword) {
         if (db) sqlite3_close(db);
         return false;
     }
+    // The file just opened: taken at once, before another program can put
+    // another file at the path.
+    struct stat opened {};
+    const bool known = ::stat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &opened) == 0;
     if (!HardenConnection(db)) {
         SetLastError(msg, SQLITE_ERROR, QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_close(db);
@@ -182,6 +189,8 @@ bool CQDDBConnect::openFile(const QString& path, const QString& dbPassword) {
     if (tables != 3) return fail(SQLITE_NOTADB, QStringLiteral("not a bookmark file"));
     m_db = db;
     m_path = path;
+    m_fileDevice = known ? quint64(opened.st_dev) : 0;
+    m_fileInode = known ? quint64(opened.st_ino) : 0;
     m_inTrans = 0;
     static std::atomic<quint64> openings{0};
     m_openSerial = ++openings;
@@ -246,6 +255,7 @@ bool CQDDBConnect::Close() {
     m_path.clear();
     m_inTrans = 0;
     m_openSerial = 0;
+    m_fileDevice = m_fileInode = 0;
     return true;
 }
 

@@ -84,6 +84,10 @@ public:
     void ForgetStatements() { clearStatementCache(); }
     static bool IsSchemaChange(const QString& sql);
     QString GetFilePath() const { return m_path; }
+    // The device and inode of the file this connection opened (both 0
+    // while closed): the file it reads, whatever the path names by now.
+    quint64 GetFileDevice() const { return m_fileDevice; }
+    quint64 GetFileInode() const { return m_fileInode; }
 
     // "%s: %d %s;\n" with an engine error code, "%s\n" without one.
     void SetLastError(const QString& message, int code = 0, const QString& detail = QString());
@@ -125,6 +129,7 @@ private:
     QString m_lastErrorDetail;
     QString m_path;
     quint64 m_openSerial = 0;
+    quint64 m_fileDevice = 0, m_fileInode = 0;
     long m_connectionTimeout = 15;
     long m_commandTimeout = 5;
 };

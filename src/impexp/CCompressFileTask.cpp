@@ -331,6 +331,8 @@ bool CCompressFileTask::compactLocked(CTabClassView* tree, const QString& path, 
     // Every connection of the file is opened afresh on the new file: the
     // tree's here, the checks' when their writer next needs the file.
     const bool reopened = tree->ConnectDBFile(tree->GetCurFileIndex());
+    // The file at the path is this program's own copy: no other program replaced it.
+    if (CBookmarkFile* file = tree->GetCurBookmarkFile()) file->NoteReopened();
     Step();
     if (!replaced)
         return fail(why.isEmpty() ? QStringLiteral("Unable to replace the file %1 with its compressed copy.").arg(path)

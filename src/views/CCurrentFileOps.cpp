@@ -141,6 +141,11 @@ bool CCurrentFileOps::CheckModifyPassword() {
 bool CCurrentFileOps::IsCurFileReadOnly() {
     DBFileDesc* desc = m_tree.GetCurFileDesc();
     if (!desc) return true;
+    // The update passes look at the file's mode and identity here too: a
+    // file replaced, removed or moved is noticed without a write.
+    if (desc->pFile) desc->pFile->CheckModeChange();
+    desc = m_tree.GetCurFileDesc();
+    if (!desc) return true;
     // The tree's one rule; the connection stays as it is.
     desc->bReadOnly = m_tree.IsFileReadOnly(m_tree.GetCurFileIndex());
     return desc->bReadOnly;
@@ -149,6 +154,9 @@ bool CCurrentFileOps::IsCurFileReadOnly() {
 void CCurrentFileOps::SetFileReadOnly(bool readOnly) {
     DBFileDesc* desc = m_tree.GetCurFileDesc();
     if (!desc || m_tree.IsLoading()) return;
+    // The connection is all that is left of a file another program removed
+    // or moved: it stays open, and the name now at the path is not touched.
+    if (desc->pFile && desc->pFile->GetFileFate() != CBookmarkFile::FileSame) return;
     m_tree.GetRecordset()->Close();
     if (CQDDBConnect* conn = m_tree.GetConnection()) conn->Close();
     QFile::Permissions perms = QFile::permissions(desc->strPath);

@@ -186,9 +186,14 @@ bool CFilePropSheet::ShowFileProperties(CTabClassView& tree) {
     status.strSize = FileStatusRecord::FormatSize(entry.GetSize());
     status.bReadOnly = entry.IsReadOnly();
 
-    // Cleared so that the row can be written; put back on every way out.
-    ReadOnlyRestore restore(tree, status.bReadOnly);
-    if (status.bReadOnly) tree.SetFileReadOnly(false);
+    // Cleared so that the row can be written; put back on every way out. A
+    // file another program replaced, removed or moved is left alone: the
+    // sheet shows what the window has, and OK says once why nothing is written.
+    const CBookmarkFile* file = tree.GetCurBookmarkFile();
+    const bool gone = file && file->GetFileFate() != CBookmarkFile::FileSame;
+    const bool clear = status.bReadOnly && !gone;
+    ReadOnlyRestore restore(tree, clear);
+    if (clear) tree.SetFileReadOnly(false);
 
     FileInfoRecord info;
     info.file_id = 1;
@@ -235,6 +240,6 @@ bool CFilePropSheet::ShowFileProperties(CTabClassView& tree) {
         if (CBookmarkFile* file = tree.GetCurBookmarkFile()) file->AcceptModifyPassword(w.modify_pwd);
     tree.SetFileNodeTitle(tree.GetCurFileIndex(), w.file_title);
     restore.Done();
-    if (sheet.m_fileStatus.bReadOnly) tree.SetFileReadOnly(true);
+    if (sheet.m_fileStatus.bReadOnly && !gone) tree.SetFileReadOnly(true);
     return true;
 }

@@ -250,6 +250,11 @@ bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const Q
     desc.pFile->SetConnection(m_pConn.get());
     for (auto signal : {&CBookmarkFile::fileChanged, &CBookmarkFile::rulesChanged, &CBookmarkFile::rowsChanged})
         connect(desc.pFile.get(), signal, this, &CKVDBTreeView::fileStateChanged);
+    // Told after whatever noticed it has returned: a write that found the
+    // file gone, an update pass, the mode watch.
+    CBookmarkFile* made = desc.pFile.get();
+    connect(made, &CBookmarkFile::fileFateChanged, this, [this, made] { OnFileFateChanged(made); },
+            Qt::QueuedConnection);
     SetUpBookmarkFile(*desc.pFile);
     m_arrFiles.push_back(desc);
 
@@ -277,6 +282,93 @@ bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const Q
     }
     OnFileLoaded(fileItem);
     return true;
+}
+
+void CKVDBTreeView::OnFileFateChanged(CBookmarkFile* file) {
+    int index = -1;
+    for (int i = 0; i < int(m_arrFiles.size()); ++i)
+        if (m_arrFiles[size_t(i)].pFile.get() == file) index = i;
+    if (index < 0) return;   // closed meanwhile
+    // Work that has the file (a load, a task's walk, a write, Compress's
+    // hold) ends first: it may be this program's own replacement.
+    if (IsLoading() || IsConnectionTaskRunning() || file->IsHeld() || file->IsWriteUnderWay()) {
+        QPointer<CBookmarkFile> later(file);
+        QTimer::singleShot(TimeBudget::kBusyPauseMs * 10, this, [this, later] {
+            if (later) OnFileFateChanged(later);
+        });
+        return;
+    }
+    QString movedTo;
+    const CBookmarkFile::FileFate fate = file->GetFileFate(&movedTo);
+    if (fate == CBookmarkFile::FileSame) return;   // put back, or this program's own new file
+    QPointer<CBookmarkFile> alive(file);
+    if (file->TakeFateNotice())
+        platform::TxMessageBox(file->FateText(fate, movedTo), QStringLiteral("Tavlex"),
+                               platform::MB_OK | platform::MB_ICONWARNING, this);
+    if (!alive) return;
+    if (fate == CBookmarkFile::FileReplaced) ReloadReplacedFile(file);
+    emit fileStateChanged();
+}
+
+void CKVDBTreeView::ReloadReplacedFile(CBookmarkFile* file) {
+    int index = -1;
+    for (int i = 0; i < int(m_arrFiles.size()); ++i)
+        if (m_arrFiles[size_t(i)].pFile.get() == file) index = i;
+    HTREEITEM oldNode = GetFileNode(index);
+    if (index < 0 || !oldNode || IsLoading()) return;
+    // The new file is read as if it were opened now, in the old one's place:
+    // its folders, its title, its password and counters.
+    const std::shared_ptr<CBookmarkFile> keep = m_arrFiles[size_t(index)].pFile;
+    const int pos = m_hRootItem->indexOfChild(oldNode);
+    const int previous = m_nCurFile;
+    const bool wasCurrent = previous == index;
+    m_pRecordset->Close();
+    m_pConn->Close();
+    m_nCurFile = index;
+    DeleteItemAndData(oldNode);
+    file->NoteReopened();
+    HTREEITEM item = LoadDBFile(index);
+    if (!item) {
+        // Not a file that opens (another kind, or its password not given): it is closed.
+        const QString path = m_arrFiles[size_t(index)].strPath;
+        const QString reason = m_strLastFileError;
+        RemoveFileDesc(index);
+        m_nCurFile = std::min(wasCurrent ? index : (previous > index ? previous - 1 : previous),
+                              int(m_arrFiles.size()) - 1);
+        if (m_nCurFile >= 0) {
+            if (HTREEITEM node = GetFileNode(m_nCurFile); node && wasCurrent) SelectItem(node);
+            RepointConnection(m_nCurFile);
+        }
+        emit fileStateChanged();
+        if (!reason.isEmpty())
+            platform::TxMessageBox(QStringLiteral("Tavlex could not open the new file %1:\n%2.\nIt was closed.")
+                                       .arg(QDir::toNativeSeparators(path), reason),
+                                   QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+        return;
+    }
+    if (pos >= 0 && m_hRootItem->indexOfChild(item) != pos) {
+        const QSignalBlocker quiet(this);
+        m_hRootItem->takeChild(m_hRootItem->indexOfChild(item));
+        m_hRootItem->insertChild(pos, item);
+    }
+    m_nTotalFolders = int(GetFolderCount());
+    m_nLoadedFolders = 0;
+    ++m_nLoading;
+    m_bSelChangedWhileLoading = false;
+    GetSubItem({{m_arrFiles[size_t(index)].lRootParentId, item}});
+    --m_nLoading;
+    m_bSelChangedWhileLoading = false;
+    // The mode watch follows the new file.
+    m_pModeWatch->removePath(m_arrFiles[size_t(index)].strPath);
+    syncModeWatch();
+    if (wasCurrent) {
+        SelectItem(item);
+        OnFileLoaded(item);
+        OnFilePathChanged(index);
+    } else if (previous >= 0 && previous < int(m_arrFiles.size())) {
+        m_nCurFile = previous;
+        RepointConnection(previous);
+    }
 }
 
 bool CKVDBTreeView::ConnectDBFile(int fileIndex) {
@@ -527,7 +619,11 @@ bool CKVDBTreeView::CopyCurFileTo(const QString& target, QString* error, const s
     copy.SetClearCheckingMarks(true);   // no check of this program works on the copy
     // The check of the copy is one long statement: the window repaints meanwhile.
     copy.SetIdle(LetWindowDraw);
-    bool ok = copy.Begin(source, target);
+    // A file another program removed, moved or replaced is copied from the
+    // connection that still has it open: what the window shows is kept.
+    const CBookmarkFile* file = GetCurBookmarkFile();
+    CQDDBConnect* open = file && file->GetFileFate() != CBookmarkFile::FileSame ? GetConnection() : nullptr;
+    bool ok = copy.Begin(source, target, open);
     bool cancelled = false;
     if (ok) {
         cancelled = !FrameServices().RunSteps([&](StepProgress& progress) {
@@ -1167,7 +1263,9 @@ void CKVDBTreeView::EditSelectedLabel() {
 }
 
 bool CKVDBTreeView::OnEndLabelEdit(HTREEITEM item, const QString& text) {
-    if (text.trimmed().isEmpty() || isCurFileReadOnly() || GetFileIndex(item) != m_nCurFile) return false;
+    // A file that became read-only or went away while the name was typed:
+    // the write refuses and says so, with the name typed.
+    if (text.trimmed().isEmpty() || GetFileIndex(item) != m_nCurFile) return false;
     if (IsFolderItem(item)) return UpdateFolderRecord(GetItemFolderId(item), text, -1);
     if (IsFileItem(item)) return UpdateFileProperty(QStringLiteral("file_title"), text, true);
     return false;

@@ -337,6 +337,10 @@ private:
     // The folders of file shown again from the event loop, once however often asked.
     void scheduleFolderReload(CBookmarkFile* file);
     std::vector<QPointer<CBookmarkFile>> m_reloadFiles;
+    // Another program replaced, removed or moved an open file: said once;
+    // a replaced file is read again from the new file.
+    void OnFileFateChanged(CBookmarkFile* file);
+    void ReloadReplacedFile(CBookmarkFile* file);
     // The open files' modes, watched: another program may make one read-only.
     void syncModeWatch();
     QFileSystemWatcher* m_pModeWatch = nullptr;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 using tavlex_test::BookmarkFileBuilder;
@@ -127,10 +128,18 @@ TEST_F(Commands, ExportWritesTheSelectedFolderWithoutTheGate) {
 }
 
 TEST_F(Commands, CompressKeepsTheRowsAndTheTreeWorking) {
+    const QString shown = TreeText(tree.GetFileNode(0));
     shell::CompressFile();
     EXPECT_EQ(Count("select count(*) from tx_url"), 1);
-    EXPECT_TRUE(seam.boxes.empty());
+    // The compressed copy renamed into place is this program's own: not
+    // taken for another program's replacement once the events come in.
+    QTest::qWait(200);
+    tree.IsCurFileReadOnly();
+    QTest::qWait(50);
+    EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join(" | ").toStdString();
     EXPECT_NE(Conn(), nullptr);
+    EXPECT_EQ(TreeText(tree.GetFileNode(0)), shown);
+    EXPECT_FALSE(tree.IsCurFileReadOnly());
 }
 
 // Another program takes the file's write bit while it is open: an import and
