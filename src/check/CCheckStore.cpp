@@ -3,6 +3,7 @@
 #include "check/CCheckLog.h"
 #include "check/CCheckResultStatement.h"
 #include "check/CCheckUrlThread.h"
+#include "check/CUiPost.h"
 #include "db/CQDDBConnect.h"
 #include "util/TextUtil.h"
 #include "platform/TimeBudgets.h"
@@ -70,11 +71,13 @@ public:
         }
         return prepare(kSelect, &m_select) && prepare(kClaim, &m_claim) && prepare(kRelease, &m_release);
     }
-    // The engine's text of the first failure since the last Begin.
+    // The engine's text of the first failure since the last Begin, and its code.
     QString Error() const { return m_error; }
+    int ErrorCode() const { return m_errorCode; }
 
     bool Begin() {
         m_error.clear();
+        m_errorCode = 0;
         return exec("begin immediate");
     }
     bool Commit() { return exec("commit"); }
@@ -132,7 +135,9 @@ private:
         return 1;
     }
     void noteError() {
-        if (m_error.isEmpty()) m_error = QString::fromUtf8(sqlite3_errmsg(m_conn.GetConnection())).trimmed();
+        if (!m_error.isEmpty()) return;
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_conn.GetConnection())).trimmed();
+        m_errorCode = sqlite3_extended_errcode(m_conn.GetConnection());
     }
     bool prepare(const char* sql, sqlite3_stmt** st) {
         if (sqlite3_prepare_v2(m_conn.GetConnection(), sql, -1, st, nullptr) == SQLITE_OK) return true;
@@ -159,6 +164,7 @@ private:
     sqlite3_stmt* m_release = nullptr;
     std::unique_ptr<CCheckResultStatement> m_result;
     QString m_error;
+    int m_errorCode = 0;
 };
 
 // ---- what one round writes
@@ -535,6 +541,7 @@ void CCheckStore::writeBatch(Batch& b) {
         }
         if (ok) ok = file->Commit();
         if (ok) {
+            m_writeProblemSaid.remove(path);
             ++m_nCommits;
             m_nRows += rows;
             b.claimed.insert(claimed);
@@ -542,6 +549,7 @@ void CCheckStore::writeBatch(Batch& b) {
             continue;
         }
         const QString error = file->Error();
+        sayWriteProblem(path, file->ErrorCode());
         file->Rollback();
         b.failed = true;
         DebugTraceText(QStringLiteral("check writes failed: ") + error);
@@ -559,6 +567,21 @@ void CCheckStore::writeBatch(Batch& b) {
         // The connection may be what is wrong: open it afresh next time.
         closeFile(path);
     }
+}
+
+void CCheckStore::sayWriteProblem(const QString& path, int code) {
+    // The rounds go on being tried (space may be freed); the user is told once.
+    const int base = code & 0xff;
+    if ((base != SQLITE_FULL && base != SQLITE_IOERR) || m_writeProblemSaid.contains(path)) return;
+    m_writeProblemSaid.insert(path);
+    CUiPost::MessageBox(
+        base == SQLITE_FULL
+            ? QStringLiteral("Nothing in %1 can be checked: the disk that holds it is full, so no check can be marked "
+                             "in the file or its result written. The checks go on once there is space again.")
+                  .arg(path)
+            : QStringLiteral("Nothing in %1 can be checked: the file cannot be written (%2). The checks go on once "
+                             "it can.")
+                  .arg(path, QString::fromUtf8(sqlite3_errstr(code))));
 }
 
 void CCheckStore::closeIdleFiles() {

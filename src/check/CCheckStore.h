@@ -140,6 +140,8 @@ private:
     QHash<Key, Claim>::iterator dropClaimLocked(QHash<Key, Claim>::iterator it);
     void appendLocked(Result r);
     void closeIdleFiles();
+    // Says once per file that a round could not be written for a full disk or an I/O error.
+    void sayWriteProblem(const QString& path, int code);
     bool hasPendingLocked() const;
     bool pausedLocked(const QString& path) const { return m_paused.contains(path); }
 
@@ -152,6 +154,7 @@ private:
     quint64 m_nLastTicket = 0;
     int m_nWriting = 0;   // batches taken and not finished
     QHash<QString, int> m_paused;   // path -> pauses not yet resumed
+    QSet<QString> m_writeProblemSaid;   // the writer's thread only
     QSet<QString> m_openFiles;   // files the writer has a connection to, or writes in this round
     bool m_bStop = false;
     std::function<void()> m_ready;

@@ -8,12 +8,15 @@
 #include "check/CCheckStore.h"
 #include "check/CScheduleThread.h"
 #include "db/CQDDBRecordset.h"
+#include "support/FakeMessageSeam.h"
+#include "support/FullDisk.h"
 #include "support/LocalHttpServer.h"
 
 #include <QFile>
 #include <QHash>
 #include <QMap>
 #include <QStringList>
+#include <QTest>
 
 #include <thread>
 
@@ -608,4 +611,30 @@ TEST_F(StoreFixture, AFileLockedLongerThanTheBusyWaitLosesNoClaimOrResult) {
     scheduler.Shutdown();
     EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
     EXPECT_EQ(started, int(ids.size())) << "a bookmark was passed over or checked twice";
+}
+
+TEST_F(StoreFixture, OnAFullDiskCheckFileSaysOnceWhyNothingIsCheckedAndGoesOnWhenThereIsSpace) {
+    tavlex_test::SmallFileSystem fs(512 * 1024);
+    if (!fs.ok()) GTEST_SKIP() << "no small file system can be mounted here";
+    path = fs.path() + "/check.tx";
+    file = std::make_unique<tavlex_test::BookmarkFileBuilder>(path);
+    ASSERT_TRUE(file->ok());
+    folder = file->AddFolder(0, "Folder");
+    const QList<long> ids = add(3);
+    fs.Fill();
+    tavlex_test::FakeMessageSeam seam;
+    CCheckStore store;
+    store.RequestClaims(rows(ids));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seam.boxes.empty(); }, 15000));
+    QTest::qWait(1500);   // rounds go on failing meanwhile
+    ASSERT_EQ(seam.boxes.size(), 1u) << seam.texts().join('\n').toStdString();
+    EXPECT_TRUE(seam.boxes[0].text.contains(path)) << seam.boxes[0].text.toStdString();
+    EXPECT_TRUE(seam.boxes[0].text.contains("disk that holds it is full")) << seam.boxes[0].text.toStdString();
+    EXPECT_EQ(take(store, ids[0], nullptr), CCheckStore::Pending);
+    ASSERT_TRUE(QFile::remove(fs.path() + "/filler"));
+    CUrlCheckItem r;
+    EXPECT_EQ(waitClaim(store, ids[0], &r), CCheckStore::Ready);
+    EXPECT_EQ(seam.boxes.size(), 1u);
+    release(store, ids[0]);
+    EXPECT_TRUE(store.Shutdown(10000));
 }
