@@ -1,11 +1,14 @@
 #include "views/CFolderTreeCtrl.h"
 
+#include "db/CBookmarkFile.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "platform/CWorkRunner.h"
+#include "platform/MessageSeam.h"
 #include "uikit/CShownTextDelegate.h"
 #include "views/CKVDBTreeView.h"
 #include "views/FolderLevelLoader.h"
+#include "views/ReadBesideWindow.h"
 
 #include <QApplication>
 #include <QSignalBlocker>
@@ -93,6 +96,16 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
     m_strParentColumn = parentColumn;
     m_strNameColumn = nameColumn;
     const QIcon icon = FolderIcon();
+    // Another program's exclusive hold of the file is waited for first, with
+    // the window answering, rather than in the engine's busy wait of a read.
+    if (m_pConnection && m_pConnection->IsOpen()) {
+        CBookmarkFile::ReadScope wait(m_pConnection, WaitRunnerFor(m_pConnection));
+        if (!wait && wait.cancelled()) {
+            platform::TxMessageBox(wait.why() + QStringLiteral("\n\nThe folders of the file were not read."),
+                                   QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+            return false;
+        }
+    }
     // A file of many folders: read beside the window, which draws while the
     // items are made. Inside a write of the connection only it sees its rows.
     sqlite3* db = m_pConnection ? m_pConnection->GetConnection() : nullptr;

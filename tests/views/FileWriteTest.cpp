@@ -17,6 +17,7 @@
 #include "views/CPgTypePropEdit.h"
 #include "views/CTypePropSheet.h"
 #include "views/CUrlDataSource.h"
+#include "views/CSelectFolderDlg.h"
 #include "views/CUrlOpener.h"
 #include "views/PasswordAnswerer.h"
 #include "util/MakeMD5Text.h"
@@ -678,7 +679,14 @@ struct FileReadUnderExclusiveHold : FileWrite {
                  return GetFolderTreeView()->CheckModifyPassword() && answers.shown() == 1;
              },
              [] { return true; }},
-            {"folder chooser", [this] { Select(a); SelectRows({u1}); },
+            {"folder chooser opened", [] {},
+             [this] {
+                 CSelectFolderDlg chooser(tree->GetConnection(), tree.get());
+                 ModalAnswerer answers({ChooseFolder(b)});
+                 return chooser.DoModal() == platform::IDOK && chooser.GetFolderId() == b;
+             },
+             [] { return true; }},
+            {"move to folder", [this] { Select(a); SelectRows({u1}); },
              [this] {
                  ModalAnswerer answers({ChooseFolder(b)});
                  return list->MoveSelectedUrls();
@@ -753,7 +761,6 @@ TEST_F(FileWrite, EveryEditIsRefusedWhileTheFileIsReadOnlyHeldOrThePasswordIsCan
             case Held: ASSERT_TRUE(tree->HoldFile(path, nullptr)); break;
             case PasswordCancelled:
                 ASSERT_TRUE(db.Execute("update tx_file set is_need_modpwd = 'Y', modify_pwd = '" + digest + "'"));
-                tree->GetFileDesc(0)->strModifyPwd = digest;
                 break;
             }
             seam.boxes.clear();
@@ -856,5 +863,51 @@ TEST_F(FileWrite, AHoldThatFailsOrIsCancelledLeavesTheFileFree) {
         EXPECT_TRUE(tree->OnEndLabelEdit(Item(a2), "Free"));
         EXPECT_EQ(Folder(a2, "type_name"), "Free");
         file->SetHoldSink(nullptr);
+    }
+}
+
+// The user cancels the wait for another program's exclusive hold: the
+// command says once what it did not read, and the file stays one file.
+TEST_F(FileReadUnderExclusiveHold, ACancelledWaitSaysOnceWhatWasNotRead) {
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+        const char* said;
+    } cases[] = {
+        {"folder click",
+         [this] {
+             tree->SelectItem(Item(b));
+             QTest::qWaitFor([this] { return !tree->IsListLoadPending(); }, 20000);
+             return list->GetItemCount() > 0;
+         },
+         "bookmarks were not read"},
+        {"file properties", [this] { return tree->ShowFileProperties(); }, "the wait for it was cancelled"},
+        {"folder chooser opened",
+         [this] {
+             CSelectFolderDlg chooser(tree->GetConnection(), tree.get());
+             ModalAnswerer answers({[](QDialog* d) { d->reject(); }});
+             return chooser.DoModal() == platform::IDOK;
+         },
+         "folders of the file were not read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Select(a);
+        seam.boxes.clear();
+        bool ok = true;
+        {
+            FakeFrameServices frame;
+            frame.maxSteps = 10;   // the user presses Cancel while it waits
+            LockHolder other(path, 1500, LockHolder::Exclusive);
+            ASSERT_TRUE(other.holding());
+            ok = c.run();
+        }
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();
+        EXPECT_TRUE(seam.texts()[0].contains(c.said)) << seam.texts()[0].toStdString();
+        EXPECT_TRUE(seam.texts()[0].contains("the wait for it was cancelled")) << seam.texts()[0].toStdString();
+        EXPECT_EQ(Value("pragma journal_mode", "journal_mode"), "delete");
     }
 }
