@@ -2,10 +2,10 @@
 
 #include "db/CQDDBConnect.h"
 #include "db/DBPasswordDigest.h"
+#include "platform/CCheckedFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -46,18 +46,13 @@ CDBTemplate::Result CDBTemplate::WriteFile(const QString& path, QString* error) 
     }
     // Written beside the target and renamed over it at the end, so a copy
     // that fails half way leaves nothing behind.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error) *error = out.errorString();
+    platform::CCheckedFileWriter out(path);
+    if (!out.Open()) {
+        if (error) *error = out.Reason();
         return CannotCreate;
     }
-    if (out.write(data) != data.size()) {
-        if (error) *error = out.errorString();
-        out.cancelWriting();
-        return WriteFailed;
-    }
-    if (!out.commit()) {
-        if (error) *error = out.errorString();
+    if (!out.Write(data) || !out.Commit()) {
+        if (error) *error = out.Reason();
         return WriteFailed;
     }
     return Ok;

@@ -5,8 +5,10 @@
 #include "db/TxValueConv.h"
 #include "platform/CProtectedString.h"
 #include "platform/SettingsStore.h"
+#include "support/FullDisk.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <ctime>
@@ -59,6 +61,22 @@ TEST(BookmarkFileTemplate, NewFileHasTheTablesAndOneFileRow) {
     long n = 0;
     rs.GetFieldLong("TCount", n);
     EXPECT_EQ(n, 1);
+}
+
+TEST(BookmarkFileTemplate, ANewFileOnADiskThatFillsIsNoSuccessAndLeavesTheOldOne) {
+    const QString dir = tavlex_test::MakeTempSubdir("tplfull");
+    const QString path = dir + "/old.tx";
+    ASSERT_TRUE(tavlex_test::WriteTestFile(path, "old contents"));
+    QString error;
+    {
+        tavlex_test::DiskFillsAfter full(4096);
+        EXPECT_EQ(CDBTemplate::WriteFile(path, &error), CDBTemplate::WriteFailed);
+    }
+    EXPECT_TRUE(error.contains("No space left on device")) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old contents");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"old.tx"});
 }
 
 TEST(BookmarkFileTemplate, WriteReplacesAFileAndLeavesNothingOnFailure) {
