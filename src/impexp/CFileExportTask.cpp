@@ -16,6 +16,8 @@ void CFileExportTask::TextOut::PutBytes(const QByteArray& bytes) {
 bool CFileExportTask::Run() {
     // The earlier file stays whole until the new one is written in full.
     platform::CCheckedFileDevice file(m_strPath);
+    // The disk is written beside the window: a slow disk never holds it.
+    file.Writer().SetWriteBeside(true);
     if (m_strPath.isEmpty() || !file.open(QIODevice::WriteOnly)) {
         const QString refusal = platform::NotRegularFileRefusal(m_strPath);
         SetError(!refusal.isEmpty() ? refusal

@@ -9,16 +9,55 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/CWorkRunner.h"
+#include "platform/TimeBudgets.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 
 namespace {
 
 std::atomic<qint64> g_checkedWriterSpaceLeft{-1};
+std::atomic<int> g_checkedWriterDelayMs{0};
 
 constexpr qsizetype kCheckedWriterChunk = 256 * 1024;
+// The most a writer beside may have queued before its caller waits for it.
+constexpr qsizetype kCheckedWriterQueued = 16 * kCheckedWriterChunk;
+
+// Writes every byte to fd (or as far as the test's space allows); 0 or the error.
+int CheckedWriteAll(int fd, const char* p, qint64 left) {
+    if (const int delay = g_checkedWriterDelayMs.load(); delay > 0 && left > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    while (left > 0) {
+        qint64 want = left;
+        const qint64 space = g_checkedWriterSpaceLeft.load();
+        if (space >= 0) {
+            if (space == 0) return ENOSPC;
+            want = qMin(want, space);
+        }
+        const ssize_t n = ::write(fd, p, size_t(want));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        if (space >= 0) g_checkedWriterSpaceLeft.fetch_sub(n);
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
 
 QString CheckedWriterStatRefusal(const QString& path, const struct stat& st) {
     if (S_ISREG(st.st_mode)) return QString();
@@ -29,6 +68,62 @@ QString CheckedWriterStatRefusal(const QString& path, const struct stat& st) {
 } // namespace
 
 void CCheckedFileWriter::SetSpaceLeftForTests(qint64 bytes) { g_checkedWriterSpaceLeft.store(bytes); }
+void CCheckedFileWriter::SetWriteDelayForTests(int ms) { g_checkedWriterDelayMs.store(ms); }
+
+// The writer's own thread: takes the queued blocks in order, then, when told
+// to finish, syncs and closes the file.
+struct CCheckedFileWriter::Beside {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QByteArray> queue;
+    qsizetype queued = 0;
+    bool finish = false, sync = false, stop = false, ended = false;
+    int error = 0;
+    std::thread thread;
+
+    void Run(int fd) {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stop || finish || !queue.empty(); });
+            if (stop) break;
+            if (queue.empty()) {   // finishing
+                lock.unlock();
+                int err = 0;
+                if (sync && ::fdatasync(fd) != 0) err = errno;
+                if (::close(fd) != 0 && errno != EINTR && !err) err = errno;
+                lock.lock();
+                if (!error) error = err;
+                break;
+            }
+            QByteArray block = std::move(queue.front());
+            queue.pop_front();
+            const bool failed = error != 0;
+            lock.unlock();
+            const int err = failed ? 0 : CheckedWriteAll(fd, block.constData(), block.size());
+            lock.lock();
+            queued -= block.size();
+            if (err && !error) error = err;
+            changed.notify_all();
+        }
+        ended = true;
+        changed.notify_all();
+    }
+    // Waits until done holds, letting the window draw when this is its thread.
+    void WaitUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done) {
+        const bool window = QCoreApplication::instance() && QThread::currentThread() == qApp->thread();
+        while (!done()) {
+            if (!window) {
+                changed.wait(lock);
+                continue;
+            }
+            changed.wait_for(lock, std::chrono::milliseconds(TimeBudget::kBesideTurnMs));
+            if (done()) break;
+            lock.unlock();
+            LetWindowDraw();
+            lock.lock();
+        }
+    }
+};
 
 CCheckedFileWriter::CCheckedFileWriter(const QString& path, Mode mode) : m_path(path), m_mode(mode) {}
 
@@ -87,29 +182,51 @@ bool CCheckedFileWriter::Open() {
         if (::geteuid() == 0 && ::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
         }
     }
+    if (m_bBeside) {
+        m_beside = std::make_unique<Beside>();
+        m_beside->thread = std::thread([b = m_beside.get(), fd = m_fd] { b->Run(fd); });
+    }
     return true;
 }
 
-bool CCheckedFileWriter::FlushBuffer() {
-    const char* p = m_buffer.constData();
-    qint64 left = m_buffer.size();
-    while (left > 0) {
-        qint64 want = left;
-        const qint64 space = g_checkedWriterSpaceLeft.load();
-        if (space >= 0) {
-            if (space == 0) return Fail(ENOSPC);
-            want = qMin(want, space);
+bool CCheckedFileWriter::QueueBuffer() {
+    std::unique_lock<std::mutex> lock(m_beside->mutex);
+    if (m_beside->error) return Fail(m_beside->error);
+    m_beside->queued += m_buffer.size();
+    m_beside->queue.push_back(std::move(m_buffer));
+    m_buffer = QByteArray();
+    m_beside->changed.notify_all();
+    Beside* b = m_beside.get();
+    b->WaitUntil(lock, [b] { return b->queued <= kCheckedWriterQueued || b->error || b->ended; });
+    if (m_beside->error) return Fail(m_beside->error);
+    return true;
+}
+
+int CCheckedFileWriter::EndBeside(bool finish, bool sync) {
+    if (!m_beside) return 0;
+    Beside* b = m_beside.get();
+    int error = 0;
+    {
+        std::unique_lock<std::mutex> lock(b->mutex);
+        if (finish) {
+            b->finish = true;
+            b->sync = sync;
+        } else {
+            b->stop = true;
         }
-        const ssize_t n = ::write(m_fd, p, size_t(want));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Fail(errno);
-        }
-        if (n == 0) return Fail(EIO);
-        if (space >= 0) g_checkedWriterSpaceLeft.fetch_sub(n);
-        p += n;
-        left -= n;
+        b->changed.notify_all();
+        if (finish) b->WaitUntil(lock, [b] { return b->ended; });
+        error = b->error;
     }
+    b->thread.join();
+    m_beside.reset();
+    return error;
+}
+
+bool CCheckedFileWriter::FlushBuffer() {
+    if (m_buffer.isEmpty()) return true;
+    if (m_beside) return QueueBuffer();
+    if (const int err = CheckedWriteAll(m_fd, m_buffer.constData(), m_buffer.size())) return Fail(err);
     m_buffer.clear();
     return true;
 }
@@ -127,9 +244,16 @@ bool CCheckedFileWriter::Commit(bool sync) {
         return false;
     }
     bool ok = FlushBuffer();
-    if (ok && sync && ::fdatasync(m_fd) != 0) ok = Fail(errno);
-    // Some file systems report a failed write only here.
-    if (::close(m_fd) != 0 && errno != EINTR && ok) ok = Fail(errno);
+    if (m_beside) {
+        // The thread writes what is queued, syncs and closes; the window draws meanwhile.
+        const int err = EndBeside(ok, sync);
+        if (!ok) ::close(m_fd);
+        else if (err) ok = Fail(err);
+    } else {
+        if (ok && sync && ::fdatasync(m_fd) != 0) ok = Fail(errno);
+        // Some file systems report a failed write only here.
+        if (::close(m_fd) != 0 && errno != EINTR && ok) ok = Fail(errno);
+    }
     m_fd = -1;
     if (ok) {
         const QByteArray target = QFile::encodeName(m_path);
@@ -152,6 +276,7 @@ bool CCheckedFileWriter::Commit(bool sync) {
 }
 
 void CCheckedFileWriter::Discard() {
+    EndBeside(false, false);
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     if (!m_temp.isEmpty()) ::unlink(m_temp.constData());

@@ -12,6 +12,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <memory>
+
 class QFile;
 
 namespace platform {
@@ -27,6 +29,12 @@ public:
     CCheckedFileWriter(const CCheckedFileWriter&) = delete;
     CCheckedFileWriter& operator=(const CCheckedFileWriter&) = delete;
 
+    // Beside (set before Open): the writes, the sync and the close run on a
+    // thread of the writer's own, so the calling thread (the window's) never
+    // waits for the disk; while it waits for that thread (too much queued,
+    // the end of Commit) it lets the window draw. A failed write is then
+    // known at a later Write or at Commit, with the same reason.
+    void SetWriteBeside(bool beside) { m_bBeside = beside; }
     bool Open();
     bool Write(QByteArrayView bytes);
     // sync: the data reaches the disk before the rename (fdatasync). A caller
@@ -48,10 +56,18 @@ public:
     // Tests: every writer of the process may write this many bytes more, then
     // writes come short with ENOSPC, as on a disk that fills; negative: off.
     static void SetSpaceLeftForTests(qint64 bytes);
+    // Tests: every write() of every writer takes this long more, as on a slow disk; 0: off.
+    static void SetWriteDelayForTests(int ms);
 
 private:
+    struct Beside;
     bool Fail(int err);
     bool FlushBuffer();
+    // Hands the buffer to the writer's thread; waits (drawing) while too much is queued.
+    bool QueueBuffer();
+    // Ends the writer's thread (after it synced and closed the file when
+    // finish is set; at once otherwise); the first error it met.
+    int EndBeside(bool finish, bool sync);
 
     QString m_path;        // the path written (a link's target when the name is a link)
     Mode m_mode;
@@ -60,7 +76,9 @@ private:
     int m_fd = -1;
     int m_errno = 0;
     bool m_committed = false;
+    bool m_bBeside = false;
     QByteArray m_buffer;
+    std::unique_ptr<Beside> m_beside;
 };
 
 // A QIODevice over a checked writer, for code that writes to a device. close()

@@ -1,5 +1,9 @@
 #include "ImpExpFixture.h"
 
+#include <QFileInfo>
+#include "support/WriteLockHolder.h"
+#include "support/FullDisk.h"
+
 #include "impexp/CExportNetscape.h"
 #include "impexp/CImpExpProgressDlg.h"
 #include "impexp/CImportNetscape.h"
@@ -82,6 +86,40 @@ TEST_F(NetscapeTask, ExportWritesTheHeaderFoldersBookmarksAndNotesLineByLine) {
     const QString file = dir + "/out.htm";
     ASSERT_TRUE(Export(top, file));
     EXPECT_EQ(ReadAll(file).toStdString(), std::string(kNetscapeGolden));
+}
+
+// The file goes to the disk beside the window: with a slow disk (each
+// write() of a 256 KB block takes 150 ms more, and more blocks are written
+// than may wait in the queue) the window still answers,
+// and a disk that fills is still said and keeps the earlier file.
+TEST_F(NetscapeTask, TheFileIsWrittenBesideTheWindowAndAFullDiskIsStillSaid) {
+    ASSERT_TRUE(Conn()->Execute(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < 45000) "
+                                   "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                                   "select 2000000 + i, 'bookmark number ' || i, 'http://slow.example/page/' || i, %1, 'A' from n")
+                               .arg(sub)));
+    const QString file = dir + "/slow.htm";
+    qint64 gap = 0;
+    {
+        tavlex_test::SlowDisk slow(150);
+        tavlex_test::GapMeter meter;
+        ASSERT_TRUE(Export(top, file));
+        gap = meter.longest();
+    }
+    std::printf("[ gap      ] an export of %lld KB to a slow disk: longest gap %lld ms\n",
+                (long long)(QFileInfo(file).size() >> 10), (long long)gap);
+    EXPECT_GT(QFileInfo(file).size(), 4 << 20);
+    EXPECT_LT(gap, 120) << "the old code waited 150 ms for each block";
+    const QByteArray written = ReadAll(file);
+    EXPECT_TRUE(written.contains("http://slow.example/page/45000"));
+    EXPECT_TRUE(written.endsWith("</DL><p>\r\n"));
+
+    tavlex_test::DiskFillsAfter full(1 << 20);
+    CExportNetscape task;
+    task.SetPath(file);
+    task.SetTarget(Item(top), top);
+    EXPECT_FALSE(task.Run());
+    EXPECT_TRUE(task.GetError().contains("No space left on device")) << task.GetError().toStdString();
+    EXPECT_EQ(ReadAll(file), written) << "the earlier file stays";
 }
 
 TEST_F(NetscapeTask, AnEmptyFolderAndAFileNodeExportAsFoldersOfTheirOwn) {

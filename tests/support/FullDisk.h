@@ -22,6 +22,15 @@ public:
     DiskFillsAfter& operator=(const DiskFillsAfter&) = delete;
 };
 
+// Every write() of the program's checked writers takes ms longer, as on a slow disk.
+class SlowDisk {
+public:
+    explicit SlowDisk(int ms) { platform::CCheckedFileWriter::SetWriteDelayForTests(ms); }
+    ~SlowDisk() { platform::CCheckedFileWriter::SetWriteDelayForTests(0); }
+    SlowDisk(const SlowDisk&) = delete;
+    SlowDisk& operator=(const SlowDisk&) = delete;
+};
+
 class SmallFileSystem {
 public:
     explicit SmallFileSystem(qint64 bytes);
