@@ -347,6 +347,16 @@ TEST_F(ImpExpFixture, TheWalkTakesTheFoldersTheTreeShowsFromTheFileAlone) {
     ASSERT_TRUE(CFolderWalker(treeTask, fromItem).Walk(tree, Conn(), file));
     fromItem.entered[0] = "0:The file";
     EXPECT_EQ(fromItem.entered, shown);
+
+    // A folder another program deleted after the tree showed it: the walk
+    // from its item finds it in no table and takes no other folder's
+    // subfolders for its own (the next key, "Y middle", has "X lower").
+    QTreeWidgetItem* first = tree.FindFolderItem(500, true, file);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(Conn()->Execute("delete from tx_type where type_id = 500"));
+    DepthRecorder fromDeleted;
+    ASSERT_TRUE(CFolderWalker(treeTask, fromDeleted).Walk(tree, Conn(), first));
+    EXPECT_EQ(fromDeleted.entered, QStringList{"0:W first"});
 }
 
 // An export from the root with two files open: each file node holds its own

@@ -123,6 +123,14 @@ TEST(MainStatusBar, IndexedPanesWithIdsWidthsTextsAndControls) {
         return std::any_of(texts.begin(), texts.end(), [&](CStatusPaneText* t) { return t->text() == s; });
     };
     EXPECT_TRUE(shows("Open an existing Tavlex file"));
+    // Another pane takes a text while the prompt shows: the prompt stays in the message pane alone.
+    bar.SetPaneText(2, "12 URLs");
+    bar.SetPaneText(0, "Checking");
+    EXPECT_TRUE(shows("12 URLs"));
+    EXPECT_TRUE(shows("Checking"));
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](CStatusPaneText* t) { return t->text() == "Open an existing Tavlex file"; }),
+              1);
     bar.clearMessage();
     EXPECT_TRUE(shows("Loading URL...")) << "the pane text returns when the prompt goes";
 }

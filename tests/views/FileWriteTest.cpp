@@ -3,11 +3,11 @@
 // says what was not written, and a hold is counted and always released.
 #include "EditFixture.h"
 #include "FakeFrameServices.h"
-#include "PasswordAnswerer.h"
 
 #include "check/CScheduleThread.h"
 #include "db/CBookmarkFile.h"
 #include "db/IFileHoldSink.h"
+#include "impexp/CCompressFileTask.h"
 #include "support/DialogAnswers.h"
 #include "support/WriteLockHolder.h"
 #include "views/CClipboardMonitor.h"
@@ -23,7 +23,6 @@
 #include "util/MakeMD5Text.h"
 #include "uikit/ControlIds.h"
 #include "util/CClipboardHelper.h"
-#include "util/MakeMD5Text.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -910,4 +909,44 @@ TEST_F(FileReadUnderExclusiveHold, ACancelledWaitSaysOnceWhatWasNotRead) {
         EXPECT_TRUE(seam.texts()[0].contains("the wait for it was cancelled")) << seam.texts()[0].toStdString();
         EXPECT_EQ(Value("pragma journal_mode", "journal_mode"), "delete");
     }
+}
+
+// Compress puts a new file in place of the one the list's kept reader has
+// open: the next load reads the new file, and an edit after it shows.
+TEST_F(FileWrite, AfterACompressTheListReadsTheNewFileAndShowsTheEditsAfterIt) {
+    Select(a);
+    ASSERT_NE(list->ListReader(), nullptr);
+    tree->SelectItem(FileNode());
+    CCompressFileTask task;
+    task.SetTarget(tree->GetSelectedItem(), -1);
+    ASSERT_TRUE(task.Run()) << task.GetError().toStdString();
+    Select(a);
+    bool renamed = false;
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        if (list->GetItemData(r) == u2) renamed = list->OnEndlabeledit(r, "after compress");
+    ASSERT_TRUE(renamed);
+    Select(b);
+    Select(a);
+    QStringList names;
+    for (int r = 0; r < list->GetItemCount(); ++r) names << list->GetItemText(r, 0);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"after compress", "one", "three"}));
+}
+
+// A load inside a write open on the window's connection (an import's
+// reload) reads there: the rows of that write, which no other connection
+// sees yet, are listed.
+TEST_F(FileWrite, AListLoadedInsideAnOpenWriteShowsItsRows) {
+    Select(a);
+    ASSERT_NE(list->ListReader(), nullptr);
+    ASSERT_TRUE(tree->BeginCurFileWrite("The test row"));
+    ASSERT_TRUE(tree->GetConnection()->Execute(
+        QStringLiteral("insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                       "values (900001, 'inside', 'http://inside.example/', %1, 'A')").arg(a)));
+    ASSERT_TRUE(list->LoadFolderUrls(tree->GetConnection(), a));
+    QStringList names;
+    for (int r = 0; r < list->GetItemCount(); ++r) names << list->GetItemText(r, 0);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"inside", "one", "three", "two"}));
+    EXPECT_TRUE(tree->EndCurFileWrite(true, "The test row"));
 }
