@@ -1645,7 +1645,20 @@ bool CKVDBTreeView::MoveFolderTree(HTREEITEM source, HTREEITEM newParent) {
     if (IsItemUnder(newParent, source) || GetFileItem(newParent) != GetFileItem(source)) return false;
     if (source->parent() == newParent) return true;
     const long parentId = IsFileItem(newParent) ? 0 : GetItemFolderId(newParent);
-    if (!UpdateFolderRecord(GetItemFolderId(source), source->text(0), parentId)) return false;
+    // The parent alone: a name another program gave the folder meanwhile stays.
+    const DBFileDesc* desc = GetCurFileDesc();
+    const long folderId = GetItemFolderId(source);
+    const QString what = QStringLiteral("The move of the folder \"%1\"").arg(source->text(0).left(300));
+    if (!desc || !BeginCurFileWrite(what, false) || !FolderWriteFits(folderId, parentId, what)) {
+        if (!desc) ShowErrorBox(QStringLiteral("Failed to update name!"), this);
+        return false;
+    }
+    const QString sql = QStringLiteral("update %1 set %2 = %3 where %4 = %5")
+                            .arg(desc->strTable, desc->strParentColumn)
+                            .arg(parentId)
+                            .arg(desc->strIdColumn)
+                            .arg(folderId);
+    if (!EndCurFileWrite(execFolderStatement(sql), QStringLiteral("Failed to update name!"))) return false;
 
     MoveFolderItem(source, newParent);
     return true;

@@ -225,9 +225,10 @@ public:
     // At most this many statements a batch of that deletion (0: as many as its time allows); for tests.
     static void SetFolderDeleteBatchStatements(int statements);
     // Moves a folder item with its subtree under the new parent (a folder or
-    // its file node), in sorted place, after writing the moved folder's row.
-    // Nothing moves when the row cannot be written, or when the new parent
-    // lies inside the source's subtree or in another file.
+    // its file node), in sorted place, after writing the moved folder's
+    // parent (its other columns stay as the file holds them). Nothing moves
+    // when the row cannot be written, or when the new parent lies inside the
+    // source's subtree or in another file.
     bool MoveFolderTree(HTREEITEM source, HTREEITEM newParent);
     // Whether ancestor is the item itself or one of its parents.
     bool IsItemUnder(HTREEITEM item, HTREEITEM ancestor) const;

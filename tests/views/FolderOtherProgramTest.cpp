@@ -318,3 +318,20 @@ TEST_F(FolderOtherProgram, BookmarksDroppedOnAFolderAnotherProgramDeletedStay) {
     EXPECT_EQ(ModifyTimes(), times);
     EXPECT_TRUE(ShownGone(a2));
 }
+
+// A drag and Move To Folder write the folder's parent alone: a name and
+// notes another program gave the folder meanwhile stay.
+TEST_F(FolderOtherProgram, AMoveKeepsWhatAnotherProgramWroteIntoTheFolder) {
+    Other(QString("update tx_type set type_name = 'Theirs', notes = 'their note' where type_id = %1").arg(a1));
+    Select(a1);
+    EXPECT_TRUE(tree->EndFolderDrag(Item(a1), Item(b)));
+    EXPECT_EQ(Folder(a1, "parent_id").toLong(), b);
+    {
+        ModalAnswerer answers({ChooseFolder(0)});
+        EXPECT_TRUE(tree->MoveFolder());
+    }
+    EXPECT_EQ(Folder(a1, "parent_id").toLong(), 0);
+    EXPECT_EQ(Folder(a1, "type_name"), "Theirs");
+    EXPECT_EQ(Folder(a1, "notes"), "their note");
+    EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join(" | ").toStdString();
+}
