@@ -1,4 +1,5 @@
 #include "check/CCheckLog.h"
+#include "support/FullDisk.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +126,17 @@ TEST(CheckLog, SixWritersKeepEveryLineWhole) {
         seen.insert(l);
     }
     EXPECT_EQ(seen.size(), kWriters * kLines);
+}
+
+TEST(CheckLog, ALineTheDiskHadNoRoomForIsNotLeftCut) {
+    tavlex_test::SmallFileSystem fs(256 * 1024);
+    if (!fs.ok()) GTEST_SKIP() << "no small file system can be mounted here";
+    CCheckLog log(fs.path() + "/CheckLog.txt");
+    ASSERT_TRUE(log.Append("first line\n"));
+    fs.Fill();
+    // The log's page has room for part of this line only.
+    EXPECT_FALSE(log.Append("http://long.example/" + QString(6000, 'x') + "\n"));
+    QFile f(fs.path() + "/CheckLog.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "first line\r\n");
 }
