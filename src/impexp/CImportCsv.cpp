@@ -46,6 +46,7 @@ void CImportCsv::Parse(const QString& text, CImportRowWriter& sink) {
 }
 
 QString CImportCsv::FailureText(const CImportRowWriter& sink) const {
+    if (sink.Stopped()) return sink.FirstError();   // says itself how many went in
     return QStringLiteral("%1\n%2 of the %3 lines could not be imported.")
         .arg(sink.FirstError())
         .arg(sink.Failures())

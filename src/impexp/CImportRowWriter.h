@@ -60,6 +60,8 @@ public:
     // The first error met ("Failed to add new URL!" and the like); empty when none.
     // After a write the file refused (a full disk), how many were imported and why the rest were not.
     QString FirstError() const { return m_strStopReason.isEmpty() ? m_strFirstError : StopSummary(); }
+    // Whether a write the file refused ended the import.
+    bool Stopped() const { return !m_strStopReason.isEmpty(); }
     // The first error, and below it how many of what could not be added when more than one.
     QString FailureSummary(const QString& what = QStringLiteral("items")) const;
     // What the parser could not read and stepped past.

@@ -1,6 +1,7 @@
 #include "check/CUrlActionSink.h"
 #include "check/CUrlChecker.h"
 #include "check/IUrlActionSink.h"
+#include "support/FullDisk.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestEnv.h"
 
@@ -138,6 +139,13 @@ TEST(RunActions, SavedCopiesKeepBytesAndNeverOverwrite) {
     EXPECT_TRUE(b.fileName().endsWith(QLatin1String(".htm")));
 
     EXPECT_FALSE(sink.SaveCopy(dir + QStringLiteral("/missing/x.htm"), QByteArray("x")));
+
+    // A copy the disk has no room for is no copy: nothing cut is left.
+    {
+        tavlex_test::DiskFillsAfter full(100);
+        EXPECT_FALSE(sink.SaveCopy(path, QByteArray(5000, 'p')));
+    }
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
 }
 
 } // namespace

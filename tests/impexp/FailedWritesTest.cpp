@@ -192,25 +192,39 @@ TEST_F(FailedWrites, FavoritesWhoseNamesAreNoUtf8AreImportedWithTheirNamesDecode
 
 TEST_F(FailedWrites, AnImportOntoADiskThatFillsSaysHowManyWereImportedAndWhyNotTheRest) {
     QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Big</H3>\n<DL><p>\n";
-    for (int i = 0; i < 3000; ++i)
-        html += "<DT><A HREF=\"http://site" + QByteArray::number(i) + ".example/" + QByteArray(120, 'p') + "\">Site " +
-                QByteArray::number(i) + "</A>\n";
+    QByteArray csv;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray address = "http://site" + QByteArray::number(i) + ".example/" + QByteArray(120, 'p');
+        html += "<DT><A HREF=\"" + address + "\">Site " + QByteArray::number(i) + "</A>\n";
+        csv += address + "\r\n";
+    }
     html += "</DL><p>\n</DL><p>\n";
     ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/big.htm", html));
-    const long before = Count("select count(*) from tx_url");
-    // The file may grow by a few pages only, as on a disk that fills.
-    ASSERT_TRUE(Conn()->Execute(QString("pragma max_page_count = %1").arg(Count("pragma page_count") + 40)));
-    tree.SelectItem(Item(into));
-    Run(shell::ImportNetscape, dir + "/big.htm", false);
-    ASSERT_TRUE(Conn()->Execute("pragma max_page_count = 1073741823"));
-    ASSERT_EQ(seam.boxes.size(), 1u) << seam.texts().join('\n').toStdString();
-    const QString text = seam.boxes[0].text;
-    const long imported = Count("select count(*) from tx_url") - before;
-    EXPECT_LT(imported, 3000);
-    EXPECT_TRUE(text.contains(QString("Only %1 of the 3000 bookmarks").arg(imported))) << text.toStdString();
-    EXPECT_TRUE(text.contains("the disk that holds " + path + " is full")) << text.toStdString();
-    EXPECT_FALSE(text.contains("Failed to add new URL!")) << text.toStdString();
-    // The tree shows only folders the file holds.
-    const long folders = Count(QString("select count(*) from tx_type where parent_id = %1").arg(into));
-    EXPECT_EQ(Item(into)->childCount(), folders);
+    ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/big.csv", csv));
+    const struct {
+        void (*cmd)();
+        const char* file;
+        bool csv;
+    } cases[] = {{shell::ImportNetscape, "/big.htm", false}, {shell::ImportCsv, "/big.csv", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        seam.boxes.clear();
+        const long before = Count("select count(*) from tx_url");
+        // The file may grow by a few pages only, as on a disk that fills.
+        ASSERT_TRUE(Conn()->Execute(QString("pragma max_page_count = %1").arg(Count("pragma page_count") + 40)));
+        tree.SelectItem(Item(into));
+        Run(c.cmd, dir + c.file, c.csv);
+        ASSERT_TRUE(Conn()->Execute("pragma max_page_count = 1073741823"));
+        ASSERT_EQ(seam.boxes.size(), 1u) << seam.texts().join('\n').toStdString();
+        const QString text = seam.boxes[0].text;
+        const long imported = Count("select count(*) from tx_url") - before;
+        EXPECT_LT(imported, 3000);
+        EXPECT_TRUE(text.contains(QString("Only %1 of the 3000 bookmarks").arg(imported))) << text.toStdString();
+        EXPECT_TRUE(text.contains("the disk that holds " + path + " is full")) << text.toStdString();
+        EXPECT_FALSE(text.contains("Failed to add new URL!")) << text.toStdString();
+        EXPECT_FALSE(text.contains("could not be imported")) << text.toStdString();
+        // The tree shows only folders the file holds.
+        const long folders = Count(QString("select count(*) from tx_type where parent_id = %1").arg(into));
+        EXPECT_EQ(Item(into)->childCount(), folders);
+    }
 }
