@@ -89,10 +89,17 @@ void CBookmarkFile::SetPath(const QString& path) {
 }
 
 void CBookmarkFile::NoteReopened() {
-    struct stat st {};
-    m_bKnown = StatPath(m_strPath, st);
-    m_knownDevice = m_bKnown ? quint64(st.st_dev) : 0;
-    m_knownInode = m_bKnown ? quint64(st.st_ino) : 0;
+    // The file the connection has open when it is open here, else the one at the path.
+    if (const CQDDBConnect* conn = GetConnection(); conn && conn->GetFileInode() != 0) {
+        m_bKnown = true;
+        m_knownDevice = conn->GetFileDevice();
+        m_knownInode = conn->GetFileInode();
+    } else {
+        struct stat st {};
+        m_bKnown = StatPath(m_strPath, st);
+        m_knownDevice = m_bKnown ? quint64(st.st_dev) : 0;
+        m_knownInode = m_bKnown ? quint64(st.st_ino) : 0;
+    }
     m_fateSeen = m_fateTold = FileSame;
 }
 

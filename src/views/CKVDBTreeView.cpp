@@ -267,6 +267,7 @@ bool CKVDBTreeView::AddDBFile(const QString& path, const QString& table, const Q
         if (m_nCurFile >= 0) RepointConnection(m_nCurFile);
         return false;
     }
+    desc.pFile->NoteReopened();   // the file the connection opened
     SelectItem(fileItem);
     m_nTotalFolders = int(GetFolderCount());
     m_nLoadedFolders = 0;
@@ -326,7 +327,7 @@ void CKVDBTreeView::ReloadReplacedFile(CBookmarkFile* file) {
     m_pConn->Close();
     m_nCurFile = index;
     DeleteItemAndData(oldNode);
-    file->NoteReopened();
+    file->NoteReopened();   // a question while it opens lets events in: not told again
     HTREEITEM item = LoadDBFile(index);
     if (!item) {
         // Not a file that opens (another kind, or its password not given): it is closed.
@@ -346,6 +347,7 @@ void CKVDBTreeView::ReloadReplacedFile(CBookmarkFile* file) {
                                    QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
         return;
     }
+    file->NoteReopened();   // the file the connection opened now
     if (pos >= 0 && m_hRootItem->indexOfChild(item) != pos) {
         const QSignalBlocker quiet(this);
         m_hRootItem->takeChild(m_hRootItem->indexOfChild(item));
