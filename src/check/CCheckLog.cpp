@@ -46,8 +46,8 @@ bool CCheckLog::Append(const QString& line) {
         if (n <= 0) {
             // A full disk cut the line: what it wrote goes again, no cut line stays.
             struct stat st {};
-            if (done > 0 && ::fstat(m_fd, &st) == 0 && st.st_size >= done &&
-                ::ftruncate(m_fd, st.st_size - done) != 0) {
+            if (done > 0 && ::fstat(m_fd, &st) == 0 && st.st_size >= done) {
+                [[maybe_unused]] const int cut = ::ftruncate(m_fd, st.st_size - done);
             }
             return false;
         }

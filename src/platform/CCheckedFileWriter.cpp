@@ -179,7 +179,8 @@ bool CCheckedFileWriter::Open() {
     if (exists) {
         // The new file keeps the mode (and, where we may, the owner) of the one it replaces.
         ::fchmod(m_fd, st.st_mode & 07777);
-        if (::geteuid() == 0 && ::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
+        if (::geteuid() == 0) {
+            [[maybe_unused]] const int owned = ::fchown(m_fd, st.st_uid, st.st_gid);
         }
     }
     if (m_bBeside) {

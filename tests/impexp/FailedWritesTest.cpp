@@ -76,13 +76,13 @@ struct FailedWrites : ImpExpFixture {
     long folder = 0, into = 0;
 };
 
-struct ExportCase {
+struct FailedWriteExportCase {
     void (*cmd)();
     const char* target;   // below the test's folder
     bool csv;
 };
 
-const ExportCase kFailedWriteExports[] = {
+const FailedWriteExportCase kFailedWriteExports[] = {
     {shell::ExportNetscape, "out.htm", false},   {shell::ExportOpera, "out.adr", false},
     {shell::ExportMosaic, "out.hot", false},     {shell::ExportCsv, "out.csv", true},
     {shell::ExportIEFavorites, "fav", false},    {shell::ExportHtml, "pages", false},
@@ -91,10 +91,12 @@ const ExportCase kFailedWriteExports[] = {
 } // namespace
 
 TEST_F(FailedWrites, AnExportOntoADiskThatFillsKeepsTheEarlierExportAndSaysSoOnce) {
-    for (const ExportCase& c : kFailedWriteExports) {
+    for (const FailedWriteExportCase& c : kFailedWriteExports) {
         SCOPED_TRACE(c.target);
         const QString target = dir + "/" + c.target;
-        if (c.cmd == shell::ExportHtml) ASSERT_TRUE(QDir().mkpath(target));
+        if (c.cmd == shell::ExportHtml) {
+            ASSERT_TRUE(QDir().mkpath(target));
+        }
         seam.boxes.clear();
         Run(c.cmd, target, c.csv);
         ASSERT_TRUE(seam.boxes.empty()) << seam.texts().join('\n').toStdString();
