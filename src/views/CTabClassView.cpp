@@ -264,8 +264,9 @@ void CTabClassView::ValidateFileCounts() {
         version = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     // Counts read inside an open write see its rows, and a rollback changes
-    // neither figure: they are not kept past it.
-    if (!sqlite3_get_autocommit(db)) version = -1;
+    // neither figure: they are not kept past it. A read alone (the wait for
+    // another program's hold keeps one open) sees only what was committed.
+    if (sqlite3_txn_state(db, nullptr) == SQLITE_TXN_WRITE) version = -1;
     const qint64 changes = sqlite3_total_changes64(db);
     const QString path = GetCurFilePath();
     // A file put in place of another (a compressed copy, a reopened path) is

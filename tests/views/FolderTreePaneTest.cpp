@@ -6,6 +6,7 @@
 #include "db/CQDDBConnect.h"
 #include "platform/SettingsStore.h"
 #include "util/MakeMD5Text.h"
+#include "support/StatementHook.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/TestEnv.h"
 #include "views/CTabClassView.h"
@@ -115,6 +116,23 @@ TEST_F(PaneFixture, TheFileCountsFollowWritesOfAnyConnection) {
     tree.SelectItem(Item(a));
     Settle();
     EXPECT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 4");
+}
+
+// Counting reads a whole table: a file nothing wrote to is not counted again
+// when another folder is listed.
+TEST_F(PaneFixture, TheFileCountsAreNotReadAgainWhileNothingWasWritten) {
+    tavlex_test::StatementHook counts("count(*) as");
+    ASSERT_TRUE(Open());
+    tree.SelectItem(Item(a));
+    Settle();
+    ASSERT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 4");
+    const size_t counted = counts.OnMainThread().size();
+    tree.SelectItem(Item(bId));
+    Settle();
+    tree.SelectItem(Item(a));
+    Settle();
+    EXPECT_EQ(frame.paneCounts, "Folders: 5 ; Bookmarks: 4");
+    EXPECT_EQ(counts.OnMainThread().size(), counted);
 }
 
 // A commit that waits lets events in, so a folder may be listed while the
