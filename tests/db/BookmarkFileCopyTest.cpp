@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,4 +75,39 @@ TEST(BookmarkFileCopy, ALinkedTargetKeepsItsLinkAndTheFileItNamesTakesTheCopy) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(a).isSymLink());
     EXPECT_TRUE(QFileInfo(b).isSymLink());
+}
+
+// A file only its owner may read is copied into a file only its owner may
+// read, from the first page written to the copy put in place, whatever mode
+// new files get.
+TEST(BookmarkFileCopy, TheCopyHasTheFilesModeWhileItIsWritten) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("copy-mode"));
+    const QString source = dir + QStringLiteral("/private.tx");
+    {
+        tavlex_test::BookmarkFileBuilder b(source);
+        ASSERT_TRUE(b.ok());
+        ASSERT_TRUE(b.Exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+                                          "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) "
+                                          "select i, hex(randomblob(300)), 'http://x.example/', 0, 'A' from n")));
+    }
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    ASSERT_TRUE(QFile::setPermissions(source, owner));
+    // New files would be readable and writable by anyone.
+    struct OpenUmask {
+        mode_t was = ::umask(0);
+        ~OpenUmask() { ::umask(was); }
+    } openUmask;
+    const QString target = dir + QStringLiteral("/copy.tx");
+    const QString scratch = target + QStringLiteral(".tavlex-copy");
+    CBookmarkFileCopy copy;
+    ASSERT_TRUE(copy.Begin(source, target));
+    int steps = 0;
+    do {
+        ASSERT_TRUE(QFileInfo::exists(scratch));
+        EXPECT_EQ(QFile::permissions(scratch), owner) << "after " << steps << " steps";
+        ++steps;
+    } while (copy.Step(8));
+    ASSERT_TRUE(copy.Finish()) << copy.GetError().toStdString();
+    EXPECT_GT(steps, 2);
+    EXPECT_EQ(QFile::permissions(target), owner);
 }
