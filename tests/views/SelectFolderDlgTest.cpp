@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -255,4 +256,25 @@ TEST(SelectFolderDlg, AFolderNameWithMarkupShowsAsWrittenInThePathLine) {
         EXPECT_TRUE(line->text().contains(name));
     }
     SetFolderTreeView(nullptr);
+}
+
+// A folder's name or icon set on its item is told to the view, which draws it
+// again: the chooser never shows a stale name.
+TEST(SelectFolderDlg, AFolderItemsNewNameOrIconIsDrawnAgain) {
+    ChooserFixture fx;
+    CSelectFolderDlg dlg(GetCurrentConnection());
+    ASSERT_TRUE(dlg.Create());
+    QTreeWidgetItem* item = ItemOf(dlg, fx.a);
+    ASSERT_NE(item, nullptr);
+    QAbstractItemModel* model = dlg.FolderTree()->model();
+    QList<QModelIndex> changed;
+    QObject::connect(model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex&) { changed << from; });
+    item->setText(0, QStringLiteral("Renamed"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(model->data(changed[0]).toString(), QStringLiteral("Renamed"));
+    const QIcon other = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    item->setIcon(0, other);
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(model->data(changed[1], Qt::DecorationRole).value<QIcon>().cacheKey(), other.cacheKey());
 }
