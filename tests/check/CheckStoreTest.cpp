@@ -267,6 +267,37 @@ TEST_F(StoreFixture, AFailingResultIsRetriedUntilWrittenAndTheLogNamesTheRealErr
     EXPECT_FALSE(text.contains("no transaction is active")) << text.toStdString();
 }
 
+// The file refuses the claims' commit for a while: the claims are asked
+// again round after round, and once the file takes them every queued
+// bookmark is checked and the run ends.
+TEST_F(StoreFixture, ClaimsWhoseCommitFailedAreMadeAgainAndEveryCheckRuns) {
+    const QList<long> ids = add(8);
+    ASSERT_TRUE(file->Exec("create trigger block_claims before update on tx_url when new.url_ischecking = 'Y' "
+                           "begin select raise(abort, 'claims blocked for the test'); end"));
+    CCheckProgress progress;
+    CScheduleThread scheduler;
+    scheduler.SetCycleTime(20);
+    scheduler.SetProgress(&progress);
+    std::atomic<int> checked{0};
+    scheduler.SetCheckFunction([&](CUrlCheckItem& record, const std::atomic<bool>&) {
+        ++checked;
+        record.url_isvalid = 'Y';
+        return true;
+    });
+    ASSERT_TRUE(scheduler.StartSchedule());
+    scheduler.Enqueue(path, ids);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(checked, 0) << "a check ran on a row whose claim is not in the file";
+    EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
+    ASSERT_TRUE(file->Exec("drop trigger block_claims"));
+    EXPECT_TRUE(WaitFor([&] { return scheduler.GetCompleted() == int(ids.size()); }, 30000))
+        << scheduler.GetCompleted() << " of " << ids.size() << " checked";
+    scheduler.Shutdown();
+    EXPECT_EQ(checked, int(ids.size()));
+    EXPECT_EQ(count(path, "url_isvalid = 'Y' and url_lastchktime is not null"), long(ids.size()));
+    EXPECT_EQ(count(path, "url_ischecking = 'Y'"), 0);
+}
+
 // A stop during the pause between failing rounds does not wait the pause out:
 // the writer ends within the time the program gives it at exit.
 TEST_F(StoreFixture, AStopCutsThePauseBetweenFailingRoundsShort) {
