@@ -5,6 +5,7 @@
 #include "check/CScheduleThread.h"
 #include "impexp/CCompressFileTask.h"
 #include "impexp/CImpExpProgressDlg.h"
+#include "support/FakeMessageSeam.h"
 #include "support/WriteLockHolder.h"
 #include "uikit/ControlIds.h"
 #include "support/LocalHttpServer.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -548,4 +550,33 @@ TEST_F(Compress, ACheckResultReadyDuringTheCopyIsWrittenToTheCompressedFile) {
     checks.Shutdown();
     EXPECT_EQ(row(), "page title|N");
     EXPECT_EQ(Count("select count(*) from tx_url"), 60001);
+}
+
+// Compress in a second window of the program renames its copy over the file
+// this window shows: this window tells that the file was replaced, once,
+// shows the compressed file and writes into it.
+TEST_F(Compress, ACompressInASecondWindowIsSeenAsAReplacementAndTheNewFileIsWritten) {
+    BuildUsed();
+    tavlex_test::FakeMessageSeam seam;
+    CTabClassView second;
+    ASSERT_TRUE(second.AddDBFile(path, "tx_type", "type_id", "parent_id", "type_name", "edit_flag", 0));
+    const QString before = Snapshot();
+    const QString shown = TreeText(tree.GetFileNode(0));
+    second.SelectItem(second.GetFileNode(0));
+    CCompressFileTask other;
+    other.SetTarget(second.GetSelectedItem(), -1);
+    ASSERT_TRUE(other.Run()) << other.GetError().toStdString();
+    EXPECT_TRUE(seam.boxes.empty()) << "the window that compressed says nothing";
+    // This window's next update pass looks at the file.
+    tree.IsCurFileReadOnly();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seam.boxes.empty(); }, 5000));
+    QTest::qWait(50);
+    ASSERT_EQ(seam.boxes.size(), 1u) << seam.texts().join(" | ").toStdString();
+    EXPECT_TRUE(seam.boxes[0].text.contains("replaced")) << seam.boxes[0].text.toStdString();
+    EXPECT_EQ(TreeText(tree.GetFileNode(0)), shown);
+    EXPECT_EQ(Snapshot(), before) << "the tree's connection reads the compressed file";
+    EXPECT_FALSE(tree.IsCurFileReadOnly());
+    EXPECT_TRUE(tree.UpdateFolderRecord(monitor, "Monitor renamed", -1));
+    EXPECT_EQ(tavlex_test::Scalar(path, QString("select type_name as v from tx_type where type_id = %1").arg(monitor)),
+              "Monitor renamed");
 }
