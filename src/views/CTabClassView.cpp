@@ -20,6 +20,7 @@
 #include "views/CMonitorSettingDlg.h"
 #include "views/CTavlexView.h"
 #include "views/IFrameServices.h"
+#include "views/ReadBesideWindow.h"
 #include "platform/CWorkRunner.h"
 
 #include <QCoreApplication>
@@ -234,6 +235,14 @@ void CTabClassView::ShowFileCounts() {
         return;
     }
     frame.SetStatusMode(IFrameServices::StatusText, frame.GetCheckAnimation());
+    // Counted beside the window, which draws meanwhile: a call made then
+    // leaves the showing to the count under way.
+    if (m_bCountingFile) return;
+    m_bCountingFile = true;
+    const struct CountingEnd {
+        bool& on;
+        ~CountingEnd() { on = false; }
+    } countingEnd{m_bCountingFile};
     long folders = 0, urls = 0;
     {
         // Another program's exclusive hold is waited for with the window
@@ -287,8 +296,30 @@ long CTabClassView::CachedCount(bool folders) {
     long& count = folders ? m_fileCounts.folders : m_fileCounts.urls;
     if (count > 0) return count;
     // A count that failed reads as 0: counted again the next time.
-    count = folders ? GetFolderCount() : GetUrlCount();
+    count = CountBesideWindow(folders);
     return count;
+}
+
+long CTabClassView::CountBesideWindow(bool folders) {
+    // A count reads the whole table: on a connection of its own beside the
+    // window, which draws meanwhile. Inside a write of this connection only
+    // this connection sees its rows.
+    CQDDBConnect* conn = GetConnection();
+    sqlite3* db = conn && conn->IsOpen() ? conn->GetConnection() : nullptr;
+    const QString path = GetCurFilePath();
+    if (!db || sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE || path.isEmpty())
+        return folders ? GetFolderCount() : GetUrlCount();
+    long n = 0;
+    const bool counted = ReadBesideWindow(path, [&n, folders](CQDDBConnect& own) {
+        sqlite3_stmt* st = nullptr;
+        const char* sql = folders ? "select count(*) from tx_type" : "select count(*) from tx_url";
+        if (sqlite3_prepare_v2(own.GetConnection(), sql, -1, &st, nullptr) != SQLITE_OK) return false;
+        const bool ok = sqlite3_step(st) == SQLITE_ROW;
+        if (ok) n = long(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        return ok;
+    });
+    return counted ? n : 0;
 }
 
 void CTabClassView::OnLoadStart(int total) {

@@ -154,6 +154,9 @@ private:
     // The file's folders (true) or bookmarks, as kept since the last
     // ValidateFileCounts, counted when not kept yet.
     long CachedCount(bool folders);
+    // The rows of tx_type (folders) or tx_url, counted beside the window; 0 on failure.
+    long CountBesideWindow(bool folders);
+    bool m_bCountingFile = false;
 
     CCurrentFileOps m_fileOps;
     CFolderHistory m_history;

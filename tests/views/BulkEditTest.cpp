@@ -5,6 +5,7 @@
 
 #include "support/DialogAnswers.h"
 #include "support/FullDisk.h"
+#include "support/StatementHook.h"
 #include "views/CUrlDataSource.h"
 
 using tavlex_test::ChooseFolder;
@@ -204,4 +205,18 @@ TEST_F(BulkEdit, ADropOntoTheRowsOwnFolderDoesNothing) {
     EXPECT_EQ(Url(b1, "url_type_id").toLong(), a);
     EXPECT_EQ(Url(u1, "edit_flag"), "A");
     EXPECT_EQ(ModifyTimes(), times + 2);
+}
+
+// After a move, drop or delete the file's counts are read again beside the
+// window (a count reads the whole table), and the status bar shows them.
+TEST_F(BulkEdit, TheCountsAfterABulkEditAreReadBesideTheWindow) {
+    SelectRows({u1, u2});
+    const long before = Count(QStringLiteral("tx_url"));
+    tavlex_test::StatementHook counts("from tx_url");
+    EXPECT_TRUE(list->DeleteSelectedUrls());
+    // Every statement on tx_url (the counts, the delete's batches, the reload) runs beside the window.
+    const std::vector<bool> onMain = counts.OnMainThread();
+    ASSERT_FALSE(onMain.empty());
+    for (bool main : onMain) EXPECT_FALSE(main);
+    EXPECT_TRUE(frame.paneCounts.endsWith(QStringLiteral("Bookmarks: %1").arg(before - 2))) << frame.paneCounts.toStdString();
 }
