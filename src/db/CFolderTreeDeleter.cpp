@@ -236,7 +236,7 @@ bool CFolderTreeDeleter::Step() {
     QVector<long> gone;
     const bool batched = m_phase == DeleteKeys ? deleteIds(nextId, urls) : runBatch(next, urlsLeft, urls, gone);
     if (!batched) return failBatch();
-    const bool counting = m_bCountChange && !m_bCounted && (urls > 0 || !gone.isEmpty());
+    const bool counting = !m_bCounted && (urls > 0 || !gone.isEmpty());
     if (counting &&
         !FolderDeleterExec(db, QStringLiteral("update tx_file set modify_times = coalesce(modify_times, 0) + 1")))
         return failBatch();

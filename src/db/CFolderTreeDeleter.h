@@ -50,8 +50,6 @@ public:
     bool RunAll();
     // At most this many statements a batch (0: as many as kBatchMs allows); for tests.
     void SetBatchStatements(int statements) { m_nBatchStatements = statements; }
-    // Whether the first batch that deletes anything raises the file's change counter (on by default).
-    void SetCountChange(bool count) { m_bCountChange = count; }
 
     bool IsFinished() const { return m_bFinished || m_bFailed; }
     bool HasFailed() const { return m_bFailed; }
@@ -99,7 +97,6 @@ private:
     long long m_nDataVersion = -1;   // the file's data version at the subtree's last read
     QVector<long> m_deleted;
     int m_nBatchStatements = 0;
-    bool m_bCountChange = true;
     bool m_bCounted = false;
     long m_nUrls = 0;
     long m_nCommits = 0;
