@@ -5,8 +5,10 @@
 #include "shell/CWebEngineHtmlPage.h"
 #include "views/IHtmlPage.h"
 
-#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -14,6 +16,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <cstdio>
 
 // The engine makes the drawing context it shares with the widgets here; it
 // does so by itself only when it is loaded before the application object.
@@ -24,6 +28,29 @@ Q_DECL_IMPORT void initialize();
 using shell::IsPreviewableAddress;
 
 namespace {
+
+// Moves a page saved whole into scratch to path: its folder of parts
+// ("<name>_files", as the engine names it) first, replacing the earlier one,
+// then the page over the earlier page.
+bool MoveSavedPage(const QString& scratch, const QString& path) {
+    const QFileInfo target(path);
+    const QString parts = target.completeBaseName() + QStringLiteral("_files");
+    const QString newParts = scratch + QLatin1Char('/') + parts;
+    const QString oldParts = target.absolutePath() + QLatin1Char('/') + parts;
+    if (QFileInfo(newParts).isDir()) {
+        const QFileInfo old(oldParts);
+        const QString aside = scratch + QStringLiteral("/earlier parts");
+        if (old.exists() || old.isSymLink()) {
+            if (old.isSymLink() || !old.isDir() || !QDir().rename(oldParts, aside)) return false;
+        }
+        if (!QDir().rename(newParts, oldParts)) {
+            if (QFileInfo(aside).isDir()) QDir().rename(aside, oldParts);
+            return false;
+        }
+    }
+    return std::rename(QFile::encodeName(scratch + QLatin1Char('/') + target.fileName()).constData(),
+                       QFile::encodeName(path).constData()) == 0;
+}
 
 class CWebEngineHtmlPage;
 
@@ -88,30 +115,40 @@ public:
     void Stop() override { m_view->stop(); }
     void Refresh() override { m_view->reload(); }
     void SaveAs(const QString& path, std::function<void(bool)> done) override {
-        // save() only asks for the download; its request tells when it ended.
+        // The engine writes the page and its folder of parts into a scratch
+        // folder beside the target; only a save that ended whole is moved
+        // into place, so a failed one (a full disk) leaves the earlier page.
+        const QFileInfo target(path);
+        const QString scratch = target.absolutePath() + QStringLiteral("/.tavlex-page-") +
+                                QString::number(QRandomGenerator::global()->generate64(), 16);
+        if ((target.exists() && !target.isFile()) || !QDir().mkdir(scratch)) {
+            done(false);
+            return;
+        }
         QWebEngineProfile* profile = m_page->profile();
-        const QDateTime since = QDateTime::currentDateTime().addSecs(-2);   // file times may be coarse
         // One save listens at a time: one whose request never came is replaced.
         QObject::disconnect(m_saveListener);
+        const QString inScratch = scratch + QLatin1Char('/') + target.fileName();
         m_saveListener = QObject::connect(profile, &QWebEngineProfile::downloadRequested, m_view,
-            [this, done, path, since](QWebEngineDownloadRequest* request) {
+            [this, done, path, scratch, inScratch](QWebEngineDownloadRequest* request) {
                 if (request->page() != m_page || !request->isSavePageDownload()) return;
                 QObject::disconnect(m_saveListener);
                 if (request->state() == QWebEngineDownloadRequest::DownloadRequested) request->accept();
                 // Told from the event loop, not from inside the engine's signal.
-                auto finished = [this, request, done, path, since] {
+                auto finished = [this, request, done, path, scratch, inScratch] {
                     if (!request->isFinished()) return;
                     // The engine reports a page save complete even when it could
-                    // not write the file: the file itself tells.
-                    const QFileInfo file(path);
+                    // not write the file (a full disk leaves it empty): the file itself tells.
+                    const QFileInfo written(inScratch);
                     const bool saved = request->state() == QWebEngineDownloadRequest::DownloadCompleted &&
-                                       file.isFile() && file.lastModified() >= since;
+                                       written.isFile() && written.size() > 0 && MoveSavedPage(scratch, path);
+                    QDir(scratch).removeRecursively();
                     QMetaObject::invokeMethod(m_view, [done, saved] { done(saved); }, Qt::QueuedConnection);
                 };
                 if (request->isFinished()) finished();
                 else QObject::connect(request, &QWebEngineDownloadRequest::isFinishedChanged, m_view, finished);
             });
-        m_page->save(path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+        m_page->save(inScratch, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
     }
     QString LocationName() const override {
         const QString title = m_page->title();

@@ -6,6 +6,7 @@
 #include "shell/CommandTable.h"
 #include "PaperFile.h"
 #include "support/FakePrograms.h"
+#include "support/FullDisk.h"
 #include "support/TestEnv.h"
 #include "uikit/CAddressComboBox.h"
 #include "uikit/CommandIds.h"
@@ -300,9 +301,11 @@ TEST(WebPreview, TheWebEngineShowsSavesAndConfinesALocalPage) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     const QString dir = tavlex_test::MakeTempSubdir("web");
     ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/page.html",
-        "<html><head><title>Local smoke page for the preview</title></head>"
+        "<html><head><title>Local smoke page for the preview</title>"
+        "<link rel='stylesheet' href='style.css'></head>"
         "<body style='background:#ffffe0'><h1>Hello from a local page</h1>"
         "<p><a href='second.html'>second</a></p></body></html>"));
+    ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/style.css", "h1 { color: #804000; }"));
     ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/secret.txt", "secret"));
     ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/reader.html",
         "<html><head><title>reading</title><script>"
@@ -345,6 +348,35 @@ TEST(WebPreview, TheWebEngineShowsSavesAndConfinesALocalPage) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFile(dir + "/saved.html").size() > 0; }, 30000));
         QTest::qWait(200);
         EXPECT_TRUE(seam.boxes.empty());
+        EXPECT_EQ(QDir(dir).entryList(QStringList{".tavlex-page-*"}, QDir::AllEntries | QDir::Hidden), QStringList{})
+            << "no scratch folder is left";
+        EXPECT_TRUE(QDir(dir + "/saved_files").entryList(QDir::Files).contains("style.css"))
+            << QDir(dir).entryList(QDir::AllEntries | QDir::Hidden).join(' ').toStdString();
+
+        // A save onto a disk that fills leaves the earlier page as it was.
+        tavlex_test::SmallFileSystem fs(1024 * 1024);
+        if (fs.ok()) {
+            seam.QueueFiles({fs.path() + "/kept.html"});
+            preview.SavePageAs();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile(fs.path() + "/kept.html").size() > 0; }, 30000));
+            QTest::qWait(200);
+            ASSERT_TRUE(seam.boxes.empty()) << seam.texts().join('\n').toStdString();
+            QFile kept(fs.path() + "/kept.html");
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            const QByteArray before = kept.readAll();
+            kept.close();
+            fs.Fill();
+            seam.QueueFiles({fs.path() + "/kept.html"});
+            preview.SavePageAs();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !seam.boxes.empty(); }, 30000));
+            EXPECT_EQ(seam.texts(), QStringList{"The page could not be saved."});
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), before);
+            EXPECT_EQ(QDir(fs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      (QStringList{"filler", "kept.html", "kept_files"}));
+            EXPECT_TRUE(QFile::exists(fs.path() + "/kept_files/style.css"));
+            seam.boxes.clear();
+        }
 
         // A local page cannot read the other files of the disk.
         preview.Navigate(QUrl::fromLocalFile(dir + "/reader.html").toString());
