@@ -18,27 +18,44 @@
 // folder, Check Selected URLs, File Properties, a search whose status
 // filter matches few rows, Scan for Duplicates, Compress File, Netscape
 // export of the file, CSV and linked-HTML exports of the top folder with the
-// most bookmarks below it, queueing Check File, moving the largest folder's bookmarks by the
-// menu, dropping them back, deleting them, deleting the top folder with
-// the most bookmarks below it, and a folder holding a 50 MB name, clicked,
-// listed again and searched by that name (its folder, the whole file).
+// most bookmarks below it, queueing Check File; on the largest folder
+// through the command table Select All, Invert Selection (twice), Sort by
+// Name, Refresh, Check Folder, URL Status... of every row, Print Preview,
+// the URL Log of a bookmark holding 32 MB of it, Bookmark Properties,
+// Rename of the folder, Folder Properties, Synchronize's sheet and Delete
+// Invalid URL with one bookmark in ten of the rest invalid; then moving the
+// largest folder's bookmarks by the menu, dropping them back, deleting
+// them, deleting the top folder with the most bookmarks below it, a folder
+// holding a 50 MB name, clicked, listed again and searched by that name
+// (its folder, the whole file), File > Send with a fake mail program that
+// stays 10 s, and Save As. Last, on a file of 200,000 bookmarks below one
+// top folder, every export format of that folder (Netscape, CSV, Opera,
+// Mosaic, favorites, help project) and every import format from those
+// files (Netscape, CSV, Opera, Mosaic, favorites with its count, a page of
+// links, a Tavlex file), each into a fresh copy of the file.
 //
-//   scale [--bookmarks N] [--folders N] [--file FILE] [--save FILE]
+//   scale [--bookmarks N] [--folders N] [--formats N] [--file FILE] [--save FILE]
 //
 // --file takes a file made before (its largest folder is the one moved);
 // --save keeps the file made, as it is before the first step; --folders sets
-// the folders of the first file (0 leaves it out).
+// the folders of the first file (0 leaves it out); --formats the bookmarks
+// of the file of the formats (0 leaves those steps out).
 #include "BookmarkGenerator.h"
 #include "MainWindowStart.h"
+#include "PlainInsert.h"
 #include "WindowSteps.h"
 
 #include "check/CCheckSelection.h"
 #include "check/CCheckUrlQueue.h"
 #include "check/CScheduleThread.h"
+#include "check/CMapiMail.h"
+#include "check/CUrlStatusDlg.h"
 #include "db/CQDDBConnect.h"
 #include "impexp/CCsvFieldDlg.h"
 #include "impexp/CExportHtml.h"
 #include "impexp/CImpExpDirDlg.h"
+#include "impexp/CImportHtmlDlg.h"
+#include "support/FakePrograms.h"
 #include "platform/TimeBudgets.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
@@ -55,6 +72,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QListWidget>
@@ -595,6 +614,499 @@ bool RunFoldersFile(CTavlexApp& tavlex, const QString& path, StepRounds& rounds,
     return expanded > 0;
 }
 
+// A copy of the file's rows read with the bare engine, read only; seconds, -1 on failure.
+double PlainReadOf(const QString& path, const QByteArray& sql, long* rows = nullptr) {
+    sqlite3* db = nullptr;
+    double s = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        s = tavlex_bench::PlainRead(db, sql, rows);
+    sqlite3_close(db);
+    return s;
+}
+
+// The list's select with another order.
+QByteArray ListSelectOrderedBy(CTavlexView* list, const char* column) {
+    QString sql = list->BuildSelectSql();
+    const qsizetype at = sql.indexOf(QStringLiteral(" order by"), 0, Qt::CaseInsensitive);
+    if (at >= 0) sql.truncate(at);
+    return (sql + QStringLiteral(" order by ") + QLatin1String(column)).toUtf8();
+}
+
+// Answers URL Status... with valid and updated set, duplicated cleared; the
+// page-of-links import with every link once its list is read.
+class StatusAndLinksAnswer {
+public:
+    StatusAndLinksAnswer() {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dlg = qobject_cast<CUrlStatusDlg*>(modal)) {
+                if (!dlg->isVisible()) return;
+                uikit::FindCtrlAs<QCheckBox>(dlg, CUrlStatusDlg::IDC_VALID)->setChecked(true);
+                uikit::FindCtrlAs<QCheckBox>(dlg, CUrlStatusDlg::IDC_DUPLICATE)->setChecked(false);
+                uikit::FindCtrlAs<QCheckBox>(dlg, CUrlStatusDlg::IDC_UPDATE)->setChecked(true);
+                if (auto* ok = uikit::FindCtrlAs<QPushButton>(dlg, platform::IDOK)) ok->click();
+                return;
+            }
+            if (auto* links = qobject_cast<CImportHtmlDlg*>(modal)) {
+                auto* all = uikit::FindCtrlAs<QPushButton>(links, CImportHtmlDlg::IDC_SELECT_ALL);
+                auto* ok = uikit::FindCtrlAs<QPushButton>(links, platform::IDOK);
+                if (!links->isVisible() || links->IsLoading() || !all || !ok || !ok->isEnabled()) return;
+                if (!m_linksChosen) {
+                    all->click();
+                    m_linksChosen = true;
+                    return;
+                }
+                ok->click();
+            }
+        });
+        m_poll.start(20);
+    }
+
+private:
+    QTimer m_poll;
+    bool m_linksChosen = false;
+};
+
+// The commands on a selection and on the largest folder, through the
+// command table, each beside its plain figure on a copy of the file as it
+// was before the step; false when one left the file other than expected.
+bool RunSelectionCommands(CTavlexApp& tavlex, const QString& path, const QString& copy, long big) {
+    CTabClassView* tree = GetFolderTreeView();
+    CTavlexView* list = GetTavlexView();
+    auto item = [&](long id) { return tree->FindFolderItem(id, true); };
+    const QByteArray bigId = QByteArray::number(qint64(big));
+    sqlite3* live = tree->GetConnection()->GetConnection();
+    bool ok = true;
+    auto focusList = [&] {
+        tavlex.MainWnd()->activateWindow();
+        list->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+    };
+    auto focusTree = [&] {
+        tavlex.MainWnd()->activateWindow();
+        tree->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+    };
+    tree->SelectItem(item(big));
+    tavlex_bench::WaitForList(tree, 3600 * 1000);
+    focusList();
+    const long rows = list->GetItemCount();
+    std::printf("  the commands on the largest folder's %ld bookmarks:\n", rows);
+
+    double plain = PlainReadOf(path, "select url_id from tx_url where url_type_id = " + bigId);
+    Figures f = Measure([&] { RunCommand(tavlex, ID_EDIT_SELECT_ALL); }, nullptr, 200);
+    Print("select all", f, plain, "select of the ids");
+    ok = ok && list->GetSelectedRows().size() == rows;
+    f = Measure([&] { RunCommand(tavlex, ID_EDIT_INVERT_SELECTION); }, nullptr, 200);
+    Print("invert selection (all selected)", f, plain, "select of the ids");
+    ok = ok && list->GetSelectedRows().isEmpty();
+    f = Measure([&] { RunCommand(tavlex, ID_EDIT_INVERT_SELECTION); }, nullptr, 200);
+    Print("invert selection (none selected)", f, plain, "select of the ids");
+    ok = ok && list->GetSelectedRows().size() == rows;
+
+    plain = PlainReadOf(path, ListSelectOrderedBy(list, "url_name"));
+    f = Measure([&] { RunCommand(tavlex, ID_SORT_BY_NAME); }, nullptr, 200);
+    Print("sort by name from the menu", f, plain, "select ... order by");
+
+    plain = PlainReadOf(path, list->BuildSelectSql().toUtf8());
+    f = Measure([&] {
+        RunCommand(tavlex, ID_VIEW_REFRESH);
+        tavlex_bench::WaitForList(tree, 3600 * 1000);
+    }, nullptr, 200);
+    Print("refresh", f, plain, "select of its rows");
+    ok = ok && list->GetItemCount() == rows;
+
+    // Check Folder, the checks held so that none starts.
+    long plainCheckable = 0;
+    plain = PlainReadOf(path, "select url_id from tx_url where url_type_id = " + bigId, &plainCheckable);
+    tree->Scheduler().Suspend(true);
+    focusTree();
+    f = Measure([&] { RunCommand(tavlex, ID_CHECK_FOLDER); }, nullptr, 200);
+    Print("check folder", f, plain, "select of the ids");
+    std::printf("  queued for checking %ld of %ld\n", long(tree->Scheduler().Queue().GetCount()), plainCheckable);
+    ok = ok && tree->Scheduler().Queue().GetCount() > 0;
+    tree->ClearCheckQueue();
+    tree->Scheduler().Suspend(false);
+
+    // URL Status... on every row of the folder.
+    focusList();
+    list->SelectAll();
+    QApplication::processEvents();
+    plain = PlainOnCopy(path, copy, {},
+                        "update tx_url set url_isvalid = 'Y', url_isduplicated = 'N', url_isupdated = 'Y' where "
+                        "url_type_id = " + bigId);
+    {
+        StatusAndLinksAnswer answer;
+        f = Measure([&] { RunCommand(tavlex, ID_URL_STATUS); }, nullptr, 200);
+    }
+    Print("URL status of every row", f, plain, "update");
+    ok = ok && Scalar(live, "select count(*) from tx_url where url_isupdated = 'Y' and url_type_id = " + bigId) == rows;
+
+    // Print Preview of the listed rows, until the preview shows (it is closed at once).
+    plain = PlainReadOf(path, list->BuildSelectSql().toUtf8());
+    {
+        ModalCloser closer;
+        f = Measure([&] {
+            closer.clock.restart();
+            RunCommand(tavlex, ID_FILE_PRINT_PREVIEW);
+        }, nullptr, 200);
+        if (closer.shownAt >= 0) f.seconds = closer.shownAt;
+        Print("print preview until shown", f, plain, "select of the rows listed");
+        ok = ok && closer.shown >= 1;
+    }
+
+    // One bookmark selected: its URL Log holding 32 MB, its properties, a rename.
+    auto selectOnly = [&](int row) {
+        focusList();
+        list->SelectAll();
+        list->InvertSelection();
+        list->SetItemSelected(row, true);
+        QApplication::processEvents();
+        const QVector<quint32> ids = list->SelectedUrlIds();
+        return ids.size() == 1 ? QByteArray::number(ids.first()) : QByteArray();
+    };
+    const QByteArray logged = selectOnly(0);
+    if (!logged.isEmpty() && tavlex_bench::Scalar(live, ("update tx_url set url_dologs = replace(hex(zeroblob(16777216)), "
+                                                          "'0', 'e') where url_id = " + logged + " returning 1")
+                                                             .constData()) == 1) {
+        plain = PlainReadOf(path, "select url_dologs from tx_url where url_id = " + logged);
+        ModalCloser closer;
+        f = Measure([&] {
+            closer.clock.restart();
+            RunCommand(tavlex, ID_URL_LOG);
+        }, nullptr, 200);
+        if (closer.shownAt >= 0) f.seconds = closer.shownAt;
+        Print("URL log of 32 MB until shown", f, plain, "select of the log");
+        ok = ok && closer.shown >= 1;
+    }
+    const QByteArray one = selectOnly(1);
+    if (!one.isEmpty()) {
+        plain = PlainReadOf(path, "select * from tx_url where url_id = " + one);
+        ModalCloser closer;
+        f = Measure([&] {
+            closer.clock.restart();
+            RunCommand(tavlex, ID_EDIT_PROPERTY);
+        }, nullptr, 200);
+        if (closer.shownAt >= 0) f.seconds = closer.shownAt;
+        Print("bookmark properties until shown", f, plain, "select of its row");
+        ok = ok && closer.shown >= 1;
+    }
+    // Rename of the largest folder in the tree, typed and ended with Enter.
+    {
+        tree->SelectItem(item(big));
+        tavlex_bench::WaitForList(tree, 3600 * 1000);
+        focusTree();
+        plain = PlainOnCopy(path, copy, {}, "update tx_type set type_name = 'Renamed' where type_id = " + bigId);
+        bool edited = false;
+        f = Measure([&] {
+            RunCommand(tavlex, ID_EDIT_RENAME);
+            QApplication::processEvents();
+            for (QLineEdit* editor : tree->viewport()->findChildren<QLineEdit*>()) {
+                if (editor->isHidden()) continue;
+                edited = true;
+                editor->setText(QStringLiteral("Renamed"));
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(editor, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(editor, &release);
+                break;
+            }
+        }, nullptr, 200);
+        Print("rename a folder", f, plain, "update of its name");
+        if (!edited) std::printf("  (the name's editor did not open)\n");
+        ok = ok && edited && Scalar(live, "select count(*) from tx_type where type_name = 'Renamed' and type_id = " + bigId) == 1;
+    }
+
+    // Folder Properties of the largest folder.
+    {
+        tree->SelectItem(item(big));
+        tavlex_bench::WaitForList(tree, 3600 * 1000);
+        focusTree();
+        QElapsedTimer t;
+        t.start();
+        const bool read = PlainReadOf(path, "select * from tx_type where type_id = " + bigId) >= 0 &&
+                          PlainReadOf(path, "select count(*) from tx_url where url_type_id = " + bigId) >= 0;
+        plain = read ? t.nsecsElapsed() / 1e9 : -1;
+        ModalCloser closer;
+        f = Measure([&] {
+            closer.clock.restart();
+            RunCommand(tavlex, ID_EDIT_PROPERTY);
+        }, nullptr, 200);
+        if (closer.shownAt >= 0) f.seconds = closer.shownAt;
+        Print("folder properties until shown", f, plain, "select of its row and count of its bookmarks");
+        ok = ok && closer.shown >= 1;
+    }
+
+    // Synchronize's sheet, until shown.
+    {
+        plain = PlainReadOf(path, "select type_id, type_name, parent_id from tx_type where edit_flag not in ('D', 'X')");
+        ModalCloser closer;
+        f = Measure([&] {
+            closer.clock.restart();
+            RunCommand(tavlex, ID_SYNCHRONIZE);
+        }, nullptr, 200);
+        if (closer.shownAt >= 0) f.seconds = closer.shownAt;
+        Print("synchronize until shown", f, plain, "select of the folders");
+        ok = ok && closer.shown >= 1;
+    }
+
+    // Delete Invalid URL with one bookmark in ten outside the largest folder marked invalid.
+    sqlite3_exec(live, ("update tx_url set url_isvalid = 'N' where url_id % 10 = 3 and url_type_id <> " + bigId).constData(),
+                 nullptr, nullptr, nullptr);
+    const long marked = Scalar(live, "select count(*) from tx_url where url_isvalid = 'N'");
+    plain = PlainOnCopy(path, copy, {}, "delete from tx_url where url_isvalid = 'N'");
+    focusList();
+    f = Measure([&] { RunCommand(tavlex, ID_DELETE_INVALID); }, nullptr, 200);
+    Print("delete invalid URL", f, plain, "delete");
+    std::printf("  %ld invalid bookmarks; %ld left\n", marked,
+                Scalar(live, "select count(*) from tx_url where url_isvalid = 'N'"));
+    ok = ok && Scalar(live, "select count(*) from tx_url where url_isvalid = 'N'") == 0;
+    return ok;
+}
+
+// Answers the Save As chooser with a path; every question with Yes.
+class SaveAsSeam : public tavlex_bench::YesSeam {
+public:
+    QStringList ChooseFiles(QWidget*, const platform::FileDialogRequest& r) override {
+        return r.kind == platform::FileDialogRequest::Save && !savePath.isEmpty() ? QStringList{savePath} : QStringList{};
+    }
+    QString savePath;
+};
+
+// Every row of the file given to a fresh file by the bare engine, one
+// prepared insert per table, after the source read whole (every file of a
+// folder); seconds, -1 on failure.
+double PlainImportOf(const QString& rowsFrom, const QString& source, const QString& out) {
+    QElapsedTimer t;
+    t.start();
+    qint64 bytes = 0;
+    const QFileInfo info(source);
+    const QStringList files = info.isDir() ? [&] {
+        QStringList all;
+        for (QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) all << it.next();
+        return all;
+    }() : QStringList{source};
+    for (const QString& name : files) {
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        bytes += f.readAll().size();
+    }
+    const double read = t.nsecsElapsed() / 1e9;
+    sqlite3* from = nullptr;
+    if (sqlite3_open_v2(rowsFrom.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(from);
+        return -1;
+    }
+    const double insert = tavlex_bench::TimePlainInsert(
+        out, "insert into tx_type (type_id, type_name, parent_id, edit_flag) values (?, ?, ?, 'A')",
+        "insert into tx_url (url_id, url_name, url_address, url_type_id, edit_flag) values (?, ?, ?, ?, 'A')",
+        [&](sqlite3*, sqlite3_stmt* insFolder, sqlite3_stmt* insUrl) {
+            auto copyRows = [](sqlite3* db, const char* sql, sqlite3_stmt* ins, int columns) {
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+                bool fine = true;
+                while (fine && sqlite3_step(st) == SQLITE_ROW) {
+                    for (int c = 0; c < columns; ++c) sqlite3_bind_value(ins, c + 1, sqlite3_column_value(st, c));
+                    fine = sqlite3_step(ins) == SQLITE_DONE;
+                    sqlite3_reset(ins);
+                }
+                sqlite3_finalize(st);
+                return fine;
+            };
+            return copyRows(from, "select type_id + 1000000, type_name, parent_id + 1000000 from tx_type", insFolder, 3) &&
+                   copyRows(from, "select url_id + 10000000, url_name, url_address, url_type_id + 1000000 from tx_url",
+                            insUrl, 4);
+        });
+    sqlite3_close(from);
+    return bytes >= 0 && insert >= 0 ? read + insert : -1;
+}
+
+// One Internet shortcut file per bookmark in a folder per folder, written
+// plainly (no sync); seconds, -1 on failure.
+double PlainFavorites(sqlite3* db, const QString& dirPath) {
+    QElapsedTimer t;
+    t.start();
+    QHash<long, QString> folderDir;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "select type_id from tx_type", -1, &st, nullptr) != SQLITE_OK) return -1;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const long id = long(sqlite3_column_int64(st, 0));
+        const QString d = dirPath + QStringLiteral("/f%1").arg(id);
+        QDir().mkpath(d);
+        folderDir.insert(id, d);
+    }
+    sqlite3_finalize(st);
+    if (sqlite3_prepare_v2(db, "select url_id, url_address, url_type_id from tx_url", -1, &st, nullptr) != SQLITE_OK)
+        return -1;
+    bool fine = true;
+    while (fine && sqlite3_step(st) == SQLITE_ROW) {
+        QFile f(folderDir.value(long(sqlite3_column_int64(st, 2)), dirPath) +
+                QStringLiteral("/%1.url").arg(sqlite3_column_int64(st, 0)));
+        fine = f.open(QIODevice::WriteOnly) &&
+               f.write("[InternetShortcut]\r\nURL=" +
+                       QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + "\r\n") > 0;
+    }
+    sqlite3_finalize(st);
+    return fine ? t.nsecsElapsed() / 1e9 : -1;
+}
+
+// Closes the current file, opens the one given and selects its folder;
+// false when it did not open.
+bool ReopenAs(CTavlexApp& tavlex, const QString& path, long folder) {
+    CTabClassView* tree = GetFolderTreeView();
+    if (tree && tree->GetConnection()) {
+        tree->SelectItem(tree->GetFileNode(tree->GetCurFileIndex()));
+        RunCommand(tavlex, ID_FILE_CLOSE);
+    }
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!tavlex.OpenBookmarkFile(path)) return false;
+    tree = GetFolderTreeView();
+    HTREEITEM item = tree->FindFolderItem(folder, true);
+    if (!item) return false;
+    tree->SelectItem(item);
+    tavlex_bench::WaitForList(tree, 3600 * 1000);
+    return true;
+}
+
+// Every export format of a file of `bookmarks`, the whole file, then every
+// import format from those files into a fresh copy of it, through the
+// command table, each beside its plain figure.
+bool RunFormatCommands(CTavlexApp& tavlex, const QString& dirPath, int bookmarks) {
+    const QString pristine = dirPath + QStringLiteral("/formats.tx");
+    QString error;
+    std::printf("making a file of %d bookmarks for the import and export formats...\n", bookmarks);
+    std::fflush(stdout);
+    if (!tavlex_bench::GenerateBookmarkFile(pristine, 200, bookmarks, 5000, &error)) {
+        std::fprintf(stderr, "generate: %s\n", qPrintable(error));
+        return false;
+    }
+    // Every folder below one top folder, which the commands work on.
+    long top = -1;
+    {
+        sqlite3* db = nullptr;
+        const bool opened = sqlite3_open(pristine.toUtf8().constData(), &db) == SQLITE_OK;
+        top = opened ? Scalar(db, "select max(type_id) + 1 from tx_type") : -1;
+        const QByteArray topId = QByteArray::number(qint64(top));
+        if (!opened || sqlite3_exec(db, ("insert into tx_type (type_id, type_name, parent_id, edit_flag) values (" + topId +
+                                         ", 'Everything', 0, 'A'); update tx_type set parent_id = " + topId +
+                                         " where parent_id = 0 and type_id <> " + topId).constData(),
+                                    nullptr, nullptr, nullptr) != SQLITE_OK)
+            top = -1;
+        sqlite3_close(db);
+    }
+    if (top < 0) return false;
+    const QString working = dirPath + QStringLiteral("/formats-open.tx");
+    QFile::remove(working);
+    QFile::copy(pristine, working);
+    if (!ReopenAs(tavlex, working, top)) {
+        std::fprintf(stderr, "the window did not open the file of the formats\n");
+        return false;
+    }
+    bool ok = true;
+    struct Export {
+        int id;
+        const char* what;
+        QString out;
+        bool dir;
+    };
+    const QString out = dirPath + QStringLiteral("/formats");
+    QDir().mkpath(out);
+    const std::vector<Export> exports = {
+        {ID_EXPORT_NETSCAPE, "export to Netscape (formats file)", out + QStringLiteral("/netscape.htm"), false},
+        {ID_EXPORT_CSV, "export to CSV (formats file)", out + QStringLiteral("/export.csv"), false},
+        {ID_EXPORT_OPERA, "export to Opera", out + QStringLiteral("/export.adr"), false},
+        {ID_EXPORT_MOSAIC, "export to Mosaic", out + QStringLiteral("/export.hot"), false},
+        {ID_EXPORT_IE, "export to favorites", out + QStringLiteral("/favorites"), true},
+        {ID_EXPORT_CHM, "export to a help project", out + QStringLiteral("/chm"), true},
+    };
+    for (const Export& e : exports) {
+        double plain = -1;
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(pristine.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            const QString plainOut = out + QStringLiteral("/plain-") + QFileInfo(e.out).fileName();
+            if (e.id == ID_EXPORT_IE) plain = PlainFavorites(db, plainOut);
+            else if (e.id == ID_EXPORT_CSV) plain = PlainCsv(db, plainOut, "select type_id from tx_type");
+            // The help project: a page per folder, as the linked pages.
+            else if (e.id == ID_EXPORT_CHM) plain = PlainLinkedPages(db, plainOut, top, nullptr);
+            else plain = PlainExport(db, e.dir ? plainOut + QStringLiteral(".htm") : plainOut);
+            sqlite3_close(db);
+        }
+        if (e.dir) QDir().mkpath(e.out);
+        PathAnswer chooser;
+        chooser.path = e.out;
+        bool ran = false;
+        Figures f = Measure([&] { ran = RunCommand(tavlex, e.id); }, nullptr, 200);
+        // The progress dialog starts its task after a fixed pause, in which the window only waits.
+        const double whole = f.seconds;
+        f.seconds = std::max(0.0, whole - TimeBudget::kDialogDelayMs / 1000.0);
+        qint64 written = 0;
+        if (e.dir) {
+            for (QDirIterator it(e.out, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+                written += QFileInfo(it.next()).size();
+        } else {
+            written = QFileInfo(e.out).size();
+        }
+        Print(e.what, f, plain, e.id == ID_EXPORT_IE ? "select, a plain file per bookmark; after the 0.3 s start delay"
+                                : e.id == ID_EXPORT_CSV ? "select and write of every column; after the 0.3 s start delay"
+                                : e.id == ID_EXPORT_CHM ? "a page per folder; after the 0.3 s start delay"
+                                                        : "select and write; after the 0.3 s start delay");
+        std::printf("  wrote %lld bytes%s; the whole step %.2f s\n", (long long)written, ran ? "" : ", the command did not run",
+                    whole);
+        ok = ok && ran && written > bookmarks;
+    }
+
+    struct Import {
+        int id;
+        const char* what;
+        QString source;
+    };
+    const QString tavlexSource = out + QStringLiteral("/source.tx");
+    QFile::copy(pristine, tavlexSource);
+    const std::vector<Import> imports = {
+        {ID_IMPORT_NETSCAPE, "import Netscape", out + QStringLiteral("/netscape.htm")},
+        {ID_IMPORT_CSV, "import CSV", out + QStringLiteral("/export.csv")},
+        {ID_IMPORT_OPERA, "import Opera", out + QStringLiteral("/export.adr")},
+        {ID_IMPORT_MOSAIC, "import Mosaic", out + QStringLiteral("/export.hot")},
+        {ID_IMPORT_IE, "import favorites (with its count)", out + QStringLiteral("/favorites")},
+        {ID_IMPORT_HTML, "import a page of links", out + QStringLiteral("/netscape.htm")},
+        {ID_IMPORT_TAVLEX_FILE, "import a Tavlex file", tavlexSource},
+    };
+    for (const Import& imp : imports) {
+        QFile::remove(working);
+        QFile::copy(pristine, working);
+        if (!ReopenAs(tavlex, working, top)) return false;
+        CTabClassView* tree = GetFolderTreeView();
+        sqlite3* live = tree->GetConnection()->GetConnection();
+        const long before = Scalar(live, "select count(*) from tx_url");
+        const double plain = PlainImportOf(pristine, imp.source, out + QStringLiteral("/plain-import.tx"));
+        PathAnswer chooser;
+        chooser.path = imp.source;
+        StatusAndLinksAnswer links;
+        // The favorites come from a folder of folders.
+        QTimer subfolders;
+        QObject::connect(&subfolders, &QTimer::timeout, [] {
+            if (auto* dlg = qobject_cast<CImpExpDirDlg*>(QApplication::activeModalWidget()))
+                if (auto* box = uikit::FindCtrlAs<QCheckBox>(dlg, CImpExpDirDlg::IDC_INCLUDE_SUBDIR)) box->setChecked(true);
+        });
+        subfolders.start(5);
+        bool ran = false;
+        Figures f = Measure([&] { ran = RunCommand(tavlex, imp.id); }, nullptr, 200);
+        const long added = Scalar(GetFolderTreeView()->GetConnection()->GetConnection(), "select count(*) from tx_url") - before;
+        // The page of links reads its page in its own dialog; the others start after the progress dialog's pause.
+        const double whole = f.seconds;
+        if (imp.id != ID_IMPORT_HTML) f.seconds = std::max(0.0, whole - TimeBudget::kDialogDelayMs / 1000.0);
+        Print(imp.what, f, plain,
+              imp.id == ID_IMPORT_HTML ? "the source read, a plain insert of the same rows"
+                                       : "the source read, a plain insert of the same rows; after the 0.3 s start delay");
+        std::printf("  imported %ld bookmarks; the whole step %.2f s\n", added, whole);
+        ok = ok && ran && added >= bookmarks;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -603,6 +1115,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     long bookmarks = 1000000;
     int manyFolders = 50000;
+    int formatBookmarks = 200000;
     QString given, save;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QByteArray a = argv[i];
@@ -610,6 +1123,7 @@ int main(int argc, char** argv) {
         else if (a == "--file") given = QString::fromLocal8Bit(argv[i + 1]);
         else if (a == "--save") save = QString::fromLocal8Bit(argv[i + 1]);
         else if (a == "--folders") manyFolders = std::max(0, atoi(argv[i + 1]));
+        else if (a == "--formats") formatBookmarks = std::max(0, atoi(argv[i + 1]));
     }
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/scale.tx");
@@ -658,7 +1172,7 @@ int main(int argc, char** argv) {
                     return n;
                 }());
 
-    tavlex_bench::YesSeam seam;
+    SaveAsSeam seam;
     platform::SetMessageSeam(&seam);
     CTavlexApp tavlex;
     if (!tavlex_bench::StartWindow(tavlex)) return 1;
@@ -936,6 +1450,9 @@ int main(int argc, char** argv) {
     tree->ClearCheckQueue();
     tree->Scheduler().Suspend(false);
 
+    // The commands on a selection and on the largest folder.
+    ok = RunSelectionCommands(tavlex, path, copy, big) && ok;
+
     // Move the largest folder's bookmarks by the menu command, then delete them.
     tavlex_bench::ChooserAnswer folderChooser;
     auto show = [&](long id) {
@@ -1046,6 +1563,45 @@ int main(int argc, char** argv) {
             std::printf("  (no folder for the 50 MB name)\n");
         }
     }
+
+    // File > Send with a mail program that stays a while, as xdg-email does
+    // while the mail client it started is open.
+    {
+        tavlex_test::FakePrograms mail;
+        mail.add(QStringLiteral("xdg-email"));
+        mail.setStay(QStringLiteral("xdg-email"), 10);
+        CMapiMail::SetProgramSearchPath({mail.dir()});
+        const QString plainCopy = dir.path() + QStringLiteral("/send-plain.tx");
+        QElapsedTimer t;
+        t.start();
+        plain = QFile::copy(path, plainCopy) ? t.nsecsElapsed() / 1e9 : -1;
+        QFile::remove(plainCopy);
+        f = Measure([&] { RunCommand(tavlex, ID_FILE_SEND_MAIL); }, nullptr, 500);
+        Print("send the file", f, plain, "a copy of the file");
+        QElapsedTimer wait;
+        wait.start();
+        while (!mail.wasRun(QStringLiteral("xdg-email")) && wait.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ok = ok && mail.wasRun(QStringLiteral("xdg-email"));
+        CMapiMail::SetProgramSearchPath({});
+    }
+
+    // Save As, to a new file that the window then shows.
+    {
+        seam.savePath = dir.path() + QStringLiteral("/saved.tx");
+        const QString plainCopy = dir.path() + QStringLiteral("/saved-plain.tx");
+        QElapsedTimer t;
+        t.start();
+        plain = QFile::copy(path, plainCopy) ? t.nsecsElapsed() / 1e9 : -1;
+        QFile::remove(plainCopy);
+        f = Measure([&] { RunCommand(tavlex, ID_FILE_SAVE_AS); }, nullptr, 200);
+        Print("save as", f, plain, "a copy of the file");
+        ok = ok && QFileInfo(seam.savePath).size() > 0;
+        seam.savePath.clear();
+    }
+
+    // Every export and import format on a file of 200,000 bookmarks.
+    if (formatBookmarks > 0) ok = RunFormatCommands(tavlex, dir.path(), formatBookmarks) && ok;
 
     std::printf("listed %ld, queued for checking %ld (plain %ld), moved %ld, deleted %ld; marked as duplicated %ld "
                 "(plain %ld); stale marks left %ld; selected %ld, queued %ld; dropped %ld\n",
