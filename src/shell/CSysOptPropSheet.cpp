@@ -125,7 +125,10 @@ bool CSysOptPropSheet::SaveOptions() {
     text("SvrName", p.m_strServer);
     // Never in clear: when it cannot be protected, the password is not stored.
     platform::CProtectedString protector;
-    if (!protector.WriteSetting(s, m_strSection, QStringLiteral("Passwd"), p.m_strPassword))
+    QString sealed;
+    if (protector.Encrypt(p.m_strPassword, sealed))
+        text("Passwd", sealed);
+    else
         s.DeleteValue(m_strSection, QStringLiteral("Passwd"));
     num("SvrPort", p.m_nPort);
     text("UserName", p.m_strUserName);

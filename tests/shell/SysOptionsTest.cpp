@@ -308,6 +308,7 @@ TEST_F(Options, OkOnAFullDiskSaysOnceThatTheOptionsWereNotSaved) {
     Store().WriteProfileInt(kSection, "RecentFileNum", 4);
     platform::PlatformRegistry::takeProblems();
     Edit(0, CPgSysOptPropGeneral::IDC_RECENTNUM)->setText(QStringLiteral("7"));
+    Edit(2, CPgSysOptPropProxy::IDC_PASSWORD)->setText(QStringLiteral("typed secret"));
     {
         tavlex_test::DiskFillsAfter full(0);
         Ok();
@@ -319,6 +320,11 @@ TEST_F(Options, OkOnAFullDiskSaysOnceThatTheOptionsWereNotSaved) {
     EXPECT_TRUE(text.contains("No space left on device")) << text.toStdString();
     EXPECT_EQ(sheet.result(), platform::IDOK);
     EXPECT_TRUE(platform::PlatformRegistry::takeProblems().isEmpty()) << "said once, by the sheet";
+    // Until the program ends the options are as the sheet left them, the proxy password too.
+    EXPECT_EQ(Store().GetProfileInt(kSection, "RecentFileNum", -1), 7);
+    QString password;
+    ASSERT_TRUE(platform::CProtectedString().Decrypt(GetSystemOptionString("Passwd"), password));
+    EXPECT_EQ(password, QStringLiteral("typed secret"));
     // The file still holds what was saved before.
     platform::PlatformRegistry::resetInstance(platform::PlatformRegistry::instance().rootDir());
     EXPECT_EQ(Store().GetProfileInt(kSection, "RecentFileNum", -1), 4);
