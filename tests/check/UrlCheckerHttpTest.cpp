@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -407,6 +408,22 @@ TEST_F(UrlCheckerHttp, CancelEndsASlowBodyQuickly) {
     EXPECT_LT(timer.elapsed(), 1500);
     EXPECT_FALSE(result);
     EXPECT_TRUE(engine.IsCancelled());
+}
+
+// The server runs beside long check runs (and the day-long benchmark): a
+// connection that has ended leaves no thread, and no thread stack, behind.
+TEST_F(UrlCheckerHttp, ServerKeepsNoThreadPerEndedConnection) {
+    server.setRoute("/ok", LocalHttpServer::Page("<title>OK</title>"));
+    auto mappings = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) ? maps.readAll().count('\n') : -1;
+    };
+    ASSERT_TRUE(check(server.url("/ok")));
+    const qsizetype before = mappings();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 150; ++i) ASSERT_TRUE(check(server.url("/ok"))) << i;
+    // An ended thread kept unjoined holds two mappings (its stack and guard).
+    EXPECT_LT(mappings() - before, 60);
 }
 
 } // namespace

@@ -124,9 +124,29 @@ void LocalHttpServer::acceptLoop() {
         int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_openFds.push_back(fd);
-        m_workers.emplace_back([this, fd] { serve(fd); });
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            // Workers whose connection is over are joined here, so a server
+            // that runs for hours does not keep one ended thread per request.
+            for (auto it = m_workers.begin(); it != m_workers.end();) {
+                if (m_finished.count(it->get_id())) {
+                    m_finished.erase(it->get_id());
+                    ended.push_back(std::move(*it));
+                    it = m_workers.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            m_openFds.push_back(fd);
+            m_workers.emplace_back([this, fd] {
+                serve(fd);
+                std::lock_guard<std::mutex> done(m_mutex);
+                m_finished.insert(std::this_thread::get_id());
+            });
+        }
+        for (auto& t : ended)
+            t.join();
     }
 }
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -85,6 +86,7 @@ private:
     QByteArray m_proxyAuth;           // expected Proxy-Authorization value, "" = no proxy mode
     std::vector<Request> m_requests;
     std::vector<std::thread> m_workers;
+    std::set<std::thread::id> m_finished;   // workers whose connection has ended, not yet joined
     std::vector<int> m_openFds;
 };
 
