@@ -239,7 +239,10 @@ bool CExportHtml::ExportPages() {
     while (!m_pages.empty()) m_pages.pop_back();
     FlushProgress();
     QString syncFailure;
-    if (m_bIndexWritten && !sync.Sync(&syncFailure)) {
+    bool synced = true;
+    // The one sync may take seconds after many pages: beside the window's thread.
+    if (m_bIndexWritten) RunAside([&] { synced = sync.Sync(&syncFailure); });
+    if (!synced) {
         SetError(QStringLiteral("The pages written into %1 may not have reached the disk: %2.")
                      .arg(QDir::toNativeSeparators(m_strPath), syncFailure));
         return false;

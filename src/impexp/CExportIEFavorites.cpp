@@ -156,7 +156,10 @@ bool CExportIEFavorites::Run() {
     }
     FlushProgress();
     QString syncFailure;
-    if (m_nWritten > 0 && !sync.Sync(&syncFailure)) {
+    bool synced = true;
+    // The one sync may take seconds after many files: beside the window's thread.
+    if (m_nWritten > 0) RunAside([&] { synced = sync.Sync(&syncFailure); });
+    if (!synced) {
         SetError(QStringLiteral("The shortcuts written into %1 may not have reached the disk: %2.")
                      .arg(m_strPath, syncFailure));
         return false;
