@@ -11,6 +11,10 @@
 #include "views/CTabClassView.h"
 #include "views/UrlPropRecord.h"
 #include "platform/TimeBudgets.h"
+#include "platform/CWorkRunner.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <QRegularExpression>
 #include <QTreeWidgetItem>
@@ -18,6 +22,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -147,7 +153,30 @@ bool CImportRowWriter::commitBatch() {
     for (sqlite3_stmt* st : std::as_const(m_rowInserts)) sqlite3_finalize(st);
     m_rowInserts.clear();
     m_bInBatch = false;
-    if (m_pConn->CommitTrans()) {
+    // The commit reaches the disk beside the window's thread, which draws
+    // meanwhile; what an event does with the connection waits for its end.
+    const bool onWindow = QCoreApplication::instance() && QThread::currentThread() == qApp->thread();
+    const auto beside = [this, onWindow](const std::function<void()>& commit) {
+        if (!onWindow) {
+            commit();
+            return;
+        }
+        const auto ended = std::make_shared<std::atomic<bool>>(false);
+        m_pConn->SetBesideUse(ended);
+        // Ended as soon as the commit is: a wait for the connection inside an
+        // event meanwhile is over then, not only once this call returns.
+        try {
+            RunBeside(
+                [&] {
+                    commit();
+                    ended->store(true);
+                },
+                LetWindowDraw);
+        } catch (...) {
+        }
+        ended->store(true);
+    };
+    if (m_pConn->CommitTrans(beside)) {
         m_nBatchBookmarks = m_nBatchFolders = 0;
         m_batchItems.clear();
         return true;

@@ -1,6 +1,7 @@
 #include "ImpExpFixture.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include "support/WriteLockHolder.h"
 #include "support/FullDisk.h"
 
@@ -286,8 +287,16 @@ TEST_F(NetscapeTask, AnImportCommitsInBatchesNotRowByRow) {
     }
     html += "</DL><p>\n";
     tavlex_test::WriteTestFile(dir + "/big.htm", html);
-    int commits = 0;
-    sqlite3_commit_hook(Conn()->GetConnection(), [](void* n) { ++*static_cast<int*>(n); return 0; }, &commits);
+    // Counts the commits, and those the window's thread made (none: they run beside).
+    struct Commits {
+        int all = 0, onWindow = 0;
+    } commits;
+    sqlite3_commit_hook(Conn()->GetConnection(), [](void* p) {
+        auto* c = static_cast<Commits*>(p);
+        ++c->all;
+        if (QThread::currentThread() == qApp->thread()) ++c->onWindow;
+        return 0;
+    }, &commits);
     QElapsedTimer clock;
     clock.start();
     CImportNetscape task;
@@ -297,7 +306,9 @@ TEST_F(NetscapeTask, AnImportCommitsInBatchesNotRowByRow) {
     const qint64 ms = clock.elapsed();
     sqlite3_commit_hook(Conn()->GetConnection(), nullptr, nullptr);
     EXPECT_EQ(task.BookmarksAdded(), 5000);
-    EXPECT_LE(commits, ms / TimeBudget::kWriteLockMs + 2) << ms << " ms";
+    EXPECT_LE(commits.all, ms / TimeBudget::kWriteLockMs + 2) << ms << " ms";
+    EXPECT_GE(commits.all, 1);
+    EXPECT_EQ(commits.onWindow, 0) << "a commit waits for the disk";
     // Keys follow the row editor's rule and never collide.
     EXPECT_EQ(Count("select count(distinct url_id) from tx_url"), Count("select count(*) from tx_url"));
 }
