@@ -63,7 +63,7 @@ void CClipboardMonitor::Drain() {
     // and a write that waits for another program or commits comes first:
     // try again later.
     if (m_bCapturing) return;
-    if (m_tree.IsLoading() || m_tree.IsConnectionTaskRunning() || m_tree.IsAnyFileHeld() ||
+    if (m_tree.IsLoading() || m_tree.IsConnectWaiting() || m_tree.IsConnectionTaskRunning() || m_tree.IsAnyFileHeld() ||
         m_tree.IsAnyFileWriteUnderWay()) {
         QTimer::singleShot(200, this, [this] { Drain(); });
         return;

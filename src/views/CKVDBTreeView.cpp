@@ -45,7 +45,9 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -375,8 +377,38 @@ void CKVDBTreeView::ReloadReplacedFile(CBookmarkFile* file) {
 
 bool CKVDBTreeView::ConnectDBFile(int fileIndex) {
     const DBFileDesc* desc = GetFileDesc(fileIndex);
-    if (!desc) return false;
-    return m_pConn->OpenAccess(desc->strPath, QString(), CQDDBConnect::DatabasePassword());
+    if (!desc || m_bConnectWaiting) return false;
+    const QString path = desc->strPath;
+    // The open reads the file: another program's exclusive hold of it is
+    // waited for with the window answering (and Cancel once the wait is
+    // long), not in the engine's busy wait.
+    const long timeout = m_pConn->GetCommandTimeout();
+    m_pConn->SetCommandTimeout(0);
+    const auto open = [this, &path] { return m_pConn->OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()); };
+    const auto busy = [this] {
+        const int code = m_pConn->GetLastErrorCode() & 0xff;
+        return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    };
+    bool ok = open();
+    if (!ok && busy()) {
+        QPointer<CKVDBTreeView> self(this);
+        m_bConnectWaiting = true;
+        const std::function<bool()> step = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
+            LetWindowDraw();
+            if (!self) return false;
+            ok = open();
+            return !ok && busy();
+        };
+        const CBookmarkFile::WaitRunner runner = desc->pFile ? desc->pFile->GetWaitRunner() : CBookmarkFile::WaitRunner();
+        const QString what = QStringLiteral("Waiting for another program to let go of the file...");
+        if (runner) runner(what, step);
+        else CBookmarkFile::RunWaitSteps(step);
+        if (!self) return false;
+        m_bConnectWaiting = false;
+    }
+    m_pConn->SetCommandTimeout(timeout);
+    return ok;
 }
 
 bool CKVDBTreeView::RepointConnection(int fileIndex) {
@@ -392,7 +424,7 @@ bool CKVDBTreeView::RepointConnection(int fileIndex) {
 }
 
 void CKVDBTreeView::retryConnection() {
-    if (m_nReconnectFile < 0 || m_bReconnecting || IsLoading() || m_pConn->IsOpen()) return;
+    if (m_nReconnectFile < 0 || m_bReconnecting || m_bConnectWaiting || IsLoading() || m_pConn->IsOpen()) return;
     if (m_nReconnectFile != m_nCurFile || !GetFileDesc(m_nReconnectFile)) {
         m_nReconnectFile = -1;   // another file is current: its own re-point decides
         return;

@@ -47,6 +47,8 @@ public:
     // connection while that file stays current.
     bool RepointConnection(int fileIndex);
     bool IsReconnectPending() const { return m_nReconnectFile >= 0; }
+    // The connection waits for another program's hold of the file it opens.
+    bool IsConnectWaiting() const { return m_bConnectWaiting; }
     // How long a statement waits for another connection's lock.
     void SetBusyTimeout(long seconds);
     void GetSubItem(const std::vector<std::pair<long, HTREEITEM>>& pairs);
@@ -332,6 +334,7 @@ private:
     int m_nReconnectFile = -1;          // a re-point that failed and waits for a retry
     qint64 m_nReconnectTriedAt = 0;     // ms since the epoch of the last try
     bool m_bReconnecting = false;
+    bool m_bConnectWaiting = false;   // an open waits for another program's hold
     void retryConnection();
     // Why a folder write was refused (a CFolderPlace verdict), in the user's words.
     QString folderPlaceText(int verdict, const QString& folder, const QString& target, const QString& error) const;

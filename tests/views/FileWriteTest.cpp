@@ -950,3 +950,43 @@ TEST_F(FileWrite, AListLoadedInsideAnOpenWriteShowsItsRows) {
     EXPECT_EQ(names, (QStringList{"inside", "one", "three", "two"}));
     EXPECT_TRUE(tree->EndCurFileWrite(true, "The test row"));
 }
+
+// With two files open, a folder of the other one is clicked while another
+// program holds that file exclusively: the connection moves to it once the
+// hold ends, the window answering meanwhile, and the folder is listed.
+TEST_F(FileReadUnderExclusiveHold, AFolderOfAnotherOpenFileClickedDuringTheHoldIsListedWhenItEnds) {
+    for (int holdMs : {2000, 7000}) {
+        SCOPED_TRACE(holdMs);
+        TearDown();
+        SetUp();
+        const QString second = QFileInfo(path).absolutePath() + "/second.tx";
+        {
+            tavlex_test::BookmarkFileBuilder f(second);
+            ASSERT_TRUE(f.ok());
+            f.AddBookmark(f.AddFolder(0, QStringLiteral("S")), QStringLiteral("s"), QStringLiteral("http://s.example/"));
+        }
+        ASSERT_TRUE(tavlex_test::OpenInTree(*tree, second));
+        QTest::qWaitFor([this] { return !tree->IsListLoadPending(); }, 5000);
+        ASSERT_EQ(tree->GetCurFileIndex(), 1);
+        seam.boxes.clear();
+        bool listed = false;
+        qint64 gap = 0, gapAt = 0;
+        {
+            LockHolder other(path, holdMs, LockHolder::Exclusive);
+            ASSERT_TRUE(other.holding());
+            GapMeter meter;
+            tree->SelectItem(Item(b));
+            listed = QTest::qWaitFor(
+                [this] { return !tree->IsListLoadPending() && list->GetCurFolderId() == b && list->GetItemCount() == 1; },
+                20000);
+            gap = meter.longest();
+            gapAt = meter.longestEndedAt();
+        }
+        EXPECT_TRUE(listed);
+        EXPECT_EQ(tree->GetCurFileIndex(), 0);
+        ASSERT_NE(tree->GetConnection(), nullptr);
+        EXPECT_EQ(tree->GetConnection()->GetFilePath(), path);
+        EXPECT_LT(gap, 100) << "the longest gap ended " << gapAt << " ms in";
+        EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("|").toStdString();
+    }
+}

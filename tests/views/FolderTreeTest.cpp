@@ -1,3 +1,4 @@
+#include "FakeFrameServices.h"
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 #include "platform/SettingsStore.h"
@@ -617,7 +618,9 @@ TEST(FolderTree, AFailedRepointIsToldAndTriedAgainOnTheNextUse) {
     ASSERT_TRUE(OpenTreeFile(tree, b));
     tree.SetBusyTimeout(0);
 
-    // Another program keeps A locked past the time-out.
+    // Another program keeps A locked, and the user cancels each wait for it.
+    FakeFrameServices frame;
+    frame.maxSteps = 3;
     CQDDBConnect holder;
     ASSERT_TRUE(holder.OpenAccess(a, QString(), CQDDBConnect::DatabasePassword()));
     ASSERT_TRUE(holder.Execute(QStringLiteral("begin exclusive")));
