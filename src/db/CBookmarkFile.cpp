@@ -69,9 +69,10 @@ bool FindOpenInode(quint64 device, quint64 inode, nlink_t& links, QString& lives
 }
 } // namespace
 
-CBookmarkFile::CBookmarkFile(const QString& path, QObject* parent)
-    : QObject(parent), m_strPath(path), m_bReadOnlySeen(IsReadOnly()) {
+CBookmarkFile::CBookmarkFile(const QString& path, QObject* parent) : QObject(parent), m_strPath(path) {
+    // The file known first: the read-only test compares it with what is at the path.
     NoteReopened();
+    m_bReadOnlySeen = IsReadOnly();
 }
 
 CBookmarkFile::~CBookmarkFile() {
