@@ -40,13 +40,27 @@ cd "$BUILD_DIR"
 # Tests that time the window's longest wait run beside the others; on a busy
 # machine a test that failed runs once more before it counts as failed.
 status=0
-ctest -j "$(nproc 2>/dev/null || echo 2)" --output-on-failure --timeout 300 --repeat until-pass:2 "$@" || status=$?
-if [ "$SANITIZE" -eq 1 ] && [ -n "$(ls -A "$reports")" ]; then
-  for report in "$reports"/*; do
-    echo "==== sanitizer report: ${report##*/}"
-    cat "$report"
-  done
-  echo "The sanitizer reported $(ls "$reports" | wc -l) time(s): see above."
-  [ "$status" -ne 0 ] || status=1
+if [ "$SANITIZE" -eq 1 ]; then
+  # UndefinedBehaviorSanitizer ends its process and writes to the test's
+  # output, which CTest prints for a failed run: kept to look through.
+  output="$BUILD_DIR/sanitizer-ctest.log"
+  ctest -j "$(nproc 2>/dev/null || echo 2)" --output-on-failure --timeout 300 --repeat until-pass:2 "$@" 2>&1 |
+    tee "$output" || status=$?
+  said="$(grep -E "runtime error:|ERROR: (AddressSanitizer|LeakSanitizer)" "$output" || true)"
+  if [ -n "$(ls -A "$reports")" ] || [ -n "$said" ]; then
+    for report in "$reports"/*; do
+      [ -e "$report" ] || continue
+      echo "==== sanitizer report: ${report##*/}"
+      cat "$report"
+    done
+    if [ -n "$said" ]; then
+      echo "==== sanitizer reports in the tests' output:"
+      printf '%s\n' "$said"
+    fi
+    echo "The sanitizer reported $(ls "$reports" | wc -l) time(s) to files and $(printf '%s' "$said" | grep -c . || true) time(s) in the tests' output: see above."
+    [ "$status" -ne 0 ] || status=1
+  fi
+else
+  ctest -j "$(nproc 2>/dev/null || echo 2)" --output-on-failure --timeout 300 --repeat until-pass:2 "$@" || status=$?
 fi
 exit "$status"
