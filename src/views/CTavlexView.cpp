@@ -358,11 +358,23 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         return got;
     };
     const bool beside = readOn != connection;
+    // Rows read and not yet handed to the list: each hand-over lays out every
+    // row the list holds, so a large folder goes in at growing intervals (a
+    // hand-over once the rows waiting are as many as the rows listed), which
+    // keeps the layouts' sum a small multiple of the rows, not their square.
+    QVector<CKVListModel::Row> waiting;
+    int listed = 0;
+    auto handOver = [&] {
+        if (waiting.isEmpty()) return;
+        Model()->InsertRows(listed, std::move(waiting));
+        waiting = {};
+        listed = GetItemCount();
+    };
     while (readPiece()) {
         // Nothing is read beside here: the reader is the window thread's till the next piece starts.
         const bool atEnd = reader.AtEnd();
         const int pieces = reader.GetPieceCount();
-        if (superseded(r)) return false;
+        if (superseded(listed)) return false;
         if (columnAt.empty()) {
             const QStringList names = rs.GetFieldNames();
             columns = size_t(names.size());
@@ -371,9 +383,9 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         }
         // The first piece decides the size of the rest; after it each next one starts at once.
         if (beside && !atEnd && pieces > 1) startAhead();
-        QVector<CKVListModel::Row> rows;
+        QVector<CKVListModel::Row>& rows = waiting;
         // A row whose first shown value cannot be read is left out: every row, when the column is missing.
-        if (columnAt[0] >= 0) rows.reserve(qsizetype(cells.size() / columns));
+        if (columnAt[0] >= 0 && rows.isEmpty()) rows.reserve(qsizetype(cells.size() / columns));
         for (size_t at = 0; columnAt[0] >= 0 && at < cells.size(); at += columns) {
             CKVListModel::Row row;
             row.cells.reserve(ids.size());
@@ -383,8 +395,8 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
             for (int i = 1; i < ids.size(); ++i) row.cells.append(FormatCellText(ids[i], cellAt(at, columnAt[size_t(i)])));
             rows.append(std::move(row));
         }
-        Model()->InsertRows(r, std::move(rows));
-        r = GetItemCount();
+        if (atEnd || listed == 0 || waiting.size() >= listed) handOver();
+        r = listed + int(waiting.size());
         if (!g_loadPiecesFixed && pieces == 1 && !atEnd && r > 0 &&
             firstPiece.nsecsElapsed() / r * std::max<long>(0, total - r) <= kLoadRestInOneNs) {
             const int rest = int(std::max<long>(total - r, 0)) + 1;   // one short piece: the last
@@ -404,9 +416,10 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         // The progress report lets the window handle input: when another
         // folder was chosen, the list was cleared or the file changed
         // meanwhile, this load is over.
-        if (superseded(r)) return false;
+        if (superseded(listed)) return false;
     }
-    if (beside && superseded(r)) return false;
+    handOver();
+    if (beside && superseded(listed)) return false;
     if (reader.Failed()) {
         // A read that broke off lists nothing rather than a part of the folder.
         DeleteAllItems();

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPaintEngine>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -300,12 +301,13 @@ TEST_F(ListFixture, ABigFolderComesInPiecesThatAStopOrAFailureLeavesNoPartOf) {
                           {{"url_isvalid", i % 2 ? "Y" : "N"}});
         expected << QString("b%1").arg(i);
     }
-    // Each piece is listed before the next is read: the first rows show while the rest come.
+    // The first piece is listed before the next is read, and the rest go in
+    // once as many wait as are listed: the first rows show while the rest come.
     QList<int> listedAtReport;
     frame.onProgress = [&] { listedAtReport << view.GetItemCount(); };
     ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
     EXPECT_EQ(Names(), expected);   // the order of the keys, as one read gives it
-    EXPECT_EQ(listedAtReport, (QList<int>{2, 5, 8, 11, 12}));
+    EXPECT_EQ(listedAtReport, (QList<int>{2, 5, 5, 11, 12}));
     EXPECT_EQ(frame.progress.last(), 100);
     EXPECT_TRUE(std::is_sorted(frame.progress.begin(), frame.progress.end()));
     EXPECT_EQ(frame.caption, "list.tx\\Folder             Total 12 URLs");
@@ -343,6 +345,37 @@ TEST_F(ListFixture, ABigFolderComesInPiecesThatAStopOrAFailureLeavesNoPartOf) {
     EXPECT_FALSE(view.LoadFolderUrls(&file->connection(), folder));
     EXPECT_EQ(view.GetItemCount(), 0);
     frame.onProgress = nullptr;
+}
+
+// Every hand-over of rows to the list makes the view lay out all the rows it
+// holds: a folder of many pieces is handed over a few times (their number
+// grows with the log of its rows), not once per piece.
+TEST_F(ListFixture, AFolderOfManyPiecesIsLaidOutAFewTimesNotOncePerPiece) {
+    frame.statusMode = IFrameServices::StatusProgress;
+    const SmallListPieces pieces;
+    constexpr int kMore = 900;
+    CQDDBRecordset filler(&file->connection());
+    ASSERT_TRUE(filler.Open(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                    "insert into tx_url (url_id, url_type_id, url_name, url_address, edit_flag) "
+                                    "select 5000000 + i, %2, 'n' || i, 'http://n' || i || '.example/', 'A' from n")
+                                .arg(kMore)
+                                .arg(folder)));
+    int handOvers = 0, layouts = 0;
+    QObject::connect(view.Model(), &QAbstractItemModel::rowsInserted, [&] { ++handOvers; });
+    view.show();
+    frame.onProgress = [&] {
+        // The window's events run between pieces, the view's delayed layouts with them.
+        const int before = view.ReportView()->verticalScrollBar()->maximum();
+        QApplication::processEvents();
+        if (view.ReportView()->verticalScrollBar()->maximum() != before) ++layouts;
+    };
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
+    frame.onProgress = nullptr;
+    EXPECT_EQ(view.GetItemCount(), kMore + 3);
+    EXPECT_EQ(view.GetItemText(kMore + 2, 0), QString("n%1").arg(kMore));
+    // 300 pieces of three: about log2(900 / 2) + 2 hand-overs.
+    EXPECT_LE(handOvers, 12);
+    EXPECT_LE(layouts, 12);
 }
 
 // A refresh has no progress to let events in: the load does it between its
