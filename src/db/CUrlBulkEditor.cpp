@@ -149,7 +149,8 @@ bool CUrlBulkEditor::runBatch(long& done, int& next) {
 
 int CUrlBulkEditor::batchBudgetMs() const {
     if (m_nLastCommitMs < 0) return kFirstBatchMs;
-    return int(std::clamp<qint64>(kStepMs - m_nLastCommitMs, kMinBatchMs, kBatchMs));
+    const int most = m_nStepMs > kStepMs ? m_nStepMs - 15 : kBatchMs;
+    return int(std::clamp<qint64>(m_nStepMs - m_nLastCommitMs, kMinBatchMs, most));
 }
 
 bool CUrlBulkEditor::moveOrDelete(int from, int count, long& done) {

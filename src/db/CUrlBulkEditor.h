@@ -61,6 +61,11 @@ public:
     bool IsWaitingForFile() const { return m_busyClock.isValid(); }
     // At most this many bookmarks a batch (0: as many as kBatchMs allows).
     void SetBatchRows(int rows) { m_nBatchRows = rows; }
+    // The steps run beside the window's thread (which draws meanwhile): a
+    // batch and its commit may then take up to kBesideStepMs, well inside
+    // the write lock's budget, so that fewer commits reach the disk.
+    static constexpr int kBesideStepMs = TimeBudget::kWriteLockMs * 3 / 5;
+    void SetStepsBeside(bool beside) { m_nStepMs = beside ? kBesideStepMs : kStepMs; }
 
     bool IsFinished() const { return m_nNext >= m_ids.size() || m_bFailed || m_bTargetGone; }
     // The folder of a move or copy was no longer in the file when a batch
@@ -96,6 +101,7 @@ private:
     long m_lFolderId = -1;
     int m_nNext = 0;
     int m_nBatchRows = 0;
+    int m_nStepMs = kStepMs;   // a batch and its commit
     long m_nDone = 0;
     long m_nCommits = 0;
     qint64 m_nLastCommitMs = -1;   // how long the last commit took; -1 before the first

@@ -1123,6 +1123,7 @@ CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<lo
                                                                  CQDDBConnect::DatabasePassword());
     CUrlBulkEditor editor(beside ? &own : conn);
     editor.SetBatchRows(g_bulkBatchRows);
+    editor.SetStepsBeside(beside);
     editor.SetStatusFlags(statusFlags & kStatusValid, statusFlags & kStatusDuplicated, statusFlags & kStatusUpdated);
     editor.Start(op, ids, folderId);
     const bool finished =
