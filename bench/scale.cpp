@@ -1055,6 +1055,7 @@ bool RunFormatCommands(CTavlexApp& tavlex, const QString& dirPath, int bookmarks
                                                         : "select and write; after the 0.3 s start delay");
         std::printf("  wrote %lld bytes%s; the whole step %.2f s\n", (long long)written, ran ? "" : ", the command did not run",
                     whole);
+        std::fflush(stdout);
         ok = ok && ran && written > bookmarks;
     }
 
@@ -1102,6 +1103,7 @@ bool RunFormatCommands(CTavlexApp& tavlex, const QString& dirPath, int bookmarks
               imp.id == ID_IMPORT_HTML ? "the source read, a plain insert of the same rows"
                                        : "the source read, a plain insert of the same rows; after the 0.3 s start delay");
         std::printf("  imported %ld bookmarks; the whole step %.2f s\n", added, whole);
+        std::fflush(stdout);
         ok = ok && ran && added >= bookmarks;
     }
     return ok;
