@@ -186,13 +186,38 @@ bool CFolderTreeDeleter::readKeys(sqlite3* db) {
 bool CFolderTreeDeleter::Step() {
     if (IsFinished()) return false;
     sqlite3* db = m_pConn->GetConnection();
-    // Reading holds no lock beyond its statement: a first look at the
-    // subtree, then the keys of its bookmarks. Each writing batch checks
-    // both against the file as it then is.
+    // Reading holds no lock beyond its step: a first look at the subtree,
+    // then the keys of its bookmarks. Each writing batch checks both against
+    // the file as it then is.
     if (!m_bSubtreeRead || m_phase == ReadKeys) {
-        const bool read = m_bSubtreeRead ? readKeys(db) : readSubtree(db);
+        // A read waits for no one either: while another program holds the
+        // file exclusively it is tried again on the next step.
+        const bool own = sqlite3_get_autocommit(db) != 0;
+        if (own) {
+            bool busy = false;
+            if (!m_pConn->TryBeginRead(&busy)) {
+                if (busy) {
+                    if (!m_busyClock.isValid()) m_busyClock.start();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
+                    return true;
+                }
+                fail(FolderDeleterError(db));
+                return false;
+            }
+            m_busyClock.invalidate();
+        }
+        bool read = m_bSubtreeRead ? readKeys(db) : readSubtree(db);
+        QString why = read ? QString() : FolderDeleterError(db);
+        // Committed, not rolled back: the subtree's table stays for the batches.
+        if (own && !FolderDeleterExec(db, QStringLiteral("commit"))) {
+            if (read) {
+                read = false;
+                why = FolderDeleterError(db);
+            }
+            if (!sqlite3_get_autocommit(db)) FolderDeleterExec(db, QStringLiteral("rollback"));
+        }
         if (!read) {
-            fail(FolderDeleterError(db));
+            fail(why);
             return false;
         }
         if (m_order.isEmpty()) m_bFinished = true;   // another program has deleted the folder

@@ -17,7 +17,10 @@
 // batch that deletes anything raises the file's change counter
 // (tx_file.modify_times) by one in its own transaction, so a run cut short
 // has counted its change. The first failure rolls its batch back and ends
-// the work; the batches committed before it stay. Knows no window.
+// the work; the batches committed before it stay. A step that finds the
+// file held by another program (its write lock, or an exclusive hold that
+// keeps readers out too) waits for no one: it pauses briefly and is tried
+// again on the next step, so the caller's Cancel stays live. Knows no window.
 
 #include "db/CUrlBulkEditor.h"
 
@@ -67,6 +70,8 @@ public:
     bool IsDeletingUrls() const { return m_phase == ReadKeys || m_phase == DeleteKeys; }
     long GetUrlsRead() const { return m_nUrlsRead; }
     long GetCommits() const { return m_nCommits; }
+    // The last step found the file held by another program and will try again.
+    bool IsWaitingForFile() const { return m_busyClock.isValid(); }
     // The subtree was read again because another connection wrote the file.
     long GetRereads() const { return m_nRereads; }
 

@@ -1395,13 +1395,40 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
         return false;
     }
     const QString topName = item->text(0);
+    const long topId = GetItemFolderId(item);
+    const QPointer<CBookmarkFile> fileAtStart = GetCurBookmarkFile();
+    const auto notWritten = [&](const QString& why) {
+        platform::TxMessageBox(why + QStringLiteral("\n\nThe deletion of the folder \"%1\" was not written.").arg(topName),
+                               QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+    };
     // The file's rules, as every write asks them; the batches take the lock themselves.
-    if (CBookmarkFile* file = GetCurBookmarkFile()) {
+    if (fileAtStart) {
         QString why;
-        if (file->CheckWriteRules(false, &why) != CBookmarkFile::WriteBegun) {
-            platform::TxMessageBox(why + QStringLiteral("\n\nThe deletion of the folder \"%1\" was not written.")
-                                             .arg(item->text(0)),
-                                   QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+        if (fileAtStart->CheckWriteRules(false, &why) != CBookmarkFile::WriteBegun) {
+            notWritten(why);
+            return false;
+        }
+        // Another program's exclusive hold of the file is waited for with the
+        // window answering (Cancel once long) before the work opens its own
+        // connection and reads the subtree: neither waits in the engine's busy wait.
+        {
+            CBookmarkFile::ReadScope wait(fileAtStart);
+            if (!wait && wait.cancelled()) {
+                notWritten(wait.why());
+                return false;
+            }
+        }
+        // Events ran while it waited.
+        if (GetCurBookmarkFile() != fileAtStart || !fileAtStart) return false;
+        item = FindFolderItem(topId, true, GetFileNode(m_nCurFile));
+        if (!item) {
+            notWritten(folderPlaceText(CFolderPlace::FolderGone, topName, QString(), QString()));
+            return false;
+        }
+        conn = GetConnection();
+        desc = GetCurFileDesc();
+        if (!desc || !conn) {
+            ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
             return false;
         }
     }
@@ -1415,8 +1442,6 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
         }
         level = std::move(next);
     }
-    const long topId = GetItemFolderId(item);
-    CBookmarkFile* const fileAtStart = GetCurBookmarkFile();
     // The batches and their commits run on a connection of their own beside
     // the window, which draws while the disk is written; the tree's
     // connection counts as held by the work meanwhile. Each batch deletes
@@ -1425,7 +1450,8 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
     const CConnectionTaskScope owned(this);
     const QString path = conn->GetFilePath();
     CQDDBConnect own;
-    const bool beside = own.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword());
+    const bool beside =
+        StepBesideWindow([&] { return own.OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()); });
     CFolderTreeDeleter deleter(beside ? &own : conn, desc->strTable, desc->strIdColumn, desc->strParentColumn,
                                FolderUrlTable(), FolderUrlColumn());
     deleter.SetBatchStatements(g_folderDeleteBatchStatements);
@@ -1466,6 +1492,9 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
     }
     if (deleter.HasFailed()) {
         ShowErrorBox(QStringLiteral("Failed to delete folder!"), this);
+    } else if (!whole && !anything && deleter.IsWaitingForFile()) {   // cancelled while another program held the file
+        notWritten(QStringLiteral("Another program is writing to the file %1; the wait for it was cancelled.")
+                       .arg(QDir::toNativeSeparators(path)));
     } else if (!whole) {   // stopped: said once, with what went and what stays
         platform::TxMessageBox(QStringLiteral("The deletion of the folder \"%1\" was stopped: %2 bookmarks and %3 of "
                                               "its %4 folders were deleted; the rest was not written.")

@@ -174,3 +174,36 @@ TEST_F(FolderTreeFile, TheChangeIsCountedInTheFileWithTheFirstBatchThatDeletes) 
     EXPECT_EQ(del.GetCommits(), 0);
     EXPECT_EQ(times(), before + 1);
 }
+
+// Another program holds the file exclusively (BEGIN EXCLUSIVE) when a read
+// step comes, before the subtree is read or while its keys are read: the
+// step waits for no one and is tried again, and the delete completes once
+// the hold ends.
+TEST_F(FolderTreeFile, AReadStepUnderAnotherProgramsExclusiveHoldIsTriedAgainThenCompletes) {
+    for (const int readsBefore : {0, 1, 2}) {   // none, the subtree, the subtree and a folder's keys
+        SCOPED_TRACE(readsBefore);
+        Make();
+        CFolderTreeDeleter del(&file->connection(), "tx_type", "type_id", "parent_id", "tx_url", "url_type_id");
+        del.SetBatchStatements(1);
+        del.Start(a);
+        for (int i = 0; i < readsBefore; ++i) ASSERT_TRUE(del.Step());
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file->path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(del.Step()) << i;
+            EXPECT_TRUE(del.IsWaitingForFile()) << i;
+        }
+        EXPECT_FALSE(del.HasFailed());
+        EXPECT_EQ(del.GetCommits(), 0);
+        // Nothing of the connection stays open while it waits.
+        EXPECT_NE(sqlite3_get_autocommit(file->connection().GetConnection()), 0);
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        EXPECT_TRUE(del.RunAll()) << del.GetError().toStdString();
+        EXPECT_FALSE(del.IsWaitingForFile());
+        EXPECT_EQ(del.GetUrlsDeleted(), 4511);
+        EXPECT_EQ(del.GetFoldersDeleted(), order.size());
+        ExpectWhole(del, "after the hold");
+    }
+}

@@ -7,6 +7,10 @@ FakeMessageSeam::~FakeMessageSeam() { platform::SetMessageSeam(nullptr); }
 
 int FakeMessageSeam::MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type) {
     boxes.push_back({text, caption, type, owner});
+    if (onAsked) {
+        const Box asked = boxes.back();   // the callback may ask boxes of its own
+        onAsked(asked);
+    }
     if (!m_answers.empty()) {
         const int a = m_answers.front();
         m_answers.pop_front();

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace tavlex_test {
@@ -33,6 +34,8 @@ public:
     QStringList ChooseFiles(QWidget* parent, const platform::FileDialogRequest& request) override;
 
     std::vector<Box> boxes;
+    // Called as each box is asked, before its answer: what happens while the user reads it.
+    std::function<void(const Box&)> onAsked;
     std::vector<platform::FileDialogRequest> fileRequests;
     QStringList texts() const;
 

@@ -721,6 +721,70 @@ TEST_F(FileReadUnderExclusiveHold, EachCommandWaitsTwoSecondsWithTheWindowAnswer
 // Past the engine's busy time-out of 5 s.
 TEST_F(FileReadUnderExclusiveHold, EachCommandWaitsSevenSecondsWithTheWindowAnsweringAndCompletes) { RunWhileHeld(7000); }
 
+// Another program takes the file exclusively while the user answers the
+// folder Delete's question: the Delete's first read (the folder's subtree
+// and its bookmarks) waits for the hold with the window answering, and the
+// folder goes once the hold ends.
+TEST_F(FileReadUnderExclusiveHold, AFolderDeleteWaitsForAHoldTakenAtItsQuestionAndCompletes) {
+    for (const int holdMs : {2000, 7000}) {
+        SCOPED_TRACE(holdMs);
+        TearDown();
+        SetUp();
+        Select(a);
+        seam.boxes.clear();
+        std::optional<LockHolder> other;
+        seam.onAsked = [&](const tavlex_test::FakeMessageSeam::Box& box) {
+            if (box.text.startsWith("Are you sure")) other.emplace(path, holdMs, LockHolder::Exclusive);
+        };
+        QElapsedTimer clock;
+        clock.start();
+        GapMeter meter;
+        const bool ok = tree->DeleteFolder();
+        const qint64 gap = meter.longest(), gapAt = meter.longestEndedAt();
+        const qint64 took = clock.elapsed();
+        seam.onAsked = nullptr;
+        ASSERT_TRUE(other.has_value());
+        EXPECT_TRUE(other->holding());
+        other.reset();
+        EXPECT_TRUE(ok);
+        EXPECT_GE(took, holdMs) << "it waited for the hold";
+        for (long id : {a, a1, deep, a2}) EXPECT_EQ(Folder(id, "type_id"), "<none>") << id;
+        EXPECT_EQ(Count("tx_url"), 1);
+        EXPECT_EQ(Url(b1, "url_type_id").toLong(), b);
+        EXPECT_EQ(Item(a), nullptr);
+        EXPECT_LT(gap, 100) << "the longest gap ended " << gapAt << " ms into it";
+        ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();   // the question alone
+    }
+}
+
+// The user cancels that wait: nothing is deleted, and one message says so.
+TEST_F(FileReadUnderExclusiveHold, AFolderDeleteWhoseWaitIsCancelledDeletesNothingAndSaysSoOnce) {
+    Select(a);
+    seam.boxes.clear();
+    const long urls = Count("tx_url"), folders = Count("tx_type"), times = ModifyTimes();
+    std::optional<LockHolder> other;
+    seam.onAsked = [&](const tavlex_test::FakeMessageSeam::Box& box) {
+        if (box.text.startsWith("Are you sure")) other.emplace(path, 1500, LockHolder::Exclusive);
+    };
+    bool ok = true;
+    {
+        FakeFrameServices frame;
+        frame.maxSteps = 10;   // the user presses Cancel while it waits
+        ok = tree->DeleteFolder();
+    }
+    seam.onAsked = nullptr;
+    other.reset();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Count("tx_url"), urls);
+    EXPECT_EQ(Count("tx_type"), folders);
+    EXPECT_EQ(ModifyTimes(), times);
+    EXPECT_NE(Item(a), nullptr);
+    ASSERT_EQ(seam.texts().size(), 2) << seam.texts().join("|").toStdString();   // the question, then one message
+    EXPECT_TRUE(seam.texts()[1].contains("the wait for it was cancelled")) << seam.texts()[1].toStdString();
+    EXPECT_TRUE(seam.texts()[1].contains("The deletion of the folder \"A\" was not written"))
+        << seam.texts()[1].toStdString();
+}
+
 // ---- refused writes: what a refused, cancelled or failed rule leaves behind
 
 namespace {
