@@ -32,7 +32,8 @@
 // top folder, every export format of that folder (Netscape, CSV, Opera,
 // Mosaic, favorites, help project) and every import format from those
 // files (Netscape, CSV, Opera, Mosaic, favorites with its count, a page of
-// links, a Tavlex file), each into a fresh copy of the file.
+// links, a Tavlex file), each into a fresh copy of the file, and Clear the
+// favorites folder on the favorites exported.
 //
 //   scale [--bookmarks N] [--folders N] [--formats N] [--file FILE] [--save FILE]
 //
@@ -56,6 +57,8 @@
 #include "impexp/CImpExpDirDlg.h"
 #include "impexp/CImportHtmlDlg.h"
 #include "support/FakePrograms.h"
+#include "platform/CShellFolders.h"
+#include "platform/PlatformRegistry.h"
 #include "platform/TimeBudgets.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandTable.h"
@@ -1105,6 +1108,35 @@ bool RunFormatCommands(CTavlexApp& tavlex, const QString& dirPath, int bookmarks
         std::printf("  imported %ld bookmarks; the whole step %.2f s\n", added, whole);
         std::fflush(stdout);
         ok = ok && ran && added >= bookmarks;
+    }
+
+    // Tool > Advance > Clear the favorites folder, on the favorites exported
+    // above, beside a plain removal of the plain export's files.
+    {
+        auto urlFilesBelow = [](const QString& folder) {
+            QStringList files;
+            for (QDirIterator it(folder, {QStringLiteral("*.url")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+                files << it.next();
+            return files;
+        };
+        const QStringList plainFiles = urlFilesBelow(out + QStringLiteral("/plain-favorites"));
+        QElapsedTimer t;
+        t.start();
+        bool removed = true;
+        for (const QString& name : urlFilesBelow(out + QStringLiteral("/plain-favorites"))) removed = QFile::remove(name) && removed;
+        const double plain = removed && !plainFiles.isEmpty() ? t.nsecsElapsed() / 1e9 : -1;
+        const QString favorites = out + QStringLiteral("/favorites");
+        const long files = long(urlFilesBelow(favorites).size());
+        platform::PlatformRegistry::instance().setValue(platform::Hive::CurrentUser,
+                                                        QString::fromLatin1(platform::CShellFolders::kKey),
+                                                        QStringLiteral("Favorites"), platform::RegValue::fromString(favorites));
+        bool ran = false;
+        const Figures f = Measure([&] { ran = RunCommand(tavlex, ID_CLEAR_IE_FAVORITES); }, nullptr, 200);
+        Print("clear the favorites folder", f, plain, "a walk and a remove of each file");
+        const long left = long(urlFilesBelow(favorites).size());
+        std::printf("  %ld shortcut files, %ld left\n", files, left);
+        std::fflush(stdout);
+        ok = ok && ran && files >= bookmarks && left == 0;
     }
     return ok;
 }
