@@ -1528,7 +1528,7 @@ void CTavlexView::ShowUrlLog() {
     if (ids.isEmpty()) return;
     // An error text may be megabytes (it comes with an imported file): it is
     // read only as far as the log window shows it, and ends with an ellipsis.
-    constexpr int kUrlLogShownChars = 65536;
+    constexpr int kUrlLogShownChars = 16384;
     CUrlLogDlg dlg;
     bool longer = false;
     dlg.m_strLogText = LookupFieldValuePrefix(ConnectionForUse(), GetTableName(), QStringLiteral("url_dologs"),

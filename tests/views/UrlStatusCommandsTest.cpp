@@ -212,7 +212,7 @@ TEST_F(StatusFixture, ScanForDuplicatesReadsTheWholeFileBesideTheWindow) {
 }
 
 // An error text of megabytes (it comes with an imported file) shows its
-// first 65,536 characters and an ellipsis: the rest is not read.
+// first 16,384 characters and an ellipsis: the rest is not read.
 TEST_F(StatusFixture, TheUrlLogOfAHugeErrorTextShowsItsBeginning) {
     ASSERT_TRUE(file->Exec(QString("update tx_url set url_dologs = 'error: ' || replace(hex(zeroblob(4194304)), '00', 'xy') "
                                    "where url_id = %1").arg(a)));
@@ -223,7 +223,7 @@ TEST_F(StatusFixture, TheUrlLogOfAHugeErrorTextShowsItsBeginning) {
                              &seen);
     view.ShowUrlLog();
     ASSERT_TRUE(seen);
-    EXPECT_EQ(shown.size(), 65536 + 1);
+    EXPECT_EQ(shown.size(), 16384 + 1);
     EXPECT_TRUE(shown.startsWith("error: xyxy"));
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
 }
