@@ -9,8 +9,10 @@
 // use beside the resident memory tells what the program keeps from what the
 // allocator keeps.
 //
-//   day_memory [--bookmarks N] [--folders N] [--seconds N] [--warmup N] [--step MS] [--only KINDS]
+//   day_memory [--bookmarks N] [--folders N] [--seconds N] [--warmup N] [--step MS] [--only KINDS] [--window]
 //
+// --window shows the window on the display (e.g. Xvfb with a window manager)
+// rather than offscreen.
 // --only takes the actions to run as letters, to find which one holds
 // memory: c folder clicks, r renames, p captures, b bookmark sheets, f folder
 // sheets, k Check File again (all by default).
@@ -94,6 +96,8 @@ private:
 int main(int argc, char** argv) {
     QTemporaryDir home;
     tavlex_bench::UsePrivateHome(home.path());
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--window") qunsetenv("QT_QPA_PLATFORM");
     QApplication app(argc, argv);
     int bookmarks = 20000, folders = 500, seconds = 300, warmup = 60, stepMs = 100;
     QByteArray only = "crpbfk";

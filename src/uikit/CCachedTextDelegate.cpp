@@ -23,10 +23,12 @@ size_t qHash(const CCachedTextDelegate::LineKey& key, size_t seed) {
 }
 
 namespace {
-// Several screenfuls of cells; a line costs its characters and about what its
-// layout keeps besides them.
+// Several screenfuls of cells, counted in bytes: a line costs what its layout
+// keeps (about a kilobyte, and its shaped glyphs, some 30 bytes for each
+// character laid out) and its key's text, which may outlive the item's.
 constexpr int kKeptCost = 1 << 21;
-constexpr int kLineCost = 512;
+constexpr int kLineCost = 1024;
+constexpr int kGlyphCost = 30;
 
 bool OneLineText(const QString& text) {
     for (const QChar c : text)
@@ -108,7 +110,8 @@ void CCachedTextDelegate::drawKeptText(QPainter* painter, const QStyle* style, c
         else
             kept->layout = std::move(whole);
         line = kept.get();
-        const int cost = int(std::min<qsizetype>(opt.text.size() + kLineCost, kKeptCost));
+        const qsizetype laidOut = line->layout->text().size();
+        const int cost = int(std::min<qsizetype>(kLineCost + laidOut * kGlyphCost + opt.text.size() * 2, kKeptCost));
         if (!m_lines.insert(key, kept.release(), cost)) return;
         line = m_lines.object(key);
         if (!line) return;

@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include <malloc.h>
+
 namespace {
 
 // The tree's drawing before kept lines: the plain delegate, texts cut.
@@ -275,4 +277,35 @@ TEST(ItemPaint, ScrollBarShowsItsKeptDrawingOnlyWhileItsLookIsTheSame) {
     kept->repaint();
     EXPECT_FALSE(kept->LastPaintReused());
     kept->setStyle(nullptr);
+}
+
+// The lines the list keeps are bounded by the memory they take: scrolling
+// page by page through many rows of distinct texts keeps a few megabytes of
+// them, not thousands of lines, however long the window runs.
+TEST(ItemPaint, KeptLinesOfTheListStayWithinAFewMegabytes) {
+    CKVListView list;
+    ASSERT_TRUE(list.Create());
+    QTreeView* report = list.ReportView();
+    list.InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 200, 1);
+    list.InsertColumn(1, QStringLiteral("URL"), LVCFMT_LEFT, 400, 2);
+    constexpr int kRows = 8000;
+    for (int i = 0; i < kRows; ++i) {
+        list.InsertItem(i, QStringLiteral("Bookmark %1 of a folder of many").arg(i), 0, i);
+        list.SetItemText(i, 1, QStringLiteral("http://www.example%1.com/a/path/of/some/length/%2.html").arg(i % 997).arg(i));
+    }
+    list.resize(640, 600);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QImage page(list.size(), QImage::Format_ARGB32);
+    list.render(&page);
+    auto heap = [] { return qint64(mallinfo2().uordblks); };
+    const qint64 before = heap();
+    qint64 most = 0;
+    for (int row = 0; row < kRows; row += 20) {
+        report->scrollTo(list.Model()->index(row, 0), QAbstractItemView::PositionAtTop);
+        list.render(&page);
+        most = std::max(most, heap() - before);
+    }
+    std::printf("[ kept     ] lines kept of %d rows: at most %.1f MB\n", kRows, most / 1048576.0);
+    EXPECT_LT(most, 4 << 20);
 }
