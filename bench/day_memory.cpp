@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     warmup = std::min(warmup, seconds - 1);
 
     tavlex_test::LocalHttpServer server;
+    server.keepRequests(false);   // its own memory stays out of the figures
     server.setRoute("/page", tavlex_test::LocalHttpServer::Page(
                                  "<html><head><title>A page</title><meta name=\"description\" content=\"d\"></head>"
                                  "<body>text</body></html>"));

@@ -424,6 +424,13 @@ TEST_F(UrlCheckerHttp, ServerKeepsNoThreadPerEndedConnection) {
     for (int i = 0; i < 150; ++i) ASSERT_TRUE(check(server.url("/ok"))) << i;
     // An ended thread kept unjoined holds two mappings (its stack and guard).
     EXPECT_LT(mappings() - before, 60);
+    EXPECT_EQ(server.requestCount(), 151);
+
+    // Nor, asked not to, a copy of each request.
+    server.keepRequests(false);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(check(server.url("/ok"))) << i;
+    EXPECT_EQ(server.requestCount(), 156);
+    EXPECT_EQ(server.requests().size(), 151u);
 }
 
 } // namespace

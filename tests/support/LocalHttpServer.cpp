@@ -94,7 +94,7 @@ std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const {
 
 int LocalHttpServer::requestCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return int(m_requests.size());
+    return m_requestCount;
 }
 
 LocalHttpServer::Response LocalHttpServer::Page(const QByteArray& body, const QByteArray& contentType) {
@@ -210,7 +210,8 @@ void LocalHttpServer::serve(int fd) {
     bool needProxyAuth = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_requests.push_back(req);
+        ++m_requestCount;
+        if (m_keepRequests) m_requests.push_back(req);
         if (!m_proxyAuth.isEmpty() && absolute && req.header("Proxy-Authorization") != m_proxyAuth) {
             needProxyAuth = true;
         } else {

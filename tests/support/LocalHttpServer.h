@@ -63,6 +63,9 @@ public:
 
     std::vector<Request> requests() const;
     int requestCount() const;
+    // Without keeping, requests() stays empty and requestCount() still counts:
+    // a server answering for hours holds nothing per request.
+    void keepRequests(bool keep) { m_keepRequests = keep; }
 
     // Helpers for common answers.
     static Response Page(const QByteArray& body, const QByteArray& contentType = "text/html");
@@ -85,6 +88,8 @@ private:
     std::map<QByteArray, Response> m_routes;
     QByteArray m_proxyAuth;           // expected Proxy-Authorization value, "" = no proxy mode
     std::vector<Request> m_requests;
+    std::atomic<bool> m_keepRequests{true};
+    int m_requestCount = 0;
     std::vector<std::thread> m_workers;
     std::set<std::thread::id> m_finished;   // workers whose connection has ended, not yet joined
     std::vector<int> m_openFds;
