@@ -5,35 +5,11 @@
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
 
-namespace {
-QString ynQuoted(bool on) { return on ? QStringLiteral("'Y'") : QStringLiteral("'N'"); }
-} // namespace
-
-bool CUrlStatusOps::DeleteInvalidUrls(CQDDBConnect* connection) {
-    if (!connection || !connection->IsOpen()) return false;
-    CQDDBRecordset rs(connection);
-    return rs.Open(QStringLiteral("delete from tx_url where url_isvalid = 'N'"));
-}
-
 bool CUrlStatusOps::MarkDuplicateUrls(CQDDBConnect* connection, long* marked) {
     CDuplicateScan scan(connection);
     const bool ok = scan.RunAll();
     if (marked) *marked = scan.GetMarked();
     return ok;
-}
-
-bool CUrlStatusOps::WriteStatusFlags(CQDDBConnect* connection, const QList<long>& urlIds, bool valid,
-                                     bool duplicated, bool updated) {
-    if (!connection || !connection->IsOpen()) return false;
-    for (long id : urlIds) {
-        CQDDBRecordset rs(connection);
-        if (!rs.Open(QStringLiteral("update tx_url set url_isvalid = %1, url_isduplicated = %2, url_isupdated = %3, "
-                                    "edit_flag = 'E' where url_id = %4")
-                         .arg(ynQuoted(valid), ynQuoted(duplicated), ynQuoted(updated))
-                         .arg(id)))
-            return false;
-    }
-    return true;
 }
 
 bool CUrlStatusOps::ReadStatusFlags(CQDDBConnect* connection, long urlId, bool& valid, bool& duplicated,

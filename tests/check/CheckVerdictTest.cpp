@@ -8,9 +8,11 @@
 #include "check/CCheckLog.h"
 #include "check/CCheckRun.h"
 #include "check/CUrlChecker.h"
-#include "check/CUrlStatusOps.h"
+#include "platform/MessageSeam.h"
 #include "platform/SettingsStore.h"
 #include "support/FakeMessageSeam.h"
+#include "views/CTavlexView.h"
+#include "views/IFrameServices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -85,7 +87,21 @@ struct VerdictFixture : CheckThreadFixture {
         ASSERT_TRUE(file->Exec(QStringLiteral("update tx_url set url_address = '%1', url_name = '%1' where url_id = %2")
                                    .arg(quoted).arg(id)));
     }
-    bool deleteInvalid() { return CUrlStatusOps::DeleteInvalidUrls(&file->connection()); }
+    // Delete Invalid URL from the folder's list, confirmed, with the file open in the window.
+    bool deleteInvalid() {
+        struct WindowWithFile : IFrameServices {
+            CQDDBConnect* open = nullptr;
+            CQDDBConnect* GetConnection() const override { return open; }
+        } window;
+        window.open = &file->connection();
+        SetFrameServices(&window);
+        CTavlexView list;
+        bool deleted = list.Create() && list.LoadFolderUrls(&file->connection(), folder);
+        seam.QueueAnswer(platform::IDYES);
+        deleted = deleted && list.DeleteInvalidUrls();
+        SetFrameServices(nullptr);
+        return deleted;
+    }
     QString cell(long id, const char* column) { return UrlCell(path, id, QString::fromLatin1(column)); }
 
     FakeMessageSeam seam;

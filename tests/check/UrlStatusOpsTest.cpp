@@ -94,38 +94,13 @@ TEST_F(OpsFixture, AScanBesideAnotherProgramsLockStepsWithoutWaitingAndMarksOnce
 }
 
 
-TEST_F(OpsFixture, DeleteInvalidRemovesOnlyTheInvalidRows) {
-    const long bad = file->AddBookmark(folder, "bad", "http://x/", {{"url_isvalid", "N"}});
-    const long badElsewhere = file->AddBookmark(other, "bad2", "http://y/", {{"url_isvalid", "N"}}, "D");
-    const long good = file->AddBookmark(folder, "good", "http://z/", {{"url_isvalid", "Y"}});
-    const long unknown = file->AddBookmark(folder, "unknown", "http://w/");
-    ASSERT_TRUE(CUrlStatusOps::DeleteInvalidUrls(&file->connection()));
-    EXPECT_EQ(cell(file->connection(), bad, "url_name"), "<no row>");
-    EXPECT_EQ(cell(file->connection(), badElsewhere, "url_name"), "<no row>");
-    EXPECT_EQ(cell(file->connection(), good, "url_name"), "good");
-    EXPECT_EQ(cell(file->connection(), unknown, "url_name"), "unknown");
-    EXPECT_FALSE(CUrlStatusOps::DeleteInvalidUrls(nullptr));
-}
-
-TEST_F(OpsFixture, StatusWritesTheThreeFlagsAndNothingElse) {
+TEST_F(OpsFixture, StatusFlagsAreReadFromTheRow) {
     const long a = file->AddBookmark(folder, "a", "http://a/", {{"url_isvalid", "N"}, {"url_isupdated", "Y"}});
-    const long b = file->AddBookmark(folder, "b", "http://b/");
     bool v = true, d = true, u = false;
     ASSERT_TRUE(CUrlStatusOps::ReadStatusFlags(&file->connection(), a, v, d, u));
     EXPECT_FALSE(v);
     EXPECT_FALSE(d);
     EXPECT_TRUE(u);
-    // A check writes its results while the dialog is open.
-    ASSERT_TRUE(file->Exec(QStringLiteral("update tx_url set url_imp_title = 'from the check', url_doclen = 77 "
-                                          "where url_id = %1").arg(a)));
-    ASSERT_TRUE(CUrlStatusOps::WriteStatusFlags(&file->connection(), {a, b}, true, true, false));
-    for (long id : {a, b}) {
-        EXPECT_EQ(cell(file->connection(), id, "url_isvalid"), "Y");
-        EXPECT_EQ(cell(file->connection(), id, "url_isduplicated"), "Y");
-        EXPECT_EQ(cell(file->connection(), id, "url_isupdated"), "N");
-        EXPECT_EQ(cell(file->connection(), id, "edit_flag"), "E");
-    }
-    EXPECT_EQ(cell(file->connection(), a, "url_imp_title"), "from the check");
-    EXPECT_EQ(cell(file->connection(), a, "url_doclen"), "77");
     EXPECT_FALSE(CUrlStatusOps::ReadStatusFlags(&file->connection(), 999, v, d, u));
+    EXPECT_FALSE(CUrlStatusOps::ReadStatusFlags(nullptr, a, v, d, u));
 }

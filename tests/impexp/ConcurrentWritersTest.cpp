@@ -19,6 +19,7 @@
 #include "views/CClipboardMonitor.h"
 #include "views/CTavlexView.h"
 #include "views/UrlPropRecord.h"
+#include "platform/MessageSeam.h"
 #include "platform/TimeBudgets.h"
 
 #include <QClipboard>
@@ -466,7 +467,14 @@ TEST_F(ConcurrentWriters, AnAddressFixedUnderItsCheckStaysDueAndSurvivesDeleteIn
     const QString row = Query(QString("select url_address, url_isvalid, url_lastchktime, url_dologs, "
                                       "url_ischecking from tx_url where url_id = %1").arg(id));
     EXPECT_EQ(row, QString("%1|Y|1971-01-01 00:00:00||N").arg(server.url(QStringLiteral("/e%1").arg(index.value(id)))));
-    ASSERT_TRUE(CUrlStatusOps::DeleteInvalidUrls(Conn()));
+    tavlex_test::FakeMessageSeam seam;
+    seam.QueueAnswer(platform::IDYES);
+    CTavlexView list;
+    ASSERT_TRUE(list.Create());
+    ASSERT_TRUE(list.LoadFolderUrls(Conn(), folderA));
+    SetFolderTreeView(&tree);   // the file open in the window
+    EXPECT_TRUE(list.DeleteInvalidUrls());
+    SetFolderTreeView(nullptr);
     EXPECT_EQ(Count(QString("select count(*) from tx_url where url_id = %1").arg(id)), 1);
 }
 

@@ -92,6 +92,8 @@ TEST_F(StatusFixture, UrlStatusPresetsFromTheFirstRowAndWritesOnlyTheFlags) {
         EXPECT_EQ(cell(file->connection(), id, "url_isupdated"), "Y");
     }
     EXPECT_EQ(cell(file->connection(), b, "url_imp_title"), "checked");
+    for (long id : {a, b}) EXPECT_EQ(cell(file->connection(), id, "edit_flag"), "E");
+    EXPECT_EQ(cell(file->connection(), a, "url_dologs"), "object not found");   // nothing else of the row
     EXPECT_EQ(cell(file->connection(), c, "url_isduplicated"), "<null>");
     EXPECT_EQ(frame.gateAsked, 1);
 
@@ -106,16 +108,25 @@ TEST_F(StatusFixture, UrlStatusPresetsFromTheFirstRowAndWritesOnlyTheFlags) {
 }
 
 TEST_F(StatusFixture, DeleteInvalidAsksAndTheListLosesTheDeletedRows) {
+    // Invalid rows of other folders and of every edit mark go too; a NULL verdict stays.
+    const long other = file->AddFolder(0, "Other");
+    const long badElsewhere = file->AddBookmark(other, "bad2", "http://y/", {{"url_isvalid", "N"}}, "D");
+    const long unknown = file->AddBookmark(folder, "unknown", "http://w/");
+    const long goodElsewhere = file->AddBookmark(other, "good2", "http://z/", {{"url_isvalid", "Y"}});
+    ASSERT_TRUE(view.LoadFolderUrls(&file->connection(), folder));
     seam.QueueAnswer(platform::IDNO);
     EXPECT_FALSE(view.DeleteInvalidUrls());
-    EXPECT_EQ(view.GetItemCount(), 3);
+    EXPECT_EQ(view.GetItemCount(), 4);
+    EXPECT_EQ(cell(file->connection(), b, "url_name"), "b");
     seam.QueueAnswer(platform::IDYES);
     EXPECT_TRUE(view.DeleteInvalidUrls());
     EXPECT_EQ(seam.texts(), (QStringList{"Are you sure to delete URLs?", "Are you sure to delete URLs?"}));
     for (const auto& box : seam.boxes) EXPECT_EQ(box.caption, "warning");   // as every confirmation
-    EXPECT_EQ(view.GetItemCount(), 1);
-    EXPECT_EQ(rowOf(a), 0);
-    EXPECT_EQ(cell(file->connection(), b, "url_name"), "<no row>");
+    EXPECT_EQ(view.GetItemCount(), 2);
+    EXPECT_GE(rowOf(a), 0);
+    EXPECT_GE(rowOf(unknown), 0);
+    for (long id : {b, c, badElsewhere}) EXPECT_EQ(cell(file->connection(), id, "url_name"), "<no row>") << id;
+    EXPECT_EQ(cell(file->connection(), goodElsewhere, "url_name"), "good2");
 }
 
 // Many rows: both commands write in batches under the progress (Cancel
