@@ -388,13 +388,22 @@ TEST_F(ListFixture, ARefreshInPiecesLetsEventsInAndGivesWayToAnotherFolder) {
         file->AddBookmark(folder, QString("b%1").arg(i), QString("http://b%1.example/").arg(i));
         expected << QString("b%1").arg(i);
     }
+    // The user picks the other folder at the first turn of events after rows
+    // are listed (events may come in before, while the open or the first
+    // piece is read beside the window).
     int listedThen = -1;
-    QTimer::singleShot(0, &view, [&] {
+    QTimer picker;
+    picker.setInterval(0);
+    QObject::connect(&picker, &QTimer::timeout, &view, [&] {
+        if (view.GetItemCount() == 0) return;
+        picker.stop();
         listedThen = view.GetItemCount();
         EXPECT_TRUE(view.LoadFolderUrls(&file->connection(), other));
     });
+    picker.start();
     EXPECT_FALSE(view.LoadFolderUrls(&file->connection(), folder));
-    EXPECT_EQ(listedThen, 2);   // the first piece was listed when events came in
+    picker.stop();
+    EXPECT_EQ(listedThen, 2);   // events came in right after the first piece, not only at the end
     EXPECT_EQ(Names(), QStringList{"elsewhere"});
     EXPECT_EQ(view.GetCurFolderId(), other);
     EXPECT_TRUE(frame.progress.isEmpty());
