@@ -4,6 +4,8 @@
 
 #include <QMetaType>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -21,9 +23,18 @@ void CQDDBPieceReader::SetPieceRows(int first, int most) {
     m_nextRows = std::clamp(first, 1, m_mostRows);
 }
 
-void CQDDBPieceReader::fail(const QString& text) {
+void CQDDBPieceReader::fail(const QString& text, int code) {
     m_state = State::Failed;
     m_lastError = text;
+    m_failedBusy = (code & 0xff) == SQLITE_BUSY;
+}
+
+bool CQDDBPieceReader::RetryPiece() {
+    if (!FailedBusy()) return false;
+    m_state = State::Reading;
+    m_failedBusy = false;
+    m_lastError.clear();
+    return true;
 }
 
 QVariantList CQDDBPieceReader::pieceParams() const {
@@ -60,7 +71,7 @@ bool CQDDBPieceReader::ReadPiece(CQDDBRecordset& rs) {
         return false;
     }
     if (!rs.Open(m_sql, pieceParams())) {
-        fail(rs.GetLastError());
+        fail(rs.GetLastError(), rs.GetLastErrorCode());
         return false;
     }
     const long rows = long(rs.m_rows.size());
@@ -93,7 +104,8 @@ template <class Cells> bool CQDDBPieceReader::readCells(CQDDBRecordset& rs, Cell
     cells.clear();
     if (m_state != State::Reading) return false;
     if (!PieceReadCells(rs, m_sql, pieceParams(), cells, m_cellChars)) {
-        fail(rs.GetLastError());
+        cells.clear();
+        fail(rs.GetLastError(), rs.GetLastErrorCode());
         return false;
     }
     const int columns = rs.GetFieldCount();

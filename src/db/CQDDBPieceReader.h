@@ -46,13 +46,18 @@ public:
 
     bool AtEnd() const { return m_state != State::Reading; }
     bool Failed() const { return m_state == State::Failed; }
+    // The failure was another program's hold of the file keeping the piece
+    // out (the engine's busy code): nothing of the piece was taken, and
+    // RetryPiece makes the next call read it again.
+    bool FailedBusy() const { return Failed() && m_failedBusy; }
+    bool RetryPiece();
     QString GetLastError() const { return m_lastError; }
     long GetRowsRead() const { return m_rowsRead; }
     int GetPieceCount() const { return m_pieces; }   // pieces handed out
 
 private:
     enum class State { Reading, Done, Failed };
-    void fail(const QString& text);
+    void fail(const QString& text, int code = 0);
     QVariantList pieceParams() const;
     int keyColumn(const CQDDBRecordset& rs) const;   // -1 without one
     // After a piece of rows whose last key is lastKey: true, or false when the key was not an integer.
@@ -70,6 +75,7 @@ private:
     bool m_started = false;
     qint64 m_lastKey = 0;
     State m_state = State::Reading;
+    bool m_failedBusy = false;
     long m_rowsRead = 0;
     int m_pieces = 0;
     QString m_lastError;

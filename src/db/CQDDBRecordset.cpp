@@ -37,6 +37,7 @@ CQDDBRecordset::~CQDDBRecordset() {
 }
 
 void CQDDBRecordset::SetLastError(const QString& message, int code, const QString& detail) {
+    m_lastErrorCode = code;
     if (code != 0)
         m_lastError = QStringLiteral("%1: %2 %3;\n").arg(message).arg(code).arg(detail);
     else

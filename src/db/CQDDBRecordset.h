@@ -98,6 +98,8 @@ public:
 
     void SetLastError(const QString& message, int code = 0, const QString& detail = QString());
     QString GetLastError() const { return m_lastError; }
+    // The engine's code of the last failure (0 without one).
+    int GetLastErrorCode() const { return m_lastErrorCode; }
 
 private:
     friend class CQDDBPieceReader;   // reads the key of a piece's last row
@@ -122,4 +124,5 @@ private:
     long m_pos = 0;                               // -1 before the first row (BOF)
     long m_maxRecords = 0;
     QString m_lastError;
+    int m_lastErrorCode = 0;
 };

@@ -27,7 +27,7 @@ namespace {
 
 // The five counts of the statistics page in one pass over the bookmarks,
 // read beside the window; false when they could not be read.
-bool ReadFilePropCounts(const QString& path, FileInfoRecord& info) {
+bool ReadFilePropCounts(const QString& path, FileInfoRecord& info, QString* cancelled) {
     return ReadBesideWindow(path, [&info](CQDDBConnect& own) {
         CQDDBRecordset rs(&own);
         if (!rs.Open(QStringLiteral("select count(*), coalesce(sum(url_isvalid = 'Y'), 0), "
@@ -38,7 +38,7 @@ bool ReadFilePropCounts(const QString& path, FileInfoRecord& info) {
         return rs.GetFieldLongAt(0, info.lUrlCount) && rs.GetFieldLongAt(1, info.lValidCount) &&
                rs.GetFieldLongAt(2, info.lUpdatedCount) && rs.GetFieldLongAt(3, info.lDuplicatedCount) &&
                rs.GetFieldLongAt(4, info.lFolderCount);
-    });
+    }, cancelled);
 }
 
 QString TimeText(const QDateTime& t) {
@@ -212,7 +212,13 @@ bool CFilePropSheet::ShowFileProperties(CTabClassView& tree) {
         }
         info.ReadRow(row);
     }
-    if (!ReadFilePropCounts(path, info)) {
+    QString cancelled;
+    if (!ReadFilePropCounts(path, info, &cancelled)) {
+        if (!cancelled.isEmpty()) {
+            platform::TxMessageBox(cancelled + QStringLiteral("\n\nThe file's properties were not read."),
+                                   QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, &tree);
+            return false;
+        }
         CBookmarkFile::ReadScope read(tree.GetCurBookmarkFile());
         if (read) {
             info.lUrlCount = tree.GetUrlCount();

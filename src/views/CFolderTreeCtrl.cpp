@@ -110,6 +110,8 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
     // items are made. Inside a write of the connection only it sees its rows.
     sqlite3* db = m_pConnection ? m_pConnection->GetConnection() : nullptr;
     const QString beside = db && sqlite3_get_autocommit(db) ? m_pConnection->GetFilePath() : QString();
+    // A hold another program takes while the folders are read is waited for too.
+    QString cancelled;
     LoadFolderLevels(
         *m_pRecordset, {{rootParentId, rootItem}},
         FolderLevelsStatement(table, idColumn, nameColumn, parentColumn, QStringLiteral("edit_flag")), idColumn,
@@ -127,7 +129,12 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
             else
                 addTopLevelItems(items);
         },
-        beside, LetWindowDraw);
+        beside, LetWindowDraw, &cancelled);
+    if (!cancelled.isEmpty()) {
+        platform::TxMessageBox(cancelled + QStringLiteral("\n\nThe folders of the file were not read."),
+                               QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+        return false;
+    }
     return true;
 }
 

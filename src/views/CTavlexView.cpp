@@ -226,6 +226,11 @@ QString CTavlexView::SelectSql(bool withValid) const {
     return sql;
 }
 
+void CTavlexView::sayFolderNotRead(const QString& why) {
+    platform::TxMessageBox(why + QStringLiteral("\n\nThe folder's bookmarks were not read."), QStringLiteral("Tavlex"),
+                           platform::MB_OK | platform::MB_ICONWARNING, this);
+}
+
 bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
     DeleteAllItems();
     const quint64 load = ++m_nLoadSerial;
@@ -247,9 +252,7 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         CBookmarkFile::ReadScope read(connection, WaitRunnerFor(connection));
         if (load != m_nLoadSerial) return false;   // events came in while it waited: another load owns the list
         if (!read) {
-            if (read.cancelled())
-                platform::TxMessageBox(read.why() + QStringLiteral("\n\nThe folder's bookmarks were not read."),
-                                       QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
+            if (read.cancelled()) sayFolderNotRead(read.why());
             return false;
         }
         CQDDBRecordset count(connection);
@@ -283,8 +286,21 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
             kept = true;
         } else {
             own = std::make_unique<CQDDBConnect>();
+            // Never in the engine's busy wait beside the window: another
+            // program's hold is waited for here, with Cancel once long.
+            own->SetCommandTimeout(0);
             const quint64 opening = connection->GetOpenSerial();
-            if (StepBesideWindow([&] { return own->OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()); })) {
+            bool opened = false;
+            QString why;
+            const bool waited = RetryAfterFileHold(path, [&] {
+                opened = StepBesideWindow([&] { return own->OpenAccess(path, QString(), CQDDBConnect::DatabasePassword()); });
+                return !opened && IsFileHoldCode(own->GetLastErrorCode());
+            }, &why);
+            if (!waited) {
+                if (load == m_nLoadSerial) sayFolderNotRead(why);
+                return false;
+            }
+            if (opened) {
                 readOn = own.get();
                 // Kept when no other load took the reader's place meanwhile
                 // and the file is still the one opened.
@@ -370,53 +386,74 @@ bool CTavlexView::LoadFolderUrls(CQDDBConnect* connection, long folderId) {
         waiting = {};
         listed = GetItemCount();
     };
-    while (readPiece()) {
-        // Nothing is read beside here: the reader is the window thread's till the next piece starts.
-        const bool atEnd = reader.AtEnd();
-        const int pieces = reader.GetPieceCount();
+    for (;;) {
+        while (readPiece()) {
+            // Nothing is read beside here: the reader is the window thread's till the next piece starts.
+            const bool atEnd = reader.AtEnd();
+            const int pieces = reader.GetPieceCount();
+            if (superseded(listed)) return false;
+            if (columnAt.empty()) {
+                const QStringList names = rs.GetFieldNames();
+                columns = size_t(names.size());
+                for (int id : ids) columnAt.push_back(int(names.indexOf(GetColumnName(id))));
+                validAt = int(names.indexOf(m_strColNames[COL_ISVALID]));
+            }
+            // The first piece decides the size of the rest; after it each next one starts at once.
+            if (beside && !atEnd && pieces > 1) startAhead();
+            QVector<CKVListModel::Row>& rows = waiting;
+            // A row whose first shown value cannot be read is left out: every row, when the column is missing.
+            if (columnAt[0] >= 0 && rows.isEmpty()) rows.reserve(qsizetype(cells.size() / columns));
+            for (size_t at = 0; columnAt[0] >= 0 && at < cells.size(); at += columns) {
+                CKVListModel::Row row;
+                row.cells.reserve(ids.size());
+                row.cells.append(FormatCellText(ids.first(), cells[at + size_t(columnAt[0])]));
+                row.data = cells[at].toLong();
+                row.image = cellAt(at, validAt) == QLatin1String("Y") ? 0 : 1;
+                for (int i = 1; i < ids.size(); ++i) row.cells.append(FormatCellText(ids[i], cellAt(at, columnAt[size_t(i)])));
+                rows.append(std::move(row));
+            }
+            if (atEnd || listed == 0 || waiting.size() >= listed) handOver();
+            r = listed + int(waiting.size());
+            if (!g_loadPiecesFixed && pieces == 1 && !atEnd && r > 0 &&
+                firstPiece.nsecsElapsed() / r * std::max<long>(0, total - r) <= kLoadRestInOneNs) {
+                const int rest = int(std::max<long>(total - r, 0)) + 1;   // one short piece: the last
+                reader.SetPieceRows(rest, rest);
+                continue;
+            }
+            if (beside && !atEnd && pieces == 1) startAhead();
+            ShowLoadProgress(r, atEnd ? r : std::max<int>(int(total), r + 1));
+            // Outside the status bar's progress mode (a refresh) nothing lets
+            // events in but the load itself: after its first piece, then every
+            // few dozen milliseconds, as the progress does.
+            if (!atEnd && FrameServices().GetStatusMode() != IFrameServices::StatusProgress &&
+                (!sinceEvents.isValid() || sinceEvents.elapsed() >= TimeBudget::kEventsEveryMs)) {
+                PumpMessage(this);
+                sinceEvents.start();
+            }
+            // The progress report lets the window handle input: when another
+            // folder was chosen, the list was cleared or the file changed
+            // meanwhile, this load is over.
+            if (superseded(listed)) return false;
+        }
+        // Another program took the file to itself while the folder was read:
+        // once it lets go, the load goes on from the piece it kept out.
+        if (!beside || !reader.FailedBusy()) break;
+        handOver();   // what is read so far shows meanwhile
+        QString why;
+        const bool waited = RetryAfterFileHold(path, [&] {
+            bool busy = false;
+            if (!readOn->TryBeginRead(&busy)) return busy;
+            readOn->EndRead();
+            return false;
+        }, &why);
         if (superseded(listed)) return false;
-        if (columnAt.empty()) {
-            const QStringList names = rs.GetFieldNames();
-            columns = size_t(names.size());
-            for (int id : ids) columnAt.push_back(int(names.indexOf(GetColumnName(id))));
-            validAt = int(names.indexOf(m_strColNames[COL_ISVALID]));
+        if (!waited) {
+            // Part of a folder is not listed as if it were the whole of it.
+            DeleteAllItems();
+            sayFolderNotRead(why);
+            return false;
         }
-        // The first piece decides the size of the rest; after it each next one starts at once.
-        if (beside && !atEnd && pieces > 1) startAhead();
-        QVector<CKVListModel::Row>& rows = waiting;
-        // A row whose first shown value cannot be read is left out: every row, when the column is missing.
-        if (columnAt[0] >= 0 && rows.isEmpty()) rows.reserve(qsizetype(cells.size() / columns));
-        for (size_t at = 0; columnAt[0] >= 0 && at < cells.size(); at += columns) {
-            CKVListModel::Row row;
-            row.cells.reserve(ids.size());
-            row.cells.append(FormatCellText(ids.first(), cells[at + size_t(columnAt[0])]));
-            row.data = cells[at].toLong();
-            row.image = cellAt(at, validAt) == QLatin1String("Y") ? 0 : 1;
-            for (int i = 1; i < ids.size(); ++i) row.cells.append(FormatCellText(ids[i], cellAt(at, columnAt[size_t(i)])));
-            rows.append(std::move(row));
-        }
-        if (atEnd || listed == 0 || waiting.size() >= listed) handOver();
-        r = listed + int(waiting.size());
-        if (!g_loadPiecesFixed && pieces == 1 && !atEnd && r > 0 &&
-            firstPiece.nsecsElapsed() / r * std::max<long>(0, total - r) <= kLoadRestInOneNs) {
-            const int rest = int(std::max<long>(total - r, 0)) + 1;   // one short piece: the last
-            reader.SetPieceRows(rest, rest);
-            continue;
-        }
-        if (beside && !atEnd && pieces == 1) startAhead();
-        ShowLoadProgress(r, atEnd ? r : std::max<int>(int(total), r + 1));
-        // Outside the status bar's progress mode (a refresh) nothing lets
-        // events in but the load itself: after its first piece, then every
-        // few dozen milliseconds, as the progress does.
-        if (!atEnd && FrameServices().GetStatusMode() != IFrameServices::StatusProgress &&
-            (!sinceEvents.isValid() || sinceEvents.elapsed() >= TimeBudget::kEventsEveryMs)) {
-            PumpMessage(this);
-            sinceEvents.start();
-        }
-        // The progress report lets the window handle input: when another
-        // folder was chosen, the list was cleared or the file changed
-        // meanwhile, this load is over.
-        if (superseded(listed)) return false;
+        reader.RetryPiece();
     }
     handOver();
     if (beside && superseded(listed)) return false;
@@ -1436,6 +1473,7 @@ bool CheckBatchedWriteRules(const QString& notWritten, QWidget* owner) {
 // the file is looked at); false when the file could not be read.
 bool ReadInvalidUrlIds(const QString& path, QVector<long>& ids) {
     return ReadBesideWindow(path, [&ids](CQDDBConnect& own) {
+        ids.clear();
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(own.GetConnection(), "select url_id from tx_url where url_isvalid = 'N'", -1, &st,
                                nullptr) != SQLITE_OK)

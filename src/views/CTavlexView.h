@@ -186,6 +186,8 @@ protected:
 
 private:
     void releaseListReader();
+    // A cancelled wait for another program's hold, said once.
+    void sayFolderNotRead(const QString& why);
     // The folder tree's connection (the current file).
     CQDDBConnect* TreeConnection();
     bool MoveOrCopySelected(bool move);

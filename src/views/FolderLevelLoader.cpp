@@ -83,13 +83,20 @@ bool ReadLevelFoldersRaw(CQDDBConnect& conn, const QString& sql, LevelChildren& 
 void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QString& sql, const QString& idColumn,
                       const QString& nameColumn, const QString& parentColumn, const FolderItemMaker& make,
                       const FolderItemAttacher& attach, const QString& besidePath,
-                      const std::function<void()>& between) {
+                      const std::function<void()>& between, QString* cancelled) {
     LevelChildren children;
+    QString waitCancelled;
     const bool readBeside = !besidePath.isEmpty() && ReadBesideWindow(besidePath, [&](CQDDBConnect& own) {
+        children.clear();   // tried again from the start after another program's hold
         if (!ReadLevelFoldersRaw(own, sql, children)) return false;
         children.group();
         return true;
-    });
+    }, &waitCancelled);
+    if (!waitCancelled.isEmpty() && cancelled) {
+        *cancelled = waitCancelled;
+        recordset.Close();
+        return;
+    }
     if (!readBeside) {
         children.clear();
         ReadLevelFolders(recordset, sql, idColumn, nameColumn, parentColumn, children);

@@ -30,10 +30,11 @@ QString FolderLevelsStatement(const QString& table, const QString& idColumn, con
 // With besidePath, the folders are read on a connection of their own to
 // that file, beside the calling (window) thread, which draws meanwhile; with
 // between, it is called about every TimeBudget::kEventsEveryMs while the items are
-// made.
+// made. A wait for another program's hold of the file that the user
+// cancelled makes nothing and sets *cancelled to say so, when it is given.
 using FolderItemMaker = std::function<QTreeWidgetItem*(const QString&, long, QTreeWidgetItem*)>;
 using FolderItemAttacher = std::function<void(QTreeWidgetItem*, const QList<QTreeWidgetItem*>&)>;
 void LoadFolderLevels(CQDDBRecordset& recordset, FolderLevel level, const QString& sql, const QString& idColumn,
                       const QString& nameColumn, const QString& parentColumn, const FolderItemMaker& make,
                       const FolderItemAttacher& attach, const QString& besidePath = QString(),
-                      const std::function<void()>& between = {});
+                      const std::function<void()>& between = {}, QString* cancelled = nullptr);

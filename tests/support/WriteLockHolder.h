@@ -27,7 +27,9 @@ public:
     LockHolder(const QString& path, int holdMs, Kind kind = Immediate) {
         m_thread = std::thread([this, file = QDir::toNativeSeparators(path).toUtf8(), holdMs, kind] {
             sqlite3* db = nullptr;
+            // Exclusive, it waits for the readers under way to finish, as a commit does.
             if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                (kind != Exclusive || sqlite3_busy_timeout(db, 2000) == SQLITE_OK) &&
                 sqlite3_exec(db, kind == Exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr, nullptr,
                              nullptr) == SQLITE_OK) {
                 m_holding = true;

@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
@@ -1053,4 +1054,91 @@ TEST_F(FileReadUnderExclusiveHold, AFolderOfAnotherOpenFileClickedDuringTheHoldI
         EXPECT_LT(gap, 100) << "the longest gap ended " << gapAt << " ms in";
         EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("|").toStdString();
     }
+}
+
+// A folder of many rows, listed in small pieces: another program takes the
+// file to itself (BEGIN EXCLUSIVE) once the first rows are listed, while the
+// rest is still being read beside the window.
+struct FolderLoadUnderExclusiveHold : FileReadUnderExclusiveHold {
+    static constexpr int kAdded = 200;
+    void SetUp() override {
+        FileReadUnderExclusiveHold::SetUp();
+        const QString columns = Value("select group_concat(name) as v from pragma_table_info('tx_url') where name <> 'url_id'");
+        QString picked = columns;
+        picked.replace(QRegularExpression("\\burl_name\\b"), "'n' || i");
+        ASSERT_TRUE(db.Execute(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                              "insert into tx_url (%2) select %3 from tx_url, n where url_id = %4")
+                                   .arg(kAdded)
+                                   .arg(columns, picked)
+                                   .arg(b1)));
+        CTavlexView::SetLoadPieceRows(2, 3);
+    }
+    void TearDown() override {
+        CTavlexView::SetLoadPieceRows(0, 0);
+        FileReadUnderExclusiveHold::TearDown();
+    }
+    // Clicks B; once listedBefore rows are listed another program holds the
+    // file exclusively for holdMs. Returns when the load has ended.
+    void ClickWhileHeldFromRow(int listedBefore, int holdMs) {
+        std::optional<LockHolder> other;
+        const QMetaObject::Connection started =
+            QObject::connect(list->Model(), &QAbstractItemModel::rowsInserted, [&] {
+                if (other || list->GetItemCount() < listedBefore) return;
+                other.emplace(path, holdMs, LockHolder::Exclusive);
+                heldFromRow = list->GetItemCount();
+                holding = other->holding();
+            });
+        GapMeter meter;
+        tree->SelectItem(Item(b));
+        QTest::qWaitFor([this] { return list->GetCurFolderId() == b && !tree->IsListLoadPending(); }, 30000);
+        gap = meter.longest();
+        gapAt = meter.longestEndedAt();
+        QObject::disconnect(started);
+    }
+    int heldFromRow = 0;
+    bool holding = false;
+    qint64 gap = 0, gapAt = 0;
+};
+
+TEST_F(FolderLoadUnderExclusiveHold, AHoldTakenPartWayIsWaitedForAndTheLoadGoesOnToEveryRow) {
+    for (int holdMs : {2000, 7000}) {   // the second past the engine's busy time-out of 5 s
+        SCOPED_TRACE(holdMs);
+        Select(a);
+        seam.boxes.clear();
+        ClickWhileHeldFromRow(10, holdMs);
+        ASSERT_TRUE(holding);
+        EXPECT_LT(heldFromRow, kAdded);   // the hold came while the load was under way
+        std::vector<long> listed, stored;
+        for (int r = 0; r < list->GetItemCount(); ++r) listed.push_back(long(list->GetItemData(r)));
+        CQDDBRecordset rs(&db);
+        ASSERT_TRUE(rs.Open(QStringLiteral("select url_id from tx_url where url_type_id = %1 order by url_id").arg(b)));
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            long id = 0;
+            rs.GetFieldLongAt(0, id);
+            stored.push_back(id);
+        }
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(stored.size(), size_t(kAdded + 1));
+        EXPECT_EQ(listed, stored);
+        EXPECT_LT(gap, 100) << "the longest gap ended " << gapAt << " ms into it";
+        EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("|").toStdString();
+    }
+}
+
+// The user cancels the wait: the list shows none of the folder rather than a
+// part of it as if it were the whole, and says so once.
+TEST_F(FolderLoadUnderExclusiveHold, ACancelledWaitPartWaySaysOnceThatTheFolderWasNotRead) {
+    Select(a);
+    seam.boxes.clear();
+    {
+        FakeFrameServices frame;
+        frame.maxSteps = 10;   // the user presses Cancel while it waits
+        ClickWhileHeldFromRow(10, 1500);
+    }
+    ASSERT_TRUE(holding);
+    EXPECT_EQ(list->GetItemCount(), 0);
+    ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();
+    EXPECT_TRUE(seam.texts()[0].contains("bookmarks were not read")) << seam.texts()[0].toStdString();
+    EXPECT_TRUE(seam.texts()[0].contains("the wait for it was cancelled")) << seam.texts()[0].toStdString();
+    EXPECT_EQ(Value("pragma journal_mode", "journal_mode"), "delete");
 }
