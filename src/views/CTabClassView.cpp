@@ -250,9 +250,11 @@ void CTabClassView::ShowFileCounts() {
         CBookmarkFile::ReadScope read(GetCurBookmarkFile());
         if (!read && read.cancelled()) return;
         ValidateFileCounts();
-        folders = CachedCount(true);
-        urls = CachedCount(false);
     }
+    // Counted beside the window with no read of this connection open: a
+    // writer's commit waiting for that read would keep the count out.
+    folders = CachedCount(true);
+    urls = CachedCount(false);
     frame.SetStatusTexts(QStringLiteral("Folders: %1 ; Bookmarks: %2").arg(folders).arg(urls), GetCurFilePath());
 }
 

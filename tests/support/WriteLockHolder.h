@@ -1,9 +1,11 @@
 #pragma once
 // Another program holding a bookmark file's write or read lock for a while
-// (its own SQLite handle on a thread of its own), and the longest time the event loop
+// (its own SQLite handle on a thread of its own), from now or from this
+// program's next open of it, and the longest time the event loop
 // went without turning while something ran.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <sqlite3.h>
@@ -74,6 +77,43 @@ public:
 private:
     std::atomic<bool> m_holding{false}, m_done{false};
     std::thread m_thread;
+};
+
+// Another program takes the file to itself (LockHolder::Exclusive, for
+// holdMs) the moment this program next opens a connection to it: in the
+// middle of a read that begins with its own open, beside the window, after
+// the window's own wait for the file has ended. One at a time.
+class HoldAtNextOpen {
+public:
+    HoldAtNextOpen(const QString& path, int holdMs) : m_file(QFileInfo(path).canonicalFilePath()), m_holdMs(holdMs) {
+        s_current = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&HoldAtNextOpen::opened));
+    }
+    ~HoldAtNextOpen() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&HoldAtNextOpen::opened));
+        s_current = nullptr;
+        m_holder.reset();   // joins it once the hold has ended
+    }
+    HoldAtNextOpen(const HoldAtNextOpen&) = delete;
+    HoldAtNextOpen& operator=(const HoldAtNextOpen&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    static int opened(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
+        HoldAtNextOpen* self = s_current;
+        const char* name = sqlite3_db_filename(db, "main");
+        if (!self || !name || QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->m_file) return SQLITE_OK;
+        bool armed = true;
+        if (!self->m_armed.compare_exchange_strong(armed, false)) return SQLITE_OK;   // the holder's own open
+        self->m_holder.emplace(self->m_file, self->m_holdMs, LockHolder::Exclusive);
+        self->m_held = self->m_holder->holding();
+        return SQLITE_OK;
+    }
+    static inline HoldAtNextOpen* s_current = nullptr;
+    const QString m_file;
+    const int m_holdMs;
+    std::atomic<bool> m_armed{true}, m_held{false};
+    std::optional<LockHolder> m_holder;
 };
 
 // The longest time the event loop went without turning, measured with a 10 ms timer.

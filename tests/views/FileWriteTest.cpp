@@ -46,6 +46,7 @@ using tavlex_test::ChooseFolder;
 using tavlex_test::EditBookmarkAndOk;
 using tavlex_test::EditFixture;
 using tavlex_test::GapMeter;
+using tavlex_test::HoldAtNextOpen;
 using tavlex_test::LockHolder;
 using tavlex_test::ReadLockHolder;
 using tavlex_test::ModalAnswerer;
@@ -1090,7 +1091,7 @@ struct FolderLoadUnderExclusiveHold : FileReadUnderExclusiveHold {
             });
         GapMeter meter;
         tree->SelectItem(Item(b));
-        QTest::qWaitFor([this] { return list->GetCurFolderId() == b && !tree->IsListLoadPending(); }, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return list->GetCurFolderId() == b && !tree->IsListLoadPending(); }, 30000));
         gap = meter.longest();
         gapAt = meter.longestEndedAt();
         QObject::disconnect(started);
@@ -1141,4 +1142,90 @@ TEST_F(FolderLoadUnderExclusiveHold, ACancelledWaitPartWaySaysOnceThatTheFolderW
     EXPECT_TRUE(seam.texts()[0].contains("bookmarks were not read")) << seam.texts()[0].toStdString();
     EXPECT_TRUE(seam.texts()[0].contains("the wait for it was cancelled")) << seam.texts()[0].toStdString();
     EXPECT_EQ(Value("pragma journal_mode", "journal_mode"), "delete");
+}
+
+// Reads that open a connection of their own beside the window once the
+// window's wait for the file has ended: another program takes the file to
+// itself at that open, so the read itself is kept out. It waits for the
+// hold with the window answering and completes, or says once what it did
+// not read when the user cancels.
+struct BesideReadUnderExclusiveHold : FileReadUnderExclusiveHold {
+    struct BesideRead {
+        const char* what;
+        std::function<bool()> run;   // true when it completed with everything read
+        const char* saidWhenCancelled;
+    };
+    std::vector<BesideRead> BesideReads() {
+        return {
+            {"file properties",
+             [this] {
+                 long urls = -1, folders = -1;
+                 ModalAnswerer answers({[&](QDialog* d) {
+                     auto* sheet = qobject_cast<CFilePropSheet*>(d);
+                     ASSERT_NE(sheet, nullptr);
+                     urls = sheet->m_fileInfo.lUrlCount;
+                     folders = sheet->m_fileInfo.lFolderCount;
+                     d->reject();
+                 }});
+                 tree->ShowFileProperties();
+                 return urls == Count("tx_url") && folders == Count("tx_type") && answers.shown() == 1;
+             },
+             "properties were not read"},
+            {"folder chooser",
+             [this] {
+                 CSelectFolderDlg chooser(tree->GetConnection(), tree.get());
+                 ModalAnswerer answers({ChooseFolder(deep)});   // the deepest folder: every level was read
+                 return chooser.DoModal() == platform::IDOK && chooser.GetFolderId() == deep;
+             },
+             "folders of the file were not read"},
+        };
+    }
+};
+
+TEST_F(BesideReadUnderExclusiveHold, EachReadWaitsForAHoldTakenAtItsOpenAndCompletes) {
+    for (int holdMs : {2000, 7000}) {   // the second past the engine's busy time-out of 5 s
+        for (const BesideRead& r : BesideReads()) {
+            SCOPED_TRACE(testing::Message() << r.what << ", held " << holdMs << " ms");
+            TearDown();
+            SetUp();
+            seam.boxes.clear();
+            bool ok = false, held = false;
+            qint64 gap = 0, gapAt = 0;
+            {
+                HoldAtNextOpen other(path, holdMs);
+                GapMeter meter;
+                ok = r.run();
+                gap = meter.longest();
+                gapAt = meter.longestEndedAt();
+                held = other.held();
+            }
+            EXPECT_TRUE(held);
+            EXPECT_TRUE(ok);
+            EXPECT_LT(gap, 100) << "the longest gap ended " << gapAt << " ms into it";
+            EXPECT_TRUE(seam.boxes.empty()) << seam.texts().join("|").toStdString();
+        }
+    }
+}
+
+TEST_F(BesideReadUnderExclusiveHold, ACancelledWaitSaysOnceWhatWasNotRead) {
+    for (const BesideRead& r : BesideReads()) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        seam.boxes.clear();
+        bool ok = true, held = false;
+        {
+            FakeFrameServices frame;
+            frame.maxSteps = 10;   // the user presses Cancel while it waits
+            HoldAtNextOpen other(path, 1500);
+            ok = r.run();
+            held = other.held();
+        }
+        EXPECT_TRUE(held);
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();
+        EXPECT_TRUE(seam.texts()[0].contains(r.saidWhenCancelled)) << seam.texts()[0].toStdString();
+        EXPECT_TRUE(seam.texts()[0].contains("the wait for it was cancelled")) << seam.texts()[0].toStdString();
+        EXPECT_EQ(Value("pragma journal_mode", "journal_mode"), "delete");
+    }
 }
