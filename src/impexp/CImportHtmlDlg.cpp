@@ -127,7 +127,15 @@ bool CImportHtmlDlg::OnInitDialog() {
 }
 
 void CImportHtmlDlg::OnSelectAll() {
-    for (int i = 0; i < m_wndList->topLevelItemCount(); ++i) m_wndList->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    // The model tells the view once for the whole column: told for each row,
+    // the view takes seconds over a page of many thousand links.
+    const int count = m_wndList->topLevelItemCount();
+    if (count == 0) return;
+    QAbstractItemModel* model = m_wndList->model();
+    const bool wasBlocked = model->blockSignals(true);
+    for (int i = 0; i < count; ++i) m_wndList->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    model->blockSignals(wasBlocked);
+    emit model->dataChanged(model->index(0, 0), model->index(count - 1, 0), {Qt::CheckStateRole});
 }
 
 void CImportHtmlDlg::OnCancel() {

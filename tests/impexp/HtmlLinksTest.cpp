@@ -4,6 +4,7 @@
 #include "impexp/CHtmlLinkParser.h"
 #include "impexp/CImportHtmlDlg.h"
 #include "support/PaintedTexts.h"
+#include "support/WriteLockHolder.h"
 #include "platform/MessageSeam.h"
 #include "uikit/CFlatListCtrl.h"
 #include "uikit/ControlIds.h"
@@ -192,4 +193,49 @@ TEST_F(ImpExpFixture, CancelEndsTheLinkListWhileItIsRead) {
     EXPECT_EQ(dlg.BookmarksAdded(), 0);
     EXPECT_TRUE(dlg.GetError().isEmpty()) << dlg.GetError().toStdString();
     EXPECT_EQ(Count(QString("select count(*) from tx_url where url_type_id = %1").arg(into)), 0);
+}
+
+// A page of tens of thousands of links is listed, all ticked and added
+// with the window turning its events all the way.
+TEST_F(ImpExpFixture, ALongPageIsListedTickedAndAddedWithoutAFreeze) {
+    long into = 0;
+    Build([&into](BookmarkFileBuilder& b) { into = b.AddFolder(0, "Links"); });
+    constexpr int kLinks = 100000;
+    QByteArray page;
+    for (int i = 0; i < kLinks; ++i) page += "<li><a href=\"http://l" + QByteArray::number(i) + "/\">L" + QByteArray::number(i) + "</a>\n";
+    const QString file = dir + "/many.htm";
+    ASSERT_TRUE(tavlex_test::WriteTestFile(file, page));
+    CImportHtmlDlg dlg;
+    dlg.SetTree(&tree);
+    dlg.SetTarget(Item(into), into);
+    dlg.SetFilePath(file);
+    qint64 gap = 0, endedAt = 0;
+    {
+        tavlex_test::GapMeter meter;
+        ASSERT_TRUE(dlg.LoadLinks(0));
+        // Select All once the list is whole, then OK once every row is ticked.
+        QTimer poll;
+        bool chosen = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* all = uikit::FindCtrlAs<QPushButton>(&dlg, CImportHtmlDlg::IDC_SELECT_ALL);
+            auto* ok = uikit::FindCtrlAs<QPushButton>(&dlg, platform::IDOK);
+            if (!dlg.isVisible() || dlg.IsLoading() || !all->isEnabled() || !ok->isEnabled()) return;
+            if (!chosen) {
+                all->click();
+                chosen = true;
+                return;
+            }
+            ok->click();
+        });
+        poll.start(20);
+        EXPECT_EQ(dlg.DoModal(), platform::IDOK);
+        gap = meter.longest();
+        endedAt = meter.longestEndedAt();
+    }
+    std::printf("[ gap      ] %d links listed, ticked and added: longest gap %lld ms\n", kLinks, (long long)gap);
+    EXPECT_LT(gap, 500) << "the longest ended " << endedAt << " ms in";
+    EXPECT_EQ(dlg.BookmarksAdded(), kLinks);
+    EXPECT_EQ(Count(QString("select count(*) from tx_url where url_type_id = %1").arg(into)), kLinks);
+    EXPECT_EQ(Query(QString("select url_name, url_address from tx_url where url_type_id = %1 order by url_id desc limit 1").arg(into)),
+              QString("L%1|http://l%1/").arg(kLinks - 1));
 }
