@@ -16,6 +16,8 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -37,6 +39,7 @@ public:
                              nullptr) == SQLITE_OK) {
                 m_holding = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+                m_releasedAt = SteadyNowNs();
                 sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             }
             sqlite3_close(db);
@@ -46,9 +49,16 @@ public:
     }
     ~LockHolder() { m_thread.join(); }
     bool holding() const { return m_holding; }
+    // When it began to let go, on the steady clock (0: not yet).
+    qint64 releasedAtNs() const { return m_releasedAt; }
+    static qint64 SteadyNowNs() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 
 private:
     std::atomic<bool> m_holding{false}, m_done{false};
+    std::atomic<qint64> m_releasedAt{0};
     std::thread m_thread;
 };
 
@@ -122,22 +132,41 @@ public:
     GapMeter() {
         m_clock.start();
         m_since.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { note(m_clock.restart()); });
+        m_lastTurnNs = LockHolder::SteadyNowNs();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { turn(); });
         m_timer.start(10);
     }
     qint64 longest() {
-        note(m_clock.elapsed());
+        turn();
         return m_longest;
+    }
+    // The longest part of a gap that lay before a moment of the steady clock
+    // (LockHolder::releasedAtNs): how long the loop stood still while another
+    // program held the file, apart from what the work did once it was let go.
+    qint64 longestBefore(qint64 steadyNs) {
+        turn();
+        qint64 most = 0;
+        for (const auto& [from, to] : m_gapsNs)
+            if (from < steadyNs) most = std::max(most, (std::min(to, steadyNs) - from) / 1000000);
+        return most;
     }
     // When the longest gap ended, in ms since the meter started (for a failure's message).
     qint64 longestEndedAt() const { return m_longestAt; }
 
 private:
+    void turn() {
+        const qint64 now = LockHolder::SteadyNowNs();
+        if (now - m_lastTurnNs >= 20000000) m_gapsNs.emplace_back(m_lastTurnNs, now);   // the gaps of note
+        m_lastTurnNs = now;
+        note(m_clock.restart());
+    }
     void note(qint64 gap) {
         if (gap <= m_longest) return;
         m_longest = gap;
         m_longestAt = m_since.elapsed();
     }
+    std::vector<std::pair<qint64, qint64>> m_gapsNs;
+    qint64 m_lastTurnNs = 0;
     QTimer m_timer;
     QElapsedTimer m_clock, m_since;
     qint64 m_longest = 0, m_longestAt = 0;

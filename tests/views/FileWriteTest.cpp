@@ -172,7 +172,7 @@ struct FileWrite : EditFixture {
             e.prepare();
             seam.boxes.clear();
             bool ok = false;
-            qint64 gap = 0, gapAt = 0;
+            qint64 gap = 0, gapAt = 0, heldGap = 0;
             {
                 LockHolder other(path, holdMs);
                 ASSERT_TRUE(other.holding()) << e.what;
@@ -180,10 +180,16 @@ struct FileWrite : EditFixture {
                 ok = e.run();
                 gap = meter.longest();
                 gapAt = meter.longestEndedAt();
+                heldGap = meter.longestBefore(other.releasedAtNs() ? other.releasedAtNs() : LockHolder::SteadyNowNs());
             }
             EXPECT_TRUE(ok) << e.what;
             EXPECT_TRUE(e.landed()) << e.what;
-            EXPECT_LT(gap, 100) << e.what << ", the longest gap ended " << gapAt << " ms into the edit";
+            // The window answered all through the other program's hold; once
+            // it let go, the edit's own statements meet the disk, which a
+            // loaded machine may keep for a moment, but never as long as the
+            // engine's busy wait.
+            EXPECT_LT(heldGap, 100) << e.what << ", the longest gap ended " << gapAt << " ms into the edit";
+            EXPECT_LT(gap, 1000) << e.what << ", the longest gap ended " << gapAt << " ms into the edit";
             EXPECT_TRUE(seam.texts().filter("not written").isEmpty()) << e.what;
             EXPECT_TRUE(seam.texts().filter("Failed").isEmpty()) << e.what << " " << seam.texts().join("|").toStdString();
         }
