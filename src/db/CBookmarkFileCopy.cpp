@@ -1,6 +1,7 @@
 #include "db/CBookmarkFileCopy.h"
 
 #include "db/CQDDBConnect.h"
+#include "platform/CWorkRunner.h"
 #include "platform/TimeBudgets.h"
 
 #include <QDateTime>
@@ -14,6 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 // A busy step is tried again for about this long before the copy gives up.
@@ -124,6 +128,12 @@ bool CBookmarkFileCopy::Begin(const QString& source, const QString& target, CQDD
     }
     m_pScratch = db;
     m_strScratch = scratch;
+    // The scratch file is removed whenever the copy does not end well, so
+    // its commits need no undo file and no syncs of their own: the one sync
+    // that matters, of the finished copy, runs beside the window before the
+    // copy takes the target's name.
+    sqlite3_exec(m_pScratch, "PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_pScratch, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     // The copy has the file's mode from the start: a file only its owner
     // may read is never readable by others while it is copied. A source no
     // longer at its path is copied for its owner alone.
@@ -207,6 +217,16 @@ bool CBookmarkFileCopy::Finish() {
         return fail(QStringLiteral("the copy could not be closed"));
     }
     m_pScratch = nullptr;
+    bool synced = false;
+    const auto sync = [&synced, name = QFile::encodeName(m_strScratch)] {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        synced = fd >= 0 && ::fdatasync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+    };
+    if (m_idle) RunBeside(sync, m_idle);
+    else sync();
+    if (!synced)
+        return fail(QStringLiteral("the copy could not be written (%1)").arg(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR))));
 
     // The copy keeps the file's permissions, as a file copy would.
     QFile::setPermissions(m_strScratch, m_sourcePermissions);
