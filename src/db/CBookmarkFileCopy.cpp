@@ -4,7 +4,6 @@
 #include "platform/CWorkRunner.h"
 #include "platform/TimeBudgets.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -170,16 +169,6 @@ bool CBookmarkFileCopy::Step(int pages) {
     }
 }
 
-int CBookmarkFileCopy::onProgress(void* self) {
-    auto* copy = static_cast<CBookmarkFileCopy*>(self);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (copy->m_idle && now - copy->m_nLastIdle >= TimeBudget::kEventsEveryMs) {
-        copy->m_nLastIdle = now;
-        copy->m_idle();
-    }
-    return 0;
-}
-
 bool CBookmarkFileCopy::Finish() {
     while (Step()) {
     }
@@ -191,17 +180,19 @@ bool CBookmarkFileCopy::Finish() {
         return fail(QStringLiteral("the copy could not be written (%1)").arg(QString::fromUtf8(sqlite3_errmsg(m_pScratch))));
     // The copy holds what it read: the source is let go before the check.
     releaseSource();
+    // The rest touches only the copy: it runs beside the calling thread,
+    // which turns (m_idle) until it is done.
+    bool ok = false;
+    RunBeside([this, &ok] { ok = finishCopy(); }, m_idle);
+    return ok;
+}
 
-    // The engine's own check of every page, before the copy replaces anything.
-    m_nLastIdle = QDateTime::currentMSecsSinceEpoch();
-    sqlite3_progress_handler(m_pScratch, 1000, &CBookmarkFileCopy::onProgress, this);
+bool CBookmarkFileCopy::finishCopy() {
     if (m_bClearMarks &&
         sqlite3_exec(m_pScratch, "update tx_url set url_ischecking = 'N' where url_ischecking = 'Y'", nullptr, nullptr,
-                     nullptr) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(m_pScratch));
-        sqlite3_progress_handler(m_pScratch, 0, nullptr, nullptr);
-        return fail(QStringLiteral("the copy could not be written (%1)").arg(why));
-    }
+                     nullptr) != SQLITE_OK)
+        return fail(QStringLiteral("the copy could not be written (%1)").arg(QString::fromUtf8(sqlite3_errmsg(m_pScratch))));
+    // The engine's own check of every page, before the copy replaces anything.
     sqlite3_stmt* st = nullptr;
     QString verdict;
     int crc = sqlite3_prepare_v2(m_pScratch, "PRAGMA integrity_check", -1, &st, nullptr);
@@ -210,21 +201,17 @@ bool CBookmarkFileCopy::Finish() {
     else
         verdict = QString::fromUtf8(sqlite3_errmsg(m_pScratch));
     sqlite3_finalize(st);
-    sqlite3_progress_handler(m_pScratch, 0, nullptr, nullptr);
     if (verdict != QLatin1String("ok")) return fail(QStringLiteral("the copy is damaged (%1)").arg(verdict));
     if (sqlite3_close(m_pScratch) != SQLITE_OK) {
         m_pScratch = nullptr;   // closed by the engine once it can
         return fail(QStringLiteral("the copy could not be closed"));
     }
     m_pScratch = nullptr;
-    bool synced = false;
-    const auto sync = [&synced, name = QFile::encodeName(m_strScratch)] {
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        synced = fd >= 0 && ::fdatasync(fd) == 0;
-        if (fd >= 0) ::close(fd);
-    };
-    if (m_idle) RunBeside(sync, m_idle);
-    else sync();
+    // The copy's one sync (it was written without any of its own).
+    const QByteArray name = QFile::encodeName(m_strScratch);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fdatasync(fd) == 0;
+    if (fd >= 0) ::close(fd);
     if (!synced)
         return fail(QStringLiteral("the copy could not be written (%1)").arg(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR))));
 

@@ -36,7 +36,8 @@ public:
     // Copies the next pages; true while pages remain, false once all are
     // copied or the copy failed (HasFailed tells which).
     bool Step(int pages = kPagesPerStep);
-    // After the last step: checks the copy and renames it over the target.
+    // After the last step: checks the copy and renames it over the target,
+    // beside the calling thread.
     bool Finish();
     // Ends a copy that is not finished; the target stays as it was.
     void Abort();
@@ -50,8 +51,8 @@ public:
     // The copy's rows are not marked as being checked (url_ischecking 'N'
     // where it was 'Y'): no check works on the copy.
     void SetClearCheckingMarks(bool clear) { m_bClearMarks = clear; }
-    // Called now and then while the copy is checked, which is one long
-    // statement (for instance to let the window repaint).
+    // Called on the calling thread now and then while Finish's check, close
+    // and rename of the copy run beside it (for instance to let the window repaint).
     void SetIdle(std::function<void()> idle) { m_idle = std::move(idle); }
 
 private:
@@ -59,7 +60,7 @@ private:
     void closeAll();
     void releaseSource();
     QFile::Permissions sourcePermissions();
-    static int onProgress(void* self);
+    bool finishCopy();   // beside: the copy's marks, check, close and rename
 
     CQDDBConnect* m_pSource = nullptr;
     bool m_bBorrowed = false;   // the source is a caller's connection
@@ -74,7 +75,6 @@ private:
     int m_nDone = 0;
     int m_nTotal = 0;
     std::function<void()> m_idle;
-    qint64 m_nLastIdle = 0;
 };
 
 // The whole copy at once: true when target holds a sound copy of source;

@@ -3,6 +3,7 @@
 #include "db/CQDDBRecordset.h"
 #include "support/BookmarkFileBuilder.h"
 #include "support/FakeMessageSeam.h"
+#include "support/StatementHook.h"
 #include "support/TestEnv.h"
 #include "util/MakeMD5Text.h"
 #include "views/CTabClassView.h"
@@ -477,4 +478,41 @@ TEST(CurrentFileOps, ADamagedFileIsNeitherSavedOverAnotherNorMailed) {
         << seam.boxes[0].text.toStdString();
     EXPECT_EQ(tree.GetCurFilePath(), path);
     EXPECT_NE(tree.GetConnection(), nullptr);
+}
+
+// Save As clears the copy's checking marks, checks the copy and puts it in
+// place beside the window's thread; the copy is whole, its marks cleared.
+TEST(CurrentFileOps, SaveAsFinishesTheCopyBesideTheWindow) {
+    const QString dir = tavlex_test::MakeTempSubdir(QStringLiteral("saveasbeside"));
+    const QString path = dir + QStringLiteral("/file.tx");
+    {
+        BookmarkFileBuilder b(path);
+        const long f = b.AddFolder(0, QStringLiteral("F"));
+        ASSERT_TRUE(b.Exec(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                                   "insert into tx_url (url_id, url_name, url_address, url_ischecking, url_type_id, "
+                                   "edit_flag) select 7000000 + i, 'n' || i, 'http://n' || i || '.example/', "
+                                   "case when i % 3 = 0 then 'Y' else 'N' end, %1, 'A' from n").arg(f)));
+    }
+    CTabClassView tree;
+    ASSERT_TRUE(Open(tree, path));
+    const char* pieces[] = {"set url_ischecking = 'N' where url_ischecking = 'Y'", "PRAGMA integrity_check"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(pieces[i]);
+        const QString copy = dir + QStringLiteral("/copy%1.tx").arg(i);
+        std::vector<bool> onMain;
+        {
+            tavlex_test::StatementHook hook(pieces[i]);
+            ASSERT_TRUE(tree.SaveFileAs(copy)) << tree.GetLastFileError().toStdString();
+            onMain = hook.OnMainThread();
+        }
+        EXPECT_EQ(onMain, std::vector<bool>{false});
+        EXPECT_EQ(tree.GetCurFilePath(), copy);
+        EXPECT_EQ(tavlex_test::Scalar(copy, QStringLiteral("select integrity_check as v from pragma_integrity_check")),
+                  QStringLiteral("ok"));
+        EXPECT_EQ(tavlex_test::Scalar(copy, QStringLiteral("select count(*) as v from tx_url where url_id > 7000000")),
+                  QStringLiteral("3000"));
+        EXPECT_EQ(tavlex_test::Scalar(copy, QStringLiteral("select count(*) as v from tx_url where url_ischecking = 'Y'")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(QDir(dir).entryList({QStringLiteral("*.tavlex-copy*")}, QDir::Files), QStringList{});
+    }
 }
