@@ -43,6 +43,41 @@ QString EngineReason(const CQDDBConnect& conn) {
     return detail.isEmpty() ? conn.GetLastError().trimmed() : detail;
 }
 
+// After a first try found the file busy: tryAgain in short turns, the window
+// answering in between, until it succeeds, fails, or the user cancels.
+CBookmarkFile::WriteResult WaitForLockTurns(const CQDDBConnect& conn, const CBookmarkFile::WaitRunner& runner,
+                                            const QString& path, QString* why,
+                                            const std::function<bool(bool* busy)>& tryAgain,
+                                            const std::function<QString()>& failedWhy) {
+    bool got = false, failed = false;
+    const std::function<bool()> step = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
+        LetWindowDraw();
+        bool stillBusy = false;
+        if (tryAgain(&stillBusy)) {
+            got = true;
+            return false;
+        }
+        if (!stillBusy) {
+            failed = true;
+            return false;
+        }
+        return true;
+    };
+    const QString what = QStringLiteral("Waiting for another program to let go of the file...");
+    const bool finished = runner ? runner(what, step) : CBookmarkFile::RunWaitSteps(step);
+    if (got) return CBookmarkFile::WriteBegun;
+    if (failed) {
+        if (why) *why = failedWhy();
+        return CBookmarkFile::WriteFailed;
+    }
+    if (why)
+        *why = finished ? EngineReason(conn)
+                        : QStringLiteral("Another program is writing to the file %1; the wait for it was cancelled.")
+                              .arg(ShownPath(path));
+    return finished ? CBookmarkFile::WriteFailed : CBookmarkFile::WaitCancelled;
+}
+
 bool StatPath(const QString& path, struct stat& st) { return ::stat(QFile::encodeName(path).constData(), &st) == 0; }
 
 // The file this process still has open with that device and inode (a
@@ -251,35 +286,10 @@ CBookmarkFile::WriteResult CBookmarkFile::WaitForWriteLock(CQDDBConnect& conn, c
         if (why) *why = EngineReason(conn);
         return WriteFailed;
     }
-    // Another program holds the write lock: try again in short turns, the
-    // window answering in between, until it lets go or the user cancels.
-    bool got = false, failed = false;
-    const std::function<bool()> step = [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
-        LetWindowDraw();
-        bool stillBusy = false;
-        if (conn.TryBeginTrans(&stillBusy)) {
-            got = true;
-            return false;
-        }
-        if (!stillBusy) {
-            failed = true;
-            return false;
-        }
-        return true;
-    };
-    const QString what = QStringLiteral("Waiting for another program to let go of the file...");
-    const bool finished = runner ? runner(what, step) : RunWaitSteps(step);
-    if (got) return WriteBegun;
-    if (failed) {
-        if (why) *why = EngineReason(conn);
-        return WriteFailed;
-    }
-    if (why)
-        *why = finished ? EngineReason(conn)
-                        : QStringLiteral("Another program is writing to the file %1; the wait for it was cancelled.")
-                              .arg(ShownPath(path));
-    return finished ? WriteFailed : WaitCancelled;
+    // Another program holds the write lock.
+    return WaitForLockTurns(
+        conn, runner, path, why, [&](bool* stillBusy) { return conn.TryBeginTrans(stillBusy); },
+        [&] { return EngineReason(conn); });
 }
 
 CBookmarkFile::WriteResult CBookmarkFile::rulesRefuse(QString* why) const {
@@ -437,40 +447,14 @@ CBookmarkFile::WriteResult CBookmarkFile::WaitForReadLock(CQDDBConnect& conn, co
         if (why) *why = EngineReason(conn);
         return WriteFailed;
     }
-    // Another program has the file to itself: try again in short turns, the
-    // window answering in between, until it lets go or the user cancels.
-    bool got = false, failed = false;
-    const std::function<bool()> step = [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
-        LetWindowDraw();
-        if (!conn.IsOpen()) {
-            failed = true;
-            return false;
-        }
-        bool stillBusy = false;
-        if (conn.TryBeginRead(&stillBusy)) {
-            got = true;
-            return false;
-        }
-        if (!stillBusy) {
-            failed = true;
-            return false;
-        }
-        return true;
-    };
-    const QString what = QStringLiteral("Waiting for another program to let go of the file...");
-    const bool finished = runner ? runner(what, step) : RunWaitSteps(step);
-    if (got) return WriteBegun;
-    if (failed) {
-        if (why)
-            *why = conn.IsOpen() ? EngineReason(conn) : QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
-        return WriteFailed;
-    }
-    if (why)
-        *why = finished ? EngineReason(conn)
-                        : QStringLiteral("Another program is writing to the file %1; the wait for it was cancelled.")
-                              .arg(ShownPath(path));
-    return finished ? WriteFailed : WaitCancelled;
+    // Another program has the file to itself.
+    return WaitForLockTurns(
+        conn, runner, path, why,
+        [&](bool* stillBusy) { return conn.IsOpen() && conn.TryBeginRead(stillBusy); },
+        [&] {
+            return conn.IsOpen() ? EngineReason(conn)
+                                 : QStringLiteral("The file %1 was closed meanwhile.").arg(ShownPath(path));
+        });
 }
 
 CBookmarkFile::WriteResult CBookmarkFile::waitForCommit(QString* why) {
