@@ -3,8 +3,10 @@
 #include "platform/MessageSeam.h"
 #include "uikit/ControlIds.h"
 #include "views/CFolderTreeCtrl.h"
+#include "views/CPgTypePropEdit.h"
 #include "views/CPgUrlPropEdit.h"
 #include "views/CSelectFolderDlg.h"
+#include "views/CTypePropSheet.h"
 #include "views/CUrlPropSheet.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,15 @@ ModalAnswerer::Answer EditBookmarkAndOk(const QString& name, const QString& addr
         uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgUrlPropEdit::IDC_NAME)->setText(name);
         if (!address.isNull())
             uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgUrlPropEdit::IDC_ADDRESS)->setText(address);
+        sheet->OkButton()->click();
+    };
+}
+
+ModalAnswerer::Answer NameFolderAndOk(const QString& name) {
+    return [name](QDialog* d) {
+        auto* sheet = qobject_cast<CTypePropSheet*>(d);
+        ASSERT_NE(sheet, nullptr);
+        uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgTypePropEdit::IDC_NAME)->setText(name);
         sheet->OkButton()->click();
     };
 }

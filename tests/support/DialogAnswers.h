@@ -14,4 +14,7 @@ ModalAnswerer::Answer ChooseFolder(long folderId);
 // the bookmark properties and presses OK.
 ModalAnswerer::Answer EditBookmarkAndOk(const QString& name, const QString& address = QString());
 
+// Types the name into the Edit page of the folder properties and presses OK.
+ModalAnswerer::Answer NameFolderAndOk(const QString& name);
+
 } // namespace tavlex_test

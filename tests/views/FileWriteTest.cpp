@@ -50,19 +50,7 @@ using tavlex_test::HoldAtNextOpen;
 using tavlex_test::LockHolder;
 using tavlex_test::ReadLockHolder;
 using tavlex_test::ModalAnswerer;
-
-namespace {
-
-ModalAnswerer::Answer NameFolderAndOk(const QString& name) {
-    return [name](QDialog* d) {
-        auto* sheet = qobject_cast<CTypePropSheet*>(d);
-        ASSERT_NE(sheet, nullptr);
-        uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgTypePropEdit::IDC_NAME)->setText(name);
-        sheet->OkButton()->click();
-    };
-}
-
-} // namespace
+using tavlex_test::NameFolderAndOk;
 
 struct FileWrite : EditFixture {
     // One single edit through its command: set up, run (answering its

@@ -22,19 +22,7 @@
 using tavlex_test::ChooseFolder;
 using tavlex_test::EditFixture;
 using tavlex_test::ModalAnswerer;
-
-namespace {
-
-ModalAnswerer::Answer NameNewFolderAndOk(const QString& name) {
-    return [name](QDialog* d) {
-        auto* sheet = qobject_cast<CTypePropSheet*>(d);
-        ASSERT_NE(sheet, nullptr);
-        uikit::FindCtrlAs<QLineEdit>(sheet->EditPage(), CPgTypePropEdit::IDC_NAME)->setText(name);
-        sheet->OkButton()->click();
-    };
-}
-
-} // namespace
+using tavlex_test::NameFolderAndOk;
 
 struct FolderOtherProgram : EditFixture {
     // Every folder row as id:parent, to see that nothing was written.
@@ -155,7 +143,7 @@ TEST_F(FolderOtherProgram, WritesOfAFolderAnotherProgramDeletedWriteNothing) {
         {"new folder in it", goneInA,
          [this](long gone) {
              Select(gone);
-             ModalAnswerer answers({NameNewFolderAndOk("Orphan")});
+             ModalAnswerer answers({NameFolderAndOk("Orphan")});
              return tree->NewFolder();
          }},
         {"importers' folder insert", goneInA,
