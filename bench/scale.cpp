@@ -480,6 +480,19 @@ bool RunCommand(CTavlexApp& tavlex, int id) {
     return t.Execute(id);
 }
 
+// Runs the command with its dialog closed once shown, timed until shown,
+// into f, and prints it; how many times a dialog showed.
+int TimeUntilShown(CTavlexApp& tavlex, int id, Figures& f, const char* what, double plain, const char* plainWhat) {
+    ModalCloser closer;
+    f = Measure([&] {
+        closer.clock.restart();
+        RunCommand(tavlex, id);
+    }, nullptr, 200);
+    if (closer.shownAt >= 0) f.seconds = closer.shownAt;
+    Print(what, f, plain, plainWhat);
+    return closer.shown;
+}
+
 // A text search of the whole file through the Search pane with its status
 // filter as the form starts (valid, not duplicated, updated); seconds.
 // field: the place of the one field searched in the form's list (1: URL);
@@ -748,14 +761,9 @@ bool RunSelectionCommands(CTavlexApp& tavlex, const QString& path, const QString
     // Print Preview of the listed rows, until the preview shows (it is closed at once).
     plain = PlainReadOf(path, list->BuildSelectSql().toUtf8());
     {
-        ModalCloser closer;
-        f = Measure([&] {
-            closer.clock.restart();
-            RunCommand(tavlex, ID_FILE_PRINT_PREVIEW);
-        }, nullptr, 200);
-        if (closer.shownAt >= 0) f.seconds = closer.shownAt;
-        Print("print preview until shown", f, plain, "select of the rows listed");
-        ok = ok && closer.shown >= 1;
+        const int shown = TimeUntilShown(tavlex, ID_FILE_PRINT_PREVIEW, f,
+                "print preview until shown", plain, "select of the rows listed");
+        ok = ok && shown >= 1;
     }
 
     // One bookmark selected: its URL Log holding 32 MB, its properties, a rename.
@@ -773,26 +781,16 @@ bool RunSelectionCommands(CTavlexApp& tavlex, const QString& path, const QString
                                                           "'0', 'e') where url_id = " + logged + " returning 1")
                                                              .constData()) == 1) {
         plain = PlainReadOf(path, "select url_dologs from tx_url where url_id = " + logged);
-        ModalCloser closer;
-        f = Measure([&] {
-            closer.clock.restart();
-            RunCommand(tavlex, ID_URL_LOG);
-        }, nullptr, 200);
-        if (closer.shownAt >= 0) f.seconds = closer.shownAt;
-        Print("URL log of 32 MB until shown", f, plain, "select of the log");
-        ok = ok && closer.shown >= 1;
+        const int shown = TimeUntilShown(tavlex, ID_URL_LOG, f,
+                "URL log of 32 MB until shown", plain, "select of the log");
+        ok = ok && shown >= 1;
     }
     const QByteArray one = selectOnly(1);
     if (!one.isEmpty()) {
         plain = PlainReadOf(path, "select * from tx_url where url_id = " + one);
-        ModalCloser closer;
-        f = Measure([&] {
-            closer.clock.restart();
-            RunCommand(tavlex, ID_EDIT_PROPERTY);
-        }, nullptr, 200);
-        if (closer.shownAt >= 0) f.seconds = closer.shownAt;
-        Print("bookmark properties until shown", f, plain, "select of its row");
-        ok = ok && closer.shown >= 1;
+        const int shown = TimeUntilShown(tavlex, ID_EDIT_PROPERTY, f,
+                "bookmark properties until shown", plain, "select of its row");
+        ok = ok && shown >= 1;
     }
     // Rename of the largest folder in the tree, typed and ended with Enter.
     {
@@ -830,27 +828,17 @@ bool RunSelectionCommands(CTavlexApp& tavlex, const QString& path, const QString
         const bool read = PlainReadOf(path, "select * from tx_type where type_id = " + bigId) >= 0 &&
                           PlainReadOf(path, "select count(*) from tx_url where url_type_id = " + bigId) >= 0;
         plain = read ? t.nsecsElapsed() / 1e9 : -1;
-        ModalCloser closer;
-        f = Measure([&] {
-            closer.clock.restart();
-            RunCommand(tavlex, ID_EDIT_PROPERTY);
-        }, nullptr, 200);
-        if (closer.shownAt >= 0) f.seconds = closer.shownAt;
-        Print("folder properties until shown", f, plain, "select of its row and count of its bookmarks");
-        ok = ok && closer.shown >= 1;
+        const int shown = TimeUntilShown(tavlex, ID_EDIT_PROPERTY, f,
+                "folder properties until shown", plain, "select of its row and count of its bookmarks");
+        ok = ok && shown >= 1;
     }
 
     // Synchronize's sheet, until shown.
     {
         plain = PlainReadOf(path, "select type_id, type_name, parent_id from tx_type where edit_flag not in ('D', 'X')");
-        ModalCloser closer;
-        f = Measure([&] {
-            closer.clock.restart();
-            RunCommand(tavlex, ID_SYNCHRONIZE);
-        }, nullptr, 200);
-        if (closer.shownAt >= 0) f.seconds = closer.shownAt;
-        Print("synchronize until shown", f, plain, "select of the folders");
-        ok = ok && closer.shown >= 1;
+        const int shown = TimeUntilShown(tavlex, ID_SYNCHRONIZE, f,
+                "synchronize until shown", plain, "select of the folders");
+        ok = ok && shown >= 1;
     }
 
     // Delete Invalid URL with one bookmark in ten outside the largest folder marked invalid.
@@ -1349,14 +1337,9 @@ int main(int argc, char** argv) {
         sqlite3_close(db);
     }
     {
-        ModalCloser closer;
-        f = Measure([&] {
-            closer.clock.restart();
-            RunCommand(tavlex, ID_FILE_PROPERTY);
-        }, nullptr, 200);
-        if (closer.shownAt >= 0) f.seconds = closer.shownAt;
-        Print("file properties until shown", f, plain, "five counts");
-        ok = ok && closer.shown == 1;
+        const int shown = TimeUntilShown(tavlex, ID_FILE_PROPERTY, f,
+                "file properties until shown", plain, "five counts");
+        ok = ok && shown == 1;
     }
 
     // A search of the whole file whose status filter (updated) matches few rows.
