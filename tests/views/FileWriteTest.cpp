@@ -53,6 +53,16 @@ using tavlex_test::ModalAnswerer;
 using tavlex_test::NameFolderAndOk;
 
 struct FileWrite : EditFixture {
+    // File Properties with the title "Retitled" typed and OK pressed.
+    bool RetitleInFileProperties() {
+        ModalAnswerer answers({[](QDialog* d) {
+            auto* sheet = qobject_cast<CFilePropSheet*>(d);
+            ASSERT_NE(sheet, nullptr);
+            uikit::FindCtrlAs<QLineEdit>(sheet->SummaryPage(), CPgFilePropSummary::IDC_TITLE)->setText("Retitled");
+            sheet->OkButton()->click();
+        }});
+        return tree->ShowFileProperties();
+    }
     // One single edit through its command: set up, run (answering its
     // dialogs), and whether it is in the file.
     struct Edit {
@@ -117,16 +127,7 @@ struct FileWrite : EditFixture {
              },
              [this] { return Count("tx_file where enable_monitor_cb = 'Y'") == 1; }},
             {"file properties", [this] { tree->SelectItem(FileNode()); },
-             [this] {
-                 ModalAnswerer answers({[](QDialog* d) {
-                     auto* sheet = qobject_cast<CFilePropSheet*>(d);
-                     ASSERT_NE(sheet, nullptr);
-                     uikit::FindCtrlAs<QLineEdit>(sheet->SummaryPage(), CPgFilePropSummary::IDC_TITLE)
-                         ->setText("Retitled");
-                     sheet->OkButton()->click();
-                 }});
-                 return tree->ShowFileProperties();
-             },
+             [this] { return RetitleInFileProperties(); },
              [this] { return Value("select file_title as v from tx_file") == "Retitled"; }},
             {"opening a bookmark", [] {}, [this] { return CUrlOpener::TouchLastAccess(tree->GetConnection(), u1); },
              [this] { return Url(u1, "url_lastacctime") != "<null>" && !Url(u1, "url_lastacctime").isEmpty(); }},
@@ -653,16 +654,7 @@ struct FileReadUnderExclusiveHold : FileWrite {
              },
              [this] { return list->GetItemCount() == 1 && list->GetItemData(0) == b1; }},
             {"file properties", [this] { tree->SelectItem(FileNode()); },
-             [this] {
-                 ModalAnswerer answers({[](QDialog* d) {
-                     auto* sheet = qobject_cast<CFilePropSheet*>(d);
-                     ASSERT_NE(sheet, nullptr);
-                     uikit::FindCtrlAs<QLineEdit>(sheet->SummaryPage(), CPgFilePropSummary::IDC_TITLE)
-                         ->setText("Retitled");
-                     sheet->OkButton()->click();
-                 }});
-                 return tree->ShowFileProperties();
-             },
+             [this] { return RetitleInFileProperties(); },
              [this] { return Value("select file_title as v from tx_file") == "Retitled"; }},
             {"the modification password",
              [this] {
