@@ -1,16 +1,7 @@
 #include "check/CUrlStatusOps.h"
 
-#include "check/CDuplicateScan.h"
-
 #include "db/CQDDBConnect.h"
 #include "db/CQDDBRecordset.h"
-
-bool CUrlStatusOps::MarkDuplicateUrls(CQDDBConnect* connection, long* marked) {
-    CDuplicateScan scan(connection);
-    const bool ok = scan.RunAll();
-    if (marked) *marked = scan.GetMarked();
-    return ok;
-}
 
 bool CUrlStatusOps::ReadStatusFlags(CQDDBConnect* connection, long urlId, bool& valid, bool& duplicated,
                                     bool& updated) {

@@ -36,9 +36,9 @@ TEST_F(OpsFixture, DuplicatesAreTheRepeatsOfALowerKey) {
     const long a2 = file->AddBookmark(other, "a2", "HTTP://O'NEIL.example/");   // the file compares without case
     const long a3 = file->AddBookmark(folder, "a3", "http://o'neil.example/", {}, "D");
     const long c = file->AddBookmark(folder, "c", "http://c.example/");
-    long marked = -1;
-    ASSERT_TRUE(CUrlStatusOps::MarkDuplicateUrls(&file->connection(), &marked));
-    EXPECT_EQ(marked, 2);   // b was marked before and repeats nothing
+    CDuplicateScan scan(&file->connection());
+    ASSERT_TRUE(scan.RunAll());
+    EXPECT_EQ(scan.GetMarked(), 2);   // b was marked before and repeats nothing
     const struct {
         long id;
         const char* flag;

@@ -8,7 +8,7 @@
 
 #include "check/CCheckSelection.h"
 #include "check/CScheduleThread.h"
-#include "check/CUrlStatusOps.h"
+#include "check/CDuplicateScan.h"
 #include "db/CQDDBRowEditor.h"
 #include "impexp/CCompressFileTask.h"
 #include "impexp/CImportNetscape.h"
@@ -161,7 +161,8 @@ TEST_F(ConcurrentWriters, EveryEditStaysAndEveryFinishedCheckKeepsItsResult) {
         // check time, so the rows with one do not tell.
         const int done = kBookmarks - checks.Queue().GetCount();
         if (!scanned && done > kBookmarks / 4) {
-            ASSERT_TRUE(CUrlStatusOps::MarkDuplicateUrls(Conn()));
+            CDuplicateScan scan(Conn());
+            ASSERT_TRUE(scan.RunAll());
             scanned = true;
         }
         if (!compressed && done > kBookmarks / 2) {
