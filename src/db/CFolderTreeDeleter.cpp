@@ -183,6 +183,24 @@ bool CFolderTreeDeleter::readKeys(sqlite3* db) {
     return true;
 }
 
+// Begins the step's read or batch; false when not begun: again is then true
+// while another program holds the file (tried on the next step), false on failure.
+bool CFolderTreeDeleter::beginOrWait(bool (CQDDBConnect::*begin)(bool* busy), bool& again) {
+    bool busy = false;
+    if ((m_pConn->*begin)(&busy)) {
+        m_busyClock.invalidate();
+        return true;
+    }
+    again = busy;
+    if (busy) {
+        if (!m_busyClock.isValid()) m_busyClock.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
+    } else {
+        fail(FolderDeleterError(m_pConn->GetConnection()));
+    }
+    return false;
+}
+
 bool CFolderTreeDeleter::Step() {
     if (IsFinished()) return false;
     sqlite3* db = m_pConn->GetConnection();
@@ -194,17 +212,8 @@ bool CFolderTreeDeleter::Step() {
         // file exclusively it is tried again on the next step.
         const bool own = sqlite3_get_autocommit(db) != 0;
         if (own) {
-            bool busy = false;
-            if (!m_pConn->TryBeginRead(&busy)) {
-                if (busy) {
-                    if (!m_busyClock.isValid()) m_busyClock.start();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
-                    return true;
-                }
-                fail(FolderDeleterError(db));
-                return false;
-            }
-            m_busyClock.invalidate();
+            bool again = false;
+            if (!beginOrWait(&CQDDBConnect::TryBeginRead, again)) return again;
         }
         bool read = m_bSubtreeRead ? readKeys(db) : readSubtree(db);
         QString why = read ? QString() : FolderDeleterError(db);
@@ -225,17 +234,8 @@ bool CFolderTreeDeleter::Step() {
     }
     // A file another program holds is tried again on the next step, until it
     // is free or the caller stops the work (the user's Cancel).
-    bool busy = false;
-    if (!m_pConn->TryBeginTrans(&busy)) {
-        if (busy) {
-            if (!m_busyClock.isValid()) m_busyClock.start();
-            std::this_thread::sleep_for(std::chrono::milliseconds(TimeBudget::kBusyPauseMs));
-            return true;
-        }
-        fail(FolderDeleterError(db));
-        return false;
-    }
-    m_busyClock.invalidate();
+    bool again = false;
+    if (!beginOrWait(&CQDDBConnect::TryBeginTrans, again)) return again;
     const auto failBatch = [&] {
         const QString why = FolderDeleterError(db);
         m_pConn->RollbackTrans();

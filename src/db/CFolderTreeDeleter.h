@@ -82,6 +82,7 @@ private:
     bool deleteIds(int& nextId, long& urls);
     bool runBatch(int& next, bool& urlsLeft, long& urls, QVector<long>& gone);
     bool batchFull(const QElapsedTimer& clock, int statements) const;
+    bool beginOrWait(bool (CQDDBConnect::*begin)(bool* busy), bool& again);
     void fail(const QString& why);
     void dropSubtreeTable();
 
