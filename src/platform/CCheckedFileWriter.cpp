@@ -165,6 +165,9 @@ bool CCheckedFileWriter::Open() {
         m_refusal = CheckedWriterStatRefusal(m_path, st);
         if (!m_refusal.isEmpty()) return Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         if (m_mode == CreateNew) return Fail(EEXIST);
+        // A file without the owner-write bit, or one we may not write, is read-only: it is not replaced.
+        if (!(st.st_mode & S_IWUSR) || ::access(QFile::encodeName(m_path).constData(), W_OK) != 0)
+            return Fail(EACCES);
     }
     const QString dir = QFileInfo(m_path).absolutePath();
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {

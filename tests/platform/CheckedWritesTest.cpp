@@ -163,6 +163,27 @@ TEST(CheckedWrites, AReplacedFileKeepsItsModeAndANewOneNeverTakesATakenName) {
     EXPECT_EQ(CheckedReadBytes(path), "three");
 }
 
+// A file without the owner-write bit is read-only: it is not replaced, and
+// the one message says why.
+TEST(CheckedWrites, AReadOnlyFileIsNotReplaced) {
+    const QString dir = tavlex_test::MakeTempSubdir("readonly");
+    const QString path = dir + "/f.txt";
+    ASSERT_TRUE(CCheckedFileWriter::WriteWhole(path, "one"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    CCheckedFileWriter w(path);
+    EXPECT_FALSE(w.Open() && w.Write("two") && w.Commit());
+    EXPECT_EQ(w.Errno(), EACCES);
+    EXPECT_EQ(w.ErrorText(), QStringLiteral("Unable to write the file %1: %2.").arg(path, qt_error_string(EACCES)));
+    QString error;
+    EXPECT_FALSE(CCheckedFileWriter::WriteWhole(path, "three", &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(CheckedReadBytes(path), "one");
+    EXPECT_EQ(CheckedDirEntries(dir), QStringList{"f.txt"});
+}
+
 TEST(PlatformRegistry, AHiveThatCannotBeReadIsSaidOnceNamingWhatWasLostAndWhereItWent) {
     const struct {
         const char* name;
