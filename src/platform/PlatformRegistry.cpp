@@ -234,8 +234,7 @@ void PlatformRegistry::load(Hive hive) {
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        addRegistryProblem(Problem::Unreadable, QStringLiteral("The settings file %1 could not be read (%2): %3.")
-                                                    .arg(path, f.errorString(), lostSettingsOf(hive)));
+        putAside(f.errorString());
         return;
     }
     const QByteArray bytes = f.readAll();

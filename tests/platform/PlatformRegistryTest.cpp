@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -87,6 +88,28 @@ TEST(PlatformRegistry, DamagedHiveIsKeptAsideBeforeItIsRewritten) {
     QFile aside(hive + ".damaged");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), QByteArray("{ not json"));
+}
+
+// A hive that is there but cannot be opened is put aside too: the next save
+// writes a fresh hive in its place and the old settings are still there.
+TEST(PlatformRegistry, AHiveThatCannotBeOpenedIsKeptAsideBeforeItIsRewritten) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens a file of mode 0";
+    const QString root = tavlex_test::MakeTempSubdir("reg");
+    const QString hive = root + "/HKEY_CURRENT_USER.json";
+    const QByteArray kept = R"({"name": "", "keys": [], "values": []})";
+    ASSERT_TRUE(tavlex_test::WriteTestFile(hive, kept));
+    ASSERT_TRUE(QFile::setPermissions(hive, QFileDevice::Permissions()));
+    PlatformRegistry::takeProblems();
+    PlatformRegistry reg(root);
+    const auto problems = PlatformRegistry::takeProblems();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_EQ(problems[0].kind, PlatformRegistry::Problem::Unreadable);
+    EXPECT_TRUE(problems[0].text.contains(hive + ".damaged")) << problems[0].text.toStdString();
+    ASSERT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\A", "V", RegValue::fromDWord(1)));
+    ASSERT_TRUE(QFile::setPermissions(hive + ".damaged", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QFile aside(hive + ".damaged");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), kept);
 }
 
 TEST(PlatformRegistry, DWordsOutsideTheirRangeInAHandEditedHiveAreDropped) {
