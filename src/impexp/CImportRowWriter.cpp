@@ -27,6 +27,7 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 const char kFailedUrl[] = "Failed to add new URL!";
@@ -226,7 +227,15 @@ bool CImportRowWriter::stopOnFileError(int rc) {
                 level.item = nullptr;
                 level.ok = false;
             }
-        for (QTreeWidgetItem* item : std::as_const(m_batchItems)) delete item;
+        // A folder's subfolders go with it: only the batch's outermost items are deleted.
+        std::vector<QTreeWidgetItem*> outermost;
+        for (QTreeWidgetItem* item : std::as_const(m_batchItems)) {
+            bool inner = false;
+            for (QTreeWidgetItem* up = item->parent(); up && !inner; up = up->parent())
+                inner = m_batchItems.contains(up);
+            if (!inner) outermost.push_back(item);
+        }
+        for (QTreeWidgetItem* item : outermost) delete item;
     }
     m_nBatchBookmarks = m_nBatchFolders = 0;
     m_batchItems.clear();

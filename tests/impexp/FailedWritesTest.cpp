@@ -15,6 +15,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,4 +231,28 @@ TEST_F(FailedWrites, AnImportOntoADiskThatFillsSaysHowManyWereImportedAndWhyNotT
         const long folders = Count(QString("select count(*) from tx_type where parent_id = %1").arg(into));
         EXPECT_EQ(Item(into)->childCount(), folders);
     }
+}
+
+TEST_F(FailedWrites, AnImportOfNestedFoldersOntoADiskThatFillsShowsOnlyTheFoldersWritten) {
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Outer</H3>\n<DL><p>\n"
+                      "<DT><H3>Inner</H3>\n<DL><p>\n<DT><H3>Innermost</H3>\n<DL><p>\n";
+    for (int i = 0; i < 3000; ++i)
+        html += "<DT><A HREF=\"http://site" + QByteArray::number(i) + ".example/" + QByteArray(120, 'p') + "\">Site " +
+                QByteArray::number(i) + "</A>\n";
+    html += "</DL><p>\n</DL><p>\n</DL><p>\n</DL><p>\n";
+    ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/nested.htm", html));
+    // The first batch, which holds the folder and its subfolders, is refused.
+    ASSERT_TRUE(Conn()->Execute(QString("pragma max_page_count = %1").arg(Count("pragma page_count"))));
+    tree.SelectItem(Item(into));
+    Run(shell::ImportNetscape, dir + "/nested.htm", false);
+    ASSERT_TRUE(Conn()->Execute("pragma max_page_count = 1073741823"));
+    ASSERT_EQ(seam.boxes.size(), 1u) << seam.texts().join('\n').toStdString();
+    EXPECT_TRUE(seam.boxes[0].text.contains("is full")) << seam.boxes[0].text.toStdString();
+    // The tree shows only folders the file holds, at every depth.
+    std::function<void(QTreeWidgetItem*, long)> same = [&](QTreeWidgetItem* item, long id) {
+        EXPECT_EQ(item->childCount(), Count(QString("select count(*) from tx_type where parent_id = %1").arg(id)));
+        for (int i = 0; i < item->childCount(); ++i)
+            same(item->child(i), tree.GetItemFolderId(item->child(i)));
+    };
+    same(Item(into), into);
 }
