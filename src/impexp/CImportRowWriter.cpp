@@ -494,12 +494,13 @@ bool CImportRowWriter::beginFolder(const QString& name, const ImportRowValues* v
             level.folderId = folderId;
             level.ok = true;
             ++m_nFolders;
-            ++m_nBatchFolders;
+            // A long row is committed on its own: no batch takes it back.
+            if (m_bInBatch) ++m_nBatchFolders;
             m_task.MarkChanged();
             if (m_pTree && parent.item) {
                 level.item = m_pTree->InsertFolderItem(name, level.folderId, parent.item);
                 level.ok = level.item != nullptr;
-                if (level.item) m_batchItems.insert(level.item);
+                if (level.item && m_bInBatch) m_batchItems.insert(level.item);
             }
         } else {
             fail(QString::fromLatin1(kFailedFolder));
@@ -521,7 +522,7 @@ bool CImportRowWriter::AddBookmarkRow(const ImportRowValues& values) {
         added = insertRow(false, values, nullptr, level.folderId, key);
         if (added) {
             ++m_nBookmarks;
-            ++m_nBatchBookmarks;
+            if (m_bInBatch) ++m_nBatchBookmarks;   // a long row is committed on its own
             m_task.MarkChanged();
         } else {
             fail(QString::fromLatin1(kFailedUrl));
@@ -580,7 +581,7 @@ bool CImportRowWriter::addBookmark(const QString& name, const QByteArray* nameUt
             if (rc == SQLITE_DONE) {
                 ++m_nextKey;
                 ++m_nBookmarks;
-                ++m_nBatchBookmarks;
+                if (m_bInBatch) ++m_nBatchBookmarks;   // a long row is committed on its own
                 m_task.MarkChanged();
                 added = true;
             } else {

@@ -256,3 +256,26 @@ TEST_F(FailedWrites, AnImportOfNestedFoldersOntoADiskThatFillsShowsOnlyTheFolder
     };
     same(Item(into), into);
 }
+
+TEST_F(FailedWrites, ALongRowWrittenBeforeTheDiskFillsIsCountedAsImported) {
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Big</H3>\n<DL><p>\n";
+    // Long enough to be written on a connection and in a commit of its own.
+    html += "<DT><A HREF=\"http://long.example/" + QByteArray((1 << 20) + 1000, 'q') +
+            "\">Long</A>\n";
+    for (int i = 0; i < 3000; ++i)
+        html += "<DT><A HREF=\"http://site" + QByteArray::number(i) + ".example/" + QByteArray(120, 'p') + "\">Site " +
+                QByteArray::number(i) + "</A>\n";
+    html += "</DL><p>\n</DL><p>\n";
+    ASSERT_TRUE(tavlex_test::WriteTestFile(dir + "/long.htm", html));
+    const long before = Count("select count(*) from tx_url");
+    ASSERT_TRUE(Conn()->Execute(QString("pragma max_page_count = %1").arg(Count("pragma page_count") + 40)));
+    tree.SelectItem(Item(into));
+    Run(shell::ImportNetscape, dir + "/long.htm", false);
+    ASSERT_TRUE(Conn()->Execute("pragma max_page_count = 1073741823"));
+    ASSERT_EQ(seam.boxes.size(), 1u) << seam.texts().join('\n').toStdString();
+    const QString text = seam.boxes[0].text;
+    const long imported = Count("select count(*) from tx_url") - before;
+    EXPECT_GE(imported, 1);
+    EXPECT_LT(imported, 3001);
+    EXPECT_TRUE(text.contains(QString("Only %1 of the 3001 bookmarks").arg(imported))) << text.toStdString();
+}
