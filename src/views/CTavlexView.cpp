@@ -749,20 +749,22 @@ QVector<int> CTavlexView::PrintColumnWidths(const QPaintDevice* device, int tabl
     return FitPrintColumns(m, device, tableWidth);
 }
 
+bool CTavlexView::MeasurePrintStep(PrintMeasure& m, const QPaintDevice* device, int tableWidth, int rows,
+                                   StepProgress& progress) {
+    const bool all = MeasurePrintRows(m, device, TimeBudget::kStepMs);
+    progress.path = m_strPrintTitle;
+    progress.item = QStringLiteral("Measuring the columns");
+    progress.done = (unsigned long)m.row;
+    progress.total = (unsigned long)rows;
+    if (all) m_printWidths = FitPrintColumns(m, device, tableWidth);
+    return all;
+}
+
 bool CTavlexView::MeasurePrintColumnsInSteps(const QPaintDevice* device, int tableWidth) {
     PrintMeasure m;
     const int rows = GetItemCount();
-    const bool done = FrameServices().RunSteps([&](StepProgress& progress) {
-        const bool all = MeasurePrintRows(m, device, TimeBudget::kStepMs);
-        progress.path = m_strPrintTitle;
-        progress.item = QStringLiteral("Measuring the columns");
-        progress.done = (unsigned long)m.row;
-        progress.total = (unsigned long)rows;
-        return !all;
-    });
-    if (!done) return false;
-    m_printWidths = FitPrintColumns(m, device, tableWidth);
-    return true;
+    return FrameServices().RunSteps(
+        [&](StepProgress& progress) { return !MeasurePrintStep(m, device, tableWidth, rows, progress); });
 }
 
 QRect CTavlexView::PageRect(const QRect& deviceRect, const QPrinter& printer) const {
@@ -911,11 +913,8 @@ bool CTavlexView::PrintTo(QPrinter& printer) {
     const bool finished = FrameServices().RunSteps([&](StepProgress& progress) {
         progress.path = m_strPrintTitle;
         if (!measured) {
-            measured = MeasurePrintRows(measure, &printer, TimeBudget::kStepMs);
-            if (measured) m_printWidths = FitPrintColumns(measure, &printer, info.pageRect.width());
-            progress.item = QStringLiteral("Measuring the columns");
-            progress.done = (unsigned long)measure.row;
-            progress.total = (unsigned long)rows;
+            // The step that ends the measure draws no page yet.
+            measured = MeasurePrintStep(measure, &printer, info.pageRect.width(), rows, progress);
             return true;
         }
         QElapsedTimer clock;

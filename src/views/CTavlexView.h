@@ -23,6 +23,7 @@ class CClipboardHelper;
 class CQDDBRecordset;
 class QPainter;
 class QPrinter;
+struct StepProgress;
 
 class CTavlexView : public CKVDBListView {
     Q_OBJECT
@@ -217,6 +218,9 @@ private:
     // The column widths of a run measured in steps under the progress
     // dialog; false when cancelled.
     bool MeasurePrintColumnsInSteps(const QPaintDevice* device, int tableWidth);
+    // One step of that measure, its progress told of rows in all: true once
+    // every row is measured and the widths are fitted.
+    bool MeasurePrintStep(PrintMeasure& m, const QPaintDevice* device, int tableWidth, int rows, StepProgress& progress);
 
     long m_lCurFolderId = -1;
     quint64 m_nLoadSerial = 0;   // counts the loads begun
