@@ -96,21 +96,12 @@ bool CFolderTreeCtrl::LoadFolders(const QString& table, const QString& idColumn,
     m_strParentColumn = parentColumn;
     m_strNameColumn = nameColumn;
     const QIcon icon = FolderIcon();
-    // Another program's exclusive hold of the file is waited for first, with
-    // the window answering, rather than in the engine's busy wait of a read.
-    if (m_pConnection && m_pConnection->IsOpen()) {
-        CBookmarkFile::ReadScope wait(m_pConnection, WaitRunnerFor(m_pConnection));
-        if (!wait && wait.cancelled()) {
-            platform::TxMessageBox(wait.why() + QStringLiteral("\n\nThe folders of the file were not read."),
-                                   QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, this);
-            return false;
-        }
-    }
     // A file of many folders: read beside the window, which draws while the
     // items are made. Inside a write of the connection only it sees its rows.
     sqlite3* db = m_pConnection ? m_pConnection->GetConnection() : nullptr;
     const QString beside = db && sqlite3_get_autocommit(db) ? m_pConnection->GetFilePath() : QString();
-    // A hold another program takes while the folders are read is waited for too.
+    // Another program's hold of the file, there at the read or taken during it,
+    // is waited for with the window answering; a cancelled wait reads nothing.
     QString cancelled;
     LoadFolderLevels(
         *m_pRecordset, {{rootParentId, rootItem}},
