@@ -317,8 +317,9 @@ void CKVDBTreeView::ReloadReplacedFile(CBookmarkFile* file) {
     int index = -1;
     for (int i = 0; i < int(m_arrFiles.size()); ++i)
         if (m_arrFiles[size_t(i)].pFile.get() == file) index = i;
+    if (index < 0) return;
     HTREEITEM oldNode = GetFileNode(index);
-    if (index < 0 || !oldNode || IsLoading()) return;
+    if (!oldNode || IsLoading()) return;
     // The new file is read as if it were opened now, in the old one's place:
     // its folders, its title, its password and counters.
     const std::shared_ptr<CBookmarkFile> keep = m_arrFiles[size_t(index)].pFile;
