@@ -1142,9 +1142,11 @@ CTavlexView::BulkResult CTavlexView::RunBulkEdit(int operation, const QVector<lo
     BulkResult result;
     // The file's rules, as every write asks them (the command passed the
     // password already); the batches take the lock themselves.
-    const char* what = op == CUrlBulkEditor::Delete ? "The deletion of the URLs"
-                       : op == CUrlBulkEditor::Copy ? "The copy of the URLs"
-                                                    : "The move of the URLs";
+    const char* what = op == CUrlBulkEditor::Delete          ? "The deletion of the URLs"
+                       : op == CUrlBulkEditor::DeleteInvalid ? "The deletion of the invalid URLs"
+                       : op == CUrlBulkEditor::Status        ? "The status of the URLs"
+                       : op == CUrlBulkEditor::Copy          ? "The copy of the URLs"
+                                                             : "The move of the URLs";
     if (!CheckCurrentFileWriteRules(QString::fromLatin1(what), false, this)) {
         result.failed = true;   // said
         return result;
@@ -1449,24 +1451,6 @@ QList<long> selectedIds(const CTavlexView& view) {
 void countChange() {
     if (CTabClassView* tree = GetFolderTreeView()) tree->IncModifyTimes();
 }
-} // namespace
-
-namespace {
-// The rules of the current file, asked before work whose batches take the
-// write lock themselves; false, said, when it may not be written.
-bool CheckBatchedWriteRules(const QString& notWritten, QWidget* owner) {
-    CTabClassView* tree = GetFolderTreeView();
-    CBookmarkFile* file = tree ? tree->GetCurBookmarkFile() : nullptr;
-    if (!file) return FrameServices().CanWriteCurFile();
-    QString why;
-    const CBookmarkFile::WriteResult r = file->CheckWriteRules(false, &why);
-    if (r == CBookmarkFile::WriteBegun) return true;
-    if (r == CBookmarkFile::PasswordRefused) return false;
-    if (why.isEmpty()) why = QStringLiteral("No bookmark file is open.");
-    platform::TxMessageBox(why + QStringLiteral("\n\n") + notWritten + QStringLiteral(" was not written."),
-                           QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, owner);
-    return false;
-}
 
 // The keys of the invalid bookmarks, read beside the window (every row of
 // the file is looked at); false when the file could not be read.
@@ -1490,7 +1474,7 @@ bool CTavlexView::DeleteInvalidUrls() {
     if (platform::TxMessageBox(QStringLiteral("Are you sure to delete URLs?"), QStringLiteral("warning"),
                                platform::MB_YESNO | platform::MB_ICONQUESTION, this) != platform::IDYES)
         return false;
-    if (!CheckBatchedWriteRules(QStringLiteral("The deletion of the invalid URLs"), this)) return false;
+    if (!CheckCurrentFileWriteRules(QStringLiteral("The deletion of the invalid URLs"), false, this)) return false;
     CQDDBConnect* conn = TreeConnection();
     QVector<long> ids;
     if (!conn || !conn->IsOpen() || !ReadInvalidUrlIds(conn->GetFilePath(), ids)) {
@@ -1552,7 +1536,7 @@ bool CTavlexView::SetUrlStatus() {
     if (dlg.DoModal() != platform::IDOK) return false;
     // Only the three flags, so a check that runs meanwhile keeps its results;
     // in batches under the progress dialog, counted once.
-    if (!CheckBatchedWriteRules(QStringLiteral("The status of the selected URLs"), this)) return false;
+    if (!CheckCurrentFileWriteRules(QStringLiteral("The status of the selected URLs"), false, this)) return false;
     const unsigned flags = (dlg.m_bValid ? kStatusValid : 0u) | (dlg.m_bDuplicated ? kStatusDuplicated : 0u) |
                            (dlg.m_bUpdated ? kStatusUpdated : 0u);
     RunBulkEdit(CUrlBulkEditor::Status, QVector<long>(ids.begin(), ids.end()), -1, flags);
