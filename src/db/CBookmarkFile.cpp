@@ -197,16 +197,19 @@ bool CBookmarkFile::IsReadOnly() const {
     return m_bKnown && (quint64(st.st_dev) != m_knownDevice || quint64(st.st_ino) != m_knownInode);
 }
 
-void CBookmarkFile::CheckModeChange() {
+bool CBookmarkFile::CheckModeChange() {
     const FileFate fate = GetFileFate();
     const bool fateChanged = fate != m_fateSeen;
     if (fateChanged) m_fateSeen = fate;
     const bool readOnly = IsReadOnly();
     const bool modeChanged = readOnly != m_bReadOnlySeen;
     m_bReadOnlySeen = readOnly;
+    if (!modeChanged && !fateChanged) return readOnly;
+    // The receivers may have reopened, closed or changed the file: it is looked at again.
     QPointer<CBookmarkFile> self(this);
     if (fateChanged) emit fileFateChanged();
-    if (self && (modeChanged || fateChanged)) emit rulesChanged();
+    if (self) emit rulesChanged();
+    return !self || IsReadOnly();
 }
 
 void CBookmarkFile::SetHoldSink(IFileHoldSink* sink) {

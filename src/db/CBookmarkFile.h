@@ -53,7 +53,9 @@ public:
     // Looks at the file's mode and identity again (another program may have
     // changed them): rulesChanged when read-only changed since the last look,
     // fileFateChanged as well when the file was replaced, removed or moved.
-    void CheckModeChange();
+    // Returns whether the file is read-only now (as IsReadOnly), looked at
+    // again only when a signal went out.
+    bool CheckModeChange();
 
     // Whether the path still names the file that was opened (its device and
     // inode): one file-status check while it does. movedTo gets where a

@@ -143,11 +143,14 @@ bool CCurrentFileOps::IsCurFileReadOnly() {
     if (!desc) return true;
     // The update passes look at the file's mode and identity here too: a
     // file replaced, removed or moved is noticed without a write.
-    if (desc->pFile) desc->pFile->CheckModeChange();
+    // The look answers read-only too, so a pass stats the file once for each.
+    const QPointer<CBookmarkFile> file(desc->pFile.get());
+    const bool readOnly = !file || file->CheckModeChange();
     desc = m_tree.GetCurFileDesc();
     if (!desc) return true;
-    // The tree's one rule; the connection stays as it is.
-    desc->bReadOnly = m_tree.IsFileReadOnly(m_tree.GetCurFileIndex());
+    // The tree's one rule (asked again when the current file is no longer the
+    // one looked at); the connection stays as it is.
+    desc->bReadOnly = file && desc->pFile.get() == file ? readOnly : m_tree.IsFileReadOnly(m_tree.GetCurFileIndex());
     return desc->bReadOnly;
 }
 
