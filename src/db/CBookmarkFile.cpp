@@ -136,7 +136,7 @@ void CBookmarkFile::NoteReopened() {
         m_knownDevice = m_bKnown ? quint64(st.st_dev) : 0;
         m_knownInode = m_bKnown ? quint64(st.st_ino) : 0;
     }
-    m_fateSeen = m_fateTold = FileSame;
+    m_fateSeen = m_fateTold = m_fateRefused = FileSame;
 }
 
 CBookmarkFile::FileFate CBookmarkFile::GetFileFate(QString* movedTo) const {
@@ -174,6 +174,10 @@ QString CBookmarkFile::FateText(FileFate fate, const QString& movedTo) const {
         break;
     }
     return QString();
+}
+
+void CBookmarkFile::MarkFateTold() {
+    if (m_fateRefused != FileSame) m_fateTold = m_fateRefused;
 }
 
 bool CBookmarkFile::TakeFateNotice() {
@@ -304,7 +308,7 @@ CBookmarkFile::WriteResult CBookmarkFile::rulesRefuse(QString* why) const {
     // Checked before the mode: a file that is gone is not "read-only".
     QString movedTo;
     if (const FileFate fate = GetFileFate(&movedTo); fate != FileSame) {
-        m_fateTold = fate;   // the caller says it
+        m_fateRefused = fate;   // told only where a caller shows the words (MarkFateTold)
         return refuse(Gone, FateText(fate, movedTo));
     }
     if (IsReadOnly()) return refuse(ReadOnly, QStringLiteral("The file %1 is read-only.").arg(ShownPath(m_strPath)));

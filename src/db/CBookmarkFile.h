@@ -64,8 +64,11 @@ public:
     // The fate said in words for a message; empty for FileSame.
     QString FateText(FileFate fate, const QString& movedTo) const;
     // True once for each fate: whether the fate is still to be told (a
-    // refused write that gave its words counts as told).
+    // refused write whose words were shown counts as told).
     bool TakeFateNotice();
+    // The caller showed the words of a write refused as Gone: that fate
+    // counts as told. A caller that shows nothing does not call it.
+    void MarkFateTold();
     // The file at the path is now the one shown (reopened after a
     // replacement, or written anew by this program in its place).
     void NoteReopened();
@@ -211,7 +214,8 @@ private:
     quint64 m_knownDevice = 0, m_knownInode = 0;
     bool m_bKnown = false;
     FileFate m_fateSeen = FileSame;           // at the last look
-    mutable FileFate m_fateTold = FileSame;   // the last fate the user was told of
+    FileFate m_fateTold = FileSame;              // the last fate the user was told of
+    mutable FileFate m_fateRefused = FileSame;   // the fate the last write refused as Gone named
     int m_nWriteDepth = 0;
     bool m_bJoined = false;    // the outermost write joined a transaction begun elsewhere
     bool m_bDoomed = false;    // an inner write rolled back: the outer one must not commit

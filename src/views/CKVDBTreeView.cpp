@@ -1241,6 +1241,7 @@ bool CKVDBTreeView::BeginCurFileWrite(const QString& notWritten, bool askPasswor
     if (begun == CBookmarkFile::WriteBegun) return true;
     if (begun == CBookmarkFile::PasswordRefused) return false;   // the user said no
     if (why.isEmpty()) why = QStringLiteral("No bookmark file is open.");
+    if (begun == CBookmarkFile::Gone) file->MarkFateTold();   // said here
     platform::TxMessageBox(why + QStringLiteral("\n\n") + notWritten + QStringLiteral(" was not written."),
                            QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, owner ? owner : this);
     return false;
@@ -1253,6 +1254,7 @@ bool CKVDBTreeView::CheckCurFileWriteRules(const QString& notWritten, bool askPa
     if (ok == CBookmarkFile::WriteBegun) return true;
     if (ok == CBookmarkFile::PasswordRefused) return false;
     if (why.isEmpty()) why = QStringLiteral("No bookmark file is open.");
+    if (ok == CBookmarkFile::Gone) file->MarkFateTold();   // said here
     platform::TxMessageBox(why + QStringLiteral("\n\n") + notWritten + QStringLiteral(" was not written."),
                            QStringLiteral("Tavlex"), platform::MB_OK | platform::MB_ICONWARNING, owner ? owner : this);
     return false;
@@ -1405,7 +1407,9 @@ bool CKVDBTreeView::DelDBAllChildItem(HTREEITEM item, bool* changed) {
     // The file's rules, as every write asks them; the batches take the lock themselves.
     if (fileAtStart) {
         QString why;
-        if (fileAtStart->CheckWriteRules(false, &why) != CBookmarkFile::WriteBegun) {
+        if (const CBookmarkFile::WriteResult r = fileAtStart->CheckWriteRules(false, &why);
+            r != CBookmarkFile::WriteBegun) {
+            if (r == CBookmarkFile::Gone) fileAtStart->MarkFateTold();
             notWritten(why);
             return false;
         }

@@ -138,3 +138,20 @@ TEST_F(FileFate, AFileRemovedOrMovedIsSaidOnceWritesNothingAndSaveAsKeepsWhatThe
         QFile::remove(elsewhere);
     }
 }
+
+TEST_F(FileFate, AFileRemovedIsStillSaidOnceWhenAWriteThatShowsNothingWasRefusedFirst) {
+    Select(a);
+    ASSERT_TRUE(QFile::remove(path));
+    // The modify counter's own write is refused without a word.
+    tree->IncModifyTimes();
+    // The watch on the file says the fate itself.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seam.boxes.empty(); }, 5000)) << "the removal was never said";
+    ExpectOwnWords(Told(), "removed");
+    QTest::qWait(50);
+    EXPECT_EQ(Nothing(), "") << "said once";
+    // A write that shows its refusal says it with the fate; the watch adds nothing.
+    EXPECT_FALSE(tree->OnEndLabelEdit(Item(a1), "A1 renamed"));
+    ExpectOwnWords(Told(), "removed");
+    QTest::qWait(50);
+    EXPECT_EQ(Nothing(), "");
+}
