@@ -1303,7 +1303,7 @@ bool CKVDBTreeView::OnEndLabelEdit(HTREEITEM item, const QString& text) {
     // A file that became read-only or went away while the name was typed:
     // the write refuses and says so, with the name typed.
     if (text.trimmed().isEmpty() || GetFileIndex(item) != m_nCurFile) return false;
-    if (IsFolderItem(item)) return UpdateFolderRecord(GetItemFolderId(item), text, -1);
+    if (IsFolderItem(item)) return UpdateFolderRecord(GetItemFolderId(item), text);
     if (IsFileItem(item)) return UpdateFileProperty(QStringLiteral("file_title"), text, true);
     return false;
 }
@@ -1335,25 +1335,17 @@ HTREEITEM CKVDBTreeView::AddFolder(const QString& name, HTREEITEM parent) {
     return id < 0 ? nullptr : InsertFolderItem(name, id, parent);
 }
 
-bool CKVDBTreeView::UpdateFolderRecord(long folderId, const QString& name, long parentId) {
+bool CKVDBTreeView::UpdateFolderRecord(long folderId, const QString& name) {
     const DBFileDesc* desc = GetCurFileDesc();
     QString quoted = name;
     CQDDBRecordset::EscapeQuotes(quoted);
     if (desc) {
         // The name goes in last: a "%" in it is never taken for a placeholder.
-        QString sql = QStringLiteral("update ") + desc->strTable + QStringLiteral(" set ") + desc->strNameColumn +
-                      QStringLiteral(" = '") + quoted + QLatin1Char('\'');
-        if (parentId == -1)
-            sql += QStringLiteral(" where %1 = %2").arg(desc->strIdColumn).arg(folderId);
-        else
-            sql += QStringLiteral(", %1 = %2 \t\t\twhere %3 = %4")
-                       .arg(desc->strParentColumn)
-                       .arg(parentId)
-                       .arg(desc->strIdColumn)
-                       .arg(folderId);
-        const QString what = parentId == -1 ? QStringLiteral("The new name \"%1\" of the folder").arg(name)
-                                            : QStringLiteral("The move of the folder \"%1\"").arg(name);
-        if (!BeginCurFileWrite(what, false) || !FolderWriteFits(folderId, parentId, what)) return false;
+        const QString sql = QStringLiteral("update ") + desc->strTable + QStringLiteral(" set ") +
+                            desc->strNameColumn + QStringLiteral(" = '") + quoted + QLatin1Char('\'') +
+                            QStringLiteral(" where %1 = %2").arg(desc->strIdColumn).arg(folderId);
+        const QString what = QStringLiteral("The new name \"%1\" of the folder").arg(name);
+        if (!BeginCurFileWrite(what, false) || !FolderWriteFits(folderId, -1, what)) return false;
         return EndCurFileWrite(execFolderStatement(sql), QStringLiteral("Failed to update name!"));
     }
     ShowErrorBox(QStringLiteral("Failed to update name!"), this);

@@ -214,8 +214,8 @@ public:
     // A new folder row; its type_id, or -1 after "Failed to Add new item!".
     long AddFolderRecord(const QString& name, long parentId);
     HTREEITEM AddFolder(const QString& name, HTREEITEM parent);
-    // Renames, and moves the row when parentId is not -1.
-    bool UpdateFolderRecord(long folderId, const QString& name, long parentId);
+    // Renames the row in place.
+    bool UpdateFolderRecord(long folderId, const QString& name);
     bool DeleteFolderRecord(long folderId);
     // Deletes a folder with everything below it, deepest folders first, a
     // short transaction at a time under the frame's progress. A folder's row

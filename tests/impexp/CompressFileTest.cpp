@@ -576,7 +576,7 @@ TEST_F(Compress, ACompressInASecondWindowIsSeenAsAReplacementAndTheNewFileIsWrit
     EXPECT_EQ(TreeText(tree.GetFileNode(0)), shown);
     EXPECT_EQ(Snapshot(), before) << "the tree's connection reads the compressed file";
     EXPECT_FALSE(tree.IsCurFileReadOnly());
-    EXPECT_TRUE(tree.UpdateFolderRecord(monitor, "Monitor renamed", -1));
+    EXPECT_TRUE(tree.UpdateFolderRecord(monitor, "Monitor renamed"));
     EXPECT_EQ(tavlex_test::Scalar(path, QString("select type_name as v from tx_type where type_id = %1").arg(monitor)),
               "Monitor renamed");
 }
