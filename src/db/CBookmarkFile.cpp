@@ -13,7 +13,6 @@
 #include <QPointer>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
